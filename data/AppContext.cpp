@@ -1,0 +1,8 @@
+// The program's one context.
+#include "data/AppContext.h"
+
+AppContext &AppContext::instance()
+{
+    static AppContext ctx;
+    return ctx;
+}

@@ -1,0 +1,56 @@
+// What the whole program shares: the one database connection, the logged-in
+// user and the program-wide flags. Each window receives it in its
+// constructor instead of reaching for globals.
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+class Fiskora;
+class clsLogFile;
+
+struct AppContext
+{
+    // The shop database, open from start-up to shutdown.
+    DbConnection Conn;
+    // Upper-case name of the logged-in user; "" before the first login.
+    QString UtenteCorrente;
+    // Silent flag of the database helpers: set by every ApriRecordset and
+    // ApriConnessione call from its argument.
+    bool AdoSilenzioso = false;
+    // Set by a child window that refuses to close.
+    bool AnnullaUscita = false;
+    // Data folder, always ending with a separator.
+    QString PercorsoDati;
+    // Kind of database the SQL translator writes for, as DetectDbType last
+    // found it (see data/SqlTranslator.h).
+    int TipoDbSql = 0;
+
+    // Re-entry flags of the type-ahead lists.
+    struct {
+        bool Clienti = false;
+        bool Contatti = false;
+        bool Fornitori = false;
+        bool Paesi = false;
+    } CompletamentoInCorso;
+
+    // This workstation's proposals for new documents (per-user DEFAULT
+    // settings, read at start-up; the company settings change them).
+    QString DefaultAspetto;
+    QString DefaultPagamento;
+    QString DefaultTrasporto;
+
+    // Country codes that may stand in front of a VAT number, loaded once at
+    // start-up by SigleNazioni; never empty once loaded.
+    QStringList ElencoSigleNazioni;
+
+    Fiskora *reg = nullptr;       // the fiscal-printer facade, owned by the main window
+    clsLogFile *LogFile = nullptr;
+
+    // The context of the running program. Windows receive it in their
+    // constructor; routines that are called from everywhere (ShowError and
+    // the number helpers) do not need it.
+    static AppContext &instance();
+};

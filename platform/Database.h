@@ -1,0 +1,201 @@
+// Connection and recordset over Qt Sql's SQLite driver, shaped like the
+// connection and recordset calls the windows were written against: open with
+// SQL text and bound values, end-of-file and move next, fields by name with
+// Null-safe reads, add new / update / delete on an updatable recordset.
+//
+// A database held by another connection surfaces at once as
+// DbFailure::Locked: there is no busy wait in between, so the caller's retry
+// rule decides how long to wait and whether to ask the user.
+#pragma once
+
+#include "platform/Currency.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+class QSqlQuery;
+
+enum class DbFailure {
+    None,
+    Locked,       // the database or a table is locked by another connection
+    Exclusive,    // the file is held exclusively by another program
+    NotDatabase,  // the file is not a database (or is damaged)
+    CannotOpen,   // missing file or no access
+    Other,
+};
+
+// One entry of the connection's error collection.
+struct DbErrorItem
+{
+    DbFailure failure = DbFailure::Other;
+    int nativeCode = 0;     // the SQLite result code
+    QString sqlState;       // text form of the code, like a provider's state
+    QString description;
+};
+
+class DbConnection
+{
+public:
+    enum class Mode { ReadWrite, ReadOnly, Create };
+
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    // Opens an existing file (Create also makes a new one). Fails with
+    // Exclusive when another program holds the file exclusively.
+    bool open(const QString &path, Mode mode = Mode::ReadWrite);
+    // Opens a private in-memory database.
+    bool openMemory();
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+
+    // Runs one statement with bound values; rowsAffected gets the count of
+    // changed rows of an INSERT/UPDATE/DELETE.
+    bool execute(const QString &sql, const QVariantList &params = {}, int *rowsAffected = nullptr);
+    // Runs a script of several statements separated by ";" (no values bound).
+    bool executeScript(const QString &script);
+    qint64 lastInsertId() const;
+
+    // Transactions. begin() takes the write lock at once (BEGIN IMMEDIATE).
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    // The error collection of the last failed call, newest last.
+    const std::vector<DbErrorItem> &errors() const { return m_errors; }
+    DbFailure lastFailure() const { return m_errors.empty() ? DbFailure::None : m_errors.back().failure; }
+    QString lastErrorText() const { return m_errors.empty() ? QString() : m_errors.back().description; }
+    void clearErrors() { m_errors.clear(); }
+
+    QStringList tables() const;
+    QStringList columns(const QString &table) const;
+    bool hasTable(const QString &table) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+
+    QSqlDatabase &database() { return m_db; }
+    sqlite3 *handle() const;
+
+    // Turns a value into what the database stores: Currency rounded to four
+    // decimals as REAL, bool as -1/0, dates as "yyyy-mm-dd hh:mm:ss" text.
+    static QVariant toStored(const QVariant &v);
+
+    // For the recordset: records a failed query's error in the collection.
+    void recordError(const class QSqlError &e);
+    void recordError(DbFailure f, int code, const QString &text);
+
+private:
+    bool prepare(QSqlQuery &q, const QString &sql, const QVariantList &params);
+
+    QSqlDatabase m_db;
+    QString m_name;
+    QString m_path;
+    std::vector<DbErrorItem> m_errors;
+};
+
+// Wraps a Currency for binding: Currency travels as a QVariant only here.
+QVariant DbMoney(Currency c);
+
+class Recordset
+{
+public:
+    enum class Cursor { ForwardOnly, Keyset, Dynamic };
+
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // Opens the rows of a query. A plain SELECT from one table (no join,
+    // grouping or DISTINCT) is updatable: AddNew/Update/Delete write back
+    // through the table's row id.
+    bool open(DbConnection &conn, const QString &sql, const QVariantList &params = {},
+              Cursor cursor = Cursor::ForwardOnly);
+    void close();
+    bool isOpen() const { return m_open; }
+
+    bool Eof() const;
+    bool Bof() const;
+    void MoveNext();
+    void MovePrevious();
+    void MoveFirst();
+    void MoveLast();
+    // Number of rows; fetches them all (not for forward-only reading of huge results).
+    int RecordCount();
+    int position() const { return m_pos; }
+
+    int fieldCount() const { return m_fields.size(); }
+    QString fieldName(int i) const { return m_fields.value(i); }
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+
+    // Null-safe reads of the current row: Null gives "" / 0 / false.
+    QVariant Value(const QString &name) const;
+    QVariant Value(int index) const;
+    bool IsNull(const QString &name) const;
+    QString Str(const QString &name) const;
+    qint64 Long(const QString &name) const;
+    double Dbl(const QString &name) const;
+    Currency Money(const QString &name) const;
+    bool Bool(const QString &name) const;
+    QDateTime Date(const QString &name) const;   // invalid when Null
+
+    // Writing. AddNew starts a new row, Set changes a field of the current or
+    // new row, Update stores it, CancelUpdate drops the pending change.
+    bool updatable() const { return !m_table.isEmpty(); }
+    QString tableName() const { return m_table; }
+    bool AddNew();
+    void Set(const QString &name, const QVariant &value);
+    bool Update();
+    void CancelUpdate();
+    bool Delete();
+
+private:
+    int fieldIndex(const QString &name) const;
+    bool fetchTo(int pos);
+    bool reloadRow(qint64 rowid, std::vector<QVariant> &row);
+    const std::vector<QVariant> *current() const;
+
+    DbConnection *m_conn = nullptr;
+    std::unique_ptr<QSqlQuery> m_query;
+    Cursor m_cursor = Cursor::ForwardOnly;
+    bool m_open = false;
+    QStringList m_fields;           // visible fields (without the row id)
+    QString m_table;                // updatable table, "" when read-only
+    int m_rowidCol = -1;            // column of the row id in the query
+    std::vector<std::vector<QVariant>> m_rows;   // fetched rows (forward-only keeps one)
+    std::vector<qint64> m_rowids;
+    int m_base = 0;                 // position of m_rows[0]
+    int m_pos = 0;
+    bool m_exhausted = false;
+    // Pending edit.
+    bool m_editing = false;
+    bool m_adding = false;
+    std::vector<QVariant> m_edit;
+    std::vector<bool> m_changed;
+};
+
+// Begins a write transaction and rolls it back on destruction unless
+// commit() was reached, so an early return leaves nothing half written.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(DbConnection &conn);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+    bool active() const { return m_active; }
+    bool commit();
+
+private:
+    DbConnection &m_conn;
+    bool m_active = false;
+};

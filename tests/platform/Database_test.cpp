@@ -1,0 +1,215 @@
+// Connection and recordset over SQLite: locks, Null-safe reads, writing back.
+#include "platform/Database.h"
+#include "platform/DbTypes.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("quindaro"));
+        ASSERT_TRUE(db.open(path, DbConnection::Mode::Create));
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE ARTICOLI (AR_ID %1, AR_CODICE %2, AR_COSTO %3, AR_ATTIVO %4, AR_DATA %5, AR_QTA %6)")
+                                   .arg(DbTypes::columnSql(JetType::Counter), DbTypes::columnSql(JetType::Text, 20),
+                                        DbTypes::columnSql(JetType::Currency), DbTypes::columnSql(JetType::YesNo),
+                                        DbTypes::columnSql(JetType::DateTime), DbTypes::columnSql(JetType::Single))))
+            << db.lastErrorText().toStdString();
+    }
+    QString path;
+    DbConnection db;
+};
+
+} // namespace
+
+TEST_F(DatabaseTest, WriteLockOfSecondConnectionIsReportedAsLockedAtOnce)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A1')")));
+    DbConnection other;
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    QElapsedTimer t;
+    t.start();
+    Recordset rs;
+    EXPECT_FALSE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI")));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
+    EXPECT_FALSE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_QTA = 1")));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
+    EXPECT_LT(t.elapsed(), 1000) << "the lock must surface without a busy wait";
+
+    // A reserved (immediate) lock lets readers in but not a second writer.
+    ASSERT_TRUE(other.execute(QStringLiteral("ROLLBACK")));
+    ASSERT_TRUE(other.begin());
+    EXPECT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI")));
+    rs.close();
+    DbTransaction tx(db);
+    EXPECT_FALSE(tx.active());
+    EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
+    ASSERT_TRUE(other.rollback());
+    EXPECT_TRUE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_QTA = 1")));
+}
+
+TEST_F(DatabaseTest, ForeignAndMissingFilesAreTold)
+{
+    const QString foreign = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("foreign"));
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    DbConnection c;
+    EXPECT_FALSE(c.open(foreign));
+    EXPECT_EQ(c.lastFailure(), DbFailure::NotDatabase);
+    EXPECT_FALSE(c.open(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(c.lastFailure(), DbFailure::CannotOpen);
+    EXPECT_FALSE(QFile::exists(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("missing"))));
+}
+
+TEST_F(DatabaseTest, ExclusiveHolderIsToldApartFromARecordLock)
+{
+    DbConnection holder;
+    ASSERT_TRUE(holder.open(path));
+    ASSERT_TRUE(holder.execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+    ASSERT_TRUE(holder.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('X')")));
+    db.close();
+    EXPECT_FALSE(db.open(path));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Exclusive);
+    holder.close();
+    EXPECT_TRUE(db.open(path));
+}
+
+TEST_F(DatabaseTest, FieldsReadNullSafeAndTyped)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_COSTO, AR_ATTIVO, AR_DATA, AR_QTA) VALUES (?,?,?,?,?)"),
+                           {QStringLiteral("àèì€"), DbMoney(Currency::fromRaw(123456)), true,
+                            QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)), 2.5}));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (NULL)")));
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY AR_ID")));
+    EXPECT_EQ(rs.Str("ar_codice"), QStringLiteral("àèì€")) << "field names ignore case";
+    EXPECT_EQ(rs.Money("AR_COSTO"), Currency::fromRaw(123456));
+    EXPECT_TRUE(rs.Bool("AR_ATTIVO"));
+    EXPECT_EQ(rs.Long("AR_ATTIVO"), -1) << "yes is stored as -1";
+    EXPECT_EQ(rs.Date("AR_DATA"), QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
+    EXPECT_EQ(rs.Str("AR_DATA"), QStringLiteral("2026-03-01 09:05:07"));
+    EXPECT_DOUBLE_EQ(rs.Dbl("AR_QTA"), 2.5);
+    rs.MoveNext();
+    ASSERT_FALSE(rs.Eof());
+    EXPECT_TRUE(rs.IsNull("AR_CODICE"));
+    EXPECT_EQ(rs.Str("AR_CODICE"), QString());
+    EXPECT_EQ(rs.Money("AR_COSTO"), Currency());
+    EXPECT_FALSE(rs.Bool("AR_ATTIVO")) << "a new yes/no column defaults to no";
+    EXPECT_FALSE(rs.Date("AR_DATA").isValid());
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+
+    // Text compares without regard to case, as the original engine did.
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_ID FROM ARTICOLI WHERE AR_CODICE = ?"), {QStringLiteral("ÀÈÌ€").toLower()}));
+    EXPECT_FALSE(rs.Eof());
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('abc')")));
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_ID FROM ARTICOLI WHERE AR_CODICE = 'ABC'")));
+    EXPECT_FALSE(rs.Eof());
+}
+
+TEST_F(DatabaseTest, UpdatableRecordsetAddsChangesAndDeletes)
+{
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_ID = -1"), {}, Recordset::Cursor::Keyset));
+    ASSERT_TRUE(rs.updatable());
+    EXPECT_TRUE(rs.Eof());
+    ASSERT_TRUE(rs.AddNew());
+    rs.Set(QStringLiteral("AR_CODICE"), QStringLiteral("NUOVO"));
+    rs.Set(QStringLiteral("AR_COSTO"), DbMoney(Currency::fromRaw(15000)));
+    ASSERT_TRUE(rs.Update()) << db.lastErrorText().toStdString();
+    EXPECT_GT(rs.Long("AR_ID"), 0) << "the counter is there after the add";
+    EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("NUOVO"));
+    const qint64 id = rs.Long("AR_ID");
+    EXPECT_EQ(db.lastInsertId(), id);
+
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE, AR_COSTO FROM ARTICOLI WHERE AR_ID = ?"), {id}));
+    rs.Set(QStringLiteral("AR_COSTO"), DbMoney(Currency::fromRaw(25000)));
+    ASSERT_TRUE(rs.Update());
+    Recordset check;
+    ASSERT_TRUE(check.open(db, QStringLiteral("SELECT AR_COSTO FROM ARTICOLI WHERE AR_ID = ?"), {id}));
+    EXPECT_EQ(check.Money("AR_COSTO"), Currency::fromRaw(25000));
+    check.close();
+
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_ID = ?"), {id}));
+    ASSERT_TRUE(rs.Delete());
+    ASSERT_TRUE(check.open(db, QStringLiteral("SELECT count(*) AS N FROM ARTICOLI")));
+    EXPECT_EQ(check.Long("N"), 0);
+    EXPECT_FALSE(check.updatable()) << "an aggregate cannot be written back";
+}
+
+TEST_F(DatabaseTest, ForwardOnlyReadingOfManyRowsAndKeysetNavigation)
+{
+    DbTransaction tx(db);
+    ASSERT_TRUE(tx.active());
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (?)"), {QString::number(i)}));
+    ASSERT_TRUE(tx.commit());
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ORDER BY AR_ID")));
+    int n = 0;
+    for (; !rs.Eof(); rs.MoveNext())
+        ++n;
+    EXPECT_EQ(n, 500);
+
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ORDER BY AR_ID"), {}, Recordset::Cursor::Keyset));
+    EXPECT_EQ(rs.RecordCount(), 500);
+    rs.MoveLast();
+    EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("499"));
+    rs.MovePrevious();
+    EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("498"));
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("0"));
+}
+
+TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted)
+{
+    {
+        DbTransaction tx(db);
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('X')")));
+    }
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) AS N FROM ARTICOLI")));
+    EXPECT_EQ(rs.Long("N"), 0);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_FALSE(db.commit()) << "a commit with no transaction open is an error";
+}
+
+TEST(DbTypes, ColumnsKeepTheirAffinity)
+{
+    DbConnection db;
+    ASSERT_TRUE(db.openMemory());
+    QStringList cols;
+    const JetType types[] = {JetType::Text, JetType::Memo, JetType::Long, JetType::Currency, JetType::DateTime, JetType::YesNo, JetType::Single};
+    int i = 0;
+    for (JetType t : types)
+        cols << QStringLiteral("C%1 %2").arg(i++).arg(DbTypes::columnSql(t, 10));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (ID %1, %2)").arg(DbTypes::columnSql(JetType::Counter), cols.join(QLatin1Char(',')))));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T (C0, C1, C2, C3, C4, C6) VALUES ('007', '0123', '12', 1.5, '2026-01-01 00:00:00', '2.5')")));
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT typeof(C0) AS A, typeof(C1) AS B, typeof(C2) AS C, typeof(C3) AS D, typeof(C4) AS E, C5, typeof(C6) AS G FROM T")));
+    EXPECT_EQ(rs.Str("A"), QStringLiteral("text")) << "a code of digits stays text";
+    EXPECT_EQ(rs.Str("B"), QStringLiteral("text"));
+    EXPECT_EQ(rs.Str("C"), QStringLiteral("integer"));
+    EXPECT_EQ(rs.Str("D"), QStringLiteral("real"));
+    EXPECT_EQ(rs.Str("E"), QStringLiteral("text"));
+    EXPECT_EQ(rs.Long("C5"), 0);
+    EXPECT_EQ(rs.Str("G"), QStringLiteral("real"));
+
+    JetType t;
+    int size = 0;
+    ASSERT_TRUE(DbTypes::parseJetType(QStringLiteral("text(50)"), t, size));
+    EXPECT_EQ(t, JetType::Text);
+    EXPECT_EQ(size, 50);
+    EXPECT_FALSE(DbTypes::parseJetType(QStringLiteral("WHATEVER"), t, size));
+}

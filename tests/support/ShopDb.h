@@ -1,0 +1,28 @@
+// A fresh shop database for one test: the built template copied into the
+// test's data folder as "quindaro" and opened. Add only the rows a case needs.
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+class ShopDb
+{
+public:
+    ShopDb();
+    QString path() const { return m_path; }
+    DbConnection &conn() { return m_conn; }
+
+    // Runs a statement; fails the test when it does not run.
+    void exec(const QString &sql, const QVariantList &params = {});
+    // First column of the first row (invalid when no row).
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    qint64 count(const QString &table, const QString &where = QString(), const QVariantList &params = {});
+
+    static QString templatePath();
+
+private:
+    QString m_path;
+    DbConnection m_conn;
+};
