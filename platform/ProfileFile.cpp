@@ -1,0 +1,417 @@
+// Reader and writer of "ini" settings files. The file is parsed afresh at
+// every call: the files are small, and other workstations may change them
+// between two calls.
+#include "platform/ProfileFile.h"
+
+#include "platform/Ansi.h"
+#include "platform/AppPaths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <vector>
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
+}
+
+// Only the blanks a settings file knows: a no-break space is part of a value.
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s.at(b)))
+        ++b;
+    while (e > b && isBlank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString decode(const QByteArray &bytes, ProfileEncoding enc)
+{
+    return enc == ProfileEncoding::Utf8 ? QString::fromUtf8(bytes) : FromAnsi(bytes);
+}
+
+QByteArray encode(const QString &text, ProfileEncoding enc)
+{
+    return enc == ProfileEncoding::Utf8 ? text.toUtf8() : ToAnsi(text);
+}
+
+// An argument as the file will hold it: cut at a NUL (the old calls took C
+// strings), through the code page (a character it lacks is a '?' in the file,
+// so it must be one when matching too), blanks around it removed.
+QString argument(const QString &s, ProfileEncoding enc)
+{
+    QString t = s;
+    const qsizetype nul = t.indexOf(QChar(0));
+    if (nul >= 0)
+        t.truncate(nul);
+    if (enc == ProfileEncoding::Ansi)
+        t = FromAnsi(ToAnsi(t));
+    return trimBlanks(t);
+}
+
+bool hasLineBreak(const QString &s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A path as the program builds it may use '\' between folders.
+QString locate(const QString &file)
+{
+    QString path = file;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo fi(path);
+    if (fi.fileName().isEmpty())
+        return QString();
+    return AppPaths::findFile(fi.path(), fi.fileName());
+}
+
+class ProfileDocument
+{
+public:
+    explicit ProfileDocument(ProfileEncoding enc) : m_enc(enc) {}
+
+    enum class LoadResult { Loaded, Missing, Failed };
+
+    LoadResult load(const QString &path)
+    {
+        m_lines.clear();
+        const QFileInfo fi(path);
+        if (!fi.exists())
+            return LoadResult::Missing;
+        if (!fi.isFile())
+            return LoadResult::Failed;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return LoadResult::Failed;
+        const QByteArray all = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return LoadResult::Failed;
+        qsizetype start = 0;
+        while (start < all.size()) {
+            qsizetype end = all.indexOf('\n', start);
+            if (end < 0)
+                end = all.size();
+            QByteArray raw = all.mid(start, end - start);
+            if (raw.endsWith('\r'))
+                raw.chop(1);
+            m_lines.push_back(parse(raw, m_lines.empty()));
+            start = end + 1;
+        }
+        return LoadResult::Loaded;
+    }
+
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        for (const Line &l : m_lines) {
+            out += l.raw;
+            out += "\r\n";
+        }
+        return out;
+    }
+
+    // Index of the first header of `section`, or -1.
+    qsizetype findSection(const QString &section) const
+    {
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].kind == Kind::Section && sameName(m_lines[i].name, section))
+                return qsizetype(i);
+        }
+        return -1;
+    }
+
+    // One past the last line of the section whose header is at `header`.
+    qsizetype sectionEnd(qsizetype header) const
+    {
+        qsizetype i = header + 1;
+        while (i < qsizetype(m_lines.size()) && m_lines[size_t(i)].kind != Kind::Section)
+            ++i;
+        return i;
+    }
+
+    qsizetype findKey(qsizetype header, const QString &key) const
+    {
+        const qsizetype end = sectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i) {
+            const Line &l = m_lines[size_t(i)];
+            if (l.kind == Kind::Key && sameName(l.name, key))
+                return i;
+        }
+        return -1;
+    }
+
+    std::optional<QString> rawValue(const QString &section, const QString &key) const
+    {
+        const qsizetype h = findSection(section);
+        if (h < 0)
+            return std::nullopt;
+        const qsizetype k = findKey(h, key);
+        if (k < 0)
+            return std::nullopt;
+        return m_lines[size_t(k)].value;
+    }
+
+    QStringList sectionNames() const
+    {
+        QStringList names;
+        for (const Line &l : m_lines) {
+            if (l.kind == Kind::Section && !names.contains(l.name, Qt::CaseInsensitive))
+                names << l.name;
+        }
+        return names;
+    }
+
+    QStringList keys(const QString &section) const
+    {
+        QStringList names;
+        const qsizetype h = findSection(section);
+        if (h < 0)
+            return names;
+        const qsizetype end = sectionEnd(h);
+        for (qsizetype i = h + 1; i < end; ++i) {
+            const Line &l = m_lines[size_t(i)];
+            if (l.kind == Kind::Key && !names.contains(l.name, Qt::CaseInsensitive))
+                names << l.name;
+        }
+        return names;
+    }
+
+    // Each returns whether the document changed.
+    bool setValue(const QString &section, const QString &key, const QString &value)
+    {
+        Line line = parse(encode(key + QLatin1Char('=') + value, m_enc), false);
+        const qsizetype h = findSection(section);
+        if (h < 0) {
+            m_lines.push_back(parse(encode(QLatin1Char('[') + section + QLatin1Char(']'), m_enc), false));
+            m_lines.push_back(std::move(line));
+            return true;
+        }
+        const qsizetype k = findKey(h, key);
+        if (k >= 0) {
+            if (m_lines[size_t(k)].raw == line.raw)
+                return false;
+            m_lines[size_t(k)] = std::move(line);
+            return true;
+        }
+        // After the section's last key, so that blank lines and comments
+        // leading into the next section stay where they are.
+        qsizetype at = h + 1;
+        const qsizetype end = sectionEnd(h);
+        for (qsizetype i = h + 1; i < end; ++i) {
+            if (m_lines[size_t(i)].kind == Kind::Key)
+                at = i + 1;
+        }
+        m_lines.insert(m_lines.begin() + at, std::move(line));
+        return true;
+    }
+
+    // Every matching key of the first matching section goes, so that a
+    // second spelling further down cannot take the deleted key's place.
+    bool removeKey(const QString &section, const QString &key)
+    {
+        const qsizetype h = findSection(section);
+        if (h < 0)
+            return false;
+        bool changed = false;
+        for (qsizetype k; (k = findKey(h, key)) >= 0;) {
+            m_lines.erase(m_lines.begin() + k);
+            changed = true;
+        }
+        return changed;
+    }
+
+    bool removeSection(const QString &section)
+    {
+        bool changed = false;
+        for (qsizetype h; (h = findSection(section)) >= 0;) {
+            m_lines.erase(m_lines.begin() + h, m_lines.begin() + sectionEnd(h));
+            changed = true;
+        }
+        return changed;
+    }
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line
+    {
+        QByteArray raw;      // the line's bytes, without its line end
+        Kind kind = Kind::Other;
+        QString name;        // section or key name, blanks removed
+        QString value;       // a key's value, blanks removed, quotes kept
+    };
+
+    Line parse(const QByteArray &raw, bool first) const
+    {
+        Line l;
+        l.raw = raw;
+        QString text = decode(raw, m_enc);
+        if (first && m_enc == ProfileEncoding::Utf8 && text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        text = trimBlanks(text);
+        if (text.startsWith(QLatin1Char(';')))
+            return l;
+        if (text.startsWith(QLatin1Char('['))) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'), 1);
+            l.kind = Kind::Section;
+            l.name = trimBlanks(close < 0 ? text.mid(1) : text.mid(1, close - 1));
+            return l;
+        }
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return l;
+        l.name = trimBlanks(text.left(eq));
+        if (l.name.isEmpty())
+            return l;
+        l.kind = Kind::Key;
+        l.value = trimBlanks(text.mid(eq + 1));
+        return l;
+    }
+
+    ProfileEncoding m_enc;
+    std::vector<Line> m_lines;
+};
+
+QString unquote(const QString &v)
+{
+    if (v.size() >= 2) {
+        const QChar q = v.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && v.back() == q)
+            return v.mid(1, v.size() - 2);
+    }
+    return v;
+}
+
+QString cut(const QString &s, int bufferSize)
+{
+    const qsizetype limit = bufferSize > 0 ? bufferSize - 1 : 0;
+    if (s.size() <= limit)
+        return s;
+    qsizetype n = limit;
+    if (n > 0 && s.at(n - 1).isHighSurrogate())   // never half a character
+        --n;
+    return s.left(n);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, bool secret)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile gives the new file the old one's permissions; a secret is
+    // narrowed on the temporary file before any byte of it is written.
+    if (secret && !out.setPermissions(ownerOnly)) {
+        out.cancelWriting();
+        return false;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+std::optional<QString> GetPrivateProfileRawValue(const QString &section, const QString &key, const QString &file,
+                                                 ProfileEncoding encoding)
+{
+    if (section.isNull() || key.isNull())
+        return std::nullopt;
+    const QString path = locate(file);
+    if (path.isEmpty())
+        return std::nullopt;
+    ProfileDocument doc(encoding);
+    if (doc.load(path) != ProfileDocument::LoadResult::Loaded)
+        return std::nullopt;
+    return doc.rawValue(argument(section, encoding), argument(key, encoding));
+}
+
+QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def,
+                                const QString &file, int bufferSize, ProfileEncoding encoding)
+{
+    const std::optional<QString> raw = GetPrivateProfileRawValue(section, key, file, encoding);
+    if (raw)
+        return cut(unquote(*raw), bufferSize);
+    QString d = def;
+    while (!d.isEmpty() && (d.back() == QLatin1Char(' ') || d.back() == QLatin1Char('\t')))
+        d.chop(1);
+    return cut(d, bufferSize);
+}
+
+QStringList GetProfileSectionNames(const QString &file, ProfileEncoding encoding)
+{
+    const QString path = locate(file);
+    if (path.isEmpty())
+        return {};
+    ProfileDocument doc(encoding);
+    doc.load(path);
+    return doc.sectionNames();
+}
+
+QStringList GetProfileKeys(const QString &section, const QString &file, ProfileEncoding encoding)
+{
+    const QString path = locate(file);
+    if (path.isEmpty() || section.isNull())
+        return {};
+    ProfileDocument doc(encoding);
+    doc.load(path);
+    return doc.keys(argument(section, encoding));
+}
+
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &file, bool secret, ProfileEncoding encoding)
+{
+    if (section.isNull())
+        return false;
+    const QString sec = argument(section, encoding);
+    if (sec.isEmpty() || hasLineBreak(section) || sec.contains(QLatin1Char(']')))
+        return false;
+    QString k;
+    if (!key.isNull()) {
+        k = argument(key, encoding);
+        if (k.isEmpty() || hasLineBreak(key) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
+            || k.startsWith(QLatin1Char(';')))
+            return false;
+    }
+    if (!value.isNull() && hasLineBreak(value))
+        return false;
+
+    const QString path = locate(file);
+    if (path.isEmpty())
+        return false;
+    ProfileDocument doc(encoding);
+    const ProfileDocument::LoadResult loaded = doc.load(path);
+    if (loaded == ProfileDocument::LoadResult::Failed)
+        return false;
+    const bool existed = loaded == ProfileDocument::LoadResult::Loaded;
+
+    bool changed;
+    if (key.isNull()) {
+        changed = doc.removeSection(sec);
+    } else if (value.isNull()) {
+        changed = doc.removeKey(sec, k);
+    } else {
+        QString v = value;
+        const qsizetype nul = v.indexOf(QChar(0));
+        if (nul >= 0)
+            v.truncate(nul);
+        changed = doc.setValue(sec, k, v);
+    }
+    if (!changed) {
+        if (existed && secret)
+            return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+    return writeFile(path, doc.bytes(), secret);
+}

@@ -1,0 +1,63 @@
+// Settings files of the Windows "ini" kind: [section] headers over key=value
+// lines, read and written with the rules the program's callers rely on.
+//
+// Reading: sections and keys match without regard to letter case; blanks
+// around section and key arguments, keys and values are ignored; the first
+// matching section and, inside it, the first matching key win; a value
+// enclosed in matching double or single quotes loses them; lines whose first
+// non-blank character is ';' are comments. A missing file, section or key
+// gives the default.
+//
+// Writing rewrites the whole file through QSaveFile (never half a file on
+// disk) and keeps every line it does not change byte for byte, with CR LF
+// line ends; files with LF-only lines read fine. The file keeps its
+// permissions; `secret` makes it readable by its owner only.
+//
+// The file is found in its folder whatever the letter case of its name, and
+// created with the name as given when missing; '\' in a path counts as a
+// folder separator, as in the paths the program builds. The text of a file
+// is Windows-1252 unless a caller asks for UTF-8.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class ProfileEncoding { Ansi, Utf8 };
+
+// The value of `key` in `section` of `file`, at most bufferSize - 1
+// characters (a longer value is cut, as by a caller's fixed buffer). The
+// default, without its trailing blanks and cut to the same limit, when the
+// file, the section or the key is missing.
+QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def,
+                                const QString &file, int bufferSize = 256,
+                                ProfileEncoding encoding = ProfileEncoding::Ansi);
+
+// The value as it stands in the file, blanks around it removed but quotes
+// kept and nothing cut; nothing when the file, section or key is missing.
+// For callers that keep their own quoting inside values.
+std::optional<QString> GetPrivateProfileRawValue(const QString &section, const QString &key, const QString &file,
+                                                 ProfileEncoding encoding = ProfileEncoding::Ansi);
+
+// The sections of the file in their order, each name once (first spelling).
+QStringList GetProfileSectionNames(const QString &file, ProfileEncoding encoding = ProfileEncoding::Ansi);
+// The keys of the first matching section in their order, each once.
+QStringList GetProfileKeys(const QString &section, const QString &file,
+                           ProfileEncoding encoding = ProfileEncoding::Ansi);
+
+// Writes key=value into the first matching section: the first matching key's
+// line becomes "key=value" (the key spelt as passed), a missing key goes after
+// the section's last key, a missing section is added at the end of the file,
+// a missing file is created (its folder must exist). A null value deletes the
+// key, a null key deletes the section (every section of that name, so that it
+// is really gone).
+//
+// Refused, with the file left as it was: a section or key empty after
+// trimming; a line break in the section, key or value; ']' in a section; '='
+// in a key, or a key beginning with '[' or ';'. Each would otherwise write
+// lines that read back as other keys or sections.
+//
+// False when the write is refused or the file cannot be read or written.
+bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
+                               const QString &file, bool secret = false,
+                               ProfileEncoding encoding = ProfileEncoding::Ansi);

@@ -1,0 +1,36 @@
+// Per-user settings of the program, where the registry under the program's
+// name used to keep them.
+//
+// Layout: one file, settings.ini in AppPaths::userConfigFolder(), created
+// with its folder on the first save and readable by its owner only (it holds
+// the mail password). Each registry section is a file section named
+// "<APPLICATION>\<section>", the application name in capitals, e.g.
+//
+//     [QUINDARO\ECR]
+//     MODEL=0
+//
+// Application names, sections and keys match without regard to letter case,
+// as registry names did, so "Quindaro" and "QUINDARO" are one application.
+//
+// The file is UTF-8, so a value holds any Unicode text. A value that would
+// not survive as a plain settings line (blanks at either end, enclosing
+// quotes, a line break) is written in double quotes, with '\' written "\\"
+// and line breaks "\r" and "\n" inside them; every other value stands as is.
+// Names keep the settings-file rules (no line break, no ']' in a section, no
+// '=' in a key): a save under another name is ignored.
+#pragma once
+
+#include <QString>
+
+// The value, or `def` when the application, section or key has none.
+// An empty stored value is returned as empty, not as the default.
+QString GetSetting(const QString &appName, const QString &section, const QString &key,
+                   const QString &def = QString());
+
+void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
+
+// Deletes one key, or with a null key the whole section.
+void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());
+
+// Full path of the settings file (which may not exist yet).
+QString UserSettingsFile();
