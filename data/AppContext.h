@@ -6,10 +6,12 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <memory>
 #include <QStringList>
 
 class Fiskora;
 class clsLogFile;
+class LockLeases;
 
 struct AppContext
 {
@@ -48,6 +50,10 @@ struct AppContext
 
     Fiskora *reg = nullptr;       // the fiscal-printer facade, owned by the main window
     clsLogFile *LogFile = nullptr;
+
+    // The table locks this program holds on Conn and the timer that renews
+    // their lease (modLocks); created at the first lock taken.
+    std::shared_ptr<LockLeases> Locks;
 
     // The context of the running program. Windows receive it in their
     // constructor; routines that are called from everywhere (ShowError and

@@ -13,8 +13,10 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kAutoRetries = 3;    // the question comes at the third failure
 constexpr double kRetryPause = 5;
-constexpr int kSqliteMisuse = 21;
-constexpr long kOggettoChiuso = 3704;   // operation not allowed on a closed object
+// SQLite primary result codes the layer tells apart.
+constexpr int kSqliteError = 1;      // the statement does not compile (syntax, unknown table or column)
+constexpr int kSqliteMismatch = 20;
+constexpr int kSqliteMisuse = 21;    // the connection is closed
 
 std::map<int, LettoreOrigine> &lettori()
 {
@@ -22,7 +24,8 @@ std::map<int, LettoreOrigine> &lettori()
     return m;
 }
 
-// The provider state of a failure as the original engine would give it.
+// The state a failure is reported under: the file engine's own numbers for
+// a lock and for exclusive use, SQLite's result code for the rest.
 QString statoDi(const DbErrorItem &e)
 {
     switch (e.failure) {
@@ -30,6 +33,28 @@ QString statoDi(const DbErrorItem &e)
     case DbFailure::Exclusive: return QLatin1String(AdoStato::kEsclusivo);
     default: return e.sqlState;
     }
+}
+
+// The error number of a failure. The file engine reports its own failures
+// (locks, exclusive use, damaged files, broken keys) under the one
+// unspecified number and tells them apart by their state; a statement that
+// does not compile, a value of the wrong type and a closed connection are
+// reported under numbers of their own, which get the plain "Errore:" box.
+long numeroErrore(const DbErrorItem &e)
+{
+    if (e.failure != DbFailure::Other)
+        return AdoErrore::kUnspecified;
+    switch (e.nativeCode & 0xFF) {
+    case kSqliteError: return AdoErrore::kErroriComando;
+    case kSqliteMismatch: return AdoErrore::kTipoDati;
+    case kSqliteMisuse: return AdoErrore::kOggettoChiuso;
+    default: return AdoErrore::kUnspecified;
+    }
+}
+
+bool bloccato(const QString &stato)
+{
+    return stato == QLatin1String(AdoStato::kBloccato) || stato == QLatin1String(AdoStato::kBloccatoTabella);
 }
 
 // Outcome of the locked-record rule: try the operation again or give up.
@@ -53,21 +78,19 @@ QString erroreGenerico(long number, const QString &description)
 // Shared failure handling of recordsets and commands; true means "try again".
 bool gestisciErroreRecordset(AppContext &ctx, DbConnection &c, const QString &sql, int &retry)
 {
-    if (c.errors().empty())
-        return false;
-    const DbErrorItem last = c.errors().back();
-    if (last.failure == DbFailure::Other && last.nativeCode == kSqliteMisuse) {
-        // Not an error of the database: the connection is closed.
-        AdoMsg(ctx, erroreGenerico(kOggettoChiuso, last.description) + kCrLf + QStringLiteral("Recordset: ") + sql,
+    const DbErrorItem last = c.errors().empty() ? DbErrorItem() : c.errors().back();
+    const long number = c.errors().empty() ? AdoErrore::kUnspecified : numeroErrore(last);
+    if (c.errors().empty() || number != AdoErrore::kUnspecified) {
+        AdoMsg(ctx, erroreGenerico(number, last.description) + kCrLf + QStringLiteral("Recordset: ") + sql,
                MsgBoxStyle::kExclamation);
         c.clearErrors();
         return false;
     }
-    const QString stato = statoDi(last);
-    if (stato == QLatin1String(AdoStato::kBloccato) || stato == QLatin1String(AdoStato::kBloccatoTabella)) {
+    if (bloccato(statoDi(last))) {
         if (ripetereDopoBlocco(ctx, retry))
             return true;
     } else {
+        // The answer of the box is not used: the call gives up whatever is pressed.
         ShowAdoErrors(ctx, c, QString(), MsgBoxStyle::kAbortRetryIgnore, false);
     }
     c.clearErrors();
@@ -116,43 +139,62 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
                      const QString &user, const QString &password, bool trusted, const QString &server,
                      bool silent, int mode, bool header, const QString &separator)
 {
+    // The shop database has no password of its own and there is no database
+    // server, so user, password, server and the trusted flag have nothing to do.
     Q_UNUSED(user);
+    Q_UNUSED(password);
+    Q_UNUSED(trusted);
+    Q_UNUSED(server);
     ctx.AdoSilenzioso = silent;
     int retry = 0;
-    if (kind < 0 || kind > 4)
+    if (kind < int(TipoConnessione::Database) || kind > int(TipoConnessione::TestoDelimitato))
         return true;
     if (kind == int(TipoConnessione::SqlServer)) {
-        // There is no database server: the open fails as a missing server does.
+        // The open fails as it does when the server is not found.
         AdoMsg(ctx, QLatin1String(AdoTesti::kServer), MsgBoxStyle::kExclamation);
         return false;
     }
+    LettoreOrigine reader;
     if (kind != int(TipoConnessione::Database)) {
         auto it = lettori().find(kind);
-        QString error;
-        if (it == lettori().end()) {
-            error = QStringLiteral("Lettura di questo tipo di file non disponibile");
-        } else if (conn.openMemory() && it->second(conn, source, header, separator, error)) {
-            return true;
-        }
-        conn.close();
-        if (error.isEmpty())
-            error = conn.lastErrorText();
-        AdoMsg(ctx, erroreGenerico(AdoErrore::kUnspecified, error), MsgBoxStyle::kExclamation);
-        return false;
-    }
-    Q_UNUSED(password);
-    const DbConnection::Mode openMode = (mode & 0x3) == kModeRead ? DbConnection::Mode::ReadOnly
-                                                                  : DbConnection::Mode::ReadWrite;
-    for (;;) {
-        if (conn.open(source, openMode))
-            return true;
-        if (conn.errors().empty()) {
-            AdoMsg(ctx, erroreGenerico(AdoErrore::kUnspecified, QString()), MsgBoxStyle::kExclamation);
+        if (it == lettori().end() || !it->second) {
+            conn.close();
+            AdoMsg(ctx, erroreGenerico(AdoErrore::kProviderNonTrovato, QLatin1String(AdoTesti::kLettoreMancante)),
+                   MsgBoxStyle::kExclamation);
             return false;
         }
-        const QString stato = statoDi(conn.errors().back());
+        reader = it->second;
+    }
+    const DbConnection::Mode openMode = (mode & kModeReadWrite) == kModeRead ? DbConnection::Mode::ReadOnly
+                                                                           : DbConnection::Mode::ReadWrite;
+    for (;;) {
+        QString readerError;
+        bool opened = false;
+        if (reader) {
+            // Workbooks and text files are loaded into a private in-memory
+            // database, so the callers' SQL runs on them unchanged.
+            opened = conn.openMemory() && reader(conn, source, header, separator, readerError);
+            if (!opened)
+                conn.close();
+        } else {
+            opened = conn.open(source, openMode);
+        }
+        if (opened)
+            return true;
+        if (conn.errors().empty()) {
+            AdoMsg(ctx, erroreGenerico(AdoErrore::kUnspecified, readerError), MsgBoxStyle::kExclamation);
+            return false;
+        }
+        const DbErrorItem last = conn.errors().back();
+        const long number = numeroErrore(last);
+        if (number != AdoErrore::kUnspecified) {
+            AdoMsg(ctx, erroreGenerico(number, last.description), MsgBoxStyle::kExclamation);
+            conn.clearErrors();
+            return false;
+        }
+        const QString stato = statoDi(last);
         if (stato == QLatin1String(AdoStato::kEsclusivo)) {
-            int answer = AdoMsg(ctx,
+            const int answer = AdoMsg(ctx,
                 QStringLiteral("Il file ") + source + QStringLiteral(" è già aperto in modo esclusivo da un'altro utente.")
                     + kCrLf + QStringLiteral("Attendere e riprovare oppure annullare l'operazione."),
                 MsgBoxStyle::kRetryCancel);
@@ -161,7 +203,7 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
             conn.clearErrors();
             return false;
         }
-        if (stato == QLatin1String(AdoStato::kBloccato) || stato == QLatin1String(AdoStato::kBloccatoTabella)) {
+        if (bloccato(stato)) {
             if (ripetereDopoBlocco(ctx, retry))
                 continue;
             conn.clearErrors();
@@ -224,9 +266,9 @@ bool transazione(AppContext &ctx, DbConnection &conn, bool use, bool (DbConnecti
         return true;
     if ((conn.*op)())
         return true;
-    const QString description = conn.lastErrorText();
+    const DbErrorItem last = conn.errors().empty() ? DbErrorItem() : conn.errors().back();
     conn.clearErrors();
-    AdoMsg(ctx, erroreGenerico(AdoErrore::kUnspecified, description), MsgBoxStyle::kExclamation);
+    AdoMsg(ctx, erroreGenerico(numeroErrore(last), last.description), MsgBoxStyle::kExclamation);
     return false;
 }
 } // namespace
