@@ -16,7 +16,6 @@
 #include <QTextEdit>
 #include <QTime>
 
-Q_DECLARE_METATYPE(Currency)
 
 namespace {
 

@@ -2,6 +2,7 @@
 // ten-thousandths. Nothing here goes through binary floating point.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <cstdint>
 
@@ -56,3 +57,6 @@ public:
 private:
     int64_t m_raw = 0;
 };
+
+// Money travels inside QVariant only between the database and the grids.
+Q_DECLARE_METATYPE(Currency)

@@ -13,7 +13,6 @@
 #include <QSqlRecord>
 #include <sqlite3.h>
 
-Q_DECLARE_METATYPE(Currency)
 
 namespace {
 

@@ -1,0 +1,1238 @@
+// The grid widget: a QTableView over the grid's own model, with the editor
+// managed here rather than by the view's delegate, so that every edit passes
+// through the request, per-character and commit events in the order the
+// windows rely on, and a handler may open the next editor from inside the
+// after-commit event.
+#include "platform/iGrid.h"
+
+#include "platform/Database.h"
+#include "platform/iGridFormat.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Rows measured at each end of a long grid when a column is fitted.
+constexpr int kFitAllRows = 1000;
+constexpr int kFitEdgeRows = 300;
+constexpr int kCellPadding = 10;
+constexpr int kHeaderPadding = 16;
+
+struct KeyMap { int qt; int vk; };
+const KeyMap kKeys[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9}, {Qt::Key_Backtab, 9}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Alt, 18}, {Qt::Key_Pause, 19}, {Qt::Key_CapsLock, 20},
+    {Qt::Key_Escape, 27}, {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+    {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_Plus, 187}, {Qt::Key_Comma, 188}, {Qt::Key_Minus, 189},
+    {Qt::Key_Period, 190},
+};
+
+int vkOf(const QKeyEvent *ke)
+{
+    const int k = ke->key();
+    if (ke->modifiers() & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return 96 + (k - Qt::Key_0);
+        switch (k) {
+        case Qt::Key_Asterisk: return 106;
+        case Qt::Key_Plus: return 107;
+        case Qt::Key_Minus: return 109;
+        case Qt::Key_Period: case Qt::Key_Comma: return 110;
+        case Qt::Key_Slash: return 111;
+        default: break;
+        }
+    }
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return 48 + (k - Qt::Key_0);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return 65 + (k - Qt::Key_A);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    for (const KeyMap &m : kKeys)
+        if (m.qt == k)
+            return m.vk;
+    return 0;
+}
+
+int qtKeyOf(int vk)
+{
+    if (vk >= 48 && vk <= 57)
+        return Qt::Key_0 + (vk - 48);
+    if (vk >= 65 && vk <= 90)
+        return Qt::Key_A + (vk - 65);
+    if (vk >= 112 && vk <= 135)
+        return Qt::Key_F1 + (vk - 112);
+    for (const KeyMap &m : kKeys)
+        if (m.vk == vk)
+            return m.qt;
+    return 0;
+}
+
+int shiftOf(Qt::KeyboardModifiers m)
+{
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+int buttonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+bool isTyping(const QKeyEvent *ke)
+{
+    if (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString t = ke->text();
+    return !t.isEmpty() && t.at(0).isPrint();
+}
+
+bool inside(const QWidget *w, const QWidget *ancestor)
+{
+    return w && (w == ancestor || ancestor->isAncestorOf(w));
+}
+
+Qt::Alignment alignmentOf(int flags)
+{
+    Qt::Alignment a = (flags & iGridTextFlags::kRight)    ? Qt::AlignRight
+                      : (flags & iGridTextFlags::kCenter) ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    return a | Qt::AlignVCenter;
+}
+
+} // namespace
+
+iGrid::iGrid(QWidget *parent) : QWidget(parent)
+{
+    m_model = new iGridModel(this);
+    m_view = new QTableView(this);
+    m_view->setModel(m_model);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setWordWrap(false);
+    m_view->setTextElideMode(Qt::ElideRight);
+    m_view->setTabKeyNavigation(true);
+    m_view->verticalHeader()->hide();
+    // Fixed, uniform rows: a view over a hundred thousand rows then never
+    // measures them.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    // A header click would select the column and move the current row.
+    m_view->horizontalHeader()->setSectionsClickable(false);
+    m_view->setCornerButtonEnabled(false);
+    m_view->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    SetGridFont(font());
+    m_model->comboLists().changed = [this] { m_view->viewport()->update(); };
+
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &cur, const QModelIndex &) { viewCurrentChanged(cur); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &iGrid::viewDoubleClicked);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int size) {
+        if (!m_applyingWidth && size > 0 && c >= 0 && c < m_model->columnCount() && m_model->column(c).visible)
+            m_model->column(c).width = size;
+        placeEditor();
+    });
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &iGrid::placeEditor);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &iGrid::placeEditor);
+    connect(qApp, &QApplication::focusChanged, this, &iGrid::focusChanged);
+}
+
+iGrid::~iGrid()
+{
+    if (m_editor)
+        m_editor->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+// --- addressing --------------------------------------------------------------
+
+int iGrid::col0(const iGridCol &col) const
+{
+    if (col.byKey()) {
+        const int c = m_model->findColumn(col.key());
+        if (c < 0)
+            qWarning("iGrid: no column with key \"%s\"", qPrintable(col.key()));
+        return c;
+    }
+    if (col.number() < 1 || col.number() > m_model->columnCount()) {
+        qWarning("iGrid: no column %d", col.number());
+        return -1;
+    }
+    return col.number() - 1;
+}
+
+bool iGrid::validRow(int row) const
+{
+    return row >= 1 && row <= m_model->rowCount();
+}
+
+bool iGrid::validCell(int row, const iGridCol &col, int &c) const
+{
+    if (!validRow(row)) {
+        qWarning("iGrid: no row %d", row);
+        return false;
+    }
+    c = col0(col);
+    return c >= 0;
+}
+
+// --- columns -----------------------------------------------------------------
+
+int iGrid::AddCol(const QString &key, const QString &header, int headerFlags, int flag, int width, bool visible)
+{
+    Q_UNUSED(flag);
+    iGridColumn col;
+    col.key = key;
+    col.header = header;
+    col.headerFlags = headerFlags;
+    col.width = width > 0 ? width : m_view->horizontalHeader()->defaultSectionSize();
+    col.visible = visible;
+    ++m_syncing;
+    const int c = m_model->addColumn(col);
+    --m_syncing;
+    applyColumn(c);
+    return c + 1;
+}
+
+void iGrid::applyColumn(int c)
+{
+    const iGridColumn &col = m_model->column(c);
+    m_applyingWidth = true;
+    m_view->setColumnHidden(c, !col.visible);
+    if (col.visible)
+        m_view->setColumnWidth(c, col.width);
+    m_applyingWidth = false;
+}
+
+int iGrid::ColCount() const { return m_model->columnCount(); }
+
+int iGrid::ColIndex(const QString &key) const { return m_model->findColumn(key) + 1; }
+
+QString iGrid::ColKey(int col) const
+{
+    const int c = col0(col);
+    return c < 0 ? QString() : m_model->column(c).key;
+}
+
+void iGrid::SetColKey(int col, const QString &key)
+{
+    const int c = col0(col);
+    if (c >= 0)
+        m_model->setColumnKey(c, key);
+}
+
+QString iGrid::ColHeaderText(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? QString() : m_model->column(c).header;
+}
+
+void iGrid::SetColHeaderText(const iGridCol &col, const QString &text)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).header = text;
+    m_model->headerChanged(c);
+}
+
+int iGrid::ColHeaderFlags(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? 0 : m_model->column(c).headerFlags;
+}
+
+void iGrid::SetColHeaderFlags(const iGridCol &col, int flags)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).headerFlags = flags;
+    m_model->headerChanged(c);
+}
+
+int iGrid::ColWidth(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? 0 : m_model->column(c).width;
+}
+
+void iGrid::SetColWidth(const iGridCol &col, int width)
+{
+    const int c = col0(col);
+    if (c < 0 || width < 0)
+        return;
+    m_model->column(c).width = width;
+    applyColumn(c);
+}
+
+bool iGrid::ColVisible(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c >= 0 && m_model->column(c).visible;
+}
+
+void iGrid::SetColVisible(const iGridCol &col, bool visible)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    if (!visible && m_editor && m_editCol == c + 1)
+        CancelEdit();
+    m_model->column(c).visible = visible;
+    applyColumn(c);
+}
+
+int iGrid::ColAlign(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? 0 : m_model->column(c).align;
+}
+
+void iGrid::SetColAlign(const iGridCol &col, int flags)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).align = flags;
+    m_model->columnChanged(c);
+}
+
+QString iGrid::ColFormat(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? QString() : m_model->column(c).format;
+}
+
+void iGrid::SetColFormat(const iGridCol &col, const QString &format)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).format = format;
+    m_model->columnChanged(c);
+}
+
+iGridCellType iGrid::ColCellType(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? iGridCellType::Text : m_model->column(c).type;
+}
+
+void iGrid::SetColCellType(const iGridCol &col, iGridCellType type)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).type = type;
+    m_model->columnChanged(c);
+}
+
+QString iGrid::ColComboList(const iGridCol &col) const
+{
+    const int c = col0(col);
+    return c < 0 ? QString() : m_model->column(c).comboList;
+}
+
+void iGrid::SetColComboList(const iGridCol &col, const QString &listKey)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).comboList = listKey;
+    m_model->columnChanged(c);
+}
+
+void iGrid::SetColIcon(const iGridCol &col, int image)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_model->column(c).icon = image;
+    m_model->columnChanged(c);
+}
+
+void iGrid::AutoFitCol(const iGridCol &col)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    const iGridColumn &column = m_model->column(c);
+    const QFontMetrics fm(m_model->gridFont()), fmBold(m_model->boldFont());
+    const QFontMetrics fmHeader(m_view->horizontalHeader()->font());
+    int width = fmHeader.horizontalAdvance(column.header) + kHeaderPadding;
+
+    const int n = m_model->rowCount();
+    const int extra = (column.type == iGridCellType::Check
+                           ? m_view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6 : 0);
+    const int iconExtra = m_view->iconSize().width() > 0 ? m_view->iconSize().width() + 4 : 20;
+    auto measure = [&](int r) {
+        const iGridCellStyle *s = m_model->style(r, c);
+        const QString text = m_model->cellText(r, c);
+        int w = (s && s->bold ? fmBold : fm).horizontalAdvance(text) + kCellPadding + extra;
+        if (m_model->iconIndex(r, c) >= 0)
+            w += iconExtra;
+        width = std::max(width, w);
+    };
+    if (n <= kFitAllRows) {
+        for (int r = 0; r < n; ++r)
+            measure(r);
+    } else {
+        // A long list is measured at both ends and where the user looks.
+        for (int r = 0; r < kFitEdgeRows; ++r)
+            measure(r);
+        for (int r = n - kFitEdgeRows; r < n; ++r)
+            measure(r);
+        int top = m_view->rowAt(0);
+        int bottom = m_view->rowAt(m_view->viewport()->height() - 1);
+        if (top >= 0) {
+            if (bottom < 0)
+                bottom = std::min(n - 1, top + 100);
+            for (int r = top; r <= bottom; ++r)
+                measure(r);
+        }
+    }
+    m_model->column(c).width = width;
+    applyColumn(c);
+}
+
+// --- rows --------------------------------------------------------------------
+
+int iGrid::RowCount() const { return m_model->rowCount(); }
+
+int iGrid::AddRow(const QString &key, int position, bool visible, int height)
+{
+    iGridRow row;
+    row.key = key;
+    row.visible = visible;
+    row.height = height;
+    const int before = (position >= 1 && position <= RowCount()) ? position - 1 : RowCount();
+    ++m_syncing;
+    const int r = m_model->insertRow(before, std::move(row));
+    --m_syncing;
+    if (!visible)
+        m_view->setRowHidden(r, true);
+    if (height > 0 && height != defaultRowHeight())
+        m_view->verticalHeader()->resizeSection(r, height);
+    if (m_curRow > r)
+        ++m_curRow;
+    if (m_editor && m_editRow > r)
+        ++m_editRow;
+    syncView();
+    return r + 1;
+}
+
+void iGrid::RemoveRow(int row)
+{
+    if (!validRow(row)) {
+        qWarning("iGrid: no row %d", row);
+        return;
+    }
+    if (m_editor) {
+        if (m_editRow == row)
+            CancelEdit();
+        else if (m_editRow > row)
+            --m_editRow;
+    }
+    ++m_syncing;
+    m_model->removeRowAt(row - 1);
+    --m_syncing;
+    const bool wasCurrent = m_curRow == row;
+    if (m_curRow > row)
+        --m_curRow;
+    if (wasCurrent) {
+        setCurrent(0, 0);
+    } else {
+        syncView();
+        placeEditor();
+    }
+}
+
+void iGrid::Clear(bool columnsToo)
+{
+    CancelEdit();
+    ++m_syncing;
+    if (columnsToo)
+        m_model->clearAll();
+    else
+        m_model->clearRows();
+    --m_syncing;
+    if (columnsToo)
+        m_lastCol = m_curCol = 0;
+    setCurrent(0, 0);
+}
+
+bool iGrid::RowVisible(int row) const
+{
+    if (!validRow(row)) {
+        qWarning("iGrid: no row %d", row);
+        return false;
+    }
+    return m_model->row(row - 1).visible;
+}
+
+void iGrid::SetRowVisible(int row, bool visible)
+{
+    if (!validRow(row)) {
+        qWarning("iGrid: no row %d", row);
+        return;
+    }
+    if (!visible && m_editor && m_editRow == row)
+        CancelEdit();
+    m_model->row(row - 1).visible = visible;
+    m_view->setRowHidden(row - 1, !visible);
+}
+
+QString iGrid::RowKey(int row) const
+{
+    return validRow(row) ? m_model->row(row - 1).key : QString();
+}
+
+QString iGrid::RowTag(int row) const
+{
+    return validRow(row) ? m_model->row(row - 1).tag : QString();
+}
+
+void iGrid::SetRowTag(int row, const QString &tag)
+{
+    if (validRow(row))
+        m_model->row(row - 1).tag = tag;
+    else
+        qWarning("iGrid: no row %d", row);
+}
+
+void iGrid::EnsureVisibleRow(int row)
+{
+    if (!validRow(row) || m_model->columnCount() == 0)
+        return;
+    const int c = m_curCol > 0 ? m_curCol - 1 : std::max(0, firstVisibleCol() - 1);
+    m_view->scrollTo(m_model->index(row - 1, c));
+}
+
+// --- cells -------------------------------------------------------------------
+
+QVariant iGrid::CellValue(int row, const iGridCol &col) const
+{
+    int c = 0;
+    return validCell(row, col, c) ? m_model->value(row - 1, c) : QVariant();
+}
+
+void iGrid::SetCellValue(int row, const iGridCol &col, const QVariant &value)
+{
+    int c = 0;
+    if (validCell(row, col, c))
+        m_model->setValue(row - 1, c, value);
+}
+
+QString iGrid::CellText(int row, const iGridCol &col) const
+{
+    int c = 0;
+    return validCell(row, col, c) ? m_model->cellText(row - 1, c) : QString();
+}
+
+iGridCellType iGrid::CellType(int row, const iGridCol &col) const
+{
+    int c = 0;
+    return validCell(row, col, c) ? m_model->column(c).type : iGridCellType::Text;
+}
+
+QString iGrid::CellFormat(int row, const iGridCol &col) const
+{
+    int c = 0;
+    return validCell(row, col, c) ? m_model->cellFormat(row - 1, c) : QString();
+}
+
+void iGrid::SetCellFormat(int row, const iGridCol &col, const QString &format)
+{
+    int c = 0;
+    if (!validCell(row, col, c))
+        return;
+    iGridCellStyle &s = m_model->styleForWrite(row - 1, c);
+    s.hasFormat = true;
+    s.format = format;
+    m_model->cellChanged(row - 1, c);
+}
+
+QColor iGrid::CellForeColor(int row, const iGridCol &col) const
+{
+    int c = 0;
+    if (!validCell(row, col, c))
+        return QColor();
+    const iGridCellStyle *s = m_model->style(row - 1, c);
+    return s ? s->foreColor : QColor();
+}
+
+void iGrid::SetCellForeColor(int row, const iGridCol &col, const QColor &color)
+{
+    int c = 0;
+    if (!validCell(row, col, c))
+        return;
+    m_model->styleForWrite(row - 1, c).foreColor = color;
+    m_model->cellChanged(row - 1, c);
+}
+
+bool iGrid::CellFontBold(int row, const iGridCol &col) const
+{
+    int c = 0;
+    if (!validCell(row, col, c))
+        return false;
+    const iGridCellStyle *s = m_model->style(row - 1, c);
+    return s && s->bold;
+}
+
+void iGrid::SetCellFontBold(int row, const iGridCol &col, bool bold)
+{
+    int c = 0;
+    if (!validCell(row, col, c))
+        return;
+    m_model->styleForWrite(row - 1, c).bold = bold;
+    m_model->cellChanged(row - 1, c);
+}
+
+void iGrid::SetCellIcon(int row, const iGridCol &col, int image)
+{
+    int c = 0;
+    if (!validCell(row, col, c))
+        return;
+    m_model->styleForWrite(row - 1, c).icon = image;
+    m_model->cellChanged(row - 1, c);
+}
+
+// --- current cell ------------------------------------------------------------
+
+int iGrid::CurRow() const { return m_curRow; }
+
+int iGrid::CurCol() const { return m_curRow > 0 ? m_curCol : 0; }
+
+void iGrid::SetCurRow(int row)
+{
+    if (row <= 0) {
+        setCurrent(0, 0);
+        return;
+    }
+    if (!validRow(row)) {
+        qWarning("iGrid: no row %d", row);
+        return;
+    }
+    int col = m_curCol > 0 ? m_curCol : m_lastCol;
+    if (col <= 0 || col > ColCount())
+        col = firstVisibleCol();
+    setCurrent(row, col);
+}
+
+void iGrid::SetCurCol(const iGridCol &col)
+{
+    if (!col.byKey() && col.number() <= 0) {
+        m_lastCol = 0;
+        if (m_curRow > 0)
+            setCurrent(m_curRow, firstVisibleCol());
+        return;
+    }
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_lastCol = c + 1;
+    if (m_curRow > 0)
+        setCurrent(m_curRow, c + 1);
+}
+
+void iGrid::SetCurCell(int row, const iGridCol &col)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    m_lastCol = c + 1;
+    if (row <= 0) {
+        setCurrent(0, 0);
+        return;
+    }
+    if (!validRow(row)) {
+        qWarning("iGrid: no row %d", row);
+        return;
+    }
+    setCurrent(row, c + 1);
+}
+
+int iGrid::firstVisibleCol() const
+{
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->column(c).visible)
+            return c + 1;
+    return m_model->columnCount() > 0 ? 1 : 0;
+}
+
+// The one place the current cell changes: remembers it, shows it and tells
+// the window.
+void iGrid::setCurrent(int row, int col)
+{
+    if (row <= 0)
+        col = 0;
+    const bool changed = row != m_curRow || (row > 0 && col != m_curCol);
+    if (m_editor && (row != m_editRow || col != m_editCol)) {
+        // Moved away from the editor: the value is committed, but a chain of
+        // editors must not pull the cursor back.
+        m_leavingCell = true;
+        CommitEdit();
+        m_leavingCell = false;
+    }
+    m_curRow = row;
+    if (row > 0) {
+        m_curCol = col;
+        m_lastCol = col;
+    }
+    syncView();
+    if (changed)
+        emit CurCellChange(m_curRow, CurCol());
+}
+
+void iGrid::syncView()
+{
+    QItemSelectionModel *sel = m_view->selectionModel();
+    ++m_syncing;
+    if (m_curRow > 0 && m_curCol > 0 && m_curRow <= m_model->rowCount() && m_curCol <= m_model->columnCount()) {
+        const QModelIndex i = m_model->index(m_curRow - 1, m_curCol - 1);
+        QItemSelectionModel::SelectionFlags f = QItemSelectionModel::ClearAndSelect;
+        if (m_rowMode)
+            f |= QItemSelectionModel::Rows;
+        if (sel->currentIndex() != i || !sel->isSelected(i))
+            sel->setCurrentIndex(i, f);
+    } else {
+        sel->clearSelection();
+        sel->clearCurrentIndex();
+    }
+    --m_syncing;
+}
+
+void iGrid::viewCurrentChanged(const QModelIndex &current)
+{
+    if (m_syncing)
+        return;
+    if (!current.isValid())
+        setCurrent(0, 0);
+    else
+        setCurrent(current.row() + 1, current.column() + 1);
+}
+
+// --- fill ----------------------------------------------------------------------
+
+bool iGrid::FillFromRecordset(Recordset &rs)
+{
+    CancelEdit();
+    if (!rs.isOpen()) {
+        Clear();
+        return false;
+    }
+    if (ColCount() == 0) {
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            AddCol(rs.fieldName(i), rs.fieldName(i));
+    }
+    const int ncols = ColCount();
+    std::vector<int> field(size_t(ncols), -1);
+    for (int c = 0; c < ncols; ++c) {
+        const QString &key = m_model->column(c).key;
+        for (int i = 0; i < rs.fieldCount() && !key.isEmpty(); ++i) {
+            if (rs.fieldName(i).compare(key, Qt::CaseInsensitive) == 0) {
+                field[size_t(c)] = i;
+                break;
+            }
+        }
+    }
+    std::vector<int> used;
+    for (int c = 0; c < ncols; ++c)
+        if (field[size_t(c)] >= 0)
+            used.push_back(c);
+
+    std::vector<iGridRow> rows;
+    while (!rs.Eof()) {
+        iGridRow row;
+        row.cells.resize(size_t(ncols));
+        for (int c : used)
+            row.cells[size_t(c)] = rs.Value(field[size_t(c)]);
+        rows.push_back(std::move(row));
+        rs.MoveNext();
+    }
+    ++m_syncing;
+    m_model->replaceRows(std::move(rows));
+    --m_syncing;
+    setCurrent(0, 0);
+    return true;
+}
+
+// --- appearance ----------------------------------------------------------------
+
+QFont iGrid::GridFont() const { return m_model->gridFont(); }
+
+void iGrid::SetGridFont(const QFont &font)
+{
+    m_model->setGridFont(font);
+    m_view->setFont(font);
+    m_view->verticalHeader()->setDefaultSectionSize(defaultRowHeight());
+    if (m_editor)
+        m_editor->setFont(font);
+}
+
+void iGrid::SetGridFontSize(qreal points)
+{
+    if (points <= 0)
+        return;
+    QFont f = m_model->gridFont();
+    f.setPointSizeF(points);
+    SetGridFont(f);
+}
+
+int iGrid::defaultRowHeight() const
+{
+    return QFontMetrics(m_model->gridFont()).height() + 6;
+}
+
+void iGrid::SetCellsEditable(bool editable)
+{
+    m_editable = editable;
+    if (!editable)
+        CancelEdit();
+}
+
+void iGrid::SetRowMode(bool wholeRow)
+{
+    m_rowMode = wholeRow;
+    m_view->setSelectionBehavior(wholeRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    syncView();
+}
+
+void iGrid::BeginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        m_view->setUpdatesEnabled(false);
+}
+
+void iGrid::EndUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0) {
+        m_view->setUpdatesEnabled(true);
+        m_view->viewport()->update();
+    }
+}
+
+void iGrid::SetFocus()
+{
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+int iGrid::NonCellWidth() const
+{
+    return width() - m_view->viewport()->width();
+}
+
+void iGrid::SetImageList(const QList<QIcon> &images) { m_model->setImages(images); }
+
+iGridComboLists &iGrid::ComboLists() { return m_model->comboLists(); }
+
+// --- editing -------------------------------------------------------------------
+
+bool iGrid::StartEdit() { return beginEdit(EditStart::Code); }
+
+bool iGrid::StartEdit(int row, const iGridCol &col)
+{
+    SetCurCell(row, col);
+    if (m_curRow != row)
+        return false;
+    return beginEdit(EditStart::Code);
+}
+
+bool iGrid::beginEdit(EditStart how)
+{
+    // Leaving a cell with the mouse ends the keyboard chain: the window's
+    // after-commit handler may ask for the next editor, but the user went
+    // elsewhere.
+    if (m_leavingCell)
+        return false;
+    const int row = m_curRow, col = m_curCol;
+    if (!m_editable || row <= 0 || col <= 0 || row > RowCount() || col > ColCount())
+        return false;
+    if (m_editor) {
+        if (m_editRow == row && m_editCol == col)
+            return true;
+        CommitEdit();
+        if (m_curRow != row || m_curCol != col)
+            return false;
+    }
+    const iGridColumn &column = m_model->column(col - 1);
+    if (!column.visible || !m_model->row(row - 1).visible || column.type == iGridCellType::Check)
+        return false;
+
+    iGridRequestEditArgs req;
+    req.row = row;
+    req.col = col;
+    emit RequestEdit(req);
+    if (req.cancel || m_editor || row > RowCount() || col > ColCount() || m_curRow != row || m_curCol != col)
+        return false;
+
+    const QModelIndex index = m_model->index(row - 1, col - 1);
+    m_view->scrollTo(index);
+    const QVariant value = m_model->value(row - 1, col - 1);
+    QWidget *editor = nullptr;
+    const iGridComboList *list = column.comboList.isEmpty() ? nullptr : m_model->comboLists().Item(column.comboList);
+    if (list) {
+        auto *combo = new QComboBox(m_view->viewport());
+        for (int i = 1; i <= list->Count(); ++i)
+            combo->addItem(list->ItemText(i));
+        combo->setCurrentIndex(list->FindValue(value) - 1);
+        connect(combo, &QComboBox::activated, this, [this](int) { CommitEdit(); });
+        editor = combo;
+    } else {
+        auto *line = new QLineEdit(m_view->viewport());
+        line->setFrame(false);
+        line->setAlignment(alignmentOf(column.align));
+        if (how != EditStart::Typing)
+            line->setText(iGridFormat::Format(value));
+        editor = line;
+    }
+    editor->setFont(m_model->gridFont());
+    editor->installEventFilter(this);
+    m_editor = editor;
+    m_editRow = row;
+    m_editCol = col;
+    placeEditor();
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && how == EditStart::Mouse)
+        combo->showPopup();
+    return true;
+}
+
+QString iGrid::EditText() const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor.data()))
+        return line->text();
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+        return combo->currentText();
+    return QString();
+}
+
+void iGrid::TypeText(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        auto *line = qobject_cast<QLineEdit *>(m_editor.data());
+        if (!line)
+            return;
+        int n = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            n = 2;
+        iGridTextEditArgs e;
+        e.row = m_editRow;
+        e.col = m_editCol;
+        e.text = text.mid(i, n);
+        i += n - 1;
+        emit TextEdit(e);
+        // The handler may have closed the editor.
+        if (auto *still = qobject_cast<QLineEdit *>(m_editor.data()); still && !e.text.isEmpty())
+            still->insert(e.text);
+    }
+}
+
+bool iGrid::CommitEdit()
+{
+    if (!m_editor || m_committing)
+        return false;
+    m_committing = true;
+    const int row = m_editRow, col = m_editCol;
+    QString text;
+    QVariant value;
+    bool chosen = true;
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data())) {
+        const iGridComboList *list = m_model->comboLists().Item(m_model->column(col - 1).comboList);
+        const int item = combo->currentIndex() + 1;
+        // Nothing picked from the list leaves the cell as it was.
+        chosen = list && item >= 1 && item <= list->Count();
+        if (chosen) {
+            text = list->ItemText(item);
+            value = list->ItemValue(item);
+        }
+    } else if (auto *line = qobject_cast<QLineEdit *>(m_editor.data())) {
+        text = line->text();
+        value = text;
+    }
+    closeEditor();
+    const bool stored = chosen && runCommit(row, col, text, value);
+    m_committing = false;
+    if (stored)
+        emit AfterCommitEdit(row, col);
+    return stored;
+}
+
+bool iGrid::runCommit(int row, int col, const QString &text, const QVariant &value)
+{
+    iGridBeforeCommitEditArgs e;
+    e.row = row;
+    e.col = col;
+    e.newText = text;
+    e.newValue = value;
+    emit BeforeCommitEdit(e);
+    if (e.result != iGridEditResult::Commit)
+        return false;
+    // The handler may have changed the grid under the edit.
+    if (!validRow(row) || col > ColCount())
+        return false;
+    m_model->setValue(row - 1, col - 1, e.newValue);
+    return true;
+}
+
+void iGrid::CancelEdit()
+{
+    closeEditor();
+}
+
+void iGrid::closeEditor()
+{
+    if (!m_editor)
+        return;
+    QWidget *editor = m_editor;
+    m_editor = nullptr;
+    m_editRow = m_editCol = 0;
+    editor->removeEventFilter(this);
+    const bool hadFocus = inside(QApplication::focusWidget(), editor);
+    if (hadFocus)
+        m_view->setFocus(Qt::OtherFocusReason);
+    editor->hide();
+    editor->deleteLater();
+}
+
+void iGrid::placeEditor()
+{
+    if (!m_editor)
+        return;
+    const QRect r = m_view->visualRect(m_model->index(m_editRow - 1, m_editCol - 1));
+    m_editor->setGeometry(r);
+}
+
+bool iGrid::ClickCheck(int row, const iGridCol &col)
+{
+    int c = 0;
+    if (!m_editable || !validCell(row, col, c))
+        return false;
+    if (m_model->column(c).type != iGridCellType::Check || !m_model->column(c).visible)
+        return false;
+    if (m_editor)
+        CommitEdit();
+    if (m_committing || !validRow(row) || c >= ColCount())
+        return false;
+    iGridRequestEditArgs req;
+    req.row = row;
+    req.col = c + 1;
+    emit RequestEdit(req);
+    if (req.cancel || !validRow(row) || c >= ColCount())
+        return false;
+    const QVariant next = m_model->isChecked(row - 1, c) ? 0 : 1;
+    m_committing = true;
+    const bool stored = runCommit(row, c + 1, QString(), next);
+    m_committing = false;
+    if (stored)
+        emit AfterCommitEdit(row, c + 1);
+    return stored;
+}
+
+// --- events --------------------------------------------------------------------
+
+void iGrid::viewDoubleClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    iGridDoubleClickArgs e;
+    e.row = index.row() + 1;
+    e.col = index.column() + 1;
+    emit CellDoubleClick(e);
+    if (e.doDefault && m_curRow == e.row && m_curCol == e.col && validRow(e.row) && e.col <= ColCount()
+        && m_model->column(e.col - 1).type != iGridCellType::Check)
+        beginEdit(EditStart::Mouse);
+}
+
+void iGrid::focusChanged(QWidget *old, QWidget *now)
+{
+    // Only a move to another control of the same window counts: a message box
+    // or another window taking the focus does not.
+    if (inside(old, this) && now && !inside(now, this) && now->window() == window())
+        emit LostFocus();
+}
+
+bool iGrid::editorKey(QKeyEvent *ke)
+{
+    switch (ke->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        CommitEdit();
+        return true;
+    case Qt::Key_Escape:
+        CancelEdit();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // A closed list opens rather than committing the next item at once.
+        if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+            combo->showPopup();
+        return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // Kept from the view behind: Enter, Tab or a click leave the cell.
+        return true;
+    default:
+        break;
+    }
+    if (qobject_cast<QLineEdit *>(m_editor.data()) && isTyping(ke)) {
+        TypeText(ke->text());
+        return true;
+    }
+    return false;
+}
+
+bool iGrid::gridKey(QKeyEvent *ke)
+{
+    if (m_curRow <= 0 || m_curCol <= 0 || m_curRow > RowCount() || m_curCol > ColCount())
+        return false;
+    const bool check = m_model->column(m_curCol - 1).type == iGridCellType::Check;
+    switch (ke->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A read-only list leaves Enter to its dialog's default button.
+        if (!m_editable)
+            return false;
+        if (!check)
+            beginEdit(EditStart::Key);
+        return true;
+    case Qt::Key_Space:
+        if (check && m_editable) {
+            ClickCheck(m_curRow, m_curCol);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!check && m_editable && isTyping(ke)) {
+        const QString typed = ke->text();
+        if (beginEdit(EditStart::Typing)) {
+            TypeText(typed);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool iGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_editor && watched == m_editor) {
+        if (event->type() == QEvent::KeyPress)
+            return editorKey(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            QWidget *now = QApplication::focusWidget();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !inside(now, m_editor)) {
+                m_leavingCell = true;
+                CommitEdit();
+                m_leavingCell = false;
+            }
+        }
+        return false;
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress && !m_forwardingKey) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        iGridKeyArgs e;
+        e.keyCode = vkOf(ke);
+        e.shift = shiftOf(ke->modifiers());
+        if (e.keyCode == 0)
+            return gridKey(ke);
+        const int original = e.keyCode;
+        emit KeyPress(e);
+        if (e.keyCode == 0)
+            return true;
+        if (e.keyCode != original) {
+            const int qk = qtKeyOf(e.keyCode);
+            if (qk == 0)
+                return true;
+            QString text;
+            if (e.keyCode == iGridKey::kReturn)
+                text = QStringLiteral("\r");
+            else if ((e.keyCode >= 48 && e.keyCode <= 57) || (e.keyCode >= 65 && e.keyCode <= 90) || e.keyCode == 32)
+                text = QChar(e.keyCode);
+            QKeyEvent replaced(QEvent::KeyPress, qk, ke->modifiers(), text);
+            m_forwardingKey = true;
+            if (!gridKey(&replaced))
+                QCoreApplication::sendEvent(m_view, &replaced);
+            m_forwardingKey = false;
+            return true;
+        }
+        return gridKey(ke);
+    }
+    if (watched == m_view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint pos = me->position().toPoint();
+            const QModelIndex i = m_view->indexAt(pos);
+            m_pressedRow = i.isValid() ? i.row() + 1 : 0;
+            m_pressedCol = i.isValid() ? i.column() + 1 : 0;
+            if (event->type() == QEvent::MouseButtonPress) {
+                iGridMouseArgs e;
+                e.button = buttonOf(me->button());
+                e.shift = shiftOf(me->modifiers());
+                const QPoint p = m_view->viewport()->mapTo(this, pos);
+                e.x = p.x();
+                e.y = p.y();
+                e.row = m_pressedRow;
+                e.col = m_pressedCol;
+                emit MouseDown(e);
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QModelIndex i = m_view->indexAt(me->position().toPoint());
+            if (me->button() == Qt::LeftButton && i.isValid() && i.row() + 1 == m_pressedRow
+                && i.column() + 1 == m_pressedCol && m_model->column(i.column()).type == iGridCellType::Check) {
+                ClickCheck(m_pressedRow, m_pressedCol);
+            }
+            m_pressedRow = m_pressedCol = 0;
+            break;
+        }
+        case QEvent::Resize:
+            placeEditor();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
