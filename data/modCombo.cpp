@@ -1,0 +1,289 @@
+// Combo fillers and type-ahead lists.
+#include "data/modCombo.h"
+
+#include "data/modAdoCommon.h"
+#include "data/modGlobal.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <exception>
+
+namespace {
+
+const QString kModulo = QStringLiteral(" di modulo modGlobal");
+
+QString luogo(const char *procedura) { return QStringLiteral("Procedura ") + QLatin1String(procedura) + kModulo; }
+
+// After a fill nothing is selected, as a freshly filled list has no pick
+// until the user or the window makes one.
+void nessunaScelta(QComboBox *box)
+{
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(-1);
+}
+
+// What kind of list-of-used-values a fill is.
+enum class Predefinito { Nessuno, SoloTesto, AggiuntoSeManca };
+
+// Shared body of the six list fillers. `idColumn` >= 0 keeps that column as
+// the entry's id, `textColumn` is the shown text.
+void riempiLista(AppContext &ctx, QComboBox *box, const QString &sql, int textColumn, int idColumn,
+                 Predefinito predefinito, const QString &valorePredefinito, const char *procedura)
+{
+    try {
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, sql))
+            return;
+        ComboInternals::Svuota(box);
+        const QString predefinitoCmp = TrimBlanks(valorePredefinito).toUpper();
+        bool trovato = false;
+        {
+            const QSignalBlocker quiet(box);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QString text = TrimBlanks(NullStr(rs.Value(textColumn)));
+                if (text.isEmpty())
+                    continue;
+                if (idColumn >= 0)
+                    box->addItem(text, QVariant(qint32(NullVal(rs.Value(idColumn)).toLongLong())));
+                else
+                    box->addItem(text);
+                if (text.toUpper() == predefinitoCmp)
+                    trovato = true;
+            }
+            rs.close();
+            if (predefinito == Predefinito::AggiuntoSeManca && !trovato)
+                box->addItem(valorePredefinito);
+        }
+        nessunaScelta(box);
+        if (predefinito != Predefinito::Nessuno)
+            ComboInternals::ImpostaTesto(box, valorePredefinito);
+        else if (box->lineEdit())
+            box->lineEdit()->deselect();
+    } catch (const AppError &e) {
+        ShowError(e, luogo(procedura));
+    } catch (const std::exception &e) {
+        ShowError(AppErrorNumber::kDatabase, QString::fromLocal8Bit(e.what()), luogo(procedura));
+    }
+}
+
+// Appends entries in one go: the list can hold tens of thousands of names,
+// and one insertion per name costs more than the query.
+void aggiungiVoci(QComboBox *box, const QStringList &texts, const QList<qint32> &ids)
+{
+    const QSignalBlocker quiet(box);
+    auto *model = qobject_cast<QStandardItemModel *>(box->model());
+    if (!model) {
+        for (int i = 0; i < texts.size(); ++i)
+            box->addItem(texts.at(i), QVariant(ids.at(i)));
+        return;
+    }
+    QList<QStandardItem *> items;
+    items.reserve(texts.size());
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *item = new QStandardItem(texts.at(i));
+        item->setData(QVariant(ids.at(i)), Qt::UserRole);
+        items << item;
+    }
+    model->invisibleRootItem()->appendRows(items);
+}
+
+// A condition implied by "the joined name begins with `text`" that the index
+// on the name can answer: the joined name begins with the text's literal
+// start (up to its first wildcard) only when the name itself does, or when
+// the name is exactly a piece of that start which a blank follows. Adding it
+// changes no result; it spares a scan of every contact at each keystroke.
+QString condizioneIndice(const QString &text, QVariantList &params)
+{
+    int literal = text.size();
+    for (QChar wildcard : {QLatin1Char('%'), QLatin1Char('_')}) {
+        const int at = text.indexOf(wildcard);
+        if (at >= 0)
+            literal = qMin(literal, at);
+    }
+    const QString start = text.left(literal);
+    if (start.isEmpty())
+        return QString();
+    QString cond = QStringLiteral(" AND (CLI_RAGSOC LIKE ?");
+    params << QVariant(start + QLatin1Char('%'));
+    for (int k = 0; k < start.size(); ++k) {
+        if (start.at(k) != QLatin1Char(' '))
+            continue;
+        if (k == 0) {
+            cond += QStringLiteral(" OR CLI_RAGSOC IS NULL OR CLI_RAGSOC = ''");
+        } else {
+            cond += QStringLiteral(" OR CLI_RAGSOC = ?");
+            params << QVariant(start.left(k));
+        }
+    }
+    return cond + QLatin1Char(')');
+}
+
+// The name lists. The name and the second name line are joined Null-safe, so
+// a contact without a second line is still found by the start of its name.
+void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, const QString &text)
+{
+    QString filter = baseFilter;
+    QVariantList params;
+    if (!text.isEmpty()) {
+        filter = filter.isEmpty() ? QStringLiteral(" WHERE ") : filter + QStringLiteral(" AND ");
+        filter += QStringLiteral(" IFNULL(CLI_RAGSOC,'') || ' ' || IFNULL(CLI_RAGSOC2,'') LIKE ?");
+        params << QVariant(text + QLatin1Char('%'));
+        filter += condizioneIndice(text, params);
+    }
+    ComboInternals::Svuota(box);
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs,
+                       QStringLiteral("SELECT CLI_ID,CLI_RAGSOC,CLI_RAGSOC2 FROM CLIENTI") + filter
+                           + QStringLiteral(" ORDER BY CLI_RAGSOC,CLI_RAGSOC2"),
+                       params))
+        return;
+    QStringList texts;
+    QList<qint32> ids;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        texts << TrimBlanks(rs.Str(QStringLiteral("CLI_RAGSOC")));
+        ids << qint32(rs.Long(QStringLiteral("CLI_ID")));
+    }
+    rs.close();
+    aggiungiVoci(box, texts, ids);
+    nessunaScelta(box);
+}
+
+// Guard of one kind of type-ahead: set while its refill runs.
+class Completamento
+{
+public:
+    explicit Completamento(bool &flag) : m_flag(flag), m_entered(!flag) { if (m_entered) m_flag = true; }
+    ~Completamento() { if (m_entered) m_flag = false; }
+    bool entered() const { return m_entered; }
+
+private:
+    bool &m_flag;
+    bool m_entered;
+};
+
+} // namespace
+
+namespace ComboInternals {
+
+void Svuota(QComboBox *box)
+{
+    const QSignalBlocker quiet(box);
+    box->clear();
+    if (box->isEditable())
+        box->clearEditText();
+}
+
+void ImpostaTesto(QComboBox *box, const QString &text)
+{
+    if (box->isEditable()) {
+        box->setEditText(text);
+        box->lineEdit()->setCursorPosition(text.size());
+        box->lineEdit()->deselect();
+    } else {
+        box->setCurrentIndex(text.isEmpty() ? -1 : box->findText(text, Qt::MatchFixedString));
+    }
+}
+
+} // namespace ComboInternals
+
+void FillAspetto(AppContext &ctx, QComboBox *box)
+{
+    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_ASPETTO FROM TESDOC ORDER BY TD_ASPETTO"), 0, -1,
+                Predefinito::SoloTesto, ctx.DefaultAspetto, "FillAspetto");
+}
+
+void FillPagamenti(AppContext &ctx, QComboBox *box)
+{
+    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_PAGAMENTO FROM TESDOC ORDER BY TD_PAGAMENTO"), 0, -1,
+                Predefinito::AggiuntoSeManca, ctx.DefaultPagamento, "FillPagamenti");
+}
+
+void FillTrasporti(AppContext &ctx, QComboBox *box)
+{
+    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_TRASPORTO FROM TESDOC ORDER BY TD_TRASPORTO"), 0, -1,
+                Predefinito::AggiuntoSeManca, ctx.DefaultTrasporto, "FillTrasporti");
+}
+
+void FillUDM(AppContext &ctx, QComboBox *box)
+{
+    // The trimmed unit keeps the column's case-blind comparison, so "kg" and
+    // "KG " are one unit as in the column itself.
+    riempiLista(ctx, box,
+                QStringLiteral("SELECT DISTINCT TRIM(AR_UDM) COLLATE NOCASE FROM ARTICOLI "
+                               "ORDER BY TRIM(AR_UDM) COLLATE NOCASE"),
+                0, -1, Predefinito::Nessuno, QString(), "FillUDM");
+}
+
+void FillCat1(AppContext &ctx, QComboBox *box)
+{
+    riempiLista(ctx, box, QStringLiteral("SELECT * FROM CATMER1 ORDER BY CM1_DESCRIZIONE"), 1, 0,
+                Predefinito::Nessuno, QString(), "FillCat1");
+}
+
+void FillCat2(AppContext &ctx, QComboBox *box)
+{
+    riempiLista(ctx, box, QStringLiteral("SELECT * FROM CATMER2 ORDER BY CM2_DESCRIZIONE"), 1, 0,
+                Predefinito::Nessuno, QString(), "FillCat2");
+}
+
+void FillAnagrafiche(AppContext &ctx, QComboBox *box, const QString &text, const QString &kind)
+{
+    QString base;
+    if (kind == QLatin1String(kAnagraficaClienti))
+        base = QStringLiteral(" WHERE CLI_ISCLI<>0 ");
+    else if (kind == QLatin1String(kAnagraficaFornitori))
+        base = QStringLiteral(" WHERE CLI_ISFOR<>0 ");
+    riempiNomi(ctx, box, base, text);
+}
+
+void FillClienti(AppContext &ctx, QComboBox *box, const QString &text)
+{
+    riempiNomi(ctx, box, QString(), text);
+}
+
+void FillFornitori(AppContext &ctx, QComboBox *box, const QString &text)
+{
+    riempiNomi(ctx, box, QStringLiteral(" WHERE CLI_ISFOR<>0 "), text);
+}
+
+void AutoCompleteClienti(AppContext &ctx, QComboBox *box, bool keepClosed)
+{
+    Completamento guard(ctx.CompletamentoInCorso.Clienti);
+    if (!guard.entered())
+        return;
+    const QString typed = box->currentText();
+    FillAnagrafiche(ctx, box, typed, QLatin1String(kAnagraficaClienti));
+    if (!typed.isEmpty() && box->count() > 0 && !keepClosed)
+        DropDown(box);
+    ComboInternals::ImpostaTesto(box, typed);
+}
+
+void AutoCompleteFornitori(AppContext &ctx, QComboBox *box, bool keepClosed)
+{
+    Completamento guard(ctx.CompletamentoInCorso.Fornitori);
+    if (!guard.entered())
+        return;
+    const QString typed = box->currentText();
+    FillFornitori(ctx, box, typed);
+    if (!typed.isEmpty() && box->count() > 0 && !keepClosed)
+        DropDown(box);
+    ComboInternals::ImpostaTesto(box, typed);
+}
+
+void AutoCompleteCassa(AppContext &ctx, QComboBox *box, bool keepClosed)
+{
+    Completamento guard(ctx.CompletamentoInCorso.Contatti);
+    if (!guard.entered())
+        return;
+    const QString typed = box->currentText();
+    FillClienti(ctx, box, typed);
+    if (typed.isEmpty())
+        box->setCurrentIndex(-1);
+    else if (box->count() == 1)
+        box->setCurrentIndex(0);
+    else if (!keepClosed)
+        DropDown(box);
+    ComboInternals::ImpostaTesto(box, typed);
+}

@@ -1,0 +1,107 @@
+// Language texts from language.dat.
+#include "shell/modLingua.h"
+
+#include "data/AppError.h"
+#include "platform/Ansi.h"
+#include "platform/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Run-time error numbers of file access, as the callers' reports show them.
+constexpr long kFileNotFound = 53;
+constexpr long kPastEndOfFile = 62;
+constexpr long kPathFileAccess = 75;
+
+QByteArray leggiFile(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw AppError(kFileNotFound, QStringLiteral("File non trovato"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
+    if (bytes.isEmpty())
+        throw AppError(kPastEndOfFile, QStringLiteral("Input oltre la fine del file"));
+    return bytes;
+}
+
+} // namespace
+
+QString Traduci(const QString &key)
+{
+    const QString text = FromAnsi(leggiFile(AppPaths::programFile(QLatin1String(kLanguageFile))));
+    const QString wanted = key.toUpper();
+    // Lines end in CR LF; a lone CR or LF ends a line too, so a file saved by
+    // another editor still reads line by line.
+    int pos = 0;
+    const int n = text.size();
+    while (pos < n) {
+        int end = pos;
+        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
+            ++end;
+        const QStringView line = QStringView(text).mid(pos, end - pos);
+        pos = end;
+        if (pos < n && text[pos] == QLatin1Char('\r'))
+            ++pos;
+        if (pos < n && text[pos] == QLatin1Char('\n'))
+            ++pos;
+
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (line.left(eq).toString().toUpper() != wanted)
+            continue;
+        QString value = line.mid(eq + 1).toString();
+        // An empty text answers a lone CR, so that a caption set from it is
+        // never taken for "no entry".
+        if (value.isEmpty())
+            value = QStringLiteral("\r");
+        value.replace(QLatin1String("/n/"), QLatin1String("\r\n"));
+        return value;
+    }
+    return QString(QLatin1String(""));
+}
+
+QStringList ElencoLingue()
+{
+    QStringList lingue;
+    const QDir dir(AppPaths::programFolder());
+    const QStringList files = dir.entryList(QDir::Files, QDir::Unsorted);
+    for (const QString &f : files) {
+        const QString upper = f.toUpper();
+        if (!upper.endsWith(QLatin1String(".DAT")))
+            continue;
+        if (upper.startsWith(QLatin1String("UNINS")) || upper == QLatin1String("LANGUAGE.DAT"))
+            continue;
+        lingue << f.left(f.size() - 4);
+    }
+    return lingue;
+}
+
+bool CopiaLingua(const QString &lingua)
+{
+    const QString name = lingua + QStringLiteral(".dat");
+    if (!AppPaths::isBareFileName(name) || name.compare(QLatin1String(kLanguageFile), Qt::CaseInsensitive) == 0)
+        return false;
+    QFile from(AppPaths::programFile(name));
+    if (!from.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = from.readAll();
+    // The active file is replaced whole, never seen half written; a copy in
+    // another letter case is removed so that one language.dat remains.
+    const QString target = AppPaths::programFile(QLatin1String(kLanguageFile));
+    const QString designName = QDir(AppPaths::programFolder()).filePath(QLatin1String(kLanguageFile));
+    QSaveFile out(designName);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return false;
+    if (QFileInfo(target).fileName() != QLatin1String(kLanguageFile))
+        QFile::remove(target);
+    return true;
+}

@@ -1,0 +1,141 @@
+// Language texts: the look-up rules of language.dat and the switch of the
+// active language file.
+#include "shell/modLingua.h"
+
+#include "data/AppError.h"
+#include "platform/Ansi.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+void scrivi(const QString &name, const QByteArray &bytes)
+{
+    QFile f(QDir(TestEnv::programFolder()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void scriviLingua(const QString &text) { scrivi(QStringLiteral("language.dat"), ToAnsi(text)); }
+
+} // namespace
+
+TEST(Traduci, LookupRules)
+{
+    scriviLingua(QStringLiteral(
+        "; texts of the program\r\n"
+        "\r\n"
+        "ANNULLA=Annulla\r\n"
+        "senza uguale\r\n"
+        "CONFERMA =Con blank nella chiave\r\n"
+        "ESCI= Esci\r\n"
+        "DOPPIA=prima\r\n"
+        "doppia=seconda\r\n"
+        "RIGHE=uno/n/due/N/tre/n/\r\n"
+        "VUOTA=\r\n"
+        "FORMULA=a=b=c\r\n"
+        "COD.IVA=Cod. IVA\r\n"
+        "IMPOSSIBILE APRIRE LA TABELLA (O IL FOGLIO)=Impossibile aprire\r\n"
+        "CITTA=Città\r\n"
+        "ULTIMA=senza fine riga"));
+
+    struct Caso { const char *key; QString atteso; };
+    const Caso casi[] = {
+        {"ANNULLA", QStringLiteral("Annulla")},
+        {"annulla", QStringLiteral("Annulla")},
+        {"Annulla", QStringLiteral("Annulla")},
+        {"CONFERMA", QString()},                       // the blank belongs to the key
+        {"CONFERMA ", QStringLiteral("Con blank nella chiave")},
+        {"ESCI", QStringLiteral(" Esci")},             // and to the text
+        {"DOPPIA", QStringLiteral("prima")},
+        {"RIGHE", QStringLiteral("uno\r\ndue/N/tre\r\n")},
+        {"VUOTA", QStringLiteral("\r")},
+        {"FORMULA", QStringLiteral("a=b=c")},
+        {"cod.iva", QStringLiteral("Cod. IVA")},
+        {"Impossibile aprire la tabella (o il foglio)", QStringLiteral("Impossibile aprire")},
+        {"CITTA", QStringLiteral("Città")},            // Windows-1252 text
+        {"ULTIMA", QStringLiteral("senza fine riga")},
+        {"NESSUNA", QString()},
+        {"senza uguale", QString()},
+        {"", QString()},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Traduci(QString::fromUtf8(c.key)), c.atteso);
+    }
+}
+
+TEST(Traduci, NewFileCountsAtOnce)
+{
+    scriviLingua(QStringLiteral("ANNULLA=Annulla\r\n"));
+    EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Annulla"));
+    scriviLingua(QStringLiteral("ANNULLA=Cancel\r\n"));
+    EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Cancel"));
+}
+
+TEST(Traduci, MissingOrEmptyFileIsAnError)
+{
+    try {
+        Traduci(QStringLiteral("ANNULLA"));
+        FAIL() << "no error for a missing language.dat";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.number(), 53);
+    }
+    scriviLingua(QString());
+    try {
+        Traduci(QStringLiteral("ANNULLA"));
+        FAIL() << "no error for an empty language.dat";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.number(), 62);
+    }
+}
+
+TEST(Traduci, ShippedItalianFileAnswersTheWindowsKeys)
+{
+    TestEnv::installProgramFile(QStringLiteral("ITALIANO.dat"));
+    ASSERT_TRUE(CopiaLingua(QStringLiteral("ITALIANO")));
+    for (const char *key : {"ARTICOLOINESISTENTE", "BARCODENONASSOCIATO", "SESIDESIDERAASSOCIARE",
+                            "MANCAPERMESSO", "ATTESAARCHIVI", "RECORDIMPEGNATO", "ANNULLA"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(Traduci(QString::fromLatin1(key)).trimmed().isEmpty());
+    }
+}
+
+TEST(ElencoLingue, ListsLanguageFilesOnly)
+{
+    scrivi(QStringLiteral("ITALIANO.dat"), "ANNULLA=Annulla\r\n");
+    scrivi(QStringLiteral("English.DAT"), "ANNULLA=Cancel\r\n");
+    scrivi(QStringLiteral("language.dat"), "ANNULLA=Annulla\r\n");
+    scrivi(QStringLiteral("unins000.dat"), "x");
+    scrivi(QStringLiteral("note.txt"), "x");
+    QStringList l = ElencoLingue();
+    l.sort();
+    EXPECT_EQ(l, (QStringList{QStringLiteral("English"), QStringLiteral("ITALIANO")}));
+}
+
+TEST(CopiaLingua, ReplacesTheActiveFile)
+{
+    scrivi(QStringLiteral("ITALIANO.dat"), "ANNULLA=Annulla\r\n");
+    scrivi(QStringLiteral("English.DAT"), "ANNULLA=Cancel\r\n");
+    scrivi(QStringLiteral("LANGUAGE.DAT"), "ANNULLA=vecchio\r\n");
+
+    ASSERT_TRUE(CopiaLingua(QStringLiteral("English")));
+    EXPECT_EQ(Traduci(QStringLiteral("annulla")), QStringLiteral("Cancel"));
+    // One active file remains, spelt as the program spells it.
+    const QStringList active = QDir(TestEnv::programFolder())
+        .entryList({QStringLiteral("language.dat")}, QDir::Files);
+    EXPECT_EQ(active, QStringList{QStringLiteral("language.dat")});
+
+    ASSERT_TRUE(CopiaLingua(QStringLiteral("italiano")));
+    EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Annulla"));
+
+    // A name that is not a language file of the folder changes nothing.
+    for (const char *bad : {"MANCANTE", "../ITALIANO", "language", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(CopiaLingua(QString::fromLatin1(bad)));
+        EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Annulla"));
+    }
+}
