@@ -1,0 +1,331 @@
+// Table locks: take, test, release and renew the rows of LOCKS.
+#include "data/modLocks.h"
+
+#include "platform/SetWindowPosition.h"
+#include "data/TestiLingua.h"
+#include "data/frmLocked.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+
+#include <QPointer>
+#include <QSysInfo>
+#include <QTimer>
+#include <QWidget>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kPausaTraPassateMs = 800;
+// A renewal that meets a busy database tries again soon instead of waiting a
+// whole period, so a long save elsewhere does not eat up our lease.
+constexpr int kRitentaRinnovoMs = 250;
+constexpr int kTentativiRilascio = 40;
+constexpr int kAttesaRilascioMs = 50;
+
+QString &nomeComputerImposto()
+{
+    static QString s;
+    return s;
+}
+
+int &leaseImpostoMs()
+{
+    static int ms = 0;
+    return ms;
+}
+
+bool isProgramLock(const QString &table)
+{
+    return table.compare(QLatin1String(kProgramLock), Qt::CaseInsensitive) == 0;
+}
+
+// Runs one lock statement (a recordset when `rs` is given). A busy database
+// is not an error worth a question: the statement simply did not run and the
+// waiting loop tries again at its next pass. Other failures are asked about;
+// "try again" repeats the statement. False: the statement did not run.
+bool eseguiLock(DbConnection &conn, const QString &sql, const QVariantList &params, Recordset *rs = nullptr)
+{
+    for (;;) {
+        const bool ok = rs ? rs->open(conn, sql, params) : conn.execute(sql, params);
+        if (ok)
+            return true;
+        if (conn.errors().empty())
+            return false;
+        const DbErrorItem e = conn.errors().back();
+        conn.clearErrors();
+        if (e.failure == DbFailure::Locked || e.failure == DbFailure::Exclusive)
+            return false;
+        const int primary = e.nativeCode & 0xFF;
+        const long number = (primary == SQLITE_READONLY || primary == SQLITE_PERM) ? LockErrore::kPermessoNegato
+                                                                                  : -2147467259L;
+        if (GestisciErroreLock(number, e.description) != MsgBoxAnswer::kRetry)
+            return false;
+    }
+}
+
+// Runs a statement that gives rows back. A busy file is met again a few
+// times over a second or two, so a release is not lost to another
+// workstation's write of the same instant (the rows would otherwise keep
+// the tables until their lease ran out). The short sleeps do not turn the
+// event loop: nothing else may start in the middle of a release.
+bool eseguiRilascio(DbConnection &conn, const QString &sql, const QVariantList &params)
+{
+    for (int i = 0;; ++i) {
+        if (conn.execute(sql, params))
+            return true;
+        if (conn.lastFailure() != DbFailure::Locked || i == kTentativiRilascio) {
+            conn.clearErrors();
+            return false;
+        }
+        appClock().wait(kAttesaRilascioMs, false);
+    }
+}
+
+enum class StatoLock { Libero, Occupato, Ignoto };
+
+StatoLock statoLock(AppContext &ctx, DbConnection &conn, const QString &table)
+{
+    const QDateTime scadenza = appClock().now().addMSecs(-qint64(LockLeaseMs()));
+    if (!eseguiLock(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_U_MOD<?"), {scadenza}))
+        return StatoLock::Ignoto;
+    Recordset rs;
+    if (!eseguiLock(conn, QStringLiteral("SELECT * FROM LOCKS WHERE LK_COMPUTER<>? AND LK_TABLE=?"),
+                    {NomeComputer(), table}, &rs))
+        return StatoLock::Ignoto;
+    const bool occupato = !rs.Eof();
+    rs.close();
+    return occupato ? StatoLock::Occupato : StatoLock::Libero;
+}
+
+} // namespace
+
+// The locks this program holds on Conn, renewed by a timer while any is held.
+class LockLeases
+{
+public:
+    explicit LockLeases(AppContext &ctx) : m_ctx(ctx)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { rinnova(); });
+    }
+
+    void preso(const QString &table)
+    {
+        if (isProgramLock(table) || m_tabelle.contains(table, Qt::CaseInsensitive))
+            return;
+        m_tabelle << table;
+        avvia();
+    }
+    void rilasciato(const QString &table)
+    {
+        m_tabelle.removeIf([&](const QString &t) { return t.compare(table, Qt::CaseInsensitive) == 0; });
+        if (m_tabelle.isEmpty())
+            m_timer.stop();
+    }
+    void tuttiRilasciati()
+    {
+        m_tabelle.clear();
+        m_timer.stop();
+    }
+
+    void rinnova()
+    {
+        DbConnection &conn = m_ctx.Conn;
+        if (m_tabelle.isEmpty() || !conn.isOpen())
+            return;
+        bool tutti = true;
+        const QDateTime adesso = appClock().now();
+        for (const QString &t : m_tabelle) {
+            // Only the stamp changes: a row that already expired and was purged
+            // by another computer is not written again, as someone else may
+            // hold the table by now.
+            if (!conn.execute(QStringLiteral("UPDATE LOCKS SET LK_U_MOD=? WHERE LK_COMPUTER=? AND LK_TABLE=?"),
+                              {adesso, NomeComputer(), t}))
+                tutti = false;
+        }
+        conn.clearErrors();
+        m_timer.start(tutti ? periodo() : kRitentaRinnovoMs);
+    }
+
+private:
+    static int periodo() { return qMax(1, LockLeaseMs() / 3); }
+    void avvia()
+    {
+        if (!m_timer.isActive())
+            m_timer.start(periodo());
+    }
+
+    AppContext &m_ctx;
+    QStringList m_tabelle;
+    QTimer m_timer;
+};
+
+namespace {
+
+// Renewal is kept for the program's connection only: it lives as long as the
+// context that renews it.
+LockLeases *leases(AppContext &ctx, DbConnection &conn)
+{
+    if (&conn != &ctx.Conn)
+        return nullptr;
+    if (!ctx.Locks)
+        ctx.Locks = std::make_shared<LockLeases>(ctx);
+    return ctx.Locks.get();
+}
+
+// Keeps the asking window from taking input while LockTables waits.
+class BloccoFinestra
+{
+public:
+    explicit BloccoFinestra(QWidget *w) : m_w(w)
+    {
+        if (m_w && m_w->isEnabled()) {
+            m_w->setEnabled(false);
+            m_bloccata = true;
+        }
+    }
+    ~BloccoFinestra()
+    {
+        if (m_w && m_bloccata)
+            m_w->setEnabled(true);
+    }
+    BloccoFinestra(const BloccoFinestra &) = delete;
+    BloccoFinestra &operator=(const BloccoFinestra &) = delete;
+
+private:
+    QPointer<QWidget> m_w;
+    bool m_bloccata = false;
+};
+
+} // namespace
+
+void SetLockComputerName(const QString &name) { nomeComputerImposto() = name.toUpper(); }
+
+void SetLockLeaseMs(int ms) { leaseImpostoMs() = ms > 0 ? ms : 0; }
+
+int LockLeaseMs() { return leaseImpostoMs() > 0 ? leaseImpostoMs() : kLockLeaseSeconds * 1000; }
+
+QString NomeComputer()
+{
+    if (!nomeComputerImposto().isEmpty())
+        return nomeComputerImposto();
+    return QSysInfo::machineHostName().left(255).toUpper();
+}
+
+int GestisciErroreLock(long number, const QString &description)
+{
+    if (number == LockErrore::kPermessoNegato) {
+        MsgBoxW(TestoLingua(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
+        return MsgBoxAnswer::kCancel;
+    }
+    if (number == LockErrore::kRecordImpegnato) {
+        const int r = MsgBoxW(TestoLingua(QStringLiteral("RECORDIMPEGNATO")), MsgBoxStyle::kOkCancel, ProgramTitle());
+        return r == MsgBoxAnswer::kOk ? MsgBoxAnswer::kRetry : MsgBoxAnswer::kCancel;
+    }
+    const int r = MsgBoxW(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description
+                              + QStringLiteral(" in Locks"),
+                          MsgBoxStyle::kRetryCancel, ProgramTitle());
+    return r == MsgBoxAnswer::kRetry ? MsgBoxAnswer::kRetry : MsgBoxAnswer::kCancel;
+}
+
+bool IsLocked(AppContext &ctx, DbConnection &conn, const QString &table)
+{
+    return statoLock(ctx, conn, table) != StatoLock::Libero;
+}
+
+bool AcquisisciLock(AppContext &ctx, DbConnection &conn, const QString &table)
+{
+    const bool programma = isProgramLock(table);
+    if (!programma && statoLock(ctx, conn, table) != StatoLock::Libero)
+        return false;
+    if (!eseguiLock(conn, QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER,LK_USER,LK_TABLE,LK_U_MOD) VALUES (?,?,?,?)"),
+                    {NomeComputer(), ctx.UtenteCorrente, table, appClock().now()}))
+        return false;
+    if (!programma && statoLock(ctx, conn, table) != StatoLock::Libero) {
+        // Another computer wrote its row at the same moment (or the check
+        // could not run): both withdraw and try again at the next pass.
+        eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_USER=? AND LK_TABLE=?"),
+                       {NomeComputer(), ctx.UtenteCorrente, table});
+        return false;
+    }
+    if (LockLeases *l = leases(ctx, conn))
+        l->preso(table);
+    return true;
+}
+
+bool RilasciaLock(AppContext &ctx, DbConnection &conn, const QString &table)
+{
+    if (LockLeases *l = leases(ctx, conn))
+        l->rilasciato(table);
+    return eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_TABLE=?"), {NomeComputer(), table});
+}
+
+bool RilasciaLocks(AppContext &ctx, DbConnection &conn)
+{
+    if (LockLeases *l = leases(ctx, conn))
+        l->tuttiRilasciati();
+    return eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_TABLE<>?"),
+                          {NomeComputer(), QLatin1String(kProgramLock)});
+}
+
+bool RilasciaTuttiLocks(AppContext &ctx, DbConnection &conn)
+{
+    if (LockLeases *l = leases(ctx, conn))
+        l->tuttiRilasciati();
+    return eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=?"), {NomeComputer()});
+}
+
+void RinnovaLocks(AppContext &ctx)
+{
+    if (ctx.Locks)
+        ctx.Locks->rinnova();
+}
+
+bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabelle, QString &modulo, QWidget *owner)
+{
+    BloccoFinestra blocco(owner);
+    frmLocked w;
+    SetTopMost(&w, true);
+    w.show();
+    appClock().processPending();
+    const QStringList tabelle = elencoTabelle.isEmpty() ? QStringList() : elencoTabelle.split(QLatin1Char('|'));
+    if (modulo.isEmpty())
+        modulo = QLatin1String(kProgramLock);
+
+    bool risposta = false;
+    for (;;) {
+        bool tutte = true;
+        for (int i = 0; i < tabelle.size(); ++i) {
+            if (!AcquisisciLock(ctx, conn, tabelle.at(i))) {
+                // Holding part of a list only keeps others waiting: give the
+                // taken tables back before the pause.
+                for (int j = 0; j < i; ++j)
+                    RilasciaLock(ctx, conn, tabelle.at(j));
+                tutte = false;
+                break;
+            }
+        }
+        if (tutte) {
+            risposta = true;
+            break;
+        }
+        SetTopMost(&w, true);
+        appClock().processPending();
+        appClock().wait(kPausaTraPassateMs);
+        if (w.annullato())
+            break;
+    }
+    // A cancel pressed while the last pass ran still means the user gave up:
+    // the caller must not go on holding locks it was told to drop.
+    if (w.annullato()) {
+        RilasciaLocks(ctx, conn);
+        risposta = false;
+    }
+    w.chiudi();
+    return risposta;
+}
+
+bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabelle, QWidget *owner)
+{
+    QString modulo;
+    return LockTables(ctx, conn, elencoTabelle, modulo, owner);
+}

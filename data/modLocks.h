@@ -1,0 +1,71 @@
+// Cooperative table locks between workstations: a row in LOCKS per computer,
+// user and table, valid for a lease of 30 seconds. A save first takes the
+// locks of the tables it writes (LockTables), then runs in its transaction,
+// then releases them (RilasciaLocks).
+//
+// Unlike a plain lease, this program renews the rows it holds while it holds
+// them, so a save that runs longer than the lease keeps its tables; a
+// workstation that stops (crash, lost network) stops renewing and its rows
+// expire. A failed lock statement never counts as a lock taken.
+#pragma once
+
+#include "data/AppContext.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The program lock: a row with the program's own name, written without
+// looking at other computers and left in place by RilasciaLocks.
+inline const char *kProgramLock = "Quindaro";
+constexpr int kLockLeaseSeconds = 30;
+
+// Takes a lock on every table of `elencoTabelle` ("TESDOC|CLIENTI"),
+// retrying every 0.8 seconds behind the waiting window until all are taken
+// (true) or the user cancels (false, and no lock of this computer is left
+// but the program lock). An empty `modulo` is set to the program's name.
+// `owner`, when given, is the window that asked: it takes no input while the
+// call waits, so its save cannot start a second time inside the wait.
+// Leases are renewed for locks taken on ctx.Conn, the connection every save
+// uses; locks on another connection are plain 30-second leases.
+bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabelle, QString &modulo,
+                QWidget *owner = nullptr);
+bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabelle, QWidget *owner = nullptr);
+
+// Takes the lock on one table (true) or finds it held by another computer or
+// cannot tell because a statement failed (false).
+bool AcquisisciLock(AppContext &ctx, DbConnection &conn, const QString &table);
+// After purging expired rows: true when another computer holds the table.
+// A test that cannot be run answers true: the table is not free as far as
+// this computer can know.
+bool IsLocked(AppContext &ctx, DbConnection &conn, const QString &table);
+
+// Releases. They answer false when the statement failed; callers may ignore
+// it, the rows then expire with their lease.
+bool RilasciaLock(AppContext &ctx, DbConnection &conn, const QString &table);
+bool RilasciaLocks(AppContext &ctx, DbConnection &conn);       // all but the program lock
+bool RilasciaTuttiLocks(AppContext &ctx, DbConnection &conn);  // every row of this computer
+
+// Stamps the rows this program holds with the current time. A timer does it
+// every third of the lease while locks are held; a long save may also call it.
+void RinnovaLocks(AppContext &ctx);
+
+// The computer name, upper case, as stored in LK_COMPUTER.
+QString NomeComputer();
+
+// Asks the user about a failed lock statement: 2 gives up, 4 tries again.
+int GestisciErroreLock(long number, const QString &description);
+
+// Error numbers a lock statement can fail with.
+namespace LockErrore {
+constexpr long kPermessoNegato = 70;
+constexpr long kRecordImpegnato = 3046;
+}
+
+// Seams for tests and for the second process of the lock tests: another
+// computer name ("" gives the real one back) and another lease length
+// (0 gives the program's 30 seconds back).
+void SetLockComputerName(const QString &name);
+void SetLockLeaseMs(int ms);
+int LockLeaseMs();

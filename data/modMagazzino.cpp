@@ -1,0 +1,237 @@
+// Stock movement and average cost.
+#include "data/modMagazzino.h"
+
+#include "data/modAdoCommon.h"
+#include "data/modGlobal.h"
+#include "platform/Clock.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const QString kLuogoMovimenta = QStringLiteral("Procedura MovimentaMagazzino di Modulo modGlobal");
+const QString kLuogoCostoMedio = QStringLiteral("Procedura CostoMedio di Modulo modGlobal");
+constexpr int kLunghezzaCodice = 30;
+
+// A single-precision quantity goes into the REAL column by its shortest
+// decimal form, so a typed 0,1 adds 0.1 and not 0.100000001490116.
+double quantitaEsatta(float q)
+{
+    char buf[32];
+    const auto out = std::to_chars(buf, buf + sizeof buf, q);
+    double d = q;
+    std::from_chars(buf, out.ptr, d);
+    return d;
+}
+
+// The movement's writes as one unit: its own transaction, or a savepoint in
+// the caller's, so a failure leaves none of this movement behind.
+class UnitaMovimento
+{
+public:
+    UnitaMovimento(AppContext &ctx, DbConnection &conn) : m_ctx(ctx), m_conn(conn) {}
+    ~UnitaMovimento()
+    {
+        if (!m_attiva)
+            return;
+        if (m_savepoint) {
+            m_conn.execute(QStringLiteral("ROLLBACK TO movimenta_magazzino"));
+            m_conn.execute(QStringLiteral("RELEASE movimenta_magazzino"));
+        } else {
+            m_conn.rollback();
+        }
+    }
+    UnitaMovimento(const UnitaMovimento &) = delete;
+    UnitaMovimento &operator=(const UnitaMovimento &) = delete;
+
+    bool inizia()
+    {
+        if (m_conn.inTransaction()) {
+            m_savepoint = true;
+            m_attiva = m_conn.execute(QStringLiteral("SAVEPOINT movimenta_magazzino"));
+            if (!m_attiva)
+                ShowError(AdoErrore::kUnspecified, m_conn.lastErrorText(), kLuogoMovimenta);
+        } else {
+            // Another workstation's save may hold the write lock: the usual
+            // locked-record rule waits for it or lets the user give up.
+            m_attiva = EseguiComando(m_ctx, QStringLiteral("BEGIN IMMEDIATE"), {}, false, &m_conn);
+        }
+        return m_attiva;
+    }
+
+    bool conferma()
+    {
+        bool ok;
+        if (m_savepoint)
+            ok = m_conn.execute(QStringLiteral("RELEASE movimenta_magazzino"));
+        else
+            // A reader elsewhere can delay the commit: wait for it as for a lock.
+            ok = EseguiComando(m_ctx, QStringLiteral("COMMIT"), {}, false, &m_conn);
+        if (ok)
+            m_attiva = false;
+        return ok;
+    }
+
+private:
+    AppContext &m_ctx;
+    DbConnection &m_conn;
+    bool m_attiva = false;
+    bool m_savepoint = false;
+};
+
+struct RegolaMagazzino
+{
+    qint64 tipo = 0;
+    qint64 segno = 0;
+};
+
+bool movimenta(AppContext &ctx, const QString &codice, const QString &causale, float quantita, Currency costo,
+               bool storno)
+{
+    DbConnection &conn = ctx.Conn;
+    Recordset rs;
+
+    // Only articles of the register have stock. A look-up that cannot run
+    // does not stop the movement.
+    if (ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
+                      {codice.left(kLunghezzaCodice)})) {
+        if (rs.Eof())
+            return true;
+    }
+    rs.close();
+
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT CAU_ID, CAU_MOD_COS_MED FROM CAUSALI WHERE CAU_DESCRIZIONE=?"),
+                       {causale}))
+        return false;
+    if (rs.Eof())
+        return true;
+    const qint64 idCausale = rs.Long(QStringLiteral("CAU_ID"));
+    const bool aggiornaCosto = rs.Long(QStringLiteral("CAU_MOD_COS_MED")) != 0;
+    rs.close();
+
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT CAM_TM_CODICE, CAM_SEGNO FROM CAUMAG WHERE CAM_CAU_ID=?"),
+                       {idCausale}))
+        return false;
+    std::vector<RegolaMagazzino> regole;
+    for (; !rs.Eof(); rs.MoveNext())
+        regole.push_back({rs.Long(QStringLiteral("CAM_TM_CODICE")), rs.Long(QStringLiteral("CAM_SEGNO"))});
+    rs.close();
+    if (regole.empty())
+        return true;
+
+    UnitaMovimento unita(ctx, conn);
+    if (!unita.inizia())
+        return false;
+    const double q0 = quantitaEsatta(quantita);
+    for (const RegolaMagazzino &r : regole) {
+        // Read inside the transaction: the write lock is ours from its start,
+        // so the costs below are computed from values nobody else can change
+        // before we store them.
+        if (!ApriRecordset(ctx, rs,
+                           QStringLiteral("SELECT MG_QUANTI, MG_PR_MED_CAR FROM MAGAZZINO WHERE MG_TIPOMAG=? AND MG_CODICE=?"),
+                           {r.tipo, codice}))
+            return false;   // already reported; the rows moved so far go back
+        const bool esiste = !rs.Eof();
+        const double vecchiaQ = esiste ? rs.Dbl(QStringLiteral("MG_QUANTI")) : 0.0;
+        const Currency vecchiaMedia = esiste ? rs.Money(QStringLiteral("MG_PR_MED_CAR")) : Currency();
+        rs.close();
+
+        if (!esiste
+            && !conn.execute(QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_PR_MED_CAR, MG_PR_ULT_CAR, "
+                                            "MG_QUANTI) VALUES (?, ?, 0, 0, 0)"),
+                             {r.tipo, codice})) {
+            ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+            return false;
+        }
+
+        double q = 0;
+        if (r.segno > 0)
+            q = storno ? -q0 : q0;
+        else if (r.segno < 0)
+            q = storno ? q0 : -q0;
+
+        bool ok;
+        const QDateTime adesso = appClock().now();
+        if (r.segno > 0 && aggiornaCosto) {
+            Currency media = costo;
+            const double nuovaQ = vecchiaQ + q;
+            if (nuovaQ > 0 && vecchiaMedia > Currency()) {
+                // Old value at four decimals, plus this load at full precision,
+                // over the new quantity; stored half away from zero.
+                const long double valore = (long double)vecchiaMedia.times(vecchiaQ).raw()
+                    + (long double)costo.raw() * (long double)q;
+                media = Currency::fromRaw(std::llround(valore / (long double)nuovaQ));
+            }
+            ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, "
+                                             "MG_PR_MED_CAR = ?, MG_PR_ULT_CAR = ?, MG_U_MOD = ? "
+                                             "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
+                              {q, DbMoney(media), DbMoney(costo), adesso, r.tipo, codice});
+        } else {
+            ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
+                                             "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
+                              {q, adesso, r.tipo, codice});
+        }
+        if (!ok) {
+            ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+            return false;
+        }
+    }
+    return unita.conferma();
+}
+
+} // namespace
+
+bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &causale, float quantita,
+                        Currency costo, bool storno)
+{
+    const QString codiceRiga = TrimBlanks(codice);
+    // A causal of blanks is not empty: it simply matches no causal.
+    if (codiceRiga.isEmpty() || causale.isEmpty())
+        return true;
+    try {
+        return movimenta(ctx, codiceRiga, causale, quantita, costo, storno);
+    } catch (const AppError &e) {
+        ShowError(e, kLuogoMovimenta);
+    } catch (const std::exception &e) {
+        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), kLuogoMovimenta);
+    }
+    return false;
+}
+
+Currency CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino)
+{
+    Currency risultato;
+    try {
+        const QString c = TrimBlanks(codice).left(kLunghezzaCodice);
+        Currency costoArticolo;
+        Recordset rs;
+        if (ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_COSTO FROM ARTICOLI WHERE AR_CODICE=?"), {c},
+                          Recordset::Cursor::ForwardOnly, false, &conn)) {
+            if (rs.Eof())
+                return Currency();
+            costoArticolo = rs.Money(QStringLiteral("AR_COSTO"));
+        }
+        rs.close();
+        if (!ApriRecordset(ctx, rs,
+                           QStringLiteral("SELECT MG_PR_MED_CAR, MG_PR_ULT_CAR FROM MAGAZZINO WHERE MG_TIPOMAG=? AND MG_CODICE=?"),
+                           {tipoMagazzino, c}, Recordset::Cursor::ForwardOnly, false, &conn))
+            return Currency();
+        if (rs.Eof())
+            return costoArticolo;
+        const Currency media = rs.Money(QStringLiteral("MG_PR_MED_CAR"));
+        const Currency ultimo = rs.Money(QStringLiteral("MG_PR_ULT_CAR"));
+        if (media > Currency())
+            risultato = media;
+        else if (ultimo > Currency())
+            risultato = ultimo;
+        else
+            risultato = costoArticolo;
+    } catch (const AppError &e) {
+        ShowError(e, kLuogoCostoMedio);
+    } catch (const std::exception &e) {
+        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), kLuogoCostoMedio);
+    }
+    return risultato;
+}

@@ -1,0 +1,31 @@
+// The program's whole stock arithmetic: moving an article's quantity on hand
+// under a causal, with the average and last cost of its loads, and the cost
+// at which an article is valued.
+//
+// causale: the reason of a movement (sale, goods arrival, return), a row of
+// CAUSALI passed around by its description; its CAUMAG rows say which stock
+// types it moves and in which direction, and CAU_MOD_COS_MED whether its
+// loads change the average cost.
+#pragma once
+
+#include "data/AppContext.h"
+#include "platform/Currency.h"
+
+#include <QString>
+
+// Applies a movement of `quantita` at the unit cost `costo` to the MAGAZZINO
+// rows of every stock type the causal moves, on ctx.Conn. `storno` takes a
+// movement back (a load becomes an unload and the other way round).
+// Quantities change in the database itself (MG_QUANTI + q), and the whole
+// movement is one transaction; when the caller has one open it runs inside
+// it, and a failure undoes this movement only.
+// An unknown article or causal, or a causal that moves no stock, changes
+// nothing and answers true. False: a query or a write failed; the user has
+// been told and nothing of this movement is stored.
+bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &causale, float quantita,
+                        Currency costo, bool storno);
+
+// The cost an article is valued at for a stock type: the average load cost,
+// else the last load cost, else AR_COSTO of the article; 0 for an unknown
+// article.
+Currency CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino);

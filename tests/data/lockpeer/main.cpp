@@ -1,0 +1,76 @@
+// The other workstation of the lock tests. Takes the locks of --tables with
+// LockTables, reports each step on standard output with the time in
+// milliseconds, and then either holds them for --hold ms (renewing their
+// lease meanwhile) and releases them, or, with --abandon, ends without
+// releasing, as a workstation that crashed would.
+#include "data/AppContext.h"
+#include "data/modLocks.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <cstdio>
+
+namespace {
+
+void riporta(const char *cosa)
+{
+    std::printf("%s %lld\n", cosa, static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("shop database"), QStringLiteral("path"));
+    const QCommandLineOption computer(QStringLiteral("computer"), QStringLiteral("computer name"), QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("user name"), QStringLiteral("name"), QStringLiteral("PEER"));
+    const QCommandLineOption tables(QStringLiteral("tables"), QStringLiteral("tables to lock"), QStringLiteral("list"));
+    const QCommandLineOption lease(QStringLiteral("lease"), QStringLiteral("lease in ms"), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption hold(QStringLiteral("hold"), QStringLiteral("ms to hold"), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("take and release this often"), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption pause(QStringLiteral("pause"), QStringLiteral("ms between rounds"), QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption abandon(QStringLiteral("abandon"), QStringLiteral("end without releasing"));
+    p.addOptions({db, computer, user, tables, lease, hold, rounds, pause, abandon});
+    p.process(app);
+
+    // Nobody answers boxes here: report them and take the default.
+    SetMsgBoxHandler([](const MsgBoxRequest &r) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
+        return r.defaultAnswer();
+    });
+    SetLockComputerName(p.value(computer));
+    SetLockLeaseMs(p.value(lease).toInt());
+
+    AppContext ctx;
+    ctx.UtenteCorrente = p.value(user);
+    // The test's own process may be writing at this very moment.
+    for (int tentativi = 0; !ctx.Conn.open(p.value(db)); ++tentativi) {
+        if (ctx.Conn.lastFailure() != DbFailure::Exclusive || tentativi == 100) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+            return 2;
+        }
+        appClock().wait(50);
+    }
+    const int n = p.value(rounds).toInt();
+    for (int i = 0; i < n; ++i) {
+        if (!LockTables(ctx, ctx.Conn, p.value(tables))) {
+            riporta("FAILED");
+            return 3;
+        }
+        riporta("LOCKED");
+        if (p.isSet(abandon))
+            return 0;
+        appClock().wait(p.value(hold).toInt());
+        riporta("RELEASING");
+        RilasciaLocks(ctx, ctx.Conn);
+        riporta("RELEASED");
+        appClock().wait(p.value(pause).toInt());
+    }
+    return 0;
+}
