@@ -43,6 +43,43 @@ struct AppContext
     QString DefaultAspetto;
     QString DefaultPagamento;
     QString DefaultTrasporto;
+    // Default VAT codes of new document rows: national, intra-EU and
+    // extra-EU customers (DEFAULT keys CODIVA, CODIVAINTRA, CODIVAEXTRA).
+    QString DefaultCodIva;
+    QString DefaultCodIvaIntra;
+    QString DefaultCodIvaExtra;
+
+    // The company record (CONFIGURAZIONE), read at start-up and rewritten by
+    // the company settings after each save; documents and electronic
+    // invoices take the shop's own data from here.
+    QString AziendaNome;
+    QString AziendaAttivita;
+    QString AziendaIndirizzo;
+    QString AziendaCap;
+    QString AziendaCitta;
+    QString AziendaTel;
+    QString AziendaFax;
+    QString AziendaMailSito;
+    QString AziendaPartitaIva;
+    QString AziendaCodFiscale;
+    QString AziendaCodiceDestinatario;   // recipient code of the e-invoice exchange
+    QString AziendaPec;
+    QString AziendaProvinciaRea;         // REA: the companies register
+    QString AziendaNumeroRea;
+    QString AziendaRegimeFiscale;        // "RF01" ... "RF19"
+    QString AziendaSedeIndirizzo;        // sede legale: the registered office
+    QString AziendaSedeCap;
+    QString AziendaSedeComune;
+    QString AziendaSedeProvincia;
+    Currency AziendaCapitaleSociale;
+    bool AziendaFeAbilitata = false;
+    bool AziendaSocioUnico = false;      // AZ_SOCIOUNICO = "U"
+    bool AziendaInLiquidazione = false;  // AZ_LIQUIDAZIONE = "L"
+
+    // The company sells at VAT-inclusive prices (company record column
+    // AZ_PREZZIIVATI, loaded at start-up). Receipts need it: without it no
+    // fiscal printer may be connected.
+    bool AziendaPrezziIvati = false;
 
     // Country codes that may stand in front of a VAT number, loaded once at
     // start-up by SigleNazioni; never empty once loaded.

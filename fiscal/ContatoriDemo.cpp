@@ -1,0 +1,176 @@
+// The counters of the on-screen printers in the per-user settings, and the
+// number forms of their printed lines.
+#include "fiscal/ContatoriDemo.h"
+
+#include "data/AppError.h"
+#include "platform/UserSettings.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kApplicazione = QStringLiteral("QUINDARO");
+
+QString leggi(const QString &chiave, const QString &def)
+{
+    return GetSetting(kApplicazione, QString::fromLatin1(ContatoriDemo::kSezione), chiave, def);
+}
+
+// Decimal point to comma, for the forms QString::number gives.
+QString conVirgola(QString s)
+{
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+} // namespace
+
+namespace ErroreDemo {
+void Overflow() { throw AppError(kOverflow, QStringLiteral("Overflow")); }
+void IndiceFuoriIntervallo()
+{
+    throw AppError(kIndiceFuoriIntervallo, QStringLiteral("Indice non compreso nell'intervallo"));
+}
+void TipoNonCorrispondente() { throw AppError(kTipoNonCorrispondente, QStringLiteral("Tipo non corrispondente")); }
+
+long Somma32(long a, long b)
+{
+    const long long s = static_cast<long long>(a) + b;
+    if (s > std::numeric_limits<int32_t>::max() || s < std::numeric_limits<int32_t>::min())
+        Overflow();
+    return static_cast<long>(s);
+}
+
+int Somma16(int a, int b)
+{
+    const long s = static_cast<long>(a) + b;
+    if (s > std::numeric_limits<int16_t>::max() || s < std::numeric_limits<int16_t>::min())
+        Overflow();
+    return static_cast<int>(s);
+}
+
+int Indice(long i)
+{
+    if (i < 0 || i >= ContatoriDemo::kReparti)
+        IndiceFuoriIntervallo();
+    return static_cast<int>(i);
+}
+} // namespace ErroreDemo
+
+namespace ContatoriDemo {
+
+Currency LeggiImporto(const QString &chiave)
+{
+    const QString testo = leggi(chiave, QStringLiteral("0"));
+    Currency c;
+    if (!Currency::parse(testo, c))
+        ErroreDemo::TipoNonCorrispondente();
+    return c;
+}
+
+void ScriviImporto(const QString &chiave, Currency valore)
+{
+    SaveSetting(kApplicazione, QString::fromLatin1(kSezione), chiave, TestoImporto(valore));
+}
+
+long LeggiNumero(const QString &chiave, long def)
+{
+    const QString testo = leggi(chiave, QString::number(def)).trimmed();
+    bool ok = false;
+    const qlonglong n = testo.toLongLong(&ok);
+    long long valore = n;
+    if (!ok) {
+        Currency c;
+        if (!Currency::parse(testo, c)) {
+            // A run of digits too long for an amount is still a number, too big.
+            bool soloCifre = !testo.isEmpty();
+            for (QChar ch : testo)
+                soloCifre = soloCifre && (ch.isDigit() || ch == QLatin1Char('-'));
+            if (soloCifre)
+                ErroreDemo::Overflow();
+            ErroreDemo::TipoNonCorrispondente();
+        }
+        valore = c.roundedEven(0).raw() / Currency::kScale;
+    }
+    if (valore > std::numeric_limits<int32_t>::max() || valore < std::numeric_limits<int32_t>::min())
+        ErroreDemo::Overflow();
+    return static_cast<long>(valore);
+}
+
+void ScriviNumero(const QString &chiave, long valore)
+{
+    SaveSetting(kApplicazione, QString::fromLatin1(kSezione), chiave, QString::number(valore));
+}
+
+QString TestoImporto(Currency valore)
+{
+    QString s = valore.format(4, false);
+    if (s.contains(QLatin1Char(','))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char(',')))
+            s.chop(1);
+    }
+    return s;
+}
+
+} // namespace ContatoriDemo
+
+namespace FormatoScontrino {
+
+QString Importo(Currency valore) { return valore.format(2, false); }
+QString ImportoRaggruppato(Currency valore) { return valore.format(2, true); }
+
+QString QuattroCifre(long n)
+{
+    const QString cifre = QString::number(n < 0 ? -static_cast<long long>(n) : n).rightJustified(4, QLatin1Char('0'));
+    return n < 0 ? QLatin1Char('-') + cifre : cifre;
+}
+
+QString NumeroSingolo(float v) { return conVirgola(QString::number(double(v), 'g', 7)); }
+
+QString NumeroDoppio(double v) { return conVirgola(QString::number(v, 'g', 15)); }
+
+QString RigaImporto(const QString &etichetta, const QString &importo, int larghezza)
+{
+    int blanks = larghezza - int(etichetta.length()) - int(importo.length());
+    if (blanks < 0)
+        blanks = 1;
+    return etichetta + QString(blanks, QLatin1Char(' ')) + importo;
+}
+
+QString TitoloCentrato(const QString &titolo, int larghezza)
+{
+    const int n = int(std::nearbyint((larghezza - titolo.length()) / 2.0));
+    return QString(std::max(0, n), QLatin1Char(' ')) + titolo;
+}
+
+} // namespace FormatoScontrino
+
+namespace CalcoloDemo {
+
+Currency DaDouble(double v)
+{
+    const double scalato = std::nearbyint(v * Currency::kScale);
+    if (!std::isfinite(scalato) || std::fabs(scalato) > 9.2e18)
+        ErroreDemo::Overflow();
+    return Currency::fromRaw(static_cast<int64_t>(scalato));
+}
+
+Currency Prodotto(Currency a, Currency b)
+{
+    const __int128 p = static_cast<__int128>(a.raw()) * b.raw();
+    __int128 q = p / Currency::kScale;
+    const __int128 r = p % Currency::kScale;
+    const __int128 doppioResto = (r < 0 ? -r : r) * 2;
+    if (doppioResto > Currency::kScale || (doppioResto == Currency::kScale && (q % 2) != 0))
+        q += (p < 0) ? -1 : 1;
+    return Currency::fromRaw(static_cast<int64_t>(q));
+}
+
+Currency Quota(Currency importo, Currency reparto, Currency totale)
+{
+    return DaDouble(Prodotto(importo, reparto).toDouble() / totale.toDouble());
+}
+
+} // namespace CalcoloDemo

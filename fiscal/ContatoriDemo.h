@@ -1,0 +1,80 @@
+// What the two on-screen printers share: the fiscal counters they keep in the
+// per-user section DEMO (so that switching between the simulated printer and
+// the plain-printer receipt continues the same numbers), and the text forms
+// of their printed lines.
+#pragma once
+
+#include "platform/Currency.h"
+
+#include <QString>
+
+namespace ContatoriDemo {
+
+inline const char kSezione[] = "DEMO";
+constexpr int kReparti = 20;      // departments 0..19, and numbered payments 0..19
+
+// Money is stored as the plain text of the amount: decimal comma, no
+// grouping, no trailing zeros ("1234,5", "0"). A missing key reads as 0; a
+// value that is no number throws the conversion error (13).
+Currency LeggiImporto(const QString &chiave);
+void ScriviImporto(const QString &chiave, Currency valore);
+// Whole numbers; `def` when the key is missing. Numbers beyond 32 bits throw
+// the overflow error (6).
+long LeggiNumero(const QString &chiave, long def);
+void ScriviNumero(const QString &chiave, long valore);
+
+// The plain text of an amount as stored ("1234,5", "-0,25", "0").
+QString TestoImporto(Currency valore);
+
+} // namespace ContatoriDemo
+
+// Line forms of the on-screen and plain-printer receipts.
+namespace FormatoScontrino {
+
+// "#0.00": two decimals, no grouping; "#,##0.00" and "#,###0.00": grouped.
+QString Importo(Currency valore);
+QString ImportoRaggruppato(Currency valore);
+// "0000".
+QString QuattroCifre(long n);
+// A single-precision number (quantity, percentage) in its shortest form with
+// the decimal comma: 2, 1,5, 10.
+QString NumeroSingolo(float v);
+// A double in its plain form with the decimal comma, as many decimals as it
+// needs (15 significant digits): 5,2.
+QString NumeroDoppio(double v);
+// Label, blanks, amount: `larghezza` characters. When the two do not fit, one
+// blank still keeps them apart.
+QString RigaImporto(const QString &etichetta, const QString &importo, int larghezza);
+// The title after (larghezza - its length) / 2 blanks, halves to the even count.
+QString TitoloCentrato(const QString &titolo, int larghezza);
+
+} // namespace FormatoScontrino
+
+// Money arithmetic as the printers' counters need it.
+namespace CalcoloDemo {
+
+// A computed number as an amount: four decimals, halves to even.
+Currency DaDouble(double v);
+// Amount times amount, rounded to four decimals (halves to even).
+Currency Prodotto(Currency a, Currency b);
+// The share of `importo` that falls on a department holding `reparto` out of
+// `totale`: importo × reparto as an amount, divided in double precision.
+// The caller makes sure `totale` is not 0.
+Currency Quota(Currency importo, Currency reparto, Currency totale);
+
+} // namespace CalcoloDemo
+
+// Errors of the on-screen printers, numbered as the run-time numbered them.
+namespace ErroreDemo {
+constexpr long kOverflow = 6;
+constexpr long kIndiceFuoriIntervallo = 9;
+constexpr long kTipoNonCorrispondente = 13;
+[[noreturn]] void Overflow();
+[[noreturn]] void IndiceFuoriIntervallo();
+[[noreturn]] void TipoNonCorrispondente();
+// Adds with the 32-bit and 16-bit limits of the counters.
+long Somma32(long a, long b);
+int Somma16(int a, int b);
+// Index 0..19 of a department or numbered payment, or the subscript error.
+int Indice(long i);
+} // namespace ErroreDemo

@@ -1,0 +1,492 @@
+// Plain-printer receipts: a 21-column receipt in a monospaced font on the
+// system printer (or, through the printer set-up hook, a PDF file), with the
+// shop's logo.bmp on top, and the counters of section DEMO.
+#include "fiscal/LINEPRINTER.h"
+
+#include "data/modGlobal.h"
+#include "fiscal/frmScontrinoDemo.h"
+#include "fiscal/modFiskora.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/UserSettings.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+QUINDARO_REGISTRA_DRIVER(999, LINEPRINTER)
+
+using namespace FormatoScontrino;
+using CalcoloDemo::DaDouble;
+using CalcoloDemo::Quota;
+
+namespace {
+
+LINEPRINTER::PreparaStampante s_preparaStampante;
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kColonne = 21;                 // width of the receipt column
+constexpr int kLarghezzaDescrizione = 20;
+constexpr int kLarghezzaCodiceFiscale = 16;
+constexpr double kLarghezzaLogoMm = 60.0;
+constexpr int kCorpo = 12;
+
+constexpr long kErroreStampante = 482;
+constexpr long kFileNonTrovato = 53;
+constexpr long kImmagineNonValida = 481;
+
+QString chiaveReparto(int i) { return QStringLiteral("REPARTO%1").arg(i); }
+QString chiaveTotale(int i) { return QStringLiteral("TOTALE%1").arg(i); }
+QString trattini() { return QString(kColonne, QLatin1Char('-')); }
+
+} // namespace
+
+LINEPRINTER::LINEPRINTER()
+{
+    m_matricola = ReadFiskoraIni(QStringLiteral("MATRICOLADEMO"), QStringLiteral("25IAT123456"), SezioneModello(999));
+}
+
+LINEPRINTER::~LINEPRINTER()
+{
+    // A print job still open when the driver goes (a receipt never closed)
+    // is sent as it stands.
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void LINEPRINTER::SetPreparaStampante(PreparaStampante hook)
+{
+    s_preparaStampante = std::move(hook);
+}
+
+bool LINEPRINTER::StampaInCorso() const
+{
+    return m_painter && m_painter->isActive();
+}
+
+// --- The print job ------------------------------------------------------------------
+
+void LINEPRINTER::ApriLavoro()
+{
+    if (StampaInCorso())
+        return;
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (s_preparaStampante) {
+        s_preparaStampante(*m_printer);
+    } else {
+        const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
+        if (predefinita.isNull())
+            throw AppError(kErroreStampante, QStringLiteral("Nessuna stampante installata"));
+        m_printer->setPrinterName(predefinita.printerName());
+    }
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_printer.get())) {
+        m_painter.reset();
+        throw AppError(kErroreStampante, QStringLiteral("Impossibile avviare la stampa"));
+    }
+    QFont f(QStringLiteral("Courier New"), kCorpo);
+    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    m_painter->setFont(f);
+    m_y = 0;
+}
+
+void LINEPRINTER::ChiudiLavoro()
+{
+    if (!m_painter)
+        return;
+    const bool ok = !m_painter->isActive() || m_painter->end();
+    m_painter.reset();
+    m_printer.reset();
+    if (!ok)
+        throw AppError(kErroreStampante, QStringLiteral("Errore della stampante"));
+}
+
+void LINEPRINTER::InizioPagina()
+{
+    // A document that starts while another is still on the page goes on a
+    // page of its own.
+    if (StampaInCorso()) {
+        m_printer->newPage();
+        m_y = 0;
+    }
+    ApriLavoro();
+
+    frmScontrinoDemo &w = frmScontrinoDemo::instance();
+    w.show();
+    w.picLogo->setVisible(true);
+    const QString percorso = AppPaths::programFile(QStringLiteral("logo.bmp"));
+    if (!QFileInfo::exists(percorso))
+        throw AppError(kFileNonTrovato, QStringLiteral("File non trovato: ") + percorso);
+    QPixmap logo;
+    if (!logo.load(percorso) || logo.isNull() || logo.width() <= 0)
+        throw AppError(kImmagineNonValida, QStringLiteral("Immagine non valida: ") + percorso);
+    w.picLogo->setPixmap(logo);
+    w.picLogo->adjustSize();
+    const double larghezza = w.picLogo->width(), altezza = w.picLogo->height();
+
+    const double perMm = m_printer->resolution() / 25.4;
+    const double altezzaMm = kLarghezzaLogoMm * altezza / larghezza;
+    m_painter->drawPixmap(QRectF(0, 0, kLarghezzaLogoMm * perMm, altezzaMm * perMm), logo, QRectF(logo.rect()));
+    m_y = altezzaMm * perMm;
+    frmScontrinoDemo::Unload();
+
+    m_y += QFontMetricsF(m_painter->font(), m_printer.get()).height();
+}
+
+void LINEPRINTER::StampaRiga(const QString &testo)
+{
+    // A line with no job open (the logo could not be printed, or a line
+    // after the close) starts a job of its own, as the printer object did.
+    ApriLavoro();
+    const QFontMetricsF fm(m_painter->font(), m_printer.get());
+    const double altezzaPagina = m_printer->pageLayout().paintRectPixels(m_printer->resolution()).height();
+    if (m_y + fm.height() > altezzaPagina && m_y > 0) {
+        m_printer->newPage();
+        m_y = 0;
+    }
+    m_painter->drawText(QPointF(0, m_y + fm.ascent()), testo);
+    m_y += fm.height();
+}
+
+void LINEPRINTER::StampaRigaImporto(const QString &etichetta, const QString &importo)
+{
+    StampaRiga(RigaImporto(etichetta, importo, kColonne));
+}
+
+void LINEPRINTER::StampaTitolo(const QString &titolo)
+{
+    StampaRiga(TitoloCentrato(titolo, kColonne));
+}
+
+// --- Counters ---------------------------------------------------------------------------
+
+void LINEPRINTER::CaricaContatori()
+{
+    using namespace ContatoriDemo;
+    m_numeroScontrino = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
+    for (int i = 0; i < kReparti; ++i) {
+        m_totaliReparto[size_t(i)] = LeggiImporto(chiaveReparto(i));
+        m_totaliPagamento[size_t(i)] = LeggiImporto(chiaveTotale(i));
+    }
+    m_contante = LeggiImporto(QStringLiteral("CONTANTE"));
+    m_assegni = LeggiImporto(QStringLiteral("ASSEGNI"));
+    m_carteCredito = LeggiImporto(QStringLiteral("CARTECREDITO"));
+    m_bancomat = LeggiImporto(QStringLiteral("BANCOMAT"));
+    m_credito = LeggiImporto(QStringLiteral("CREDITO"));
+}
+
+void LINEPRINTER::SalvaContatori()
+{
+    using namespace ContatoriDemo;
+    for (int i = 0; i < kReparti; ++i) {
+        ScriviImporto(chiaveReparto(i), m_totaliReparto[size_t(i)]);
+        ScriviImporto(chiaveTotale(i), m_totaliPagamento[size_t(i)]);
+    }
+    ScriviImporto(QStringLiteral("CONTANTE"), m_contante);
+    ScriviImporto(QStringLiteral("ASSEGNI"), m_assegni);
+    ScriviImporto(QStringLiteral("CARTECREDITO"), m_carteCredito);
+    ScriviImporto(QStringLiteral("BANCOMAT"), m_bancomat);
+    ScriviImporto(QStringLiteral("CREDITO"), m_credito);
+    ScriviNumero(QStringLiteral("NUMEROSCONTRINO"), m_numeroScontrino);
+}
+
+// --- Receipts ------------------------------------------------------------------------------
+
+long LINEPRINTER::InviaAperturaScontrino(long NumeroScontrino, const QString &)
+{
+    m_repartiScontrino.fill(Currency());
+    m_resto = Currency();
+    m_totaleStampato = false;
+    // Each receipt starts from nothing to pay: a receipt left unpaid or below
+    // zero must not carry into this one.
+    m_totale = Currency();
+    CaricaContatori();
+    if (NumeroScontrino > 0)
+        m_numeroScontrino = NumeroScontrino;
+    InizioPagina();
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaAperturaScontrinoNF(long NumeroScontrino)
+{
+    return InviaAperturaScontrino(NumeroScontrino, QString());
+}
+
+long LINEPRINTER::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QString &Descrizione, Currency ScontoValore,
+                            float Sconto)
+{
+    const Currency importo = RoundCurrency(DaDouble(Prezzo.toDouble() * double(Qta)), 2);
+    Currency &reparto = m_repartiScontrino[size_t(ErroreDemo::Indice(Reparto))];
+    reparto += importo;
+    m_totale += importo;
+
+    StampaRigaImporto(QStringLiteral("n. ") + NumeroSingolo(Qta) + QStringLiteral(" X "), Importo(Prezzo));
+    const QString descrizione = TrimBlanks(Descrizione);
+    if (!descrizione.isEmpty())
+        StampaRiga(descrizione.left(kLarghezzaDescrizione));
+    StampaRiga(QString());
+
+    auto applica = [&](Currency ammontare, const QString &etichetta) {
+        StampaRigaImporto(etichetta, Importo(ammontare));
+        reparto += ammontare;
+        m_totale += ammontare;
+    };
+    auto percentuale = [&]() { return -RoundCurrency(DaDouble(importo.toDouble() * double(Sconto) / 100.0), 2); };
+    if (Sconto > 0)
+        applica(percentuale(), QStringLiteral("Sconto ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
+    if (ScontoValore > Currency())
+        applica(-ScontoValore, QStringLiteral("Sconto "));
+    if (Sconto < 0)
+        applica(percentuale(), QStringLiteral("Magg. ") + NumeroSingolo(-Sconto) + QStringLiteral("% "));
+    if (ScontoValore < Currency())
+        applica(-ScontoValore, QStringLiteral("Magg. "));
+    StampaRiga(QString());
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaSubtotale(Currency ScontoValore, float Sconto)
+{
+    StampaRigaImporto(QStringLiteral("SUBTOTALE"), Importo(m_totale));
+    auto applica = [&](Currency ammontare, const QString &etichetta) {
+        StampaRigaImporto(etichetta, Importo(ammontare));
+        // Nothing to spread over on an empty receipt; the total still moves.
+        if (!m_totale.isZero()) {
+            for (Currency &r : m_repartiScontrino)
+                r += Quota(ammontare, r, m_totale);
+        }
+        m_totale += ammontare;
+    };
+    auto percentuale = [&]() { return -RoundCurrency(DaDouble(m_totale.toDouble() * double(Sconto) / 100.0), 2); };
+    if (Sconto > 0)
+        applica(percentuale(), QStringLiteral("sconto ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
+    if (ScontoValore > Currency())
+        applica(-ScontoValore, QStringLiteral("Sconto "));
+    if (Sconto < 0)
+        applica(percentuale(), QStringLiteral("Magg. ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
+    if (ScontoValore < Currency())
+        applica(-ScontoValore, QStringLiteral("Maggior. "));
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaTotale(Currency Importo_, const QString &TotType, int TotNum)
+{
+    if (!m_totaleStampato) {
+        StampaRigaImporto(QStringLiteral("TOTALE"), ImportoRaggruppato(m_totale));
+        StampaRiga(QString());
+        m_totaleStampato = true;
+    }
+    Currency pagato;
+    if (Importo_ <= Currency()) {
+        pagato = m_totale;
+        m_totale = Currency();
+    } else {
+        pagato = Importo_;
+        m_totale -= Importo_;
+        if (m_totale < Currency()) {
+            m_resto = -m_totale;
+            m_totale = Currency();
+        }
+    }
+
+    QString etichetta;
+    if (TotType == QLatin1String(TipoTotale::Contante)) {
+        m_contante += pagato;
+        etichetta = QStringLiteral("CONTANTE");
+    } else if (TotType == QLatin1String(TipoTotale::Assegni)) {
+        m_assegni += pagato;
+        etichetta = QStringLiteral("ASSEGNI");
+    } else if (TotType == QLatin1String(TipoTotale::CarteCredito)) {
+        m_carteCredito += pagato;
+        etichetta = QStringLiteral("CARTE.CRED.");
+    } else if (TotType == QLatin1String(TipoTotale::Bancomat)) {
+        m_bancomat += pagato;
+        etichetta = QStringLiteral("BANCOMAT");
+    } else if (TotType == QLatin1String(TipoTotale::Credito)) {
+        m_credito += pagato;
+        etichetta = QStringLiteral("CREDITO");
+    } else if (TotNum == 0) {
+        m_contante += pagato;
+        etichetta = QStringLiteral("CONTANTE");
+    } else {
+        m_totaliPagamento[size_t(ErroreDemo::Indice(TotNum))] += pagato;
+        etichetta = QStringLiteral("TOTALE %1").arg(TotNum);
+    }
+    StampaRigaImporto(etichetta, ImportoRaggruppato(pagato));
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaChiusuraScontrino(long NumeroScontrino)
+{
+    m_numeroScontrino = NumeroScontrino > 0 ? NumeroScontrino : ErroreDemo::Somma32(m_numeroScontrino, 1);
+    if (m_totale > Currency())
+        InviaTotale(Currency(), QString::fromLatin1(TipoTotale::Contante), 0);
+    if (m_resto > Currency()) {
+        StampaRigaImporto(QStringLiteral("RESTO"), ImportoRaggruppato(m_resto));
+        m_contante -= m_resto;
+    }
+    StampaRiga(QString());
+
+    const QString data = appClock().now().date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (Ecr().ModoRT) {
+        StampaRiga(data + QStringLiteral("  0001-") + QuattroCifre(m_numeroScontrino));
+    } else {
+        const QString numero = QLatin1Char('#') + QString::number(m_numeroScontrino);
+        StampaRiga(RigaImporto(data, numero, kColonne));
+    }
+    // The counters count only a receipt that really went to the printer.
+    ChiudiLavoro();
+    for (int i = 0; i < ContatoriDemo::kReparti; ++i)
+        m_totaliReparto[size_t(i)] += m_repartiScontrino[size_t(i)];
+    SalvaContatori();
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaChiusuraScontrinoNF(long)
+{
+    return InviaChiusuraScontrino(0);
+}
+
+long LINEPRINTER::InviaCodiceFiscale(const QString &CodiceFiscale)
+{
+    StampaRiga(QStringLiteral("C.F. ") + TrimBlanks(CodiceFiscale).left(kLarghezzaCodiceFiscale));
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaTesto(const QString &Testo)
+{
+    StampaRiga(TrimBlanks(Testo).left(kColonne));
+    return StatoEcr::Fatto;
+}
+
+// --- Reports ---------------------------------------------------------------------------------
+
+long LINEPRINTER::StampaReparti(const QString &titolo, bool azzera)
+{
+    CaricaContatori();
+    InizioPagina();
+    StampaTitolo(titolo);
+    StampaRiga(QString());
+    StampaRiga(trattini());
+    Currency somma;
+    for (int i = 0; i < ContatoriDemo::kReparti; ++i) {
+        const Currency t = m_totaliReparto[size_t(i)];
+        if (t.isZero())
+            continue;
+        StampaRigaImporto(QStringLiteral("REPARTO %1").arg(i), ImportoRaggruppato(t));
+        somma += t;
+    }
+    StampaRiga(trattini());
+    StampaRigaImporto(QStringLiteral("TOTALE "), ImportoRaggruppato(somma));
+    if (azzera) {
+        const QString zero = QStringLiteral("0");
+        const QString app = QString::fromLatin1(kAppName), sezione = QString::fromLatin1(ContatoriDemo::kSezione);
+        for (int i = 0; i < ContatoriDemo::kReparti; ++i) {
+            SaveSetting(app, sezione, chiaveReparto(i), zero);
+            SaveSetting(app, sezione, chiaveTotale(i), zero);
+        }
+        for (const char *k : {"CONTANTE", "ASSEGNI", "CARTECREDITO", "BANCOMAT", "CREDITO", "NUMEROSCONTRINO"})
+            SaveSetting(app, sezione, QString::fromLatin1(k), zero);
+        StampaRiga(trattini());
+        StampaRiga(QStringLiteral(" Effettuati Azzeram."));
+        StampaRiga(trattini());
+    }
+    ChiudiLavoro();
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::InviaChiusuraFiscale()
+{
+    return StampaReparti(QStringLiteral("CHIUSURA FISCALE"), true);
+}
+
+long LINEPRINTER::InviaGiornaleIVA()
+{
+    return StampaReparti(QStringLiteral("GIORNALE IVA"), false);
+}
+
+long LINEPRINTER::InviaRapportoTotali()
+{
+    CaricaContatori();
+    InizioPagina();
+    StampaTitolo(QStringLiteral("RAPPORTO TOTALI"));
+    StampaRiga(QString());
+    StampaRiga(trattini());
+    Currency somma;
+    auto voce = [&](const QString &etichetta, Currency valore) {
+        if (valore.isZero())
+            return;
+        StampaRigaImporto(etichetta, ImportoRaggruppato(valore));
+        somma += valore;
+    };
+    voce(QStringLiteral("CONTANTE"), m_contante);
+    voce(QStringLiteral("ASSEGNI"), m_assegni);
+    voce(QStringLiteral("CAR.CRED."), m_carteCredito);
+    voce(QStringLiteral("BANCOMAT"), m_bancomat);
+    for (int i = 1; i <= 9; ++i)
+        voce(QStringLiteral("TOTALE %1").arg(i), m_totaliPagamento[size_t(i)]);
+    voce(QStringLiteral("CREDITO"), m_credito);
+    StampaRiga(trattini());
+    StampaRigaImporto(QStringLiteral("TOTALE "), ImportoRaggruppato(somma));
+    ChiudiLavoro();
+    return StatoEcr::Fatto;
+}
+
+// --- The rest of the member set --------------------------------------------------------------
+
+long LINEPRINTER::Display(const QString &M1, const QString &M2, int D)
+{
+    QString testo;
+    if (D == 1 || D == 3)
+        testo = QStringLiteral("Display operatore:") + kCrLf + M1 + kCrLf + M2;
+    if (D == 2 || D == 3)
+        testo += kCrLf + QStringLiteral("Display cliente:") + kCrLf + M1 + kCrLf + M2;
+    MsgBoxW(testo, MsgBoxStyle::kOk);
+    return StatoEcr::Fatto;
+}
+
+long LINEPRINTER::ClearDisplay()
+{
+    if (StampaInCorso()) {
+        m_printer->newPage();
+        m_y = 0;
+    }
+    return StatoEcr::Fatto;
+}
+
+QStringList LINEPRINTER::GetOrdineTotali()
+{
+    return {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("R"),  QStringLiteral("C"), QStringLiteral("N"),
+            QStringLiteral("CM"), QStringLiteral("CS"), QStringLiteral("CF"), QStringLiteral("SN"), QStringLiteral("TR"),
+            QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),  QStringLiteral("4"), QStringLiteral("5"),
+            QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),  QStringLiteral("9")};
+}
+
+QString LINEPRINTER::Query(const QString &Comando)
+{
+    if (Comando == QLatin1String("MAT"))
+        return m_matricola;
+    if (Comando == QLatin1String("LASTSCO")) {
+        m_numeroScontrino = ContatoriDemo::LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
+        return QStringLiteral("NUM: ") + QString::number(m_numeroScontrino) + kCrLf + QStringLiteral("TOT: ERR NOT_SUPPORTED");
+    }
+    return Comando + QStringLiteral(": ERR NOT_SUPPORTED");
+}
+
+long LINEPRINTER::InviaVarCourtesy(const QString &) { return StatoEcr::Fatto; }
+long LINEPRINTER::InviaCourtesy(const QStringList &) { return StatoEcr::Fatto; }
+long LINEPRINTER::InviaIntestazione(const QStringList &) { return StatoEcr::Fatto; }
+long LINEPRINTER::InviaConferma() { return StatoEcr::Fatto; }
+long LINEPRINTER::PaperEndResume() { return StatoEcr::Fatto; }
+long LINEPRINTER::InviaAperturaCassetto() { return StatoEcr::Fatto; }
+long LINEPRINTER::VerificaRegistratoreConnesso() { return StatoEcr::Fatto; }
+QString LINEPRINTER::GetSerialNo() { return QString(); }
+long LINEPRINTER::ImpostaReparti(const QStringList &) { return StatoEcr::NonSupportato; }
+long LINEPRINTER::StampaDGFE(long, const QDateTime &, const QDateTime &, long, long) { return StatoEcr::NonSupportato; }
+long LINEPRINTER::RistampaScontrino(const QDateTime &, int) { return StatoEcr::NonSupportato; }
+long LINEPRINTER::InviaBarcodeEx(const QString &, int, bool, const QString &) { return StatoEcr::NonSupportato; }

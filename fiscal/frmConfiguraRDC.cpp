@@ -1,0 +1,412 @@
+// The fiscal-printer set-up window and the start-up retry of the configured
+// serial port.
+#include "fiscal/frmConfiguraRDC.h"
+
+#include "controls/button/vkMultiButton.h"
+#include "data/AppContext.h"
+#include "data/TestiLingua.h"
+#include "data/modGlobal.h"
+#include "fiscal/Fiskora.h"
+#include "fiscal/modFiskora.h"
+#include "platform/Comm.h"
+#include "platform/MsgBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSerialPortInfo>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+frmConfiguraRDC::ElencoPorte s_elencoPorte;
+
+// The models in the order the list offers them; the texts are the model
+// table's. Models 4 and 18 are known to the facade but not offered.
+const long kOrdineModelli[] = {0, 999, 5, 1, 10, 17, 9, 15, 16, 2, 11, 21, 24, 7,
+                               8, 3, 12, 14, 13, 22, 34, 41, 19, 40, 27, 23, 25, 26};
+
+constexpr int kColoreSfondo = 0xE0E0E0;
+constexpr int kButtonTypeXP = 3;
+constexpr int kPortaTcpMassima = 65535;
+
+bool modelloDiRete(long m) { return m == 27 || m == 41; }
+
+// Places are given in twips; one pixel is 15 twips.
+QRect r(int left, int top, int width, int height)
+{
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+QStringList porteDiSistema()
+{
+    QStringList out;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        out << info.systemLocation();
+    return out;
+}
+
+vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo, bool grassetto)
+{
+    auto *b = new vkMultiButton(parent);
+    b->setObjectName(QLatin1String(nome));
+    b->InitProperties();
+    b->setButtonType(kButtonTypeXP);
+    if (grassetto) {
+        QFont f = b->Font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    b->setGeometry(geo);
+    return b;
+}
+
+void sfondoGrigio(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, QColor(QRgb(kColoreSfondo)));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+void frmConfiguraRDC::SetElencoPorte(ElencoPorte fonte)
+{
+    s_elencoPorte = std::move(fonte);
+}
+
+frmConfiguraRDC::frmConfiguraRDC(AppContext &ctx, TitolareFacciata &titolare, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx), m_titolare(titolare)
+{
+    setObjectName(QStringLiteral("frmConfiguraRDC"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Quindaro"));
+    setFixedSize(r(0, 0, 4515, 2445).size());
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(r(60, 60, 4395, 1815));
+    sfondoGrigio(Frame1);
+
+    UniLabel0 = new QLabel(Frame1);
+    UniLabel0->setObjectName(QStringLiteral("UniLabel0"));
+    UniLabel0->setGeometry(r(120, 360, 3000, 285));
+    lstModelli = new QComboBox(Frame1);
+    lstModelli->setObjectName(QStringLiteral("lstModelli"));
+    lstModelli->setGeometry(r(120, 660, 4155, 315));
+    UniLabel2 = new QLabel(Frame1);
+    UniLabel2->setObjectName(QStringLiteral("UniLabel2"));
+    UniLabel2->setGeometry(r(120, 1110, 2520, 285));
+    lstCom = new QComboBox(Frame1);
+    lstCom->setObjectName(QStringLiteral("lstCom"));
+    lstCom->setGeometry(r(2700, 1080, 1575, 315));
+
+    picIP = new QWidget(Frame1);
+    picIP->setObjectName(QStringLiteral("picIP"));
+    picIP->setGeometry(r(120, 1020, 4155, 375));
+    sfondoGrigio(picIP);
+    Label0 = new QLabel(QStringLiteral("IP:"), picIP);
+    Label0->setObjectName(QStringLiteral("Label0"));
+    Label0->setGeometry(r(60, 60, 315, 285));
+    txIP = new QLineEdit(QStringLiteral("0.0.0.0"), picIP);
+    txIP->setObjectName(QStringLiteral("txIP"));
+    // Wide enough for a whole dotted address and a five-digit port.
+    txIP->setGeometry(r(360, 60, 1620, 285));
+    Label1 = new QLabel(QStringLiteral("porta:"), picIP);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(r(2070, 60, 525, 285));
+    txPorta = new QLineEdit(QStringLiteral("9100"), picIP);
+    txPorta->setObjectName(QStringLiteral("txPorta"));
+    txPorta->setGeometry(r(2595, 60, 780, 285));
+    picIP->setVisible(false);
+
+    cmdCtest = pulsante(Frame1, "cmdCtest", r(150, 1440, 1155, 315), true);
+    cmdCtest->setCaption(QStringLiteral("test"));
+    cmdAperturaCassetto = pulsante(Frame1, "cmdAperturaCassetto", r(1440, 1440, 2775, 315), true);
+    cmdAperturaCassetto->setCaption(QStringLiteral("apertura cassetto"));
+
+    // The check box stands over the frame's top edge, as the frame's caption,
+    // and stays usable while the frame is disabled.
+    Picture = new QWidget(this);
+    Picture->setObjectName(QStringLiteral("Picture"));
+    Picture->setGeometry(r(180, 60, 2715, 315));
+    sfondoGrigio(Picture);
+    ckConnesso = new QCheckBox(Picture);
+    ckConnesso->setObjectName(QStringLiteral("ckConnesso"));
+    ckConnesso->setGeometry(r(60, 30, 240, 255));
+    UniLabel1 = new QLabel(Picture);
+    UniLabel1->setObjectName(QStringLiteral("UniLabel1"));
+    UniLabel1->setGeometry(r(300, 0, 2400, 285));
+    UniLabel1->setBuddy(ckConnesso);
+
+    cmdAnnulla = pulsante(this, "cmdAnnulla", r(60, 1920, 2175, 495), false);
+    cmdConferma = pulsante(this, "cmdConferma", r(2280, 1920, 2175, 495), false);
+    cmdConferma->setEnabled(false);
+    // Disabled only now: the buttons take their colours from the palette in
+    // force when they are created, and must not take the disabled ones.
+    abilitaFrame(false);
+
+    connect(ckConnesso, &QCheckBox::clicked, this, &frmConfiguraRDC::ckConnesso_Click);
+    connect(lstModelli, qOverload<int>(&QComboBox::activated), this, &frmConfiguraRDC::lstModelli_Click);
+    connect(lstCom, qOverload<int>(&QComboBox::activated), this, &frmConfiguraRDC::lstCom_Click);
+    connect(cmdCtest, &vkMultiButton::Click, this, &frmConfiguraRDC::cmdCtest_Click);
+    connect(cmdAperturaCassetto, &vkMultiButton::Click, this, &frmConfiguraRDC::cmdAperturaCassetto_Click);
+    connect(cmdConferma, &vkMultiButton::Click, this, &frmConfiguraRDC::cmdConferma_Click);
+    connect(cmdAnnulla, &vkMultiButton::Click, this, &frmConfiguraRDC::cmdAnnulla_Click);
+
+    Form_Load();
+}
+
+void frmConfiguraRDC::SetLingua()
+{
+    UniLabel1->setText(TestoLingua(QStringLiteral("REGISTRATORECONNESSO")));
+    UniLabel0->setText(TestoLingua(QStringLiteral("MODELLOREGISTRATORE")));
+    UniLabel2->setText(TestoLingua(QStringLiteral("PORTACOLLEGAMENTO")));
+    cmdAnnulla->setCaption(TestoLingua(QStringLiteral("ANNULLA")));
+    cmdConferma->setCaption(TestoLingua(QStringLiteral("CONFERMA")));
+}
+
+void frmConfiguraRDC::Form_Load()
+{
+    try {
+        SetLingua();
+    } catch (const AppError &e) {
+        ShowError(e, QStringLiteral("Procedura Form_Load di Form frmConfiguraRDC"));
+    }
+    const EcrState &ecr = Ecr();
+
+    // The ports come from the system's list: nothing is opened to find them,
+    // so neither the printer's port nor another program's is disturbed.
+    lstCom->clear();
+    std::set<int> numeri;
+    for (const QString &percorso : (s_elencoPorte ? s_elencoPorte() : porteDiSistema())) {
+        const int n = Comm::PortNumberFor(percorso);
+        if (n >= 1 && n <= Comm::kMaxPort)
+            numeri.insert(n);
+    }
+    int daSelezionare = -1;
+    for (int n : numeri) {
+        lstCom->addItem(QStringLiteral("COM%1").arg(n), n);
+        if (n == ecr.EcrPortaCom)
+            daSelezionare = lstCom->count() - 1;
+    }
+    lstCom->setCurrentIndex(daSelezionare);
+    if (daSelezionare >= 0)
+        lstCom_Click();
+
+    txIP->setText(ecr.EcrIP);
+    txPorta->setText(QString::number(ecr.EcrPorta));
+
+    lstModelli->clear();
+    int modello = -1;
+    for (long m : kOrdineModelli) {
+        const ModelloEcr *voce = TrovaModelloEcr(m);
+        lstModelli->addItem(voce && voce->testoLista ? QString::fromUtf8(voce->testoLista) : QString::number(m),
+                            qlonglong(m));
+        if (modello < 0 && m == ecr.EcrModello)
+            modello = lstModelli->count() - 1;
+    }
+    lstModelli->setCurrentIndex(modello);
+    if (modello >= 0)
+        lstModelli_Click();
+
+    if (ecr.EcrConnesso) {
+        ckConnesso->setChecked(true);
+        ckConnesso_Click();
+    }
+    cmdConferma->setEnabled(false);
+}
+
+void frmConfiguraRDC::abilitaFrame(bool abilitato)
+{
+    Frame1->setEnabled(abilitato);
+    // The owner-drawn buttons show the state of their own Enabled only.
+    cmdCtest->setEnabled(abilitato);
+    cmdAperturaCassetto->setEnabled(abilitato);
+}
+
+long frmConfiguraRDC::modelloScelto() const
+{
+    return lstModelli->currentIndex() < 0 ? -1 : long(lstModelli->currentData().toLongLong());
+}
+
+int frmConfiguraRDC::portaScelta() const
+{
+    return lstCom->currentIndex() < 0 ? 0 : lstCom->currentData().toInt();
+}
+
+void frmConfiguraRDC::ckConnesso_Click()
+{
+    if (ckConnesso->isChecked() && !m_ctx.AziendaPrezziIvati) {
+        MsgBoxW(TestoLingua(QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI")), MsgBoxStyle::kOk,
+                QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        ckConnesso->setChecked(false);
+    }
+    abilitaFrame(ckConnesso->isChecked());
+    cmdConferma->setEnabled(true);
+}
+
+void frmConfiguraRDC::lstModelli_Click()
+{
+    picIP->setVisible(modelloDiRete(modelloScelto()));
+    cmdConferma->setEnabled(true);
+}
+
+void frmConfiguraRDC::lstCom_Click()
+{
+    cmdConferma->setEnabled(true);
+}
+
+bool frmConfiguraRDC::inizioComando(bool conferma)
+{
+    EcrState &ecr = Ecr();
+    ecr.EcrConnesso = ckConnesso->isChecked();
+    const long modello = modelloScelto();
+    const bool completa = modello >= 0 && (portaScelta() != 0 || !ModelloUsaPortaSeriale(modello));
+    // Saying that no printer is connected needs no model or port: otherwise
+    // a shop whose printer port has gone could never leave this window.
+    if (!completa && !(conferma && !ecr.EcrConnesso)) {
+        if (conferma)
+            MsgBoxW(QStringLiteral("Tutti i campi sono obbligatori"), MsgBoxStyle::kOk);
+        return false;
+    }
+    ecr.EcrPortaCom = portaScelta();
+    ecr.EcrImpostato = true;
+    if (modello >= 0)
+        ecr.EcrModello = int(modello);
+    ecr.EcrUltimaChiusura.clear();
+    ecr.EcrLog = true;
+    return true;
+}
+
+void frmConfiguraRDC::impostaFacciata(Fiskora &f)
+{
+    const EcrState &ecr = Ecr();
+    f.fNoTest = ecr.EcrNoTest;
+    f.setComPort(ecr.EcrPortaCom);
+    f.setModelloRegistratore(ecr.EcrModello);
+}
+
+Fiskora &frmConfiguraRDC::nuovaFacciata()
+{
+    auto nuova = std::make_unique<Fiskora>();
+    Fiskora &f = *nuova;
+    m_titolare.SostituisciFacciata(std::move(nuova));
+    return f;
+}
+
+void frmConfiguraRDC::prova(bool cassetto, const char *luogo)
+{
+    try {
+        if (!inizioComando(false))
+            return;
+        Fiskora &f = nuovaFacciata();
+        impostaFacciata(f);
+        const long esito = cassetto ? f.InviaAperturaCassetto() : f.VerificaRegistratoreConnesso();
+        if (esito == StatoEcr::Fatto)
+            MsgBoxW(cassetto ? QStringLiteral("invio riuscito") : QStringLiteral("verifica connessione ok"), MsgBoxStyle::kOk);
+        else
+            MsgBoxW(QStringLiteral("errore di connessione"), MsgBoxStyle::kOk);
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(luogo));
+    } catch (const CommError &e) {
+        ShowError(e.number(), e.description(), QLatin1String(luogo));
+    } catch (const std::exception &e) {
+        ShowError(1, QString::fromLocal8Bit(e.what()), QLatin1String(luogo));
+    }
+}
+
+void frmConfiguraRDC::cmdCtest_Click()
+{
+    prova(false, "Procedura cmdCtest_Click di Form frmConfiguraRDC");
+}
+
+void frmConfiguraRDC::cmdAperturaCassetto_Click()
+{
+    prova(true, "Procedura cmdAperturaCassetto_Click di Form frmConfiguraRDC");
+}
+
+void frmConfiguraRDC::cmdConferma_Click()
+{
+    const QString luogo = QStringLiteral("Procedura cmdConferma_Click di Form frmConfiguraRDC");
+    try {
+        if (!inizioComando(true))
+            return;
+        EcrState &ecr = Ecr();
+        // The TCP port is 0..65535; anything else is refused before a
+        // setting changes, rather than stored as another port.
+        const double porta = std::nearbyint(ValEcr(txPorta->text()));
+        if (porta < 0 || porta > kPortaTcpMassima) {
+            MsgBoxW(QStringLiteral("Porta non valida: inserire un numero da 0 a 65535"), MsgBoxStyle::kOk);
+            txPorta->setFocus();
+            return;
+        }
+        ecr.EcrIP = TrimBlanks(txIP->text());
+        ecr.EcrPorta = int(porta);
+
+        Fiskora *f = m_ctx.reg;
+        if (!f)
+            f = &nuovaFacciata();
+        impostaFacciata(*f);
+        if (SaveEcrSettings()) {
+            m_tag = QStringLiteral("OK");
+            accept();
+        }
+    } catch (const AppError &e) {
+        ShowError(e, luogo);
+    } catch (const CommError &e) {
+        ShowError(e.number(), e.description(), luogo);
+    } catch (const std::exception &e) {
+        ShowError(1, QString::fromLocal8Bit(e.what()), luogo);
+    }
+}
+
+void frmConfiguraRDC::cmdAnnulla_Click()
+{
+    m_tag.clear();
+    QDialog::reject();
+}
+
+void frmConfiguraRDC::reject()
+{
+    // Esc is Cancel: the window has no close box.
+    cmdAnnulla_Click();
+}
+
+bool frmConfiguraRDC::ApriPortaAllAvvio(AppContext &ctx, TitolareFacciata &titolare, Comm &porta, QWidget *parent)
+{
+    EcrState &ecr = Ecr();
+    auto apri = [&]() {
+        try {
+            if (porta.PortOpen())
+                porta.setPortOpen(false);
+            porta.setCommPort(ecr.EcrPortaCom);
+            porta.setPortOpen(true);
+            return true;
+        } catch (const CommError &) {
+            return false;
+        }
+    };
+    auto daAprire = [&]() {
+        return ecr.EcrConnesso && ecr.EcrPortaCom != 0 && ModelloUsaPortaSeriale(ecr.EcrModello);
+    };
+    while (daAprire()) {
+        if (apri())
+            return true;
+        frmConfiguraRDC dlg(ctx, titolare, parent);
+        dlg.exec();
+        if (dlg.tag().isEmpty()) {
+            // The user gave up on the printer: go on without it.
+            ecr.EcrConnesso = false;
+            return false;
+        }
+    }
+    return porta.PortOpen();
+}

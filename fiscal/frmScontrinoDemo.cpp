@@ -1,0 +1,253 @@
+// The simulated receipt window: a fixed-size window over one read-only text
+// box in a monospaced font, on which receipts appear line by line.
+#include "fiscal/frmScontrinoDemo.h"
+
+#include "fiscal/modFiskora.h"
+#include "platform/UserSettings.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <cmath>
+
+namespace {
+
+QPointer<frmScontrinoDemo> s_istanza;
+
+// The window's places and sizes, in pixels (15 twips each).
+constexpr int kLarghezza = 5535 / 15, kAltezza = 8895 / 15;
+constexpr int kLarghezzaLogo = 90, kAltezzaLogo = 83;
+constexpr int kCorpoTesto = 12, kCorpoIntestazione = 9;
+constexpr int kRigheIntestazione = 6;
+constexpr int kLunghezzaRigaIntestazione = 30;
+
+QStringList famiglieMonospazio()
+{
+    // The receipt font; where it is not installed the metric twins stand in.
+    return {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono"),
+            QStringLiteral("monospace")};
+}
+
+QTextCharFormat formatoCarattere(int punti, bool grassetto)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(famiglieMonospazio());
+    f.setFontFixedPitch(true);
+    f.setFontStyleHint(QFont::TypeWriter);
+    f.setFontPointSize(punti);
+    f.setFontWeight(grassetto ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+QIcon iconaFinestra()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A paper roll with its printed lines.
+    p.setPen(QPen(QColor(70, 70, 70), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7.5, 3.5, 17, 25));
+    p.setPen(QPen(QColor(40, 90, 160), 2));
+    for (int y = 9; y <= 23; y += 4)
+        p.drawLine(11, y, y == 23 ? 17 : 21, y);
+    return QIcon(pm);
+}
+
+} // namespace
+
+frmScontrinoDemo::frmScontrinoDemo()
+    : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)
+{
+    setObjectName(QStringLiteral("frmScontrinoDemo"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The paper roll must not keep the program running once the main window is gone.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(kLarghezza, kAltezza);
+    setWindowIcon(iconaFinestra());
+
+    picLogo = new QLabel(this);
+    picLogo->setObjectName(QStringLiteral("picLogo"));
+    picLogo->setPixmap(QPixmap::fromImage(LogoPredefinito()));
+    picLogo->adjustSize();
+    picLogo->setVisible(false);
+
+    RT = new QTextEdit(this);
+    RT->setObjectName(QStringLiteral("RT"));
+    RT->setGeometry(0, 0, kLarghezza, kAltezza);
+    RT->setReadOnly(true);
+    RT->setAcceptRichText(false);
+    RT->setLineWrapMode(QTextEdit::NoWrap);
+    QFont f(QStringLiteral("Courier New"), kCorpoTesto);
+    f.setFamilies(famiglieMonospazio());
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    RT->setFont(f);
+
+    SetLingua();
+}
+
+void frmScontrinoDemo::SetLingua()
+{
+    setWindowTitle(QStringLiteral("Visualizzazione scontrino"));
+}
+
+frmScontrinoDemo &frmScontrinoDemo::instance()
+{
+    if (!s_istanza)
+        s_istanza = new frmScontrinoDemo();
+    return *s_istanza;
+}
+
+bool frmScontrinoDemo::exists()
+{
+    return !s_istanza.isNull();
+}
+
+void frmScontrinoDemo::Unload()
+{
+    if (s_istanza) {
+        // Deleted at once, not at the next event-loop turn, so that the next
+        // use finds no window and builds an empty one.
+        frmScontrinoDemo *w = s_istanza;
+        s_istanza.clear();
+        w->hide();
+        delete w;
+    }
+}
+
+QImage frmScontrinoDemo::LogoPredefinito()
+{
+    QImage img(kLarghezzaLogo, kAltezzaLogo, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // A cash register seen from the front: display, keys, paper out of the top.
+    p.setPen(QPen(QColor(60, 60, 60), 2));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(30, 4, 30, 22));
+    p.setPen(QPen(QColor(150, 150, 150), 1.5));
+    for (int y = 10; y <= 20; y += 5)
+        p.drawLine(35, y, 55, y);
+    p.setPen(QPen(QColor(40, 70, 120), 2));
+    p.setBrush(QColor(60, 110, 180));
+    p.drawRoundedRect(QRectF(10, 26, 70, 38), 5, 5);
+    p.setBrush(QColor(200, 235, 200));
+    p.drawRect(QRectF(16, 31, 34, 10));
+    p.setBrush(Qt::white);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 4; ++c)
+            p.drawRect(QRectF(16 + c * 9, 46 + r * 8, 6, 5));
+    p.setBrush(QColor(230, 120, 40));
+    p.drawRect(QRectF(56, 31, 18, 23));
+    p.setPen(QColor(40, 70, 120));
+    QFont f(QStringLiteral("DejaVu Sans"), 9, QFont::Bold);
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.drawText(QRectF(0, 66, kLarghezzaLogo, 16), Qt::AlignCenter, QStringLiteral("DEMO"));
+    return img;
+}
+
+QString frmScontrinoDemo::TitoloDocumento(long TipoDoc, bool modoRT)
+{
+    switch (TipoDoc) {
+    case Vendita:
+        return modoRT ? QStringLiteral(" FAC-SIMILE DOC. DI VENDITA") : QStringLiteral("    FAC-SIMILE SCONTRINO");
+    case Reso:
+        return QStringLiteral("        FAC-SIMILE RESO");
+    case Annullamento:
+        return QStringLiteral("     FAC-SIMILE ANNULLAMENTO");
+    default:
+        return QString();
+    }
+}
+
+void frmScontrinoDemo::inserisci(const QString &testo)
+{
+    // Lines always go to the end of the roll: a click into the box must not
+    // move where the printer writes, nor replace a selection.
+    QTextCursor c(RT->document());
+    c.movePosition(QTextCursor::End);
+    QString t = testo;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    c.insertText(t, m_formato);
+    RT->setTextCursor(c);
+}
+
+void frmScontrinoDemo::StampaIntestazione(long TipoDoc)
+{
+    RT->clear();
+    RT->setReadOnly(false);
+    m_formato = formatoCarattere(kCorpoTesto, false);
+    inserisci(QStringLiteral(" "));
+
+    // Every later step is skipped when it fails: the document must still start.
+    try {
+        show();
+        repaint();
+        raise();
+        activateWindow();
+        RT->setFocus();
+    } catch (...) {
+    }
+    try {
+        inserisci(QString(12, QLatin1Char(' ')));
+        const QPixmap logo = picLogo->pixmap();
+        if (!logo.isNull()) {
+            QTextCursor c(RT->document());
+            c.movePosition(QTextCursor::End);
+            c.insertImage(logo.toImage());
+            RT->setTextCursor(c);
+        }
+    } catch (...) {
+    }
+    try {
+        for (int i = 1; i <= kRigheIntestazione; ++i) {
+            const QString chiave = QStringLiteral("Riga%1").arg(i);
+            QString def;
+            if (i == 1)
+                def = QStringLiteral("Zelto SRL");
+            else if (i == 2)
+                def = QStringLiteral("Demo Fiskora2");
+            const QString riga =
+                GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("Intestazione"), chiave, def)
+                    .left(kLunghezzaRigaIntestazione);
+            m_formato = formatoCarattere(kCorpoIntestazione, false);
+            if (riga.isEmpty())
+                continue;
+            // Centred on a 50-column header: halves go to the even blank count.
+            const int blanks = int(std::nearbyint(25.0 - riga.length() / 2.0));
+            QString testo;
+            if (i == 1)
+                testo += QLatin1String("\r\n");
+            testo += QString(blanks, QLatin1Char(' ')) + riga + QLatin1String("\r\n");
+            if (i == kRigheIntestazione)
+                testo += QLatin1String("\r\n");
+            inserisci(testo);
+        }
+    } catch (...) {
+    }
+    try {
+        m_formato = formatoCarattere(kCorpoTesto, false);
+        const QString titolo = TitoloDocumento(TipoDoc, Ecr().ModoRT);
+        if (!titolo.isEmpty())
+            inserisci(QLatin1String("\r\n") + titolo + QLatin1String("\r\n\r\n"));
+    } catch (...) {
+    }
+    RT->setReadOnly(true);
+}
+
+void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
+{
+    m_formato = formatoCarattere(kCorpoTesto, Grassetto);
+    inserisci(QLatin1Char(' ') + Testo + QLatin1String("\r\n"));
+}
+
+QString frmScontrinoDemo::Testo() const
+{
+    return RT->toPlainText();
+}

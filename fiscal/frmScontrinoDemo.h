@@ -1,0 +1,52 @@
+// The simulated receipt window: the paper roll of the simulated fiscal printer,
+// on which the other on-screen drivers also append their lines. One instance
+// for the whole program, created hidden at the first use and discarded when
+// the user closes it.
+#pragma once
+
+#include <QImage>
+#include <QTextCharFormat>
+#include <QWidget>
+
+class QLabel;
+class QTextEdit;
+
+class frmScontrinoDemo : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Document types of StampaIntestazione; the title depends on the type
+    // (and, for a sale, on the RT mode).
+    enum TipoDocumento : long { Vendita = 0, Reso = 1, Annullamento = 2, Rapporto = 3 };
+
+    // The one window, created (hidden, empty) when there is none.
+    static frmScontrinoDemo &instance();
+    // Whether the window exists now, without creating it.
+    static bool exists();
+    // Closes and discards the window and whatever it shows.
+    static void Unload();
+
+    // Starts a new document: empties the box, shows the window and writes the
+    // logo, the shop's header lines and the document type's title.
+    void StampaIntestazione(long TipoDoc);
+    // Appends one line (a blank in front), bold when asked.
+    void StampaRiga(const QString &Testo, bool Grassetto = false);
+
+    // The receipt as plain text; the logo stands as U+FFFC.
+    QString Testo() const;
+    // The title of a document type; "" for the types without one.
+    static QString TitoloDocumento(long TipoDoc, bool modoRT);
+    // The built-in logo (90 x 83 pixels).
+    static QImage LogoPredefinito();
+
+    QLabel *picLogo = nullptr;
+    QTextEdit *RT = nullptr;
+
+private:
+    frmScontrinoDemo();
+    void inserisci(const QString &testo);
+    void SetLingua();
+
+    QTextCharFormat m_formato;   // the insertion font
+};

@@ -1,0 +1,350 @@
+// The fiscal-printer set-up window driven through its slots: what it loads,
+// the price rule, the tests and the confirmation against the main window's
+// facade, and the start-up retry that must let the program go on.
+#include "controls/button/vkMultiButton.h"
+#include "data/AppContext.h"
+#include "data/TestiLingua.h"
+#include "fiscal/DEMO.h"
+#include "fiscal/Fiskora.h"
+#include "fiscal/frmConfiguraRDC.h"
+#include "fiscal/frmScontrinoDemo.h"
+#include "fiscal/modFiskora.h"
+#include "platform/UserSettings.h"
+#include "support/FakeComm.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// The main window's side: owns the facade it keeps in the context.
+class Titolare : public TitolareFacciata
+{
+public:
+    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
+    ~Titolare() override { m_ctx.reg = nullptr; }
+    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
+    {
+        ++sostituzioni;
+        m_facciata = std::move(nuova);
+        m_ctx.reg = m_facciata.get();
+    }
+    int sostituzioni = 0;
+
+private:
+    AppContext &m_ctx;
+    std::unique_ptr<Fiskora> m_facciata;
+};
+
+// A network printer that answers the connection test with `stato`.
+struct ReteFinta : FiscalDriver
+{
+    static inline long stato = 0;
+    long VerificaRegistratoreConnesso() override { return stato; }
+};
+
+QString ecr(const char *chiave)
+{
+    return GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("ECR"), QString::fromLatin1(chiave),
+                      QStringLiteral("<mancante>"));
+}
+
+class ConfiguraRDCTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetTraduci([](const QString &k) {
+            static const std::map<QString, QString> testi = {
+                {QStringLiteral("REGISTRATORECONNESSO"), QStringLiteral("Registratore connesso")},
+                {QStringLiteral("MODELLOREGISTRATORE"), QStringLiteral("Modello registratore di cassa")},
+                {QStringLiteral("PORTACOLLEGAMENTO"), QStringLiteral("Porta di collegamento")},
+                {QStringLiteral("ANNULLA"), QStringLiteral("Annulla")},
+                {QStringLiteral("CONFERMA"), QStringLiteral("Conferma")},
+                {QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI"),
+                 QStringLiteral("Con i prezzi IVA esclusa non si possono stampare scontrini")},
+            };
+            auto it = testi.find(k.toUpper());
+            return it == testi.end() ? QString() : it->second;
+        });
+        frmConfiguraRDC::SetElencoPorte(
+            [] { return QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM7")}; });
+        m_ctx.AziendaPrezziIvati = true;
+        EcrState &e = Ecr();
+        e.EcrConnesso = true;
+        e.EcrModello = 34;
+        e.EcrPortaCom = 3;
+        e.EcrIP = QStringLiteral("10.0.0.9");
+        e.EcrPorta = 9100;
+        e.EcrNoTest = true;
+        e.EcrLog = false;
+        e.EcrImpostato = false;
+        e.EcrUltimaChiusura = QStringLiteral("X");
+        e.Comm1 = &m_porta;
+    }
+    void TearDown() override
+    {
+        SetTraduci({});
+        frmConfiguraRDC::SetElencoPorte({});
+        frmScontrinoDemo::Unload();
+        Ecr().Comm1 = nullptr;
+        Ecr().EcrConnesso = false;
+        m_ctx.AziendaPrezziIvati = false;
+    }
+    // Picks a list entry as the user does (the click handler runs).
+    static void scegli(QComboBox *lista, const QString &testo, frmConfiguraRDC &w, void (frmConfiguraRDC::*click)())
+    {
+        const int i = lista->findText(testo);
+        ASSERT_GE(i, 0) << testo.toStdString();
+        lista->setCurrentIndex(i);
+        (w.*click)();
+    }
+
+    AppContext &m_ctx = AppContext::instance();
+    Titolare m_titolare{m_ctx};
+    FakeComm m_porta;
+};
+
+TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
+{
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    EXPECT_EQ(w.UniLabel1->text(), QStringLiteral("Registratore connesso"));
+    EXPECT_EQ(w.cmdConferma->Caption(), QStringLiteral("Conferma"));
+    ASSERT_EQ(w.lstCom->count(), 2);
+    EXPECT_EQ(w.lstCom->itemText(0), QStringLiteral("COM1"));
+    EXPECT_EQ(w.lstCom->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(w.lstCom->currentData().toInt(), 3);
+    // Nothing is opened to find the ports.
+    EXPECT_TRUE(m_porta.calls.isEmpty());
+
+    ASSERT_EQ(w.lstModelli->count(), 28);
+    EXPECT_EQ(w.lstModelli->itemText(0), QStringLiteral("Video (test)"));
+    EXPECT_EQ(w.lstModelli->itemText(1), QStringLiteral("Stampante"));
+    EXPECT_EQ(w.lstModelli->itemData(1).toLongLong(), 999);
+    EXPECT_EQ(w.lstModelli->itemText(27), QStringLiteral("Micrelec Edipos 2.0"));
+    EXPECT_EQ(w.lstModelli->currentText(), QStringLiteral("RCH-PRINTF RS232"));
+    EXPECT_TRUE(w.ckConnesso->isChecked());
+    EXPECT_TRUE(w.Frame1->isEnabled());
+    EXPECT_FALSE(w.cmdConferma->Enabled());
+    EXPECT_FALSE(w.picIP->isVisibleTo(&w));
+    EXPECT_EQ(w.txIP->text(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(w.txPorta->text(), QStringLiteral("9100"));
+
+    // A configured port that is not there is not preselected; a model the
+    // list does not offer selects nothing.
+    Ecr().EcrPortaCom = 2;
+    Ecr().EcrModello = 18;
+    Ecr().EcrConnesso = false;
+    frmConfiguraRDC w2(m_ctx, m_titolare);
+    EXPECT_EQ(w2.lstCom->currentIndex(), -1);
+    EXPECT_EQ(w2.lstModelli->currentIndex(), -1);
+    EXPECT_FALSE(w2.ckConnesso->isChecked());
+    EXPECT_FALSE(w2.Frame1->isEnabled());
+    EXPECT_TRUE(w2.ckConnesso->isEnabled());
+}
+
+TEST_F(ConfiguraRDCTest, PrezziIvaEsclusaNonAmmettonoIlRegistratore)
+{
+    m_ctx.AziendaPrezziIvati = false;
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text,
+              QStringLiteral("Con i prezzi IVA esclusa non si possono stampare scontrini"));
+    EXPECT_FALSE(w.ckConnesso->isChecked());
+    EXPECT_FALSE(w.Frame1->isEnabled());
+    EXPECT_FALSE(w.cmdConferma->Enabled());
+
+    w.ckConnesso->setChecked(true);
+    w.ckConnesso_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
+    EXPECT_FALSE(w.ckConnesso->isChecked());
+    EXPECT_FALSE(w.Frame1->isEnabled());
+    EXPECT_TRUE(w.cmdConferma->Enabled());
+}
+
+TEST_F(ConfiguraRDCTest, ProveSulSimulatoERestaLaFacciataProvata)
+{
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    scegli(w.lstModelli, QStringLiteral("Video (test)"), w, &frmConfiguraRDC::lstModelli_Click);
+    EXPECT_TRUE(w.cmdConferma->Enabled());
+    w.lstCom->setCurrentIndex(-1);
+    MsgBoxRecorder::instance().clear();
+    w.cmdCtest_Click();
+    ASSERT_NE(m_ctx.reg, nullptr);
+    EXPECT_NE(dynamic_cast<DEMO *>(m_ctx.reg->driver()), nullptr);
+    EXPECT_TRUE(m_ctx.reg->fNoTest);
+    EXPECT_EQ(MsgBoxRecorder::instance().texts().last(), QStringLiteral("verifica connessione ok"));
+    w.cmdAperturaCassetto_Click();
+    EXPECT_EQ(m_titolare.sostituzioni, 2);
+    const QStringList testi = MsgBoxRecorder::instance().texts();
+    EXPECT_EQ(testi.mid(testi.size() - 2), (QStringList{QStringLiteral("Cassetto aperto"), QStringLiteral("invio riuscito")}));
+
+    const EcrState &e = Ecr();
+    EXPECT_EQ(e.EcrModello, 0);
+    EXPECT_EQ(e.EcrPortaCom, 0);
+    EXPECT_TRUE(e.EcrImpostato);
+    EXPECT_TRUE(e.EcrUltimaChiusura.isEmpty());
+    EXPECT_TRUE(e.EcrLog);
+
+    // Cancel keeps the tested facade and saves nothing.
+    Fiskora *provata = m_ctx.reg;
+    w.cmdAnnulla_Click();
+    EXPECT_EQ(w.tag(), QString());
+    EXPECT_EQ(m_ctx.reg, provata);
+    EXPECT_EQ(ecr("MODEL"), QStringLiteral("<mancante>"));
+}
+
+TEST_F(ConfiguraRDCTest, ModelliDiReteEPorteMancanti)
+{
+    RegistraDriver(41, [] { return std::unique_ptr<FiscalDriver>(new ReteFinta()); });
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    scegli(w.lstModelli, QStringLiteral("RCH-PRINTF ETHERNET"), w, &frmConfiguraRDC::lstModelli_Click);
+    EXPECT_TRUE(w.picIP->isVisibleTo(&w));
+    EXPECT_TRUE(w.picIP->geometry().intersects(w.lstCom->geometry()));
+    w.lstCom->setCurrentIndex(-1);
+    ReteFinta::stato = 2;
+    MsgBoxRecorder::instance().clear();
+    w.cmdCtest_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{QStringLiteral("errore di connessione")});
+    EXPECT_EQ(Ecr().EcrPortaCom, 0);
+
+    // A serial model without a port: the tests say nothing, confirming asks for everything.
+    scegli(w.lstModelli, QStringLiteral("DITRON"), w, &frmConfiguraRDC::lstModelli_Click);
+    EXPECT_FALSE(w.picIP->isVisibleTo(&w));
+    MsgBoxRecorder::instance().clear();
+    const int prima = m_titolare.sostituzioni;
+    w.cmdCtest_Click();
+    w.cmdAperturaCassetto_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_EQ(m_titolare.sostituzioni, prima);
+    w.cmdConferma_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{QStringLiteral("Tutti i campi sono obbligatori")});
+    EXPECT_EQ(w.tag(), QString());
+    EXPECT_EQ(ecr("MODEL"), QStringLiteral("<mancante>"));
+    RegistraDriver(41, {});
+}
+
+TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
+{
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    w.show();
+    scegli(w.lstModelli, QStringLiteral("CUSTOM Ethernet"), w, &frmConfiguraRDC::lstModelli_Click);
+    w.lstCom->setCurrentIndex(-1);
+    w.txIP->setText(QStringLiteral("  192.168.1.50 "));
+
+    // Ports beyond the 16-bit signed range are ports too; beyond 65535 they are refused.
+    w.txPorta->setText(QStringLiteral("70000"));
+    MsgBoxRecorder::instance().clear();
+    w.cmdConferma_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(w.tag(), QString());
+    EXPECT_EQ(ecr("PORT"), QStringLiteral("<mancante>"));
+
+    w.txPorta->setText(QStringLiteral(" 50000abc"));
+    Ecr().EcrConnesso = true;
+    w.cmdConferma_Click();
+    EXPECT_EQ(w.tag(), QStringLiteral("OK"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(ecr("MODEL"), QStringLiteral("27"));
+    EXPECT_EQ(ecr("COMPORT"), QStringLiteral("0"));
+    EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("Y"));
+    EXPECT_EQ(ecr("LOG"), QStringLiteral("Y"));
+    EXPECT_EQ(ecr("IP"), QStringLiteral("192.168.1.50"));
+    EXPECT_EQ(ecr("PORT"), QStringLiteral("50000"));
+    EXPECT_EQ(Ecr().EcrPorta, 50000);
+    // With no facade in the main window the confirmation puts one there.
+    EXPECT_EQ(m_titolare.sostituzioni, 1);
+    ASSERT_NE(m_ctx.reg, nullptr);
+    EXPECT_EQ(m_ctx.reg->ModelloRegistratore(), 27);
+
+    // A facade already there is kept and set up again.
+    Fiskora *esistente = m_ctx.reg;
+    frmConfiguraRDC w2(m_ctx, m_titolare);
+    scegli(w2.lstModelli, QStringLiteral("Video (test)"), w2, &frmConfiguraRDC::lstModelli_Click);
+    w2.cmdConferma_Click();
+    EXPECT_EQ(w2.tag(), QStringLiteral("OK"));
+    EXPECT_EQ(m_ctx.reg, esistente);
+    EXPECT_NE(dynamic_cast<DEMO *>(esistente->driver()), nullptr);
+    EXPECT_EQ(m_titolare.sostituzioni, 1);
+}
+
+// Mended: with the printer's port gone, the window could not be left by
+// confirming (every field was mandatory even with no printer connected) and
+// start-up showed it again after every cancel.
+TEST_F(ConfiguraRDCTest, SenzaRegistratoreSiPuoConfermareSenzaPorta)
+{
+    Ecr().EcrPortaCom = 5;   // no longer listed
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    w.ckConnesso->setChecked(false);
+    w.ckConnesso_Click();
+    MsgBoxRecorder::instance().clear();
+    w.cmdConferma_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_EQ(w.tag(), QStringLiteral("OK"));
+    EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
+    EXPECT_EQ(ecr("COMPORT"), QStringLiteral("0"));
+    EXPECT_EQ(ecr("MODEL"), QStringLiteral("34"));
+}
+
+TEST_F(ConfiguraRDCTest, AvvioConPortaChiusaProsegue)
+{
+    // The port opens: no window.
+    EXPECT_TRUE(frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, m_titolare, m_porta));
+    EXPECT_EQ(m_porta.calls, (QStringList{QStringLiteral("CommPort=3"), QStringLiteral("PortOpen=1")}));
+
+    // It does not: the window comes up; cancelling goes on without a printer.
+    FakeComm guasta;
+    guasta.failOpen = true;
+    int finestre = 0;
+    std::function<void()> rispondi;
+    auto annulla = [&] {
+        if (auto *w = qobject_cast<frmConfiguraRDC *>(QApplication::activeModalWidget())) {
+            ++finestre;
+            w->cmdAnnulla_Click();
+        } else {
+            QTimer::singleShot(10, rispondi);
+        }
+    };
+    rispondi = annulla;
+    QTimer::singleShot(0, rispondi);
+    EXPECT_FALSE(frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, m_titolare, guasta));
+    EXPECT_EQ(finestre, 1);
+    EXPECT_FALSE(Ecr().EcrConnesso);
+    EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("<mancante>"));
+
+    // Confirming "no printer" ends the retries as well.
+    Ecr().EcrConnesso = true;
+    finestre = 0;
+    rispondi = [&] {
+        if (auto *w = qobject_cast<frmConfiguraRDC *>(QApplication::activeModalWidget())) {
+            ++finestre;
+            w->ckConnesso->setChecked(false);
+            w->ckConnesso_Click();
+            w->cmdConferma_Click();
+        } else {
+            QTimer::singleShot(10, rispondi);
+        }
+    };
+    QTimer::singleShot(0, rispondi);
+    EXPECT_FALSE(frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, m_titolare, guasta));
+    EXPECT_EQ(finestre, 1);
+    EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
+
+    // Nothing is tried for a model without a serial port.
+    Ecr().EcrConnesso = true;
+    Ecr().EcrModello = 999;
+    Ecr().EcrPortaCom = 3;
+    guasta.calls.clear();
+    EXPECT_FALSE(frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, m_titolare, guasta));
+    EXPECT_TRUE(guasta.calls.isEmpty());
+}
+
+} // namespace
