@@ -1,0 +1,266 @@
+// The company record: a first save into an empty table, the amount typed
+// for the share capital, the refusals, and what a cancelled or failed save
+// leaves behind (no global changed, no lock kept).
+#include "settings/ConfiguraAzienda.h"
+
+#include "SettingsFixture.h"
+#include "controls/button/vkMultiButton.h"
+#include "data/frmLocked.h"
+#include "data/modLocks.h"
+#include "settings/frmConfigura.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+DatiAzienda azienda()
+{
+    DatiAzienda d;
+    d.Nome = QStringLiteral("  Ferramenta Rossi  ");
+    d.Attivita = QStringLiteral("Ferramenta");
+    d.Indirizzo = QStringLiteral("Via Roma 1");
+    d.Cap = QStringLiteral("20100");
+    d.Citta = QStringLiteral("Milano");
+    d.PartitaIva = QStringLiteral("01234567890");
+    d.FeAbilitata = true;
+    d.CodiceDestinatario = QStringLiteral("ABC1234");
+    d.SedeProvincia = QStringLiteral("MI");
+    d.ProvinciaRea = QStringLiteral("MI");
+    d.NumeroRea = QStringLiteral("MI-123456");
+    d.CapitaleSociale = QStringLiteral("1.000,50");
+    d.SocioUnico = true;
+    d.InLiquidazione = false;
+    d.RegimeFiscale = QStringLiteral("RF01");
+    d.Nazione = QStringLiteral("ITALIA (IT) ");
+    return d;
+}
+
+class Azienda : public SettingsTest
+{
+protected:
+    QVariant campo(const char *colonna)
+    {
+        return db.scalar(QStringLiteral("SELECT %1 FROM CONFIGURAZIONE").arg(QLatin1String(colonna)));
+    }
+    qint64 locksConfigurazione()
+    {
+        return db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_TABLE = 'CONFIGURAZIONE'"));
+    }
+    // Another workstation holds the company record.
+    void lockAltrui()
+    {
+        db.exec(QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER, LK_USER, LK_TABLE, LK_U_MOD) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("ALTRACASSA"), QStringLiteral("LUIGI"), QStringLiteral("CONFIGURAZIONE"),
+                 clock.now()});
+    }
+};
+
+TEST_F(Azienda, FirstSaveAddsTheOneRowAndRefreshesTheGlobals)
+{
+    db.exec(QStringLiteral("DELETE FROM CONFIGURAZIONE"));
+    ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
+
+    EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 1);
+    EXPECT_EQ(campo("AZ_Nome").toString(), QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(campo("AZ_SOCIOUNICO").toString(), QStringLiteral("U"));
+    EXPECT_EQ(campo("AZ_LIQUIDAZIONE").toString(), QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(campo("AZ_CAPITALESOC").toDouble(), 1000.5);
+    EXPECT_EQ(campo("AZ_FEABIL").toInt(), -1);
+    EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QStringLiteral("RF01"));
+    EXPECT_EQ(campo("AZ_SEDEPROVINCIA").toString(), QStringLiteral("MI"));
+    EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
+    EXPECT_EQ(locksConfigurazione(), 0);
+
+    EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(ctx.AziendaCapitaleSociale, Currency::fromRaw(10005000));
+    EXPECT_TRUE(ctx.AziendaSocioUnico);
+    EXPECT_FALSE(ctx.AziendaInLiquidazione);
+    EXPECT_TRUE(ctx.AziendaFeAbilitata);
+    EXPECT_EQ(ctx.AziendaCodiceDestinatario, QStringLiteral("ABC1234"));
+
+    // A second save rewrites the same row.
+    DatiAzienda d = azienda();
+    d.InLiquidazione = true;
+    d.RegimeFiscale.clear();
+    ASSERT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::Salvato);
+    EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 1);
+    EXPECT_EQ(campo("AZ_LIQUIDAZIONE").toString(), QStringLiteral("L"));
+    EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QString());
+
+    AppContext letto;
+    ASSERT_TRUE(letto.Conn.open(db.path()));
+    ASSERT_TRUE(CaricaDatiAzienda(letto));
+    EXPECT_EQ(letto.AziendaPartitaIva, QStringLiteral("01234567890"));
+    EXPECT_TRUE(letto.AziendaInLiquidazione);
+}
+
+TEST_F(Azienda, ShareCapitalIsReadTheWayPeopleTypeIt)
+{
+    struct Caso { const char *testo; double atteso; };
+    const Caso casi[] = {{"10,5", 10.5}, {"10.5", 10.5}, {"10.000", 10}, {"1.000,50", 1000.5}, {"", 0}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo);
+        DatiAzienda d = azienda();
+        d.CapitaleSociale = QLatin1String(c.testo);
+        ASSERT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::Salvato);
+        EXPECT_DOUBLE_EQ(campo("AZ_CAPITALESOC").toDouble(), c.atteso);
+    }
+    // An empty capital shows empty on the next opening.
+    frmConfigura w(ctx);
+    EXPECT_EQ(w.txCapitaleSociale->text(), QString());
+}
+
+TEST_F(Azienda, RefusalsShowTheirMessageAndChangeNothing)
+{
+    struct Caso {
+        const char *nome, *piva, *cf, *nazione;
+        const char *chiave;   // nullptr: accepted
+    };
+    const Caso casi[] = {
+        {"   ", "01234567890", "", "ITALIA (IT)", "NOMEAZIENDANECESSARIO"},
+        {"Rossi", " ", "  ", "ITALIA (IT)", "CFPIVANECESSARI"},
+        {"Rossi", "01234567890", "", "  ", "INSERIRENAZIONE"},
+        {"Rossi", "", "RSSMRA80A01F205X", "ITALIA (IT)", nullptr},
+        {"Rossi", "01234567890", "", "ITALIA (IT)", nullptr},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.chiave ? c.chiave : "accepted");
+        db.exec(QStringLiteral("DELETE FROM CONFIGURAZIONE"));
+        ctx.AziendaNome = QStringLiteral("prima");
+        frmConfigura w(ctx);
+        MsgBoxRecorder::instance().clear();
+        w.txAz_Nome->setText(QLatin1String(c.nome));
+        w.txAz_PIVA->setText(QLatin1String(c.piva));
+        w.txAz_CF->setText(QLatin1String(c.cf));
+        w.cbNazione->setEditText(QLatin1String(c.nazione));
+        w.cmdConfermaAzienda_Click();
+        if (c.chiave) {
+            ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+            EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo(c.chiave));
+            EXPECT_FALSE(testo(c.chiave).isEmpty());
+            EXPECT_EQ(MsgBoxRecorder::instance().last().title, QStringLiteral("Quindaro"));
+            EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 0);
+            EXPECT_EQ(ctx.AziendaNome, QStringLiteral("prima"));
+            EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("<assente>"));
+            EXPECT_TRUE(w.cmdConfermaAzienda->Enabled());
+        } else {
+            EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('|').toStdString();
+            EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 1);
+            EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Rossi"));
+            EXPECT_FALSE(w.cmdConfermaAzienda->Enabled());
+        }
+    }
+}
+
+// A cancelled wait for the lock stores nothing and changes no global: the
+// next invoice must not carry values that were never saved.
+TEST_F(Azienda, CancelledLockLeavesGlobalsAndNationAsTheyWere)
+{
+    ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
+    lockAltrui();
+    clock.onWait = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<frmLocked *>(w); f && f->isVisible())
+                f->cmdAnnulla->click();
+    };
+    DatiAzienda d = azienda();
+    d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");
+    d.CapitaleSociale = QStringLiteral("5");
+    d.SocioUnico = false;
+    d.Nazione = QStringLiteral("FRANCIA (FR)");
+    EXPECT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::LockAnnullato);
+
+    EXPECT_EQ(ctx.AziendaCodiceDestinatario, QStringLiteral("ABC1234"));
+    EXPECT_EQ(ctx.AziendaCapitaleSociale, Currency::fromRaw(10005000));
+    EXPECT_TRUE(ctx.AziendaSocioUnico);
+    EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
+    EXPECT_EQ(campo("AZ_CODICEDEST").toString(), QStringLiteral("ABC1234"));
+}
+
+// A write that fails gives the table lock back at once, keeps the old record
+// and globals, and says where it failed.
+TEST_F(Azienda, FailedWriteReleasesTheLockAndKeepsTheOldValues)
+{
+    ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
+    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON CONFIGURAZIONE BEGIN "
+                           "SELECT RAISE(ABORT, 'scrittura rifiutata'); END"));
+    MsgBoxRecorder::instance().clear();
+    DatiAzienda d = azienda();
+    d.Nome = QStringLiteral("Nuovo nome");
+    d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");
+    d.Nazione = QStringLiteral("FRANCIA (FR)");
+    EXPECT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::ScritturaFallita);
+
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QLatin1String(LuoghiConfigura::kConfermaAzienda)));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QLatin1String("scrittura rifiutata")));
+    EXPECT_EQ(locksConfigurazione(), 0);
+    EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(ctx.AziendaCodiceDestinatario, QStringLiteral("ABC1234"));
+    EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
+    EXPECT_EQ(campo("AZ_Nome").toString(), QStringLiteral("Ferramenta Rossi"));
+}
+
+// Every box takes no more than its column holds (the REA number is 20).
+TEST_F(Azienda, BoxesAreLimitedToTheirColumns)
+{
+    frmConfigura w(ctx);
+    struct Caso { QLineEdit *box; const char *colonna; int massimo; };
+    const Caso casi[] = {
+        {w.txAz_Nome, "AZ_Nome", 100},         {w.txAz_CAP, "AZ_CAP", 10},
+        {w.txAz_PIVA, "AZ_PARTIVA", 11},       {w.txAz_CF, "AZ_CF", 16},
+        {w.txCodDest, "AZ_CODICEDEST", 7},     {w.txPEC, "AZ_PEC", 100},
+        {w.txIndirizzoSede, "AZ_SEDEINDIRIZZO", 60}, {w.txCapSede, "AZ_SEDECAP", 5},
+        {w.txComuneSede, "AZ_SEDECOMUNE", 60}, {w.txNumeroRea, "AZ_NUMEROREA", 20},
+        {w.txAz_MailSito, "AZ_MailSito", 255},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.colonna);
+        EXPECT_EQ(c.box->maxLength(), c.massimo);
+        EXPECT_LE(c.massimo, LarghezzaColonna(QStringLiteral("CONFIGURAZIONE"), QLatin1String(c.colonna)));
+    }
+    // The record never gets more than the column holds, whoever calls the save.
+    DatiAzienda d = azienda();
+    d.NumeroRea = QString(60, QLatin1Char('9'));
+    ASSERT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::Salvato);
+    EXPECT_EQ(campo("AZ_NUMEROREA").toString(), QString(20, QLatin1Char('9')));
+}
+
+TEST_F(Azienda, WindowShowsTheRecordAndSavesTheChosenCodes)
+{
+    ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
+    ctx.AziendaRegimeFiscale = QStringLiteral("RF99");   // not in the code table
+    frmConfigura w(ctx);
+    EXPECT_EQ(w.txAz_Nome->text(), QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(w.txCapitaleSociale->text(), QStringLiteral("1000,50"));
+    EXPECT_EQ(w.cbRegimeFiscale->count(), 18);
+    EXPECT_EQ(w.cbRegimeFiscale->currentIndex(), -1);
+    EXPECT_TRUE(w.cbProvinciaSede->currentText().endsWith(QLatin1String("MI")));
+    EXPECT_TRUE(w.cbProvinciaSede->currentText().startsWith(QLatin1String("Milano")));
+    EXPECT_EQ(w.cbNazione->currentText(), QStringLiteral("ITALIA (IT) "));
+    EXPECT_FALSE(w.cmdConfermaAzienda->Enabled());
+    EXPECT_FALSE(w.cmdConfermaDefault->Enabled());
+    EXPECT_TRUE(w.cmdConfiguraECR->isVisibleTo(&w));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    w.txAz_Tel->setText(QStringLiteral("02 1234"));
+    EXPECT_TRUE(w.cmdConfermaAzienda->Enabled());
+    w.cbProvinciaRea->setCurrentIndex(0);
+    w.cmdConfermaAzienda_Click();
+    EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QString());
+    EXPECT_EQ(campo("AZ_PROVINCIAREA").toString(), QStringLiteral("AG"));
+    EXPECT_EQ(campo("AZ_Tel").toString(), QStringLiteral("02 1234"));
+    EXPECT_FALSE(w.cmdConfermaAzienda->Enabled());
+}
+
+TEST_F(Azienda, WindowWithoutACompanyAsksForNameAndVatNumber)
+{
+    frmConfigura w(ctx);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("INSERIRENOMEEPARTITAIVA"));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The document defaults: VAT-exclusive prices switching receipts off, the
+// default VAT codes, the globals read back, and the logo fitted to its box.
+#include "settings/ConfiguraDefault.h"
+
+#include "SettingsFixture.h"
+#include "controls/button/vkMultiButton.h"
+#include "settings/frmConfigura.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class Default : public SettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        ctx.AziendaNome = QStringLiteral("Rossi");
+        ctx.AziendaPartitaIva = QStringLiteral("01234567890");
+    }
+    QString ecr(const char *key)
+    {
+        return GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("ECR"), QLatin1String(key), QStringLiteral("<assente>"));
+    }
+    QString immagine(const char *nome, int w, int h)
+    {
+        const QString path = QDir(TestEnv::dataFolder()).filePath(QLatin1String(nome));
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        EXPECT_TRUE(img.save(path, "PNG"));
+        return path;
+    }
+};
+
+TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
+{
+    Ecr().EcrConnesso = true;
+    ctx.AziendaPrezziIvati = true;
+    frmConfigura w(ctx);
+    MsgBoxRecorder::instance().clear();
+    w.ckPrezziIvaInclusa->setChecked(false);
+    EXPECT_TRUE(w.cmdConfermaDefault->Enabled());
+    w.cmdConfermaDefault_Click();
+
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("IVAESCLUSANONSTAMPASCONTRINI"));
+    EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, MsgBoxStyle::kOk);
+    EXPECT_FALSE(Ecr().EcrConnesso);
+    EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
+    EXPECT_FALSE(ctx.AziendaPrezziIvati);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), 0);
+    EXPECT_FALSE(w.cmdConfermaDefault->Enabled());
+
+    // Again, with no printer connected any more: no message.
+    MsgBoxRecorder::instance().clear();
+    w.cmdConfermaDefault_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    // VAT-inclusive prices leave the printer alone.
+    Ecr().EcrConnesso = true;
+    w.ckPrezziIvaInclusa->setChecked(true);
+    w.cmdConfermaDefault_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_TRUE(Ecr().EcrConnesso);
+    EXPECT_TRUE(ctx.AziendaPrezziIvati);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), -1);
+}
+
+TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
+{
+    db.exec(QStringLiteral("UPDATE IVA SET IV_CODICE='21' WHERE IV_CODICE='22'"));
+    CaricaDefault(ctx);
+    EXPECT_EQ(ctx.DefaultCodIva, QStringLiteral("20"));   // the program's own default
+
+    frmConfigura w(ctx);
+    // The window shows "21" for an absent CODIVA.
+    EXPECT_EQ(w.ElencoCodiciIva().value(w.cbIVADef->currentIndex()), QStringLiteral("21"));
+    EXPECT_EQ(w.cbPagamentoDef->currentText(), QStringLiteral("RIMESSA DIRETTA"));
+    EXPECT_EQ(w.txLogoPath->text(), QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.jpg")));
+    w.cbTrasportoDef->setEditText(QStringLiteral("VETTORE"));
+    w.cbDefaultIvaExtra->setCurrentIndex(-1);
+    w.ckAvvisaGiacenze->setChecked(true);
+    w.txLogoPath->setText(QStringLiteral("  /tmp/logo.png  "));
+    w.cmdConfermaDefault_Click();
+
+    EXPECT_EQ(impostazione("CODIVA"), QStringLiteral("21"));
+    EXPECT_EQ(impostazione("CODIVAINTRA"), QStringLiteral("41"));
+    EXPECT_EQ(impostazione("CODIVAEXTRA"), QString());
+    EXPECT_EQ(impostazione("TRASPORTO"), QStringLiteral("VETTORE"));
+    EXPECT_EQ(impostazione("PAGAMENTO"), QStringLiteral("RIMESSA DIRETTA"));
+    EXPECT_EQ(impostazione("AVVISAGIACENZANEGATIVE"), QStringLiteral("1"));
+    EXPECT_EQ(impostazione("LOGOPATH"), QStringLiteral("/tmp/logo.png"));
+    EXPECT_EQ(ctx.DefaultCodIva, QStringLiteral("21"));
+    EXPECT_EQ(ctx.DefaultCodIvaExtra, QString());
+    EXPECT_EQ(ctx.DefaultTrasporto, QStringLiteral("VETTORE"));
+
+    frmConfigura riaperta(ctx);
+    EXPECT_TRUE(riaperta.ckAvvisaGiacenze->isChecked());
+    EXPECT_EQ(riaperta.cbDefaultIvaExtra->currentIndex(), -1);
+    EXPECT_EQ(riaperta.cbTrasportoDef->currentText(), QStringLiteral("VETTORE"));
+}
+
+TEST(LogoAzienda, PictureKeepsItsProportionsInTheBox)
+{
+    const QSizeF box(kLogoLarghezzaTwips, kLogoAltezzaTwips);
+    struct Caso { QSize picture; QSizeF atteso; };
+    const Caso casi[] = {
+        {QSize(2000, 500), QSizeF(4755, 1188.75)},
+        {QSize(500, 2000), QSizeF(693.75, 2775)},
+        {QSize(4755, 2775), QSizeF(4755, 2775)},
+        {QSize(100, 0), box},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.picture.width());
+        const QSizeF s = AdattaLogo(box, c.picture);
+        EXPECT_DOUBLE_EQ(s.width(), c.atteso.width());
+        EXPECT_DOUBLE_EQ(s.height(), c.atteso.height());
+    }
+}
+
+TEST_F(Default, LogoIsLoadedFittedOrCleared)
+{
+    const QString largo = immagine("largo.png", 2000, 500);
+    frmConfigura w(ctx);
+    w.txLogoPath->setText(largo);
+    w.LoadLogo();
+    EXPECT_DOUBLE_EQ(w.dimensioneLogo().width(), 4755);
+    EXPECT_DOUBLE_EQ(w.dimensioneLogo().height(), 1188.75);
+    EXPECT_FALSE(w.imgLogo->pixmap().isNull());
+    EXPECT_EQ(w.imgLogo->size(), QSize(317, 79));
+    EXPECT_EQ(w.shBack->size(), w.imgLogo->size());
+
+    // A file that is no picture is reported and the picture stays.
+    const QString finto = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("finto.jpg"));
+    QFile f(finto);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    MsgBoxRecorder::instance().clear();
+    w.txLogoPath->setText(finto);
+    w.LoadLogo();
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QLatin1String(" in Quindaro.frmConfigura.LoadLogo")));
+    EXPECT_FALSE(w.imgLogo->pixmap().isNull());
+
+    // Enter on a missing file: the message, nothing else.
+    MsgBoxRecorder::instance().clear();
+    w.txLogoPath->setText(QStringLiteral("/nessuna/cartella/logo.jpg"));
+    w.cmdConfermaDefault->setEnabled(false);
+    w.txLogoPath_KeyPress(13);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("LOGONONTROVATO"));
+    EXPECT_FALSE(w.cmdConfermaDefault->Enabled());
+    EXPECT_FALSE(w.imgLogo->pixmap().isNull());
+
+    // Enter on an empty path clears the picture and enables the confirmation.
+    w.txLogoPath->clear();
+    w.cmdConfermaDefault->setEnabled(false);
+    w.txLogoPath_KeyPress(13);
+    EXPECT_TRUE(w.imgLogo->pixmap().isNull());
+    EXPECT_TRUE(w.cmdConfermaDefault->Enabled());
+
+    // A tall picture chosen through the file dialog keeps the box's height.
+    const QString alto = immagine("alto.png", 500, 2000);
+    frmConfigura::SetSceltaFileLogo([&](QWidget *, const QString &title, const QString &) {
+        EXPECT_EQ(title, QStringLiteral("Selezione file logo"));
+        return alto;
+    });
+    w.cmdConfermaDefault->setEnabled(false);
+    w.cmdBrowseLogo_Click();
+    frmConfigura::SetSceltaFileLogo({});
+    EXPECT_EQ(w.txLogoPath->text(), alto);
+    EXPECT_TRUE(w.cmdConfermaDefault->Enabled());
+    EXPECT_DOUBLE_EQ(w.dimensioneLogo().height(), 2775);
+    EXPECT_DOUBLE_EQ(w.dimensioneLogo().width(), 693.75);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+// A shop for the company-settings tests: the template database brought to
+// the current schema, the shipped language, country and province files in
+// their folders, the e-invoice code tables built, and no printer connected.
+#pragma once
+
+#include "data/AppContext.h"
+#include "data/TestiLingua.h"
+#include "data/modUpgrade.h"
+#include "einvoice/FEGlobal.h"
+#include "fiscal/modFiskora.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/UserSettings.h"
+#include "shell/modLingua.h"
+#include "support/ShopDb.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+// A clock that lets a test act while a wait is running (the lock window).
+class ClockConAttese : public ManualClock
+{
+public:
+    std::function<void()> onWait;
+    void wait(int ms, bool processEvents) override
+    {
+        if (onWait)
+            onWait();
+        ManualClock::wait(ms, processEvents);
+    }
+};
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setAppClock(&clock);
+        const QString built = TestEnv::builtProgramFolder();
+        ASSERT_TRUE(QFile::copy(QDir(built).filePath(QStringLiteral("ITALIANO.dat")),
+                                QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat"))));
+        TestEnv::installProgramFile(QStringLiteral("paesi.csv"));
+        ASSERT_TRUE(QFile::copy(QDir(built).filePath(QStringLiteral("province.csv")),
+                                QDir(TestEnv::dataFolder()).filePath(QStringLiteral("province.csv"))));
+        InitFEGlobal(TestEnv::dataFolder());
+        SetTraduci([](const QString &k) { return Traduci(k); });
+
+        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
+        ASSERT_TRUE(AggiornaDB(ctx));
+        SetPasswordInizialeAdmin(nullptr);
+        MsgBoxRecorder::instance().clear();
+
+        Ecr().EcrConnesso = false;
+        ctx.DefaultAspetto = QStringLiteral("A VISTA");
+        ctx.DefaultPagamento = QStringLiteral("RIMESSA DIRETTA");
+        ctx.DefaultTrasporto = QStringLiteral("MEZZO DESTINATARIO");
+    }
+    void TearDown() override
+    {
+        SetTraduci({});
+        Ecr().EcrConnesso = false;
+        setAppClock(nullptr);
+    }
+
+    static QString impostazione(const char *key, const QString &def = QStringLiteral("<assente>"))
+    {
+        return GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QLatin1String(key), def);
+    }
+    static QString testo(const char *key) { return Traduci(QLatin1String(key)); }
+
+    ClockConAttese clock;
+    ShopDb db;
+    AppContext ctx;
+};
