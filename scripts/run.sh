@@ -6,9 +6,12 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh"
 data="${1:-$here/demo-data}"
-mkdir -p "$data"
 if [ ! -e "$data/quindaro" ]; then
-  cp "$here/build/bin/template/quindaro" "$data/quindaro"
-  chmod u+w "$data/quindaro"
+  # A new shop: the template database and the files a data folder starts with.
+  mkdir -p "$data"
+  for f in "$here/build/bin/template/"*; do
+    [ -e "$data/$(basename "$f")" ] || cp "$f" "$data/"
+  done
+  chmod u+w "$data"/*
 fi
 exec "$here/build/bin/quindaro" "$data"
