@@ -1,8 +1,6 @@
 // Waiting window of the table locks.
 #include "data/frmLocked.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
 #include "data/TestiLingua.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -10,13 +8,13 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace {
 // Sizes at 15 twips a pixel: 4680 x 1590 twips of client area.
 constexpr int kLarghezza = 312, kAltezza = 106;
-constexpr int kCentrato = int(Label_Bexa::E_Alignment::aCenter);
-constexpr int kAspettoXP = int(vkMultiButton::ButtonTypes::WindowsXP);
 }
 
 frmLocked::frmLocked(QWidget *parent)
@@ -26,19 +24,18 @@ frmLocked::frmLocked(QWidget *parent)
     setObjectName(QStringLiteral("frmLocked"));
     setFixedSize(kLarghezza, kAltezza);
 
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(12);
-    Msg = new Label_Bexa(this);
+    Msg = new QLabel(this);
     Msg->setObjectName(QStringLiteral("Msg"));
     Msg->setGeometry(12, 28, 289, 25);
-    Msg->ReadProperties(PropertyBag{{QStringLiteral("Font"), f}, {QStringLiteral("Text"), QString()},
-                                    {QStringLiteral("Alignment"), kCentrato}});
+    Msg->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(12);
+    Msg->setFont(f);
 
-    cmdAnnulla = new vkMultiButton(this);
+    cmdAnnulla = new QPushButton(this);
     cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAnnulla->ReadProperties(PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}});
     cmdAnnulla->setGeometry(100, 72, 105, 29);
-    connect(cmdAnnulla, &vkMultiButton::Click, this, &frmLocked::cmdAnnulla_Click);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmLocked::cmdAnnulla_Click);
 
     if (QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
@@ -51,7 +48,7 @@ void frmLocked::SetLingua()
 {
     setWindowTitle(ProgramTitle());
     Msg->setText(TestoLingua(QStringLiteral("ATTESAARCHIVI")));
-    cmdAnnulla->setCaption(TestoLingua(QStringLiteral("ANNULLA")));
+    cmdAnnulla->setText(TestoLingua(QStringLiteral("ANNULLA")));
 }
 
 void frmLocked::cmdAnnulla_Click()

@@ -6,10 +6,9 @@
 
 #include <QDialog>
 
-class Label_Bexa;
 class QLabel;
 class QLineEdit;
-class vkMultiButton;
+class QPushButton;
 
 class frmAddBarcode : public QDialog
 {
@@ -26,14 +25,14 @@ public:
     // Installs Mostra as the article look-up's barcode dialog.
     static void Collega();
 
-    Label_Bexa *Label_Bexa0;     // not associated
-    Label_Bexa *Label_Bexa1;     // how to associate it
-    Label_Bexa *Label_Bexa2;     // beside txArticolo
-    Label_Bexa *Label_Bexa3;     // beside lbDescrizione
-    Label_Bexa *Label_Bexa4;     // beside txQuantita
+    QLabel *Label_Bexa0;     // not associated
+    QLabel *Label_Bexa1;     // how to associate it
+    QLabel *Label_Bexa2;     // beside txArticolo
+    QLabel *Label_Bexa3;     // beside lbDescrizione
+    QLabel *Label_Bexa4;     // beside txQuantita
     QLineEdit *txArticolo;
     QLabel *lbDescrizione;
     QLineEdit *txQuantita;
-    vkMultiButton *cmdConferma;
-    vkMultiButton *cmdAnnulla;
+    QPushButton *cmdConferma;
+    QPushButton *cmdAnnulla;
 };

@@ -4,8 +4,6 @@
 #include "data/modLocks.h"
 
 #include "data/TestiLingua.h"
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
 #include "data/frmLocked.h"
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
@@ -14,7 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -120,8 +120,8 @@ TEST_F(Locks, TableHeldElsewhereIsTakenWhenItsLeaseRunsOut)
         ASSERT_NE(w, nullptr);
         finestraVista = true;
         EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_EQ(w->Msg->Text(), QStringLiteral("[ATTESAARCHIVI]"));
-        EXPECT_EQ(w->cmdAnnulla->Caption(), QStringLiteral("[ANNULLA]"));
+        EXPECT_EQ(w->Msg->text(), QStringLiteral("[ATTESAARCHIVI]"));
+        EXPECT_EQ(w->cmdAnnulla->text(), QStringLiteral("[ANNULLA]"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Quindaro"));
     };
     QString modulo;
@@ -170,7 +170,7 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
         std::function<void(frmLocked *)> annulla;
     };
     const Modo modi[] = {
-        {"cmdAnnulla", [](frmLocked *w) { QTest::mouseClick(w->cmdAnnulla, Qt::LeftButton); }},
+        {"cmdAnnulla", [](frmLocked *w) { w->cmdAnnulla->click(); }},
         {"closing the window", [](frmLocked *w) { w->close(); }},
     };
     for (const Modo &m : modi) {
@@ -409,7 +409,7 @@ TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
     attendi("LOCKED");
     QTimer::singleShot(1500, [] {
         if (frmLocked *w = finestraAttesa())
-            QTest::mouseClick(w->cmdAnnulla, Qt::LeftButton);
+            w->cmdAnnulla->click();
     });
     EXPECT_FALSE(LockTables(ctx, ctx.Conn, QStringLiteral("TESDOC|CLIENTI")));
     EXPECT_EQ(righe(kNoi), 0);
@@ -445,36 +445,3 @@ TEST_F(LocksTraProcessi, NeverBothHoldTheSameTable)
 }
 
 } // namespace
-// TEMPGRAB-BEGIN
-#include <QStringDecoder>
-static QString tempTesto(const QString &k)
-{
-    QFile f(QStringLiteral("/work/main/resources/program/ITALIANO.dat"));
-    f.open(QIODevice::ReadOnly);
-    QStringDecoder dec("windows-1252");
-    const QString all = dec(f.readAll());
-    for (const QString &l : all.split(QStringLiteral("\r\n")))
-        if (l.section(QLatin1Char('='), 0, 0).toUpper() == k.toUpper())
-            return l.section(QLatin1Char('='), 1).replace(QStringLiteral("/n/"), QStringLiteral("\r\n"));
-    return QString();
-}
-TEST(TempGrab, frmLocked)
-{
-    SetTraduci(&tempTesto);
-    frmLocked w;
-    w.show();
-    QTest::qWaitForWindowExposed(&w);
-    w.grab().save(QStringLiteral("/tmp/swapgrab/frmLocked.png"));
-    printf("MSG [%s] lines=%d caption [%s]\n", qPrintable(w.Msg->Text()), w.Msg->LineCount(), qPrintable(w.cmdAnnulla->Caption()));
-    QFontMetrics fm(w.Msg->Font());
-    printf("width %d label %d family %s\n", fm.horizontalAdvance(w.Msg->Text()), w.Msg->width(), qPrintable(QFontInfo(w.Msg->Font()).family()));
-    QFont dv(QStringLiteral("DejaVu Sans")); dv.setPointSize(12);
-    QFontMetrics fd(dv);
-    printf("dejavu width %d\n", fd.horizontalAdvance(w.Msg->Text()));
-    w.Msg->setFont(dv);
-    w.grab().save(QStringLiteral("/tmp/swapgrab/frmLocked_dejavu.png"));
-    printf("lines=%d\n", w.Msg->LineCount());
-    w.chiudi();
-    SetTraduci({});
-}
-// TEMPGRAB-END

@@ -2,7 +2,6 @@
 // the price rule, the tests and the confirmation against the main window's
 // facade, and the start-up retry that must let the program go on.
 #include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
 #include "data/AppContext.h"
 #include "data/TestiLingua.h"
 #include "fiscal/DEMO.h"
@@ -18,8 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -117,7 +116,7 @@ protected:
 TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
-    EXPECT_EQ(w.UniLabel1->Text(), QStringLiteral("Registratore connesso"));
+    EXPECT_EQ(w.UniLabel1->text(), QStringLiteral("Registratore connesso"));
     EXPECT_EQ(w.cmdConferma->Caption(), QStringLiteral("Conferma"));
     ASSERT_EQ(w.lstCom->count(), 2);
     EXPECT_EQ(w.lstCom->itemText(0), QStringLiteral("COM1"));
@@ -349,27 +348,3 @@ TEST_F(ConfiguraRDCTest, AvvioConPortaChiusaProsegue)
 }
 
 } // namespace
-// TEMPGRAB-BEGIN
-TEST_F(ConfiguraRDCTest, TempGrab)
-{
-    frmConfiguraRDC w(m_ctx, m_titolare);
-    w.show();
-    QTest::qWaitForWindowExposed(&w);
-    w.grab().save(QStringLiteral("/tmp/swapgrab/rdc_enabled.png"));
-    w.ckConnesso->setChecked(false);
-    w.ckConnesso_Click();
-    w.grab().save(QStringLiteral("/tmp/swapgrab/rdc_disabled.png"));
-    w.ckConnesso->setChecked(true);
-    w.ckConnesso_Click();
-    scegli(w.lstModelli, QStringLiteral("CUSTOM Ethernet"), w, &frmConfiguraRDC::lstModelli_Click);
-    w.grab().save(QStringLiteral("/tmp/swapgrab/rdc_network.png"));
-    Ecr().EcrConnesso = false;
-    frmConfiguraRDC w2(m_ctx, m_titolare);
-    w2.show();
-    QTest::qWaitForWindowExposed(&w2);
-    w2.grab().save(QStringLiteral("/tmp/swapgrab/rdc_opened_disabled.png"));
-    w2.ckConnesso->setChecked(true);
-    w2.ckConnesso_Click();
-    w2.grab().save(QStringLiteral("/tmp/swapgrab/rdc_opened_disabled_then_enabled.png"));
-}
-// TEMPGRAB-END

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 
 namespace {
 
@@ -165,7 +164,7 @@ TEST_F(Azienda, CancelledLockLeavesGlobalsAndNationAsTheyWere)
     clock.onWait = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<frmLocked *>(w); f && f->isVisible())
-                QTest::mouseClick(f->cmdAnnulla, Qt::LeftButton);
+                f->cmdAnnulla->click();
     };
     DatiAzienda d = azienda();
     d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");
