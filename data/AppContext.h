@@ -12,6 +12,7 @@
 class Fiskora;
 class clsLogFile;
 class LockLeases;
+class LockFile;
 
 struct AppContext
 {
@@ -91,6 +92,24 @@ struct AppContext
     // The table locks this program holds on Conn and the timer that renews
     // their lease (modLocks); created at the first lock taken.
     std::shared_ptr<LockLeases> Locks;
+
+    // The shared hold on the database's lock file quindaro.ldb that this
+    // program keeps while it has the database open (start-up to shutdown).
+    std::shared_ptr<LockFile> FileLdb;
+
+    // Display formats of amounts, money totals, quantities and discounts; the
+    // data folder's settings file may replace the amount and quantity ones.
+    QString FormatoImponibili = QStringLiteral("#,##0.0000");
+    QString FormatoValuta = QStringLiteral("#,##0.00");
+    QString FormatoQuantita = QStringLiteral("#,##0.000");
+    QString FormatoSconto = QStringLiteral("#0.00");
+
+    // Payment proposals of new documents, from the data folder's settings
+    // file: the payment means (MEZZI.ME_CODE), its description, and whether
+    // a new document starts as paid.
+    qint32 DefaultMezzo = 1;
+    QString DefaultDescMezzo = QStringLiteral("contante");
+    bool DefaultPagato = true;
 
     // The context of the running program. Windows receive it in their
     // constructor; routines that are called from everywhere (ShowError and

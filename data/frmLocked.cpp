@@ -1,6 +1,8 @@
 // Waiting window of the table locks.
 #include "data/frmLocked.h"
 
+#include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/TestiLingua.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -8,13 +10,13 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 
 namespace {
 // Sizes at 15 twips a pixel: 4680 x 1590 twips of client area.
 constexpr int kLarghezza = 312, kAltezza = 106;
+constexpr int kCentrato = int(Label_Bexa::E_Alignment::aCenter);
+constexpr int kAspettoXP = int(vkMultiButton::ButtonTypes::WindowsXP);
 }
 
 frmLocked::frmLocked(QWidget *parent)
@@ -24,18 +26,19 @@ frmLocked::frmLocked(QWidget *parent)
     setObjectName(QStringLiteral("frmLocked"));
     setFixedSize(kLarghezza, kAltezza);
 
-    Msg = new QLabel(this);
-    Msg->setObjectName(QStringLiteral("Msg"));
-    Msg->setGeometry(12, 28, 289, 25);
-    Msg->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(12);
-    Msg->setFont(f);
+    Msg = new Label_Bexa(this);
+    Msg->setObjectName(QStringLiteral("Msg"));
+    Msg->setGeometry(12, 28, 289, 25);
+    Msg->ReadProperties(PropertyBag{{QStringLiteral("Font"), f}, {QStringLiteral("Text"), QString()},
+                                    {QStringLiteral("Alignment"), kCentrato}});
 
-    cmdAnnulla = new QPushButton(this);
+    cmdAnnulla = new vkMultiButton(this);
     cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    cmdAnnulla->ReadProperties(PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}});
     cmdAnnulla->setGeometry(100, 72, 105, 29);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmLocked::cmdAnnulla_Click);
+    connect(cmdAnnulla, &vkMultiButton::Click, this, &frmLocked::cmdAnnulla_Click);
 
     if (QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
@@ -48,7 +51,7 @@ void frmLocked::SetLingua()
 {
     setWindowTitle(ProgramTitle());
     Msg->setText(TestoLingua(QStringLiteral("ATTESAARCHIVI")));
-    cmdAnnulla->setText(TestoLingua(QStringLiteral("ANNULLA")));
+    cmdAnnulla->setCaption(TestoLingua(QStringLiteral("ANNULLA")));
 }
 
 void frmLocked::cmdAnnulla_Click()

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
+class Label_Bexa;
+class vkMultiButton;
 
 class frmLocked : public QWidget
 {
@@ -19,10 +19,8 @@ public:
     // Unloads the window at the end of LockTables.
     void chiudi();
 
-    // Plain Qt widgets for now; the program's own label and multi-format
-    // button take their place once those controls are available.
-    QLabel *Msg = nullptr;
-    QPushButton *cmdAnnulla = nullptr;
+    Label_Bexa *Msg = nullptr;
+    vkMultiButton *cmdAnnulla = nullptr;
 
 protected:
     // Closing the window is the same as pressing cmdAnnulla: the window goes

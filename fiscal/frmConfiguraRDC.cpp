@@ -3,6 +3,7 @@
 #include "fiscal/frmConfiguraRDC.h"
 
 #include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/AppContext.h"
 #include "data/TestiLingua.h"
 #include "data/modGlobal.h"
@@ -52,6 +53,17 @@ QStringList porteDiSistema()
     return out;
 }
 
+// The window's Unicode labels, loaded with their design values (the text
+// comes from SetLingua).
+Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
+{
+    auto *l = new Label_Bexa(parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setGeometry(geo);
+    l->ReadProperties(PropertyBag{{QStringLiteral("Text"), QString()}});
+    return l;
+}
+
 vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo, bool grassetto)
 {
     auto *b = new vkMultiButton(parent);
@@ -95,15 +107,11 @@ frmConfiguraRDC::frmConfiguraRDC(AppContext &ctx, TitolareFacciata &titolare, QW
     Frame1->setGeometry(r(60, 60, 4395, 1815));
     sfondoGrigio(Frame1);
 
-    UniLabel0 = new QLabel(Frame1);
-    UniLabel0->setObjectName(QStringLiteral("UniLabel0"));
-    UniLabel0->setGeometry(r(120, 360, 3000, 285));
+    UniLabel0 = etichetta(Frame1, "UniLabel0", r(120, 360, 3000, 285));
     lstModelli = new QComboBox(Frame1);
     lstModelli->setObjectName(QStringLiteral("lstModelli"));
     lstModelli->setGeometry(r(120, 660, 4155, 315));
-    UniLabel2 = new QLabel(Frame1);
-    UniLabel2->setObjectName(QStringLiteral("UniLabel2"));
-    UniLabel2->setGeometry(r(120, 1110, 2520, 285));
+    UniLabel2 = etichetta(Frame1, "UniLabel2", r(120, 1110, 2520, 285));
     lstCom = new QComboBox(Frame1);
     lstCom->setObjectName(QStringLiteral("lstCom"));
     lstCom->setGeometry(r(2700, 1080, 1575, 315));
@@ -141,16 +149,11 @@ frmConfiguraRDC::frmConfiguraRDC(AppContext &ctx, TitolareFacciata &titolare, QW
     ckConnesso = new QCheckBox(Picture);
     ckConnesso->setObjectName(QStringLiteral("ckConnesso"));
     ckConnesso->setGeometry(r(60, 30, 240, 255));
-    UniLabel1 = new QLabel(Picture);
-    UniLabel1->setObjectName(QStringLiteral("UniLabel1"));
-    UniLabel1->setGeometry(r(300, 0, 2400, 285));
-    UniLabel1->setBuddy(ckConnesso);
+    UniLabel1 = etichetta(Picture, "UniLabel1", r(300, 0, 2400, 285));
 
     cmdAnnulla = pulsante(this, "cmdAnnulla", r(60, 1920, 2175, 495), false);
     cmdConferma = pulsante(this, "cmdConferma", r(2280, 1920, 2175, 495), false);
     cmdConferma->setEnabled(false);
-    // Disabled only now: the buttons take their colours from the palette in
-    // force when they are created, and must not take the disabled ones.
     abilitaFrame(false);
 
     connect(ckConnesso, &QCheckBox::clicked, this, &frmConfiguraRDC::ckConnesso_Click);
@@ -226,10 +229,8 @@ void frmConfiguraRDC::Form_Load()
 
 void frmConfiguraRDC::abilitaFrame(bool abilitato)
 {
+    // The controls inside, the two test buttons included, follow the frame.
     Frame1->setEnabled(abilitato);
-    // The owner-drawn buttons show the state of their own Enabled only.
-    cmdCtest->setEnabled(abilitato);
-    cmdAperturaCassetto->setEnabled(abilitato);
 }
 
 long frmConfiguraRDC::modelloScelto() const
@@ -246,7 +247,7 @@ void frmConfiguraRDC::ckConnesso_Click()
 {
     if (ckConnesso->isChecked() && !m_ctx.AziendaPrezziIvati) {
         MsgBoxW(TestoLingua(QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI")), MsgBoxStyle::kOk,
-                QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+                ProgramTitle());
         ckConnesso->setChecked(false);
     }
     abilitaFrame(ckConnesso->isChecked());

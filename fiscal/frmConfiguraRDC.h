@@ -12,6 +12,7 @@
 struct AppContext;
 class Comm;
 class Fiskora;
+class Label_Bexa;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -64,9 +65,9 @@ public:
     QGroupBox *Frame1 = nullptr;
     QWidget *Picture = nullptr;
     QCheckBox *ckConnesso = nullptr;
-    QLabel *UniLabel0 = nullptr;   // MODELLOREGISTRATORE
-    QLabel *UniLabel1 = nullptr;   // REGISTRATORECONNESSO
-    QLabel *UniLabel2 = nullptr;   // PORTACOLLEGAMENTO
+    Label_Bexa *UniLabel0 = nullptr;   // MODELLOREGISTRATORE
+    Label_Bexa *UniLabel1 = nullptr;   // REGISTRATORECONNESSO
+    Label_Bexa *UniLabel2 = nullptr;   // PORTACOLLEGAMENTO
     QComboBox *lstModelli = nullptr;
     QComboBox *lstCom = nullptr;
     QWidget *picIP = nullptr;

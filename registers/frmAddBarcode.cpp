@@ -1,83 +1,91 @@
 // Barcode dialog of the article look-up.
 #include "registers/frmAddBarcode.h"
 
+#include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/modArticoli.h"
 #include "shell/modLingua.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
 namespace {
+
 // Design size in twips (15 to a pixel at the design resolution).
 constexpr int kLarghezza = 4560 / 15;
 constexpr int kAltezza = 3345 / 15;
+
+constexpr int kCentrato = int(Label_Bexa::E_Alignment::aCenter);
+constexpr int kAspettoXP = int(vkMultiButton::ButtonTypes::WindowsXP);
+
+Label_Bexa *etichetta(QWidget *parent, const char *nome, const QString &testo, const QRect &geo, bool spiegazione)
+{
+    auto *l = new Label_Bexa(parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setGeometry(geo);
+    PropertyBag design{{QStringLiteral("Text"), testo}};
+    if (spiegazione) {
+        // The two explanations are longer than the window is wide.
+        design.WriteProperty(QStringLiteral("Alignment"), kCentrato);
+        design.WriteProperty(QStringLiteral("WordWrap"), true);
+    }
+    l->ReadProperties(design);
+    return l;
 }
 
+vkMultiButton *pulsante(QWidget *parent, const char *nome, const char *testo, const QRect &geo)
+{
+    auto *b = new vkMultiButton(parent);
+    b->setObjectName(QLatin1String(nome));
+    b->ReadProperties(PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}, {QStringLiteral("TX"), QLatin1String(testo)}});
+    b->setGeometry(geo);
+    return b;
+}
+
+} // namespace
+
 frmAddBarcode::frmAddBarcode(QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmAddBarcode"));
     // The caption is the same in every language.
     setWindowTitle(QStringLiteral("associa barcode"));
-    resize(kLarghezza, kAltezza);
+    setFixedSize(kLarghezza, kAltezza);
 
-    Label_Bexa0 = new QLabel(QStringLiteral("Il barcode immesso non è associato ad un articolo. "), this);
-    Label_Bexa1 = new QLabel(
-        QStringLiteral("Se si desidera associarlo ad un articolo adesso selezionarne il codice e confermare."), this);
-    Label_Bexa2 = new QLabel(QStringLiteral("codice"), this);
-    Label_Bexa3 = new QLabel(QStringLiteral("codice"), this);
-    Label_Bexa4 = new QLabel(QStringLiteral("codice"), this);
+    Label_Bexa0 = etichetta(this, "Label_Bexa0", QStringLiteral("Il barcode immesso non è associato ad un articolo. "),
+                            QRect(8, 8, 288, 32), true);
+    Label_Bexa1 = etichetta(
+        this, "Label_Bexa1",
+        QStringLiteral("Se si desidera associarlo ad un articolo adesso selezionarne il codice e confermare."),
+        QRect(8, 44, 288, 46), true);
+
+    const QString codice = QStringLiteral("codice");
+    Label_Bexa2 = etichetta(this, "Label_Bexa2", codice, QRect(8, 101, 64, 18), false);
     txArticolo = new QLineEdit(this);
-    lbDescrizione = new QLabel(this);
-    txQuantita = new QLineEdit(this);
-    cmdConferma = new QPushButton(QStringLiteral("conf"), this);
-    cmdAnnulla = new QPushButton(QStringLiteral("ann"), this);
-
-    Label_Bexa0->setObjectName(QStringLiteral("Label_Bexa0"));
-    Label_Bexa1->setObjectName(QStringLiteral("Label_Bexa1"));
-    Label_Bexa2->setObjectName(QStringLiteral("Label_Bexa2"));
-    Label_Bexa3->setObjectName(QStringLiteral("Label_Bexa3"));
-    Label_Bexa4->setObjectName(QStringLiteral("Label_Bexa4"));
     txArticolo->setObjectName(QStringLiteral("txArticolo"));
-    lbDescrizione->setObjectName(QStringLiteral("lbDescrizione"));
-    txQuantita->setObjectName(QStringLiteral("txQuantita"));
-    cmdConferma->setObjectName(QStringLiteral("cmdConferma"));
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    txArticolo->setGeometry(76, 98, 140, 24);
 
-    for (QLabel *l : {Label_Bexa0, Label_Bexa1}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setWordWrap(true);
-    }
+    Label_Bexa3 = etichetta(this, "Label_Bexa3", codice, QRect(8, 131, 64, 18), false);
+    lbDescrizione = new QLabel(this);
+    lbDescrizione->setObjectName(QStringLiteral("lbDescrizione"));
+    lbDescrizione->setGeometry(76, 128, 220, 24);
     lbDescrizione->setFrameShape(QFrame::Box);
     lbDescrizione->setAutoFillBackground(true);
     QPalette white = lbDescrizione->palette();
     white.setColor(QPalette::Window, Qt::white);
     lbDescrizione->setPalette(white);
-    // The buttons have no action; Enter in a field must not look like a
-    // confirmation.
-    cmdConferma->setAutoDefault(false);
-    cmdAnnulla->setAutoDefault(false);
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(Label_Bexa0, 0, 0, 1, 2);
-    grid->addWidget(Label_Bexa1, 1, 0, 1, 2);
-    grid->addWidget(Label_Bexa2, 2, 0);
-    grid->addWidget(txArticolo, 2, 1);
-    grid->addWidget(Label_Bexa3, 3, 0);
-    grid->addWidget(lbDescrizione, 3, 1);
-    grid->addWidget(Label_Bexa4, 4, 0);
-    grid->addWidget(txQuantita, 4, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdConferma);
-    buttons->addWidget(cmdAnnulla);
-    grid->addLayout(buttons, 5, 0, 1, 2);
+    Label_Bexa4 = etichetta(this, "Label_Bexa4", codice, QRect(8, 161, 64, 18), false);
+    txQuantita = new QLineEdit(this);
+    txQuantita->setObjectName(QStringLiteral("txQuantita"));
+    txQuantita->setGeometry(76, 158, 70, 24);
+
+    // The buttons have no action.
+    cmdConferma = pulsante(this, "cmdConferma", "conf", QRect(112, 190, 88, 26));
+    cmdAnnulla = pulsante(this, "cmdAnnulla", "ann", QRect(208, 190, 88, 26));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));

@@ -6,9 +6,10 @@
 
 #include <QDialog>
 
+class Label_Bexa;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class vkMultiButton;
 
 class frmAddBarcode : public QDialog
 {
@@ -25,14 +26,14 @@ public:
     // Installs Mostra as the article look-up's barcode dialog.
     static void Collega();
 
-    QLabel *Label_Bexa0;     // not associated
-    QLabel *Label_Bexa1;     // how to associate it
-    QLabel *Label_Bexa2;     // beside txArticolo
-    QLabel *Label_Bexa3;     // beside lbDescrizione
-    QLabel *Label_Bexa4;     // beside txQuantita
+    Label_Bexa *Label_Bexa0;     // not associated
+    Label_Bexa *Label_Bexa1;     // how to associate it
+    Label_Bexa *Label_Bexa2;     // beside txArticolo
+    Label_Bexa *Label_Bexa3;     // beside lbDescrizione
+    Label_Bexa *Label_Bexa4;     // beside txQuantita
     QLineEdit *txArticolo;
     QLabel *lbDescrizione;
     QLineEdit *txQuantita;
-    QPushButton *cmdConferma;
-    QPushButton *cmdAnnulla;
+    vkMultiButton *cmdConferma;
+    vkMultiButton *cmdAnnulla;
 };

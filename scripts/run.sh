@@ -14,4 +14,4 @@ if [ ! -e "$data/quindaro" ]; then
   done
   chmod u+w "$data"/*
 fi
-exec "$here/build/bin/quindaro" "$data"
+exec "$here/build/bin/quindaro-pos" "$data"

@@ -66,6 +66,19 @@ vkMultiButtonPrivate::vkMultiButtonPrivate(vkMultiButton *owner) : q(owner) {}
 
 void vkMultiButtonPrivate::Notice(const char *name) { Q_EMIT q->PropertyChanged(QString::fromLatin1(name)); }
 
+QPalette vkMultiButtonPrivate::SystemPalette() const
+{
+    QPalette p = q->palette();
+    p.setCurrentColorGroup(QPalette::Active);
+    return p;
+}
+
+bool vkMultiButtonPrivate::ShownEnabled() const
+{
+    const QWidget *parent = q->parentWidget();
+    return Enabled && (!parent || parent->isEnabled());
+}
+
 void vkMultiButtonPrivate::ApplyShape()
 {
     if (ButtonWidth <= 0 || ButtonHeight <= 0)
@@ -94,7 +107,7 @@ void vkMultiButtonPrivate::ResizeHandling()
     BuildButtonRegion();
     if (!transparentLook)
         ApplyShape();
-    DrawButton(Enabled ? kStateNormal : kStateResizeDisabled, true);
+    DrawButton(ShownEnabled() ? kStateNormal : kStateResizeDisabled, true);
     if (ButtonType == int(vkMultiButton::ButtonTypes::CustomImage) && !Image1.isNull()
         && q->size() != Image1.size())
         q->resize(Image1.size());
@@ -222,7 +235,7 @@ bool vkMultiButton::Enabled() const { return d->Enabled; }
 void vkMultiButton::setEnabled(bool enabled)
 {
     d->Enabled = enabled;
-    d->DrawButton(enabled ? kStateNormal : kStateDisabled, true);
+    d->DrawButton(d->RestingState(), true);
     QWidget::setEnabled(enabled);
     d->Notice("Enabled");
 }
@@ -311,7 +324,7 @@ void vkMultiButton::setInsidePicture(const QPixmap &picture)
 }
 
 #if !defined(VKB_LIBRARY_BUILD)
-void vkMultiButton::Repaint() { d->DrawButton(d->Enabled ? kStateNormal : kStateDisabled, true); }
+void vkMultiButton::Repaint() { d->DrawButton(d->RestingState(), true); }
 #endif
 
 void vkMultiButton::InitProperties()
@@ -321,8 +334,9 @@ void vkMultiButton::InitProperties()
     d->ShowFocusRect = true;
     d->ButtonType = int(ButtonTypes::Windows32bit);
     d->ColorScheme = int(ColorTypes::UseWindows);
-    d->BackColor = OleColor::SysColor(OleColor::kColorBtnFace, palette());
-    d->ForeColor = OleColor::SysColor(OleColor::kColorBtnText, palette());
+    const QPalette system = d->SystemPalette();
+    d->BackColor = OleColor::SysColor(OleColor::kColorBtnFace, system);
+    d->ForeColor = OleColor::SysColor(OleColor::kColorBtnText, system);
     d->InsidePicture = d->ButtonUpImage = d->ButtonDownImage = d->ButtonDisabledImage = QPixmap();
     d->PictureAlign = int(PictureAlignmentType::pcAlTop);
     d->PictureResize = false;
@@ -331,8 +345,9 @@ void vkMultiButton::InitProperties()
 
 void vkMultiButton::ReadProperties(const PropertyBag &bag)
 {
-    const int face = OleColor::SysColor(OleColor::kColorBtnFace, palette());
-    const int text = OleColor::SysColor(OleColor::kColorBtnText, palette());
+    const QPalette system = d->SystemPalette();
+    const int face = OleColor::SysColor(OleColor::kColorBtnFace, system);
+    const int text = OleColor::SysColor(OleColor::kColorBtnText, system);
     d->ButtonType = bag.ReadProperty(QStringLiteral("BTYPE"), int(ButtonTypes::Windows32bit)).toInt();
     d->Caption = bag.ReadProperty(QStringLiteral("TX"), QString()).toString();
     d->Enabled = bag.ReadProperty(QStringLiteral("ENAB"), true).toBool();
@@ -517,6 +532,10 @@ void vkMultiButton::changeEvent(QEvent *e)
     // Palette and font coming from the host are its ambient properties.
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::FontChange)
         d->DrawButton(d->DrawState, true);
+    // Also sent when a window the button sits in is enabled or disabled: the
+    // face follows whether the button can be pressed.
+    else if (e->type() == QEvent::EnabledChange)
+        d->DrawButton(d->RestingState(), true);
     QWidget::changeEvent(e);
 }
 

@@ -113,6 +113,8 @@ public:
     void setCaption(const QString &caption);
     bool Enabled() const;
     // Redraws in the enabled or disabled look and takes or refuses input.
+    // Inside a disabled window the button shows the disabled look too, while
+    // Enabled() keeps returning its own flag.
     void setEnabled(bool enabled);
     QFont Font() const;
     void setFont(const QFont &font);

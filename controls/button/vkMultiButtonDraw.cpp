@@ -75,7 +75,7 @@ void vkMultiButtonPrivate::ApplyColorScheme()
         break;
     default: {
         // The system colours, read afresh at every call.
-        const QPalette &p = q->palette();
+        const QPalette p = SystemPalette();
         FaceColor = OleColor::SysColor(OleColor::kColorBtnFace, p);
         ShadowColor = OleColor::SysColor(OleColor::kColorBtnShadow, p);
         LightColor = OleColor::SysColor(OleColor::kColor3DLight, p);
@@ -127,7 +127,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
     if (buffer.size() != QSize(W, H))
         buffer = QImage(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
 
-    const QPalette &pal = q->palette();
+    const QPalette pal = SystemPalette();
     auto rgb = [&pal](int c) { return OleColor::ToQColor(c, pal).rgb(); };
     GdiSurface s(buffer);
     auto Fill = [&](int x, int y, int w, int h, int c) { s.Fill(x, y, w, h, rgb(c)); };
@@ -192,7 +192,8 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
     Fill(0, 0, W, H, F);
     ApplyShape();
 
-    if (!Enabled)
+    const bool enabled = ShownEnabled();
+    if (!enabled)
         state = kStateDisabled;
     else
         textColour = T;
@@ -221,7 +222,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
             Line(2, H - 3, W - 2, H - 3, Hi);
             Focus();
             Caption_(Down, T);
-        } else if (!Enabled) {
+        } else if (!enabled) {
             Caption_(Down, Hi);
             Caption_(Up, S);
             O(1);
@@ -274,7 +275,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
                 Line(1, H - 2, W - 2, H - 2, L);
                 Caption_(Down, T);
             }
-        } else if (!Enabled) {
+        } else if (!enabled) {
             Caption_(Down, Hi);
             Caption_(Up, S);
             Frame(0, 0, W - 1, H - 1, Hi);
@@ -336,7 +337,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
             Line(1, 2, 1, H - 2, ShiftColor(P0, -32, true));
             Line(2, 2, 2, H - 2, ShiftColor(P0, -22, true));
             Caption_(Down, T);
-        } else if (!Enabled) {
+        } else if (!enabled) {
             Fill(0, 0, W, H, ShiftColor(N0, -24, true));
             Caption_(Up, ShiftColor(N0, -104, true));
             border(ShiftColor(N0, -84, true), ShiftColor(N0, -72, true));
@@ -399,7 +400,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
             Pixel(W - 3, 2, S16);
             Pixel(W - 3, 1, S16);
             Caption_(Down, L);
-        } else if (!Enabled) {
+        } else if (!enabled) {
             Fill(1, 1, W - 2, H - 2, L);
             Caption_(Down, Hi);
             Caption_(Up, S);
@@ -431,7 +432,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
             Caption_(Down, T);
             drawFont = plain;
             Caption_(Down, T);
-        } else if (!Enabled) {
+        } else if (!enabled) {
             drawFont = bold;
             Caption_(Up, S);
             Frame(0, 0, W, H, S);
@@ -462,7 +463,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
             Line(1, H - 2, W - 1, H - 2, N8);
             Focus();
             Caption_(Down, T);
-        } else if (!Enabled) {
+        } else if (!enabled) {
             Caption_(Up, S);
             Frame(0, 0, W, H, N8);
             Frame(1, 1, W - 2, H - 2, N8);
@@ -489,7 +490,7 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
             Line(0, H - 1, W - 1, H - 1, Hi);
             Focus();
             Caption_(Down, T);
-        } else if (!Enabled) {
+        } else if (!enabled) {
             Caption_(Down, Hi);
             Caption_(Up, S);
             Frame(0, 0, W, H, Hi);
@@ -684,7 +685,7 @@ void vkMultiButtonPrivate::DrawCaptionAndPicture(const GdiRect &r, const QString
                 RoundHalfEven(double(xo) + R.right + kRightExtra), RoundHalfEven(double(yo) + R.bottom)};
     {
         QPainter p(&buffer);
-        p.setPen(OleColor::ToQColor(textColour, q->palette()));
+        p.setPen(OleColor::ToQColor(textColour, SystemPalette()));
         GdiDrawText(&p, drawFont, shown, R, kWordBreak | kVCenter | kCenter);
     }
     if (ButtonType == int(vkMultiButton::ButtonTypes::JavaMetal) && focused) {

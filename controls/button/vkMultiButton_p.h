@@ -64,6 +64,15 @@ public:
     void TimerTick();
     void Notice(const char *name);
     void ApplyShape();
+    // The system colours as the window system gives them, whatever the
+    // enabled state of the button or of its window: the disabled look is the
+    // button's own drawing, never the palette's disabled greys.
+    QPalette SystemPalette() const;
+    // Whether the button takes input: its own Enabled and that of every
+    // window it sits in. The face shows the disabled look otherwise.
+    bool ShownEnabled() const;
+    // The state a full redraw starts from.
+    quint8 RestingState() const { return ShownEnabled() ? kStateNormal : kStateDisabled; }
 
     vkMultiButton *q;
 

@@ -267,8 +267,10 @@ void Label_Bexa::mouseDoubleClickEvent(QMouseEvent *)
 void Label_Bexa::changeEvent(QEvent *e)
 {
     // A font or palette given by the window (the auto-layout scaling fonts,
-    // a palette change) shows at once.
-    if ((e->type() == QEvent::FontChange && !d->settingFont) || e->type() == QEvent::PaletteChange)
+    // a palette change) shows at once; so does the window being enabled or
+    // disabled, which switches the colours between the palette's groups.
+    if ((e->type() == QEvent::FontChange && !d->settingFont) || e->type() == QEvent::PaletteChange
+        || e->type() == QEvent::EnabledChange)
         d->UpdateLabel();
     QWidget::changeEvent(e);
 }

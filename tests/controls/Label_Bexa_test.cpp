@@ -350,3 +350,28 @@ TEST(Label_Bexa, ShowsTheVniTextConverted)
     EXPECT_EQ(l->VNIToUnicode(QStringLiteral("Nha4n Tie61ng Vie65t")), QString::fromUtf8("Nhãn Tiếng Việt"));
     EXPECT_EQ(l->Text(), QStringLiteral("Vie65t"));   // as typed
 }
+
+TEST(Label_Bexa, RepaintsWhenItsContainerIsEnabledOrDisabled)
+{
+    // The window text colour differs between the palette's groups: a label
+    // painted while its frame was disabled must not stay grey once the frame
+    // is enabled, as a window's frame of settings is.
+    auto host = MakeHost();
+    QPalette p = host->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Text, QColor(200, 0, 0));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0, 0, 200));
+    host->setPalette(p);
+    QWidget frame(host.get());
+    frame.setGeometry(0, 0, 200, 100);
+    frame.show();
+    frame.setEnabled(false);
+    Label_Bexa *l = MakeLabel(&frame, PropertyBag{{"Font", SharpFont()}, {"Text", "HHHH"}});
+    EXPECT_FALSE(BoxOf(Shown(l), Rgb(0, 0, 200)).isEmpty());
+
+    frame.setEnabled(true);
+    EXPECT_FALSE(BoxOf(Shown(l), Rgb(200, 0, 0)).isEmpty());
+    EXPECT_TRUE(BoxOf(Shown(l), Rgb(0, 0, 200)).isEmpty());
+    frame.setEnabled(false);
+    EXPECT_TRUE(BoxOf(Shown(l), Rgb(200, 0, 0)).isEmpty());
+}

@@ -329,3 +329,120 @@ TEST(vkMultiButton, ArrowKeysMoveTheFocus)
     QTest::keyClick(second, Qt::Key_Up);
     EXPECT_TRUE(first->hasFocus());
 }
+
+namespace {
+
+constexpr int kTextActive = Rgb(200, 0, 0), kTextDisabled = Rgb(0, 0, 200);
+constexpr int kFaceActive = Rgb(212, 208, 200), kFaceDisabled = Rgb(90, 90, 90);
+
+// A host whose button colours differ between the enabled and the disabled
+// groups, so that a colour taken from the wrong group shows.
+std::unique_ptr<QWidget> MakeTwoGroupHost()
+{
+    auto host = MakeHost(300, 200);
+    QPalette p = host->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::ButtonText, QColor(200, 0, 0));
+        p.setColor(g, QPalette::Button, QColor(212, 208, 200));
+    }
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0, 0, 200));
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(90, 90, 90));
+    host->setPalette(p);
+    return host;
+}
+
+QFont CaptionFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(14);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+int CountPixels(const QImage &img, int colour)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += PixelAt(img, x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+TEST(vkMultiButton, MadeInsideADisabledContainerKeepsTheNormalColours)
+{
+    // A window builds its buttons inside a frame that starts disabled and is
+    // enabled later: the buttons must not keep the disabled greys.
+    auto host = MakeTwoGroupHost();
+    QWidget frame(host.get());
+    frame.setGeometry(0, 0, 300, 200);
+    frame.setEnabled(false);
+    frame.show();
+
+    struct Case { const char *what; bool fromDesign; int scheme; };
+    const Case cases[] = {{"new, Use Windows", false, 1}, {"new, Custom", false, 2},
+                          {"loaded, Use Windows", true, 1}, {"loaded, Custom", true, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.setEnabled(false);
+        auto *b = new vkMultiButton(&frame);
+        if (c.fromDesign) {
+            b->ReadProperties(PropertyBag{{"BTYPE", 2}, {"COLTYPE", c.scheme}, {"FONT", CaptionFont()}});
+        } else {
+            b->InitProperties();
+            b->setFont(CaptionFont());
+            b->setColorScheme(c.scheme);
+        }
+        b->setGeometry(10, 10, 100, 30);
+        b->show();
+        frame.setEnabled(true);
+        b->setCaption(QStringLiteral("MMMM"));
+
+        PropertyBag saved;
+        b->WriteProperties(saved);
+        EXPECT_EQ(Hex(saved.ReadProperty("BCOL").toInt()), Hex(kFaceActive));
+        EXPECT_EQ(Hex(saved.ReadProperty("FCOL").toInt()), Hex(kTextActive));
+        const QImage img = Shown(b);
+        EXPECT_EQ(Hex(PixelAt(img, 50, 4)), Hex(kFaceActive));
+        EXPECT_GT(CountPixels(img, kTextActive), 20);
+        EXPECT_EQ(CountPixels(img, kTextDisabled), 0);
+        delete b;
+    }
+}
+
+TEST(vkMultiButton, RedrawsWhenItsContainerIsDisabledOrEnabled)
+{
+    auto host = MakeTwoGroupHost();
+    QWidget frame(host.get());
+    frame.setGeometry(0, 0, 300, 100);
+    frame.show();
+    const PropertyBag design{{"BTYPE", 2}, {"TX", "MMMM"}, {"FONT", CaptionFont()}};
+    vkMultiButton *inFrame = MakeButton(&frame, design, QRect(10, 10, 100, 30));
+    // The same button outside the frame, for the look each state must have.
+    vkMultiButton *alone = MakeButton(host.get(), design, QRect(10, 110, 100, 30));
+    const QImage normal = Shown(alone);
+    ASSERT_GT(CountPixels(normal, kTextActive), 20);
+    alone->setEnabled(false);
+    const QImage disabled = Shown(alone);
+    ASSERT_NE(disabled, normal);
+
+    // A button that cannot be pressed looks like one; its own flag stays set.
+    frame.setEnabled(false);
+    EXPECT_TRUE(inFrame->Enabled());
+    EXPECT_EQ(Shown(inFrame), disabled);
+    QSignalSpy clicks(inFrame, &vkMultiButton::Click);
+    QTest::keyClick(host.get(), Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 0);
+
+    frame.setEnabled(true);
+    EXPECT_EQ(Shown(inFrame), normal);
+    // Its own Enabled still rules inside an enabled frame.
+    inFrame->setEnabled(false);
+    EXPECT_EQ(Shown(inFrame), disabled);
+    frame.setEnabled(false);
+    frame.setEnabled(true);
+    EXPECT_EQ(Shown(inFrame), disabled);
+    inFrame->setEnabled(true);
+    EXPECT_EQ(Shown(inFrame), normal);
+}

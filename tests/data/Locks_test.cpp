@@ -3,6 +3,8 @@
 // two real processes contending for the same tables.
 #include "data/modLocks.h"
 
+#include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/TestiLingua.h"
 #include "data/frmLocked.h"
 #include "platform/Clock.h"
@@ -12,9 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -120,8 +120,8 @@ TEST_F(Locks, TableHeldElsewhereIsTakenWhenItsLeaseRunsOut)
         ASSERT_NE(w, nullptr);
         finestraVista = true;
         EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_EQ(w->Msg->text(), QStringLiteral("[ATTESAARCHIVI]"));
-        EXPECT_EQ(w->cmdAnnulla->text(), QStringLiteral("[ANNULLA]"));
+        EXPECT_EQ(w->Msg->Text(), QStringLiteral("[ATTESAARCHIVI]"));
+        EXPECT_EQ(w->cmdAnnulla->Caption(), QStringLiteral("[ANNULLA]"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Quindaro"));
     };
     QString modulo;
@@ -170,7 +170,7 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
         std::function<void(frmLocked *)> annulla;
     };
     const Modo modi[] = {
-        {"cmdAnnulla", [](frmLocked *w) { w->cmdAnnulla->click(); }},
+        {"cmdAnnulla", [](frmLocked *w) { QTest::mouseClick(w->cmdAnnulla, Qt::LeftButton); }},
         {"closing the window", [](frmLocked *w) { w->close(); }},
     };
     for (const Modo &m : modi) {
@@ -409,7 +409,7 @@ TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
     attendi("LOCKED");
     QTimer::singleShot(1500, [] {
         if (frmLocked *w = finestraAttesa())
-            w->cmdAnnulla->click();
+            QTest::mouseClick(w->cmdAnnulla, Qt::LeftButton);
     });
     EXPECT_FALSE(LockTables(ctx, ctx.Conn, QStringLiteral("TESDOC|CLIENTI")));
     EXPECT_EQ(righe(kNoi), 0);

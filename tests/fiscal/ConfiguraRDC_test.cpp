@@ -2,6 +2,7 @@
 // the price rule, the tests and the confirmation against the main window's
 // facade, and the start-up retry that must let the program go on.
 #include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/AppContext.h"
 #include "data/TestiLingua.h"
 #include "fiscal/DEMO.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ protected:
 TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
-    EXPECT_EQ(w.UniLabel1->text(), QStringLiteral("Registratore connesso"));
+    EXPECT_EQ(w.UniLabel1->Text(), QStringLiteral("Registratore connesso"));
     EXPECT_EQ(w.cmdConferma->Caption(), QStringLiteral("Conferma"));
     ASSERT_EQ(w.lstCom->count(), 2);
     EXPECT_EQ(w.lstCom->itemText(0), QStringLiteral("COM1"));

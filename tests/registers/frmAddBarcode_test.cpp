@@ -1,6 +1,8 @@
 // The barcode dialog: its texts, and the article look-up that opens it.
 #include "registers/frmAddBarcode.h"
 
+#include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/modArticoli.h"
 #include "data/TestiLingua.h"
 #include "platform/ProfileFile.h"
@@ -11,9 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,19 +36,22 @@ TEST(frmAddBarcode, TextsAndControls)
     scriviLingua();
     frmAddBarcode dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("associa barcode"));
-    EXPECT_EQ(dlg.Label_Bexa0->text(), QStringLiteral("Barcode sconosciuto"));
-    EXPECT_EQ(dlg.Label_Bexa1->text(), QStringLiteral("Scegliere l'articolo\r\ne confermare"));
-    for (QLabel *l : {dlg.Label_Bexa2, dlg.Label_Bexa3, dlg.Label_Bexa4})
-        EXPECT_EQ(l->text(), QStringLiteral("codice"));
-    EXPECT_EQ(dlg.cmdConferma->text(), QStringLiteral("conf"));
-    EXPECT_EQ(dlg.cmdAnnulla->text(), QStringLiteral("ann"));
+    EXPECT_EQ(dlg.Label_Bexa0->Text(), QStringLiteral("Barcode sconosciuto"));
+    EXPECT_EQ(dlg.Label_Bexa1->Text(), QStringLiteral("Scegliere l'articolo\r\ne confermare"));
+    for (Label_Bexa *l : {dlg.Label_Bexa2, dlg.Label_Bexa3, dlg.Label_Bexa4})
+        EXPECT_EQ(l->Text(), QStringLiteral("codice"));
+    EXPECT_EQ(dlg.cmdConferma->Caption(), QStringLiteral("conf"));
+    EXPECT_EQ(dlg.cmdAnnulla->Caption(), QStringLiteral("ann"));
     for (const char *name : {"txArticolo", "lbDescrizione", "txQuantita", "cmdConferma", "cmdAnnulla"})
         EXPECT_NE(dlg.findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
 
     // The buttons carry no action: the dialog stays open.
     dlg.show();
-    dlg.cmdConferma->click();
-    dlg.cmdAnnulla->click();
+    for (vkMultiButton *b : {dlg.cmdConferma, dlg.cmdAnnulla}) {
+        QSignalSpy clicks(b, &vkMultiButton::Click);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(clicks.count(), 1);
+    }
     EXPECT_TRUE(dlg.isVisible());
 }
 
@@ -70,7 +74,7 @@ TEST(frmAddBarcode, LookupShowsItThenTheNotFoundMessage)
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<frmAddBarcode *>(QApplication::activeModalWidget());
         if (dlg) {
-            seen = dlg->Label_Bexa0->text();
+            seen = dlg->Label_Bexa0->Text();
             dlg->close();
         }
     });

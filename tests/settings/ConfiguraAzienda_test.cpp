@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(Azienda, CancelledLockLeavesGlobalsAndNationAsTheyWere)
     clock.onWait = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<frmLocked *>(w); f && f->isVisible())
-                f->cmdAnnulla->click();
+                QTest::mouseClick(f->cmdAnnulla, Qt::LeftButton);
     };
     DatiAzienda d = azienda();
     d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");

@@ -1,0 +1,101 @@
+// The host window of the electronic-invoice control and its one-instance life.
+#include "einvoice/frmFatturaElettronica.h"
+
+#include "controls/button/vkMultiButton.h"
+#include "einvoice/vkpFatturaElettronicaView.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QStyle>
+
+namespace {
+
+constexpr int kTwip = 15;
+constexpr int kButtonTypeXP = 3;
+constexpr int kColorSchemeWindows = 1;
+
+QPointer<frmFatturaElettronica> &caricata()
+{
+    static QPointer<frmFatturaElettronica> form;
+    return form;
+}
+
+QRect twips(int x, int y, int w, int h) { return QRect(x / kTwip, y / kTwip, w / kTwip, h / kTwip); }
+
+} // namespace
+
+frmFatturaElettronica &frmFatturaElettronica::Instance()
+{
+    QPointer<frmFatturaElettronica> &form = caricata();
+    if (!form)
+        form = new frmFatturaElettronica;
+    return *form;
+}
+
+bool frmFatturaElettronica::IsLoaded() { return !caricata().isNull(); }
+
+void frmFatturaElettronica::Unload()
+{
+    QPointer<frmFatturaElettronica> &form = caricata();
+    if (!form)
+        return;
+    frmFatturaElettronica *f = form;
+    // Forgotten at once, so the next reference loads a new window even
+    // before this one is gone; deleted later, as a modal run may still be
+    // returning through it.
+    form.clear();
+    f->hide();
+    f->deleteLater();
+}
+
+frmFatturaElettronica::frmFatturaElettronica()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_fe(std::make_unique<vkpFatturaElettronica>())
+{
+    setObjectName(QStringLiteral("frmFatturaElettronica"));
+    setWindowTitle(QStringLiteral("Dati Fattura Elettronica"));
+    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QFont f = font();
+    f.setPointSizeF(8.25);
+    setFont(f);
+    setFixedSize(9195 / kTwip, 7830 / kTwip);
+
+    FEView = new vkpFatturaElettronicaView(this);
+    FEView->setGeometry(twips(60, 60, 9075, 7275));
+
+    cmdFine = new vkMultiButton(this);
+    cmdFine->setObjectName(QStringLiteral("cmdFine"));
+    cmdFine->InitProperties();
+    cmdFine->setButtonType(kButtonTypeXP);
+    cmdFine->setColorScheme(kColorSchemeWindows);
+    cmdFine->setShowFocusRect(true);
+    cmdFine->setFont(f);
+    cmdFine->setCaption(QStringLiteral("fine"));
+    cmdFine->setGeometry(twips(7680, 7380, 1455, 375));
+    connect(cmdFine, &vkMultiButton::Click, this, &frmFatturaElettronica::cmdFine_Click);
+
+    // The control was set up before it had pages: give them the set-up, and
+    // whatever the control already holds.
+    m_fe->setView(FEView);
+    FEView->SetUpPages(*m_fe);
+    for (const vkpFatturaElettronica::ErrorRow &riga : m_fe->ErrorGridRows())
+        FEView->ErrorGridRowAdded(riga.Campo, riga.Descrizione);
+    FEView->ShowPage(m_fe->CurrentPage());
+}
+
+frmFatturaElettronica::~frmFatturaElettronica()
+{
+    if (m_fe)
+        m_fe->setView(nullptr);
+    if (caricata() == this)
+        caricata().clear();
+}
+
+void frmFatturaElettronica::cmdFine_Click() { close(); }
+
+void frmFatturaElettronica::closeEvent(QCloseEvent *e)
+{
+    QDialog::closeEvent(e);
+    if (e->isAccepted() && caricata() == this)
+        Unload();
+}

@@ -1,0 +1,44 @@
+// The window that hosts the program's one electronic-invoice control. It is
+// loaded, hidden, the first time anything refers to it, holds the invoice
+// while the header is gathered and the file written, and is shown modally
+// only when the file could not be written, opening on the error page.
+// Closing it unloads it: the next reference makes a new window and control
+// with a new, empty model.
+#pragma once
+
+#include "einvoice/vkpFatturaElettronica.h"
+
+#include <QDialog>
+#include <memory>
+
+class vkMultiButton;
+class vkpFatturaElettronicaView;
+
+class frmFatturaElettronica : public QDialog
+{
+    Q_OBJECT
+public:
+    // The loaded window, loading it (hidden) when there is none.
+    static frmFatturaElettronica &Instance();
+    static bool IsLoaded();
+    // Hides and destroys the loaded window, if any.
+    static void Unload();
+
+    ~frmFatturaElettronica() override;
+
+    // The control: the model, its writer and its pages.
+    vkpFatturaElettronica &FE() { return *m_fe; }
+    vkpFatturaElettronicaView *FEView = nullptr;
+    vkMultiButton *cmdFine = nullptr;
+
+public slots:
+    void cmdFine_Click();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    frmFatturaElettronica();
+
+    std::unique_ptr<vkpFatturaElettronica> m_fe;
+};

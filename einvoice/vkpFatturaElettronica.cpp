@@ -1,0 +1,453 @@
+// The electronic-invoice control: validation first, then the progressive
+// under the settings file's cooperative lock, then the file.
+#include "einvoice/vkpFatturaElettronica.h"
+
+#include "data/AppContext.h"
+#include "data/AppError.h"
+#include "einvoice/FEGlobal.h"
+#include "einvoice/FeXmlText.h"
+#include "einvoice/FeXmlWriter.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/ProfileFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+// Run-time errors of the file output, numbered as the program's messages
+// have always numbered them.
+constexpr long kErroreAccessoFile = 75;
+constexpr long kErrorePercorso = 76;
+const char *const kTestoAccessoFile = "Errore di accesso al percorso/file";
+const char *const kTestoPercorso = "Impossibile trovare il percorso";
+
+// Between two looks at a lock held by another workstation.
+constexpr int kPassoAttesaMs = 100;
+// A lock file older than this belongs to a workstation that died while
+// holding it; taking a progressive lasts milliseconds.
+constexpr int kLockScadutoMs = 30000;
+// Existing files skipped before the counter is deemed stuck.
+constexpr int kMaxCollisioni = 1000;
+
+vkpFatturaElettronica::CheckErrorsHandler &checkErrorsHandler()
+{
+    static vkpFatturaElettronica::CheckErrorsHandler handler;
+    return handler;
+}
+
+QString cartellaDati()
+{
+    const QString dati = AppContext::instance().PercorsoDati;
+    return dati.isEmpty() ? AppPaths::dataFolder() : dati;
+}
+
+QString fileIni() { return AppPaths::findFile(cartellaDati(), QString::fromLatin1(kFileIniFE)); }
+
+QString GetIni(const char *key, const QString &def)
+{
+    return GetPrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), def, fileIni());
+}
+
+// Every write is read back: a settings file that cannot be written must
+// never let two invoices share a progressive.
+void PutIni(const char *key, const QString &value)
+{
+    const bool written =
+        WritePrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), value, fileIni());
+    if (!written || GetIni(key, QString()) != value)
+        throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile) + QLatin1String(": ") +
+                                               QString::fromLatin1(kFileIniFE) + QLatin1Char(' ') +
+                                               QString::fromLatin1(key));
+}
+
+bool soloLettereECifre(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+bool esisteFile(const QString &folder, const QString &name)
+{
+    return QFileInfo::exists(AppPaths::findFile(folder, name));
+}
+
+// The lock around read-increment-write of the progressive: a lock file that
+// only one process at a time can create, and inside it the NUMLOCKED key
+// that older runs and other workstations look at. Whatever happens, the key
+// goes back to "N" once this run had set it, so a failed run never blocks
+// every later invoice.
+class BloccoProgressivo
+{
+public:
+    BloccoProgressivo() : m_lock(QDir(cartellaDati()).filePath(QString::fromLatin1(kFileLockFE)))
+    {
+        m_lock.setStaleLockTime(kLockScadutoMs);
+    }
+    ~BloccoProgressivo()
+    {
+        if (m_numLocked)
+            WritePrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(kChiaveNumLocked),
+                                      QStringLiteral("N"), fileIni());
+        if (m_lock.isLocked())
+            m_lock.unlock();
+    }
+
+    // Waits at most ten seconds, letting events run, for both the lock file
+    // and a NUMLOCKED other than "Y". False when either is still held.
+    bool Acquisisci()
+    {
+        const QDateTime inizio = appClock().now();
+        for (;;) {
+            if (m_lock.tryLock(0)) {
+                if (GetIni(kChiaveNumLocked, QStringLiteral("N")) != QLatin1String("Y"))
+                    return true;
+                m_lock.unlock();
+            }
+            if (inizio.msecsTo(appClock().now()) >= kAttesaLockMs)
+                return false;
+            appClock().wait(kPassoAttesaMs);
+        }
+    }
+
+    void SegnaOccupato()
+    {
+        m_numLocked = true;
+        PutIni(kChiaveNumLocked, QStringLiteral("Y"));
+    }
+
+    void Rilascia()
+    {
+        if (m_numLocked) {
+            m_numLocked = false;
+            PutIni(kChiaveNumLocked, QStringLiteral("N"));
+        }
+        m_lock.unlock();
+    }
+
+private:
+    QLockFile m_lock;
+    bool m_numLocked = false;
+};
+
+// Takes the next progressive whose file `prefisso`_<progressive>.xml is not
+// yet in `folder`, and stores it. nullopt when the lock stayed held.
+std::optional<QString> prendiProgressivo(const QString &folder, const QString &prefisso)
+{
+    BloccoProgressivo blocco;
+    if (!blocco.Acquisisci())
+        return std::nullopt;
+    blocco.SegnaOccupato();
+    QString progressivo = NextProgressivo(GetIni(kChiaveLastNumeratore, QString::fromLatin1(kPrimoNumeratore)));
+    int collisioni = 0;
+    while (esisteFile(folder, prefisso + QLatin1Char('_') + progressivo + QLatin1String(".xml"))) {
+        if (++collisioni > kMaxCollisioni)
+            throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile) + QLatin1String(": ") +
+                                                   prefisso + QLatin1Char('_') + progressivo);
+        progressivo = NextProgressivo(progressivo);
+    }
+    PutIni(kChiaveLastNumeratore, progressivo);
+    blocco.Rilascia();
+    return progressivo;
+}
+
+// Writes `bytes` beside the target under a hidden temporary name and syncs
+// them; the caller renames the result into place. Throws on any failure,
+// leaving nothing behind.
+QString scriviTemporaneo(const QString &folder, const QString &nome, const QByteArray &bytes)
+{
+    for (int tentativo = 0; tentativo < 100; ++tentativo) {
+        const QString path = folder + QLatin1Char('.') + nome + QLatin1Char('.') +
+                             QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".tmp");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path))
+                continue;
+            break;
+        }
+        const bool ok = f.write(bytes) == bytes.size() && f.flush() && ::fsync(f.handle()) == 0;
+        f.close();
+        if (ok && f.error() == QFileDevice::NoError)
+            return path;
+        QFile::remove(path);
+        break;
+    }
+    throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile));
+}
+
+QString testoErrore(long number, const QString &description, const char *procedura, const QString &luogo,
+                    bool conLuogo)
+{
+    QString t = QStringLiteral("Errore ") + QString::number(number) + QLatin1String(": ") + description +
+                QLatin1String(") nella procedura ") + QLatin1String(procedura);
+    if (conLuogo)
+        t += QLatin1String(" - ") + luogo;
+    return t;
+}
+
+} // namespace
+
+QString NextProgressivo(const QString &progressivo)
+{
+    QString cifre = progressivo.toUpper();
+    if (cifre.isEmpty())
+        cifre = QString::fromLatin1(kPrimoNumeratore);
+    for (const QChar c : std::as_const(cifre)) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')))
+            throw AppError(AppErrorNumber::kInvalidArgument,
+                           QStringLiteral("Progressivo fatture elettroniche non valido: ") + progressivo);
+    }
+    bool riporto = true;
+    for (qsizetype i = cifre.size() - 1; i >= 0 && riporto; --i) {
+        const ushort u = cifre.at(i).unicode();
+        if (u == '9') {
+            cifre[i] = QLatin1Char('A');
+            riporto = false;
+        } else if (u == 'Z') {
+            cifre[i] = QLatin1Char('0');
+        } else {
+            cifre[i] = QChar(u + 1);
+            riporto = false;
+        }
+    }
+    return cifre;
+}
+
+QString CartellaDocumentiElettronici(const QString &dataFolder)
+{
+    QString folder = dataFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir(folder).filePath(QString::fromLatin1(kCartellaFE)) + QLatin1Char('/');
+}
+
+bool SpostaInSostituiti(const QString &xmlFolder, const QString &fileName)
+{
+    if (!AppPaths::isBareFileName(fileName))
+        return false;
+    QString folder = xmlFolder;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString nome = fileName + QLatin1String(".xml");
+    const QString origine = AppPaths::findFile(folder, nome);
+    if (!QFileInfo(origine).isFile())
+        return true;
+    QDir dir(folder);
+    if (!dir.exists(QString::fromLatin1(kCartellaSostituiti)) && !dir.mkdir(QString::fromLatin1(kCartellaSostituiti)))
+        return false;
+    const QDir sostituiti(dir.filePath(QString::fromLatin1(kCartellaSostituiti)));
+    QString destinazione = sostituiti.filePath(nome);
+    for (int n = 1; QFileInfo::exists(destinazione); ++n)
+        destinazione = sostituiti.filePath(fileName + QLatin1Char('_') + QString::number(n) + QLatin1String(".xml"));
+    return QFile::rename(origine, destinazione);
+}
+
+vkpFatturaElettronica::vkpFatturaElettronica() { setUp(); }
+
+vkpFatturaElettronica::~vkpFatturaElettronica() = default;
+
+vkpFatturaElettronica::CheckErrorsHandler vkpFatturaElettronica::SetCheckErrorsHandler(CheckErrorsHandler handler)
+{
+    CheckErrorsHandler previous = std::move(checkErrorsHandler());
+    checkErrorsHandler() = std::move(handler);
+    return previous;
+}
+
+void vkpFatturaElettronica::setXMLPath(const QString &folder)
+{
+    QString path = folder;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    m_xmlPath = path;
+}
+
+void vkpFatturaElettronica::setUp()
+{
+    InitFEGlobal();
+    m_header = std::make_shared<::FatturaElettronicaHeader>();
+    m_body = std::make_shared<::FatturaElettronicaBody>();
+    m_errors = std::make_shared<DataErrors>();
+    setXMLPath(AppPaths::programFolder());
+    m_errorRows.clear();
+    if (m_view)
+        m_view->SetUpPages(*this);
+}
+
+void vkpFatturaElettronica::Clear() { setUp(); }
+
+QString vkpFatturaElettronica::FormatDenaro(double Value, int Decimals) { return ::FormatDenaro(Value, Decimals); }
+
+QString vkpFatturaElettronica::CleanForXML(const QString &text) { return ::CleanForXML(text); }
+
+void vkpFatturaElettronica::ClearErrorGrid()
+{
+    m_errorRows.clear();
+    if (m_view)
+        m_view->ErrorGridCleared();
+}
+
+void vkpFatturaElettronica::AddErrorGridRow(const QString &campo, const QString &descrizione)
+{
+    m_errorRows.push_back({campo, descrizione});
+    if (m_view)
+        m_view->ErrorGridRowAdded(campo, descrizione);
+}
+
+void vkpFatturaElettronica::ShowPage(int page)
+{
+    m_currentPage = page;
+    if (m_view)
+        m_view->ShowPage(page);
+}
+
+void vkpFatturaElettronica::UpdateInterface()
+{
+    if (m_view)
+        m_view->UpdateInterface(*this);
+}
+
+bool vkpFatturaElettronica::CheckErrors()
+{
+    bool trovati = true;
+    try {
+        const CheckErrorsHandler &handler = checkErrorsHandler();
+        if (!handler)
+            throw AppError(AppErrorNumber::kInvalidArgument,
+                           QStringLiteral("Controllo dei dati della fattura elettronica non disponibile"));
+        trovati = handler(*this);
+    } catch (const AppError &e) {
+        MsgBoxW(testoErrore(e.number(), e.description(), "CheckErrors", QString(), true));
+        return true;
+    } catch (const std::exception &e) {
+        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CheckErrors",
+                            QString(), true));
+        return true;
+    }
+    // A check interrupted by its own error may report no errors while the
+    // list holds some: the list decides.
+    return trovati || !m_errors || m_errors->Count() > 0;
+}
+
+void vkpFatturaElettronica::refuse(const QString &descrizione)
+{
+    AddErrorGridRow(QString::fromLatin1(kCampoCreaXML), descrizione);
+    m_lastXmlFileName.clear();
+    ShowPage(PaginaErrori);
+}
+
+bool vkpFatturaElettronica::CreateXML()
+{
+    if (m_inCreateXml)
+        return false;
+    m_inCreateXml = true;
+    struct Fine
+    {
+        bool &flag;
+        ~Fine() { flag = false; }
+    } fine{m_inCreateXml};
+
+    m_step.clear();
+    if (CheckErrors()) {
+        m_lastXmlFileName.clear();
+        ShowPage(PaginaErrori);
+        return false;
+    }
+    try {
+        return createXml();
+    } catch (const AppError &e) {
+        m_lastXmlFileName.clear();
+        MsgBoxW(testoErrore(e.number(), e.description(), "CreateXML", m_step, true));
+    } catch (const std::exception &e) {
+        m_lastXmlFileName.clear();
+        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CreateXML", m_step,
+                            true));
+    }
+    return false;
+}
+
+bool vkpFatturaElettronica::createXml()
+{
+    // The folder must be a real, absolute one: a relative path would put
+    // invoices wherever the program happens to run.
+    const QString folder = m_xmlPath;
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || folder.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+        refuse(QString::fromLatin1(kCartellaNonValida));
+        return false;
+    }
+    // The file name is made of the transmitter's country and code: letters
+    // and digits only, so it can never leave the folder.
+    if (!m_header)
+        throw AppError(FeWriterErrore::kOggettoNonImpostato,
+                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+    const auto trasmissione = m_header->DatiTrasmissione();
+    const auto trasmittente = trasmissione ? trasmissione->IdTrasmittente() : nullptr;
+    if (!trasmittente)
+        throw AppError(FeWriterErrore::kOggettoNonImpostato,
+                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+    const QString prefisso = trasmittente->IdPaese() + trasmittente->IdCodice();
+    if (!soloLettereECifre(prefisso)) {
+        refuse(QString::fromLatin1(kNomeFileNonValido));
+        return false;
+    }
+
+    std::optional<QString> progressivo = prendiProgressivo(folder, prefisso);
+    if (!progressivo) {
+        refuse(QString::fromLatin1(kNumeratoreBloccato));
+        return false;
+    }
+    m_lastXmlFileName = prefisso + QLatin1Char('_') + *progressivo;
+
+    m_xmlBuffer.clear();
+    FeXmlWriter writer(m_step);
+    m_xmlBuffer = writer.Build(m_header.get(), m_body.get());
+
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkdir(folder))
+        throw AppError(kErrorePercorso, QString::fromUtf8(kTestoPercorso));
+
+    // The text goes to a temporary file first and is renamed into place, so
+    // the invoice is either complete on disk or not there at all; the rename
+    // never replaces a file, and a name taken meanwhile costs one more
+    // progressive instead of an overwritten invoice.
+    const QString temporaneo = scriviTemporaneo(folder, m_lastXmlFileName, m_xmlBuffer.toUtf8());
+    for (int tentativo = 0;; ++tentativo) {
+        const QString destinazione = folder + m_lastXmlFileName + QLatin1String(".xml");
+        if (QFile::rename(temporaneo, destinazione))
+            return true;
+        if (!QFileInfo::exists(destinazione) || tentativo >= kMaxCollisioni) {
+            QFile::remove(temporaneo);
+            throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile));
+        }
+        const QString step = m_step;
+        m_step.clear();
+        try {
+            progressivo = prendiProgressivo(folder, prefisso);
+        } catch (...) {
+            QFile::remove(temporaneo);
+            throw;
+        }
+        m_step = step;
+        if (!progressivo) {
+            QFile::remove(temporaneo);
+            refuse(QString::fromLatin1(kNumeratoreBloccato));
+            return false;
+        }
+        m_lastXmlFileName = prefisso + QLatin1Char('_') + *progressivo;
+    }
+}

@@ -1,0 +1,764 @@
+// The five pages of the electronic-invoice control and their filling from
+// the model. Places come from the original twip layout; page coordinates
+// there include the tab strip, so page-level controls are moved up by it.
+#include "einvoice/vkpFatturaElettronicaView.h"
+
+#include "controls/label/Label_Bexa.h"
+#include "data/AppError.h"
+#include "einvoice/CheckedDateEdit.h"
+#include "einvoice/FEGlobal.h"
+#include "einvoice/FeXmlWriter.h"
+#include "platform/MsgBox.h"
+#include "platform/iGrid.h"
+#include "platform/iGridFormat.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTwip = 15;
+// Height of the tab strip, which the page coordinates of the layout include.
+constexpr int kStrisciaSchede = 520;
+constexpr int kMargineAlto = 4;
+// Text boxes and lists need a few pixels more than their twips give with
+// the fonts at hand, or their text is cut at the bottom.
+constexpr int kAltezzaCasella = 20;
+constexpr int kAltezzaLista = 22;
+constexpr int kDistanzaOpzioni = 12;
+constexpr int kSpaziVoce = 100;
+constexpr int kLunghezzaCodiceVoce = 5;
+
+const char *const kFormatoImporto = "#0.00";
+const char *const kFormatoData = "dd/mm/yyyy";
+const char *const kStepSconto = "sconto";
+
+int px(int twips) { return (twips + kTwip / 2) / kTwip; }
+
+// Where a control goes: on a page of the tab control, or inside a frame or
+// picture box (whose coordinates include its own caption, as a group box's do).
+enum class Su { Pagina, Riquadro };
+
+QRect posto(Su su, int x, int y, int w, int h)
+{
+    if (su == Su::Pagina)
+        return QRect(px(x), qMax(kMargineAlto, px(y - kStrisciaSchede) + kMargineAlto), px(w), px(h));
+    return QRect(px(x), px(y), px(w), px(h));
+}
+
+QFont carattere(const char *famiglia, qreal punti, bool grassetto = false)
+{
+    QFont f;
+    if (famiglia)
+        f.setFamily(QLatin1String(famiglia));
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    return f;
+}
+
+// The labels that name a control, sized to their text.
+Label_Bexa *etichetta(QWidget *parent, Su su, const char *testo, int x, int y)
+{
+    auto *l = new Label_Bexa(parent);
+    l->setTransparent(true);
+    l->setFont(carattere("Arial", 8.25));
+    l->setAutoSize(true);
+    l->setText(QString::fromUtf8(testo));
+    l->move(posto(su, x, y, 0, 0).topLeft());
+    return l;
+}
+
+enum class Modo { Bloccata, Disabilitata, Modificabile };
+
+QLineEdit *casella(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h, Modo modo,
+                   int lunghezza = 0)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(nome));
+    QRect r = posto(su, x, y, w, h);
+    r.setHeight(qMax(r.height(), kAltezzaCasella));
+    t->setGeometry(r);
+    if (lunghezza > 0)
+        t->setMaxLength(lunghezza);
+    if (modo == Modo::Bloccata)
+        t->setReadOnly(true);
+    else if (modo == Modo::Disabilitata)
+        t->setEnabled(false);
+    return t;
+}
+
+QGroupBox *riquadro(QWidget *parent, Su su, const char *nome, const QString &titolo, int x, int y, int w, int h)
+{
+    auto *g = new QGroupBox(titolo, parent);
+    g->setObjectName(QLatin1String(nome));
+    g->setGeometry(posto(su, x, y, w, h));
+    return g;
+}
+
+QCheckBox *spunta(QWidget *parent, Su su, const char *nome, const char *testo, int x, int y, int w, int h)
+{
+    auto *c = new QCheckBox(QString::fromUtf8(testo), parent);
+    c->setObjectName(QLatin1String(nome));
+    QRect r = posto(su, x, y, w, h);
+    r.setHeight(qMax(r.height(), c->sizeHint().height()));
+    r.setWidth(qMax(r.width(), c->sizeHint().width()));
+    c->setGeometry(r);
+    return c;
+}
+
+QRadioButton *opzione(QWidget *parent, Su su, const char *nome, const char *testo, int x, int y, int w, int h)
+{
+    auto *o = new QRadioButton(QString::fromUtf8(testo), parent);
+    o->setObjectName(QLatin1String(nome));
+    QRect r = posto(su, x, y, w, h);
+    r.setHeight(qMax(r.height(), o->sizeHint().height()));
+    r.setWidth(qMax(r.width(), o->sizeHint().width()));
+    o->setGeometry(r);
+    return o;
+}
+
+// The white boxes with a single border that show a value as a label.
+QLabel *riquadroBianco(QWidget *parent, Su su, const char *nome, const char *testo, int x, int y, int w, int h,
+                       const QFont &font, Qt::Alignment allineamento = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(QString::fromUtf8(testo), parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setGeometry(posto(su, x, y, w, h));
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    l->setFrameShape(QFrame::Box);
+    l->setFont(font);
+    l->setAlignment(allineamento);
+    l->setIndent(2);
+    return l;
+}
+
+iGrid *griglia(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h)
+{
+    auto *g = new iGrid(parent);
+    g->setObjectName(QLatin1String(nome));
+    g->setGeometry(posto(su, x, y, w, h));
+    g->SetCellsEditable(false);
+    g->SetGridFont(carattere(nullptr, 8.25));
+    return g;
+}
+
+// Keeps a drop-down list from being opened or changed by the user: the
+// lists only show the code the model holds.
+class ListaBloccata : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+QComboBox *lista(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(nome));
+    QRect r = posto(su, x, y, w, h);
+    r.setHeight(qMax(r.height(), kAltezzaLista));
+    c->setGeometry(r);
+    c->installEventFilter(new ListaBloccata(c));
+    return c;
+}
+
+void riempiLista(QComboBox *c, const StringEnumCollection &tabella)
+{
+    c->clear();
+    for (const auto &voce : tabella)
+        c->addItem(voce->Description() + QString(kSpaziVoce, QLatin1Char(' ')) + voce->Key());
+    c->setCurrentIndex(-1);
+}
+
+void selezionaCodice(QComboBox *c, const QString &codice)
+{
+    for (int i = 0; i < c->count(); ++i) {
+        if (vkpFatturaElettronicaView::CodiceVoce(c->itemText(i)) == codice) {
+            c->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void colonna(iGrid *g, const char *key, const char *intestazione, int allineamentoIntestazione, int larghezza,
+             int allineamentoCelle = iGridTextFlags::kLeft, const char *formato = nullptr)
+{
+    const int col = g->AddCol(QLatin1String(key), QString::fromUtf8(intestazione), allineamentoIntestazione, -1,
+                              larghezza);
+    g->SetColAlign(col, allineamentoCelle);
+    if (formato)
+        g->SetColFormat(col, QLatin1String(formato));
+}
+
+// A number the way the program shows it as text: the decimal comma, no
+// grouping, only the decimals it needs (a single-precision value with the
+// seven digits it holds).
+QString testoNumero(double v)
+{
+    QString s = QString::number(v, 'g', 7);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    return s;
+}
+
+QString testoValuta(Currency c)
+{
+    QString s = c.format(4, false);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char(',')))
+        s.chop(1);
+    return s;
+}
+
+// "#0.00": at least one integer digit, two decimals, rounded half away from zero.
+QString formato0_00(Currency c) { return c.rounded(2).format(2, false); }
+
+bool leggeData(const QString &testo, QDate &data)
+{
+    QDateTime dt;
+    if (testo.isEmpty() || !iGridFormat::AsDateTime(QVariant(testo), dt))
+        return false;
+    data = dt.date();
+    return data.isValid();
+}
+
+// "dd/mm/yyyy" applied to a text: the date when it reads as one, the text
+// unchanged otherwise.
+QString formatoData(const QString &testo)
+{
+    QDate d;
+    return leggeData(testo, d) ? d.toString(QStringLiteral("dd/MM/yyyy")) : testo;
+}
+
+template <typename T>
+const T &richiesto(const std::shared_ptr<T> &p)
+{
+    if (!p)
+        throw AppError(FeWriterErrore::kOggettoNonImpostato,
+                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+    return *p;
+}
+
+QString descrizioneCodice(const FECodeTables::Table &tabella, const QString &codice)
+{
+    return richiesto(tabella).Item(codice)->Description();
+}
+
+void riempiRiferimenti(iGrid *g, const DatiDocumentiCorrelati &lista, const char *prefisso)
+{
+    for (const auto &voce : lista) {
+        QString d = QString::fromUtf8(prefisso);
+        if (!voce->CodiceCIG().isEmpty())
+            d += QLatin1String("CIG: ") + voce->CodiceCIG() + QLatin1Char(' ');
+        if (!voce->CodiceCommessaConvenzione().isEmpty())
+            d += QLatin1String("Commessa/conv.: ") + voce->CodiceCommessaConvenzione() + QLatin1Char(' ');
+        if (!voce->CodiceCUP().isEmpty())
+            d += QLatin1String("CUP: ") + voce->CodiceCUP();
+        const int r = g->AddRow();
+        g->SetCellValue(r, "DESCRIZIONE", d);
+        g->SetCellValue(r, "NUMERO", voce->IdDocumento());
+        g->SetCellValue(r, "DATA", formatoData(voce->Data()));
+    }
+}
+
+} // namespace
+
+vkpFatturaElettronicaView::vkpFatturaElettronicaView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("vkpFatturaElettronica"));
+    setFont(carattere(nullptr, 8.25));
+    SSTab = new QTabWidget(this);
+    SSTab->setObjectName(QStringLiteral("SSTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(SSTab);
+
+    const char *const schede[] = {"DATI AZIENDA", "DATI CLIENTE", "DATI DOCUMENTO", "DATI PAGAMENTO", "ERRORI"};
+    QWidget *pagine[5];
+    for (int i = 0; i < 5; ++i) {
+        pagine[i] = new QWidget;
+        pagine[i]->setObjectName(QStringLiteral("pagina%1").arg(i));
+        SSTab->addTab(pagine[i], QString::fromLatin1(schede[i]));
+    }
+    creaPaginaAzienda(pagine[vkpFatturaElettronica::PaginaAzienda]);
+    creaPaginaCliente(pagine[vkpFatturaElettronica::PaginaCliente]);
+    creaPaginaDocumento(pagine[vkpFatturaElettronica::PaginaDocumento]);
+    creaPaginaPagamento(pagine[vkpFatturaElettronica::PaginaPagamento]);
+    creaPaginaErrori(pagine[vkpFatturaElettronica::PaginaErrori]);
+    impostaGriglie();
+    SSTab->setCurrentIndex(vkpFatturaElettronica::PaginaErrori);
+}
+
+vkpFatturaElettronicaView::~vkpFatturaElettronicaView() = default;
+
+void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
+{
+    pic1 = new QWidget(p);
+    pic1->setObjectName(QStringLiteral("pic1"));
+    pic1->setGeometry(posto(Su::Pagina, 120, 780, 3615, 375));
+    opPersona0 = opzione(pic1, Su::Riquadro, "opPersona0", "persona giuridica", 120, 0, 1515, 195);
+    opPersona1 = opzione(pic1, Su::Riquadro, "opPersona1", "persona fisica", 1860, 0, 1515, 195);
+    opPersona0->setChecked(true);
+    // Wider captions than the layout had room for: keep the two apart.
+    opPersona1->move(qMax(opPersona1->x(), opPersona0->geometry().right() + kDistanzaOpzioni), opPersona1->y());
+
+    // The legal-person frame first: the physical-person frame lies over it.
+    frGiuruduca = riquadro(p, Su::Pagina, "frGiuruduca", QStringLiteral("persona giuridica"), 180, 1140, 4635, 1395);
+    etichetta(frGiuruduca, Su::Riquadro, "denominazione azienda", 120, 240);
+    txDenominazioneAzienda =
+        casella(frGiuruduca, Su::Riquadro, "txDenominazioneAzienda", 120, 480, 4335, 285, Modo::Modificabile);
+    etichetta(frGiuruduca, Su::Riquadro, "eventuale codice EORI", 2520, 780);
+
+    frFisica = riquadro(p, Su::Pagina, "frFisica", QStringLiteral("persona fisica"), 180, 1140, 4635, 1395);
+    frFisica->setAutoFillBackground(true);
+    etichetta(frFisica, Su::Riquadro, "cognome", 120, 240);
+    txCognome = casella(frFisica, Su::Riquadro, "txCognome", 120, 480, 2115, 285, Modo::Bloccata);
+    etichetta(frFisica, Su::Riquadro, "nome", 2340, 240);
+    txNome = casella(frFisica, Su::Riquadro, "txNome", 2340, 480, 2115, 285, Modo::Bloccata);
+    etichetta(frFisica, Su::Riquadro, "eventuale titolo", 120, 780);
+    txTitolo = casella(frFisica, Su::Riquadro, "txTitolo", 120, 1020, 2295, 285, Modo::Bloccata);
+    etichetta(frFisica, Su::Riquadro, "eventuale codice EORI", 2520, 780);
+    frFisica->setVisible(false);
+
+    txCodEORI = casella(p, Su::Pagina, "txCodEORI", 2700, 2160, 1935, 285, Modo::Modificabile, 17);
+    txCodEORI->raise();
+
+    frSede = riquadro(p, Su::Pagina, "frSede", QStringLiteral("sede"), 180, 2580, 5895, 1395);
+    etichetta(frSede, Su::Riquadro, "Indirizzo", 120, 240);
+    txIIndirizzo = casella(frSede, Su::Riquadro, "txIIndirizzo", 120, 480, 5595, 285, Modo::Modificabile, 60);
+    etichetta(frSede, Su::Riquadro, "CAP", 120, 780);
+    txCAP = casella(frSede, Su::Riquadro, "txCAP", 120, 1020, 735, 285, Modo::Modificabile, 5);
+    etichetta(frSede, Su::Riquadro, "città", 900, 780);
+    txCitta = casella(frSede, Su::Riquadro, "txCitta", 900, 1020, 3555, 285, Modo::Modificabile, 60);
+    etichetta(frSede, Su::Riquadro, "prov.", 4500, 780);
+    txProvincia = casella(frSede, Su::Riquadro, "txProvincia", 4500, 1020, 675, 285, Modo::Modificabile, 2);
+    etichetta(frSede, Su::Riquadro, "nazione", 5160, 780);
+    txNazione = casella(frSede, Su::Riquadro, "txNazione", 5220, 1020, 495, 285, Modo::Modificabile, 2);
+
+    frRea = riquadro(p, Su::Pagina, "frRea", QStringLiteral("inscrizione REA"), 180, 4080, 7875, 795);
+    etichetta(frRea, Su::Riquadro, "ufficio", 120, 180);
+    txUfficioREA = casella(frRea, Su::Riquadro, "txUfficioREA", 120, 420, 495, 285, Modo::Bloccata, 2);
+    etichetta(frRea, Su::Riquadro, "numero", 720, 180);
+    txNumeroREA = casella(frRea, Su::Riquadro, "txNumeroREA", 720, 420, 2115, 285, Modo::Bloccata, 20);
+    etichetta(frRea, Su::Riquadro, "capitale sociale", 2940, 180);
+    txCapitaleSociale = casella(frRea, Su::Riquadro, "txCapitaleSociale", 2940, 420, 1215, 285, Modo::Bloccata, 20);
+    ckSocioUnico = spunta(frRea, Su::Riquadro, "ckSocioUnico", "socio unico", 4320, 420, 1335, 195);
+    ckSocioUnico->setEnabled(false);
+    ckLiquidazione = spunta(frRea, Su::Riquadro, "ckLiquidazione", "in liquidazione", 6000, 420, 1335, 195);
+    ckLiquidazione->setEnabled(false);
+
+    etichetta(p, Su::Pagina, "Nazione", 240, 4920);
+    lbNazioneCommittente = riquadroBianco(p, Su::Pagina, "lbNazioneCommittente", "IT", 300, 5160, 435, 285, font());
+    etichetta(p, Su::Pagina, "partita IVA", 900, 4920);
+    txPartitaIVA = casella(p, Su::Pagina, "txPartitaIVA", 900, 5160, 2115, 285, Modo::Disabilitata);
+    etichetta(p, Su::Pagina, "codice fiscale", 3120, 4920);
+    txCodiceFiscale = casella(p, Su::Pagina, "txCodiceFiscale", 3120, 5160, 2115, 285, Modo::Disabilitata);
+
+    // The frame's caption is blank: the tick box and its label lie over its
+    // top edge and stay visible while the frame is hidden.
+    frAlbo = riquadro(p, Su::Pagina, "frAlbo", QString(59, QLatin1Char(' ')), 180, 5580, 8655, 1035);
+    etichetta(frAlbo, Su::Riquadro, "albo professionale", 120, 240);
+    txAlboProfessionale = casella(frAlbo, Su::Riquadro, "txAlboProfessionale", 120, 540, 4335, 285, Modo::Bloccata);
+    etichetta(frAlbo, Su::Riquadro, "provincia albo", 4500, 240);
+    txProvinciaAlbo = casella(frAlbo, Su::Riquadro, "txProvinciaAlbo", 4620, 540, 795, 285, Modo::Bloccata);
+    etichetta(frAlbo, Su::Riquadro, "numero iscrizione", 5580, 240);
+    txNumeroIscrizione = casella(frAlbo, Su::Riquadro, "txNumeroIscrizione", 5580, 540, 1335, 285, Modo::Bloccata);
+    etichetta(frAlbo, Su::Riquadro, "data iscrizione", 7260, 240);
+    dpDataIscrizioneAlbo = new CheckedDateEdit(frAlbo);
+    dpDataIscrizioneAlbo->setObjectName(QStringLiteral("dpDataIscrizioneAlbo"));
+    // The date with its tick box needs more room than the layout gave it:
+    // it takes the frame's width up to the border.
+    dpDataIscrizioneAlbo->setGeometry(posto(Su::Riquadro, 7080, 540, 1455, 315).adjusted(-8, 0, 6, 0));
+    frAlbo->setVisible(false);
+    ckAlboProfessionale = spunta(p, Su::Pagina, "ckAlboProfessionale", "", 360, 5580, 195, 195);
+    ckAlboProfessionale->setEnabled(false);
+    ckAlboProfessionale->raise();
+    lbAlbo = etichetta(p, Su::Pagina, "eventuale albo professionale", 600, 5580);
+    lbAlbo->setObjectName(QStringLiteral("lbAlbo"));
+    lbAlbo->raise();
+
+    etichetta(p, Su::Pagina, "regime fiscale", 300, 6600);
+    cbRegimeFiscale = lista(p, Su::Pagina, "cbRegimeFiscale", 300, 6840, 4395, 315);
+
+    connect(opPersona0, &QRadioButton::toggled, this, &vkpFatturaElettronicaView::opPersona_Click);
+    connect(ckAlboProfessionale, &QCheckBox::toggled, this, &vkpFatturaElettronicaView::ckAlboProfessionale_Click);
+}
+
+void vkpFatturaElettronicaView::creaPaginaCliente(QWidget *p)
+{
+    opPersonaCli0 = opzione(p, Su::Pagina, "opPersonaCli0", "persona giuridica", 240, 1140, 1515, 195);
+    opPersonaCli1 = opzione(p, Su::Pagina, "opPersonaCli1", "persona fisica", 1980, 1140, 1515, 195);
+    opPersonaCli0->setChecked(true);
+    opPersonaCli1->move(qMax(opPersonaCli1->x(), opPersonaCli0->geometry().right() + kDistanzaOpzioni),
+                        opPersonaCli1->y());
+
+    frPersonaGiuridicaCli =
+        riquadro(p, Su::Pagina, "frPersonaGiuridicaCli", QStringLiteral("persona giuridica"), 180, 1380, 4635, 1395);
+    etichetta(frPersonaGiuridicaCli, Su::Riquadro, "denominazione azienda", 120, 240);
+    txDenominazioneCli =
+        casella(frPersonaGiuridicaCli, Su::Riquadro, "txDenominazioneCli", 120, 480, 4335, 285, Modo::Modificabile);
+    etichetta(frPersonaGiuridicaCli, Su::Riquadro, "eventuale codice EORI", 2520, 780);
+
+    frPersonaFisicaCli =
+        riquadro(p, Su::Pagina, "frPersonaFisicaCli", QStringLiteral("persona fisica"), 180, 1380, 4635, 1395);
+    frPersonaFisicaCli->setAutoFillBackground(true);
+    etichetta(frPersonaFisicaCli, Su::Riquadro, "cognome", 120, 240);
+    txCognomeCli = casella(frPersonaFisicaCli, Su::Riquadro, "txCognomeCli", 120, 480, 2115, 285, Modo::Bloccata);
+    etichetta(frPersonaFisicaCli, Su::Riquadro, "nome", 2340, 240);
+    txNomeCli = casella(frPersonaFisicaCli, Su::Riquadro, "txNomeCli", 2340, 480, 2115, 285, Modo::Bloccata);
+    etichetta(frPersonaFisicaCli, Su::Riquadro, "eventuale titolo", 120, 780);
+    txTitoloCli = casella(frPersonaFisicaCli, Su::Riquadro, "txTitoloCli", 120, 1020, 2295, 285, Modo::Bloccata);
+    etichetta(frPersonaFisicaCli, Su::Riquadro, "eventuale codice EORI", 2520, 780);
+    frPersonaFisicaCli->setVisible(false);
+
+    txCodEoriCli = casella(p, Su::Pagina, "txCodEoriCli", 2700, 2400, 1935, 285, Modo::Modificabile, 17);
+    txCodEoriCli->raise();
+
+    Frame3 = riquadro(p, Su::Pagina, "Frame3", QStringLiteral("sede"), 180, 2820, 5895, 1395);
+    etichetta(Frame3, Su::Riquadro, "Indirizzo", 120, 240);
+    txIndirizzoCli = casella(Frame3, Su::Riquadro, "txIndirizzoCli", 120, 480, 5595, 285, Modo::Bloccata, 60);
+    etichetta(Frame3, Su::Riquadro, "CAP", 120, 780);
+    txCAPCli = casella(Frame3, Su::Riquadro, "txCAPCli", 120, 1020, 735, 285, Modo::Bloccata, 5);
+    etichetta(Frame3, Su::Riquadro, "città", 900, 780);
+    txCittaCli = casella(Frame3, Su::Riquadro, "txCittaCli", 900, 1020, 3555, 285, Modo::Bloccata, 60);
+    etichetta(Frame3, Su::Riquadro, "prov.", 4500, 780);
+    txProvCli = casella(Frame3, Su::Riquadro, "txProvCli", 4500, 1020, 675, 285, Modo::Bloccata, 2);
+    etichetta(Frame3, Su::Riquadro, "nazione", 5160, 780);
+    txNazioneCli = casella(Frame3, Su::Riquadro, "txNazioneCli", 5220, 1020, 495, 285, Modo::Bloccata, 2);
+
+    etichetta(p, Su::Pagina, "Nazione", 240, 4320);
+    lbNazionePIVACli = riquadroBianco(p, Su::Pagina, "lbNazionePIVACli", "IT", 300, 4560, 435, 285, font());
+    etichetta(p, Su::Pagina, "partita IVA", 960, 4320);
+    txPartIVACli = casella(p, Su::Pagina, "txPartIVACli", 960, 4560, 2115, 285, Modo::Bloccata);
+    etichetta(p, Su::Pagina, "codice fiscale", 3300, 4320);
+    txCodiceFiscaleCli = casella(p, Su::Pagina, "txCodiceFiscaleCli", 3300, 4560, 2115, 285, Modo::Bloccata);
+
+    etichetta(p, Su::Pagina, "codice destinatario", 300, 4920);
+    txCodiceDestinatario = casella(p, Su::Pagina, "txCodiceDestinatario", 300, 5160, 1455, 285, Modo::Bloccata);
+    etichetta(p, Su::Pagina, "PEC", 1860, 4920);
+    txPEC = casella(p, Su::Pagina, "txPEC", 1860, 5160, 4155, 285, Modo::Bloccata);
+
+    connect(opPersonaCli0, &QRadioButton::toggled, this, &vkpFatturaElettronicaView::opPersonaCli_Click);
+}
+
+void vkpFatturaElettronicaView::creaPaginaDocumento(QWidget *p)
+{
+    const QFont grassetto = carattere(nullptr, 9.75, true);
+    etichetta(p, Su::Pagina, "tipo documento", 180, 1080);
+    cbTipoDocumento = lista(p, Su::Pagina, "cbTipoDocumento", 180, 1380, 3435, 315);
+    etichetta(p, Su::Pagina, "data documento", 3840, 1080);
+    txDataDocumento = casella(p, Su::Pagina, "txDataDocumento", 3840, 1380, 1335, 285, Modo::Bloccata);
+    etichetta(p, Su::Pagina, "numero documento", 5400, 1080);
+    txNumDoc = casella(p, Su::Pagina, "txNumDoc", 5400, 1380, 1695, 285, Modo::Bloccata);
+
+    iGridTotali = griglia(p, Su::Pagina, "iGridTotali", 180, 1800, 8655, 1155);
+
+    etichetta(p, Su::Pagina, "causale del documento", 180, 2940);
+    lbCausale = riquadroBianco(p, Su::Pagina, "lbCausale", "", 180, 3240, 4635, 315, grassetto);
+    etichetta(p, Su::Pagina, "totale del documento", 4920, 3000);
+    lbTotaleDocumento = riquadroBianco(p, Su::Pagina, "lbTotaleDocumento", "0", 6540, 3000, 1995, 315, grassetto,
+                                       Qt::AlignRight | Qt::AlignVCenter);
+    etichetta(p, Su::Pagina, "arrotondamento", 4920, 3360);
+    lbArrotondamento = riquadroBianco(p, Su::Pagina, "lbArrotondamento", "0", 6540, 3360, 1995, 315, grassetto,
+                                      Qt::AlignRight | Qt::AlignVCenter);
+
+    frDatiOrdine = riquadro(p, Su::Pagina, "frDatiOrdine", QString(), 120, 3600, 8775, 1755);
+    iGridOrdini = griglia(frDatiOrdine, Su::Riquadro, "iGridOrdini", 120, 240, 8535, 1395);
+
+    Frame1 = riquadro(p, Su::Pagina, "Frame1", QString(), 120, 5340, 8775, 1755);
+    etichetta(Frame1, Su::Riquadro, "eventuali DDT", 120, 0);
+    iGridDDT = griglia(Frame1, Su::Riquadro, "iGridDDT", 120, 300, 8535, 1335);
+}
+
+void vkpFatturaElettronicaView::creaPaginaPagamento(QWidget *p)
+{
+    iGridPagamenti = griglia(p, Su::Pagina, "iGridPagamenti", 120, 780, 8775, 5715);
+    etichetta(p, Su::Pagina, "totale", 5940, 6540);
+    lbTotalePagamento = riquadroBianco(p, Su::Pagina, "lbTotalePagamento", "0", 7260, 6540, 1395, 255, font(),
+                                       Qt::AlignRight | Qt::AlignVCenter);
+    etichetta(p, Su::Pagina, "differenza", 5940, 6840);
+    lbDifferenzaPagamento = riquadroBianco(p, Su::Pagina, "lbDifferenzaPagamento", "0", 7260, 6840, 1395, 255,
+                                           font(), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void vkpFatturaElettronicaView::creaPaginaErrori(QWidget *p)
+{
+    iGridErrs = griglia(p, Su::Pagina, "iGridErrs", 120, 420, 8835, 6735);
+}
+
+QString vkpFatturaElettronicaView::CodiceVoce(const QString &itemText)
+{
+    return itemText.right(kLunghezzaCodiceVoce).trimmed();
+}
+
+void vkpFatturaElettronicaView::impostaGriglie()
+{
+    using namespace iGridTextFlags;
+    iGridTotali->Clear(true);
+    colonna(iGridTotali, "DESCRIZIONE", "descrizione", kLeft, 327);
+    colonna(iGridTotali, "DATO", "", kLeft, 114);
+    colonna(iGridTotali, "VALORE", "importo", kLeft, 114, kRight, kFormatoImporto);
+
+    iGridOrdini->Clear(true);
+    colonna(iGridOrdini, "DESCRIZIONE", "descrizione", kLeft, 327);
+    colonna(iGridOrdini, "NUMERO", "numero", kLeft, 114, kRight);
+    colonna(iGridOrdini, "DATA", "data", kLeft, 114, kLeft, kFormatoData);
+
+    iGridDDT->Clear(true);
+    colonna(iGridDDT, "NUMERO", "numero", kRight, 154, kRight);
+    colonna(iGridDDT, "DATA", "data", kLeft, 154, kLeft, kFormatoData);
+    colonna(iGridDDT, "NUMEROLINEA", "righe fattura", kRight, 154, kRight);
+
+    iGridPagamenti->Clear(true);
+    colonna(iGridPagamenti, "CONDIZIONI", "condizioni", kLeft, 114);
+    colonna(iGridPagamenti, "MODALITA", "modalità", kLeft, 247);
+    colonna(iGridPagamenti, "SCADENZA", "scadenza", kCenter, 90, kLeft, kFormatoData);
+    colonna(iGridPagamenti, "IMPORTO", "importo", kRight, 104, kRight, kFormatoImporto);
+
+    iGridErrs->Clear(true);
+    colonna(iGridErrs, "CAMPO", "campo", kHeaderLeft, 400, kHeaderLeft);
+    colonna(iGridErrs, "DESCRIZIONE", "descrizione", kHeaderLeft, 400, kHeaderLeft);
+}
+
+void vkpFatturaElettronicaView::SetUpPages(vkpFatturaElettronica &)
+{
+    riempiLista(cbRegimeFiscale, richiesto(FEGlobal().enumRegimeFiscale));
+    riempiLista(cbTipoDocumento, richiesto(FEGlobal().enumTipoDocumento));
+    impostaGriglie();
+}
+
+void vkpFatturaElettronicaView::ErrorGridCleared() { iGridErrs->Clear(false); }
+
+void vkpFatturaElettronicaView::ErrorGridRowAdded(const QString &campo, const QString &descrizione)
+{
+    const int r = iGridErrs->AddRow();
+    iGridErrs->SetCellValue(r, "CAMPO", campo);
+    iGridErrs->SetCellValue(r, "DESCRIZIONE", descrizione);
+}
+
+void vkpFatturaElettronicaView::ShowPage(int page) { SSTab->setCurrentIndex(page); }
+
+void vkpFatturaElettronicaView::opPersona_Click() { frFisica->setVisible(opPersona1->isChecked()); }
+
+void vkpFatturaElettronicaView::opPersonaCli_Click() { frPersonaFisicaCli->setVisible(opPersonaCli1->isChecked()); }
+
+void vkpFatturaElettronicaView::ckAlboProfessionale_Click() { frAlbo->setVisible(ckAlboProfessionale->isChecked()); }
+
+void vkpFatturaElettronicaView::UpdateInterface(vkpFatturaElettronica &fe)
+{
+    QString step;
+    try {
+        riempi(fe, step);
+        return;
+    } catch (const AppError &e) {
+        MsgBoxW(QStringLiteral("Errore ") + QString::number(e.number()) + QLatin1String(": ") + e.description() +
+                QLatin1String(") nella procedura UpdateInterface - ") + step);
+    } catch (const std::exception &e) {
+        MsgBoxW(QStringLiteral("Errore ") + QString::number(AppErrorNumber::kInvalidArgument) + QLatin1String(": ") +
+                QString::fromLocal8Bit(e.what()) + QLatin1String(") nella procedura UpdateInterface - ") + step);
+    }
+}
+
+void vkpFatturaElettronicaView::riempi(vkpFatturaElettronica &fe, QString &step)
+{
+    const FatturaElettronicaHeader &header = richiesto(fe.FatturaElettronicaHeader());
+    const FatturaElettronicaBody &body = richiesto(fe.FatturaElettronicaBody());
+
+    // Supplier.
+    const CedentePrestatoreType &cp = richiesto(header.CedentePrestatore());
+    const DatiAnagraficiType &daCp = richiesto(cp.DatiAnagrafici());
+    const IdFiscaleType &ivaCp = richiesto(daCp.IdFiscaleIVA());
+    lbNazioneCommittente->setText(ivaCp.IdPaese());
+    txPartitaIVA->setText(ivaCp.IdCodice());
+    txCodiceFiscale->setText(daCp.CodiceFiscale());
+    const AnagraficaType &anCp = richiesto(daCp.Anagrafica());
+    txCognome->setText(anCp.Cognome());
+    txNome->setText(anCp.Nome());
+    txDenominazioneAzienda->setText(anCp.Denominazione());
+    txTitolo->setText(anCp.Titolo());
+    txCodEORI->setText(anCp.CodEORI());
+    if (!txDenominazioneAzienda->text().trimmed().isEmpty())
+        opPersona0->setChecked(true);
+    else
+        opPersona1->setChecked(true);
+    opPersona_Click();
+    txAlboProfessionale->setText(daCp.AlboProfessionale());
+    dpDataIscrizioneAlbo->setValue(QDate::currentDate());
+    dpDataIscrizioneAlbo->clear();
+    QDate data;
+    if (leggeData(daCp.DataIscrizioneAlbo(), data))
+        dpDataIscrizioneAlbo->setValue(data);
+    txProvinciaAlbo->setText(daCp.ProvinciaAlbo());
+    txNumeroIscrizione->setText(daCp.NumeroIscrizioneAlbo());
+    if (!txAlboProfessionale->text().trimmed().isEmpty()) {
+        ckAlboProfessionale->setChecked(true);
+        ckAlboProfessionale_Click();
+    }
+    selezionaCodice(cbRegimeFiscale, daCp.RegimeFiscale().toString());
+    const IscrizioneREAType &rea = richiesto(cp.IscrizioneRea());
+    txCapitaleSociale->setText(testoValuta(rea.CapitaleSociale()));
+    txUfficioREA->setText(rea.Ufficio());
+    txNumeroREA->setText(rea.NumeroREA());
+    ckSocioUnico->setChecked(rea.SocioUnico().toUpper() == QLatin1String("SU"));
+    ckLiquidazione->setChecked(rea.StatoLiquidazione().toUpper() == QLatin1String("LS"));
+    const IndirizzoType &sedeCp = richiesto(cp.Sede());
+    txIIndirizzo->setText(sedeCp.Indirizzo());
+    txCAP->setText(sedeCp.CAP());
+    txCitta->setText(sedeCp.Comune());
+    txProvincia->setText(sedeCp.Provincia());
+    txNazione->setText(sedeCp.Nazione());
+
+    // Customer.
+    const CessionarioCommittenteType &cc = richiesto(header.CessionarioCommittente());
+    const DatiAnagraficiType &daCc = richiesto(cc.DatiAnagrafici());
+    const AnagraficaType &anCc = richiesto(daCc.Anagrafica());
+    txCognomeCli->setText(anCc.Cognome());
+    txNomeCli->setText(anCc.Nome());
+    txDenominazioneCli->setText(anCc.Denominazione());
+    txTitoloCli->setText(anCc.Titolo());
+    txCodEoriCli->setText(anCc.CodEORI());
+    if (!txDenominazioneCli->text().trimmed().isEmpty())
+        opPersonaCli0->setChecked(true);
+    else
+        opPersonaCli1->setChecked(true);
+    opPersonaCli_Click();
+    const IndirizzoType &sedeCc = richiesto(cc.Sede());
+    txIndirizzoCli->setText(sedeCc.Indirizzo());
+    txCAPCli->setText(sedeCc.CAP());
+    txCittaCli->setText(sedeCc.Comune());
+    txProvCli->setText(sedeCc.Provincia());
+    txNazioneCli->setText(sedeCc.Nazione());
+    const IdFiscaleType &ivaCc = richiesto(daCc.IdFiscaleIVA());
+    lbNazionePIVACli->setText(ivaCc.IdPaese());
+    txPartIVACli->setText(ivaCc.IdCodice());
+    txCodiceFiscaleCli->setText(daCc.CodiceFiscale());
+    const DatiTrasmissioneType &dt = richiesto(header.DatiTrasmissione());
+    txCodiceDestinatario->setText(dt.CodiceDestinatario());
+    txPEC->setText(dt.PECDestinatario());
+
+    // Document.
+    const DatiGeneraliType &dg = richiesto(body.DatiGenerali());
+    const DatiGeneraliDocumentoType &doc = richiesto(dg.DatiGeneraliDocumento());
+    selezionaCodice(cbTipoDocumento, doc.TipoDocumento());
+    txDataDocumento->setText(leggeData(doc.Data(), data) ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    txNumDoc->setText(doc.Numero());
+
+    const DatiBeniServiziType &bs = richiesto(body.DatiBeniServizi());
+    Currency totale;
+    for (const auto &riga : *bs.DettaglioLinee())
+        totale += riga->PrezzoTotale();
+
+    auto nuovaRiga = [this](const QString &descrizione) {
+        const int r = iGridTotali->AddRow();
+        iGridTotali->SetCellValue(r, "DESCRIZIONE", descrizione);
+        return r;
+    };
+    int r = nuovaRiga(QStringLiteral("Imponibile righe documento"));
+    iGridTotali->SetCellValue(r, "DATO", QString());
+    iGridTotali->SetCellValue(r, "VALORE", QVariant::fromValue(totale));
+
+    const DatiBolloType &bollo = richiesto(doc.DatiBollo());
+    if (bollo.ImportoBollo() > Currency()) {
+        r = nuovaRiga(QStringLiteral("Bollo"));
+        iGridTotali->SetCellValue(r, "DATO", bollo.BolloVirtuale() == QLatin1String("SI") ? QStringLiteral("virtuale")
+                                                                                           : QString());
+        iGridTotali->SetCellValue(r, "VALORE", formato0_00(bollo.ImportoBollo()));
+        totale += bollo.ImportoBollo();
+    }
+    // The withholding adds to the running total: the total only serves as
+    // the base of the percentage rows below.
+    const DatiRitenutaType &ritenuta = richiesto(doc.DatiRitenuta());
+    if (ritenuta.ImportoRitenuta() > Currency()) {
+        r = nuovaRiga(QStringLiteral("Ritenuta d'acconto"));
+        iGridTotali->SetCellValue(r, "DATO", testoNumero(ritenuta.AliquotaRitenuta()) + QLatin1Char('%'));
+        iGridTotali->SetCellValue(r, "VALORE", formato0_00(ritenuta.ImportoRitenuta()));
+        totale += ritenuta.ImportoRitenuta();
+    }
+    if (const auto casse = doc.DatiCassaPrevidenziale()) {
+        for (const auto &cassa : *casse) {
+            if (!(cassa->ImportoContributoCassa() > Currency()))
+                continue;
+            r = nuovaRiga(descrizioneCodice(FEGlobal().enumTipoCassa, cassa->TipoCassa()));
+            iGridTotali->SetCellValue(r, "DATO", testoNumero(cassa->AlCassa()) + QLatin1Char('%'));
+            iGridTotali->SetCellValue(r, "VALORE", formato0_00(cassa->ImportoContributoCassa()));
+            totale += cassa->ImportoContributoCassa();
+        }
+    }
+    for (const auto &iva : *bs.DatiRiepilogo()) {
+        r = nuovaRiga(iva->Imposta().isZero()
+                          ? iva->RiferimentoNormativo()
+                          : QStringLiteral("IVA ") + testoNumero(iva->AliquotaIva()) + QLatin1Char('%'));
+        if (!iva->Natura().isEmpty())
+            iGridTotali->SetCellValue(r, "DATO", descrizioneCodice(FEGlobal().enumNatura, iva->Natura()));
+        iGridTotali->SetCellValue(r, "VALORE", formato0_00(iva->Imposta()));
+        totale += iva->Imposta();
+    }
+    step = QLatin1String(kStepSconto);
+    for (const auto &sconto : *doc.ScontoMaggiorazione()) {
+        const bool isSconto = sconto->Tipo() == QLatin1String("SC");
+        r = nuovaRiga(isSconto ? QStringLiteral("Sconto") : QStringLiteral("Maggiorazione"));
+        iGridTotali->SetCellValue(r, "DATO", sconto->Percentuale() > 0
+                                                 ? testoNumero(sconto->Percentuale()) + QLatin1Char('%')
+                                                 : QStringLiteral("valore"));
+        Currency valore = sconto->Percentuale() != 0 ? totale.percent(double(sconto->Percentuale())) : sconto->Importo();
+        if (isSconto)
+            valore = -valore;
+        // A later percentage works on the total as shown, two decimals.
+        valore = valore.rounded(2);
+        iGridTotali->SetCellValue(r, "VALORE", formato0_00(valore));
+        totale += valore;
+    }
+    lbTotaleDocumento->setText(formato0_00(doc.ImportoTotaleDocumento()));
+    lbArrotondamento->setText(formato0_00(doc.Arrotondamento()));
+    lbCausale->setText(doc.Causale());
+
+    riempiRiferimenti(iGridOrdini, *dg.DatiOrdineAcquisto(), "ordine di acquisto ");
+    riempiRiferimenti(iGridOrdini, *dg.DatiContratto(), "contratto ");
+    riempiRiferimenti(iGridOrdini, *dg.DatiConvenzione(), "convenzione ");
+    for (const auto &ddt : *dg.DatiDDT()) {
+        r = iGridDDT->AddRow();
+        iGridDDT->SetCellValue(r, "NUMERO", ddt->NumeroDDT());
+        iGridDDT->SetCellValue(r, "DATA", formatoData(ddt->DataDDT()));
+    }
+
+    // Payment.
+    for (const auto &pagamento : *body.DatiPagamento()) {
+        for (const auto &rata : *pagamento->DettaglioPagamento()) {
+            r = iGridPagamenti->AddRow();
+            if (!pagamento->CondizioniPagamento().isEmpty())
+                iGridPagamenti->SetCellValue(
+                    r, "CONDIZIONI", descrizioneCodice(FEGlobal().enumCondizioniPagamento, pagamento->CondizioniPagamento()));
+            if (!rata->ModalitaPagamento().isEmpty())
+                iGridPagamenti->SetCellValue(
+                    r, "MODALITA", descrizioneCodice(FEGlobal().enumModalitaPagamento, rata->ModalitaPagamento()));
+            iGridPagamenti->SetCellValue(r, "SCADENZA", formatoData(rata->DataScadenzaPagamento()));
+            iGridPagamenti->SetCellValue(r, "IMPORTO", formato0_00(rata->ImportoPagamento()));
+        }
+    }
+}

@@ -1,0 +1,350 @@
+// The login window.
+#include "shell/frmLogin.h"
+
+#include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
+#include "data/AppContext.h"
+#include "data/modAdoCommon.h"
+#include "data/modGlobal.h"
+#include "platform/MsgBox.h"
+#include "shell/ModIni.h"
+#include "shell/UniStrings.h"
+#include "shell/modLingua.h"
+#include "shell/modUtenti.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+// The design's heights count the caption and the borders as well.
+constexpr int kBordiTwips = 450;
+constexpr int kLarghezza = 372;
+constexpr int kAltezzaCaricamento = 2750;   // twips, normal mode after loading
+constexpr int kAltezzaNormale = 2850;       // twips, normal mode after leaving change mode
+constexpr int kAltezzaCambio = 4180;        // twips, change mode
+constexpr int kPulsantiNormale = 1800;      // twips, top of the buttons
+constexpr int kPulsantiCambio = 3120;
+// A new password is held to what the users window allows; the current one
+// is taken whole (an installation's initial password may be longer).
+constexpr int kCaratteriPassword = 10;
+constexpr qreal kPuntiCaratteri = 8;
+constexpr int kButtonTypeXP = 3;
+
+const char *kTitoloLogin = "Login";
+const char *kLuogoLoad = "Procedura Form_Load di Form frmLogin";
+const char *kLuogoActivate = "Procedura Form_Activate di Form frmLogin";
+const char *kLuogoOK = "Procedura cmdOK_Click di Form frmLogin";
+const char *kLuogoCambia = "Procedura cmdCambiaPassword_Click di Form frmLogin";
+
+// Shown instead of logging in when the auto-login password sits in a file
+// that other users of the system can read.
+const char *kAutoPasswordEsposta =
+    "La password di accesso automatico non viene usata: il file Quindaro.ini della cartella del programma "
+    "è leggibile da altri utenti del sistema.\r\nRendere il file leggibile solo dal proprietario (permessi 600) "
+    "per riattivare l'accesso automatico.";
+
+int pixel(int twips) { return twips / kTwipsPerPixel; }
+
+QFont carattere(bool grassetto = false)
+{
+    QFont f;
+    f.setPointSizeF(kPuntiCaratteri);
+    f.setBold(grassetto);
+    return f;
+}
+
+Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
+{
+    auto *l = new Label_Bexa(parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setTransparent(true);
+    l->setFont(carattere());
+    l->setGeometry(geo);
+    return l;
+}
+
+QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo, bool mascherata, int caratteri = 0)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(nome));
+    t->setGeometry(geo);
+    if (mascherata) {
+        t->setEchoMode(QLineEdit::Password);
+        t->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // masked with "*"
+    }
+    if (caratteri > 0)
+        t->setMaxLength(caratteri);
+    return t;
+}
+
+vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo)
+{
+    auto *b = new vkMultiButton(parent);
+    b->setObjectName(QLatin1String(nome));
+    b->InitProperties();
+    b->setButtonType(kButtonTypeXP);
+    b->setFont(carattere(true));
+    b->setGeometry(geo);
+    return b;
+}
+
+} // namespace
+
+frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setModal(true);
+    setFont(carattere());
+
+    UniLabel0 = etichetta(this, "UniLabel0", QRect(16, 10, 200, 17));
+    txtUsername = casella(this, "txtUsername", QRect(16, 28, 200, 22), false);
+    UniLabel1 = etichetta(this, "UniLabel1", QRect(16, 58, 200, 17));
+    txtPassword = casella(this, "txtPassword", QRect(16, 76, 200, 22), true);
+    cmdCambiaPassword = pulsante(this, "cmdCambiaPassword", QRect(226, 75, 132, 24));
+    UniLabel2 = etichetta(this, "UniLabel2", QRect(16, 106, 200, 17));
+    txNuovaPassword0 = casella(this, "txNuovaPassword0", QRect(16, 124, 200, 22), true, kCaratteriPassword);
+    UniLabel3 = etichetta(this, "UniLabel3", QRect(16, 154, 200, 17));
+    txNuovaPassword1 = casella(this, "txNuovaPassword1", QRect(16, 172, 200, 22), true, kCaratteriPassword);
+    cmdOK = pulsante(this, "cmdOK", QRect(16, 0, 96, 26));
+    cmdCancel = pulsante(this, "cmdCancel", QRect(120, 0, 96, 26));
+
+    setTabOrder(txtUsername, txtPassword);
+    setTabOrder(txtPassword, txNuovaPassword0);
+    setTabOrder(txNuovaPassword0, txNuovaPassword1);
+    setTabOrder(txNuovaPassword1, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+    setTabOrder(cmdCancel, cmdCambiaPassword);
+
+    connect(cmdOK, &vkMultiButton::Click, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &vkMultiButton::Click, this, &frmLogin::cmdCancel_Click);
+    connect(cmdCambiaPassword, &vkMultiButton::Click, this, &frmLogin::cmdCambiaPassword_Click);
+
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+
+    Form_Load();
+
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void frmLogin::Form_Load()
+{
+    modoCambio(false, kAltezzaCaricamento);
+    SetLingua();
+    m_tag = QStringLiteral("False");
+}
+
+void frmLogin::SetLingua()
+{
+    try {
+        SetCaptionW(this, Traduci(QStringLiteral("VERIFICAUTENTE")));
+        UniLabel0->setText(Traduci(QStringLiteral("UTENTE")));
+        UniLabel1->setText(Traduci(QStringLiteral("PASSWORD")));
+        UniLabel2->setText(Traduci(QStringLiteral("NUOVAPASSWORD")));
+        UniLabel3->setText(Traduci(QStringLiteral("RIPETINUOVAPASSWORD")));
+        cmdOK->setCaption(Traduci(QStringLiteral("CONFERMA")));
+        cmdCancel->setCaption(Traduci(QStringLiteral("ESCI")));
+        cmdCambiaPassword->setCaption(Traduci(QStringLiteral("CAMBIOPASSWORD")));
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoLoad));
+    }
+}
+
+bool frmLogin::inCambioPassword() const
+{
+    return !txNuovaPassword0->isHidden();
+}
+
+void frmLogin::modoCambio(bool on, int altezzaTwips)
+{
+    UniLabel2->setVisible(on);
+    UniLabel3->setVisible(on);
+    txNuovaPassword0->setVisible(on);
+    txNuovaPassword1->setVisible(on);
+    const int top = pixel(on ? kPulsantiCambio : kPulsantiNormale);
+    cmdOK->move(cmdOK->x(), top);
+    cmdCancel->move(cmdCancel->x(), top);
+    setFixedSize(kLarghezza, pixel(altezzaTwips - kBordiTwips));
+}
+
+void frmLogin::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // After the window is on screen, so that an automatic login closes a
+    // window that was really shown.
+    QMetaObject::invokeMethod(this, &frmLogin::Form_Activate, Qt::QueuedConnection);
+}
+
+void frmLogin::Form_Activate()
+{
+    m_tag.clear();
+    try {
+        const QString file = FileIniProgramma();
+        const QString sezione = QLatin1String(ChiaviLogin::kSezione);
+        const QString autoUser = GetIniFile(QLatin1String(ChiaviLogin::kAutoUsername), QString(), file, sezione);
+        if (!autoUser.isEmpty()) {
+            txtUsername->setText(autoUser);
+            const QString autoPassword = GetIniFile(QLatin1String(ChiaviLogin::kAutoPassword), QString(), file, sezione);
+            // A password readable by every user of the machine is no secret:
+            // it is not used, and the user types his own.
+            if (!autoPassword.isEmpty() && FileLeggibileDaAltri(file)) {
+                MsgBoxW(QString::fromUtf8(kAutoPasswordEsposta), MsgBoxStyle::kOk + MsgBoxStyle::kExclamation,
+                        QLatin1String(kTitoloLogin), QString(), this);
+                txtPassword->setFocus();
+                return;
+            }
+            txtPassword->setText(autoPassword);
+            cmdOK_Click();
+            return;
+        }
+        if (SoloAdmin())
+            txtUsername->setText(QStringLiteral("Admin"));
+        txtUsername->setFocus();
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoActivate));
+    }
+}
+
+bool frmLogin::SoloAdmin()
+{
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT COUNT(*) FROM UTENTI")))
+        return false;
+    return !rs.Eof() && NullVal(rs.Value(0)).toLongLong() <= 1;
+}
+
+bool frmLogin::credenzialiValide(bool *errore)
+{
+    QString utente;
+    const EsitoCredenziali esito = VerificaCredenziali(m_ctx, txtUsername->text(), txtPassword->text(), &utente);
+    if (errore)
+        *errore = esito == EsitoCredenziali::ErroreDb;
+    return esito == EsitoCredenziali::Valide;
+}
+
+void frmLogin::passwordNonValida()
+{
+    MsgBoxW(Traduci(QStringLiteral("PASSWORDNONVALIDA")), MsgBoxStyle::kOk, QLatin1String(kTitoloLogin), QString(), this);
+}
+
+void frmLogin::cmdOK_Click()
+{
+    // A message box of a confirm lets events run; Enter must not start a
+    // second one under it.
+    if (m_inConferma)
+        return;
+    m_inConferma = true;
+    try {
+        if (inCambioPassword())
+            confermaCambio();
+        else
+            confermaNormale();
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoOK));
+    }
+    m_inConferma = false;
+}
+
+void frmLogin::confermaNormale()
+{
+    QString utente;
+    const EsitoCredenziali esito = VerificaCredenziali(m_ctx, txtUsername->text(), txtPassword->text(), &utente);
+    if (esito == EsitoCredenziali::ErroreDb)
+        return;   // the access layer has told the user; he may try again
+    if (esito == EsitoCredenziali::Valide) {
+        m_ctx.UtenteCorrente = utente.toUpper();
+        m_tag = QStringLiteral("OK");
+        accept();
+        return;
+    }
+    passwordNonValida();
+    txtPassword->setFocus();
+    txtPassword->selectAll();
+}
+
+void frmLogin::confermaCambio()
+{
+    const QString nuova = txNuovaPassword0->text();
+    if (nuova != txNuovaPassword1->text()) {
+        MsgBoxW(Traduci(QStringLiteral("PASSWORDDIVERSE")), MsgBoxStyle::kOk, QString(), QString(), this);
+        return;
+    }
+    bool errore = false;
+    if (!credenzialiValide(&errore)) {
+        if (!errore)
+            passwordNonValida();
+        return;
+    }
+    if (!CambiaPassword(m_ctx, txtUsername->text(), nuova))
+        return;
+    txtPassword->setText(nuova);
+    modoCambio(false, kAltezzaNormale);
+    confermaNormale();
+}
+
+void frmLogin::cmdCambiaPassword_Click()
+{
+    try {
+        bool errore = false;
+        if (!credenzialiValide(&errore)) {
+            if (!errore)
+                passwordNonValida();
+            return;
+        }
+        modoCambio(true, kAltezzaCambio);
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoCambia));
+    }
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    if (inCambioPassword()) {
+        modoCambio(false, kAltezzaNormale);
+        update();
+        return;
+    }
+    reject();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        cmdOK_Click();
+        e->accept();
+        return;
+    case Qt::Key_Escape:
+        // No key leaves the login.
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+bool frmLogin::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            cmdOK_Click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape)
+            return true;
+        if (watched == txtUsername && (k->text() == QLatin1String("\\") || k->text() == QLatin1String("/"))) {
+            txtPassword->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}

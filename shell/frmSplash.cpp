@@ -1,0 +1,118 @@
+// The start-up picture.
+#include "shell/frmSplash.h"
+
+#include "data/modUpgrade.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+
+QFont carattere(qreal punti, bool grassetto)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(punti);
+    f.setBold(grassetto);
+    return f;
+}
+
+QLabel *etichetta(QWidget *parent, const char *nome, const QString &testo, qreal punti, bool grassetto,
+                  const QColor &colore)
+{
+    auto *l = new QLabel(testo, parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setFont(carattere(punti, grassetto));
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colore);
+    l->setPalette(p);
+    return l;
+}
+
+// A label that keeps its left edge and takes the width of its text.
+void misuraAlTesto(QLabel *l, int left, int top)
+{
+    const QFontMetrics fm(l->font());
+    l->setGeometry(left, top, fm.horizontalAdvance(l->text()) + 2, fm.height());
+}
+
+} // namespace
+
+frmSplash::frmSplash(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(px(6990), px(4215));
+
+    const QColor grigio(64, 64, 64);
+    Label1_0 = etichetta(this, "Label1_0", QStringLiteral("Gestione punto vendita"), 14.25, false, grigio);
+    Label1_0->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    misuraAlTesto(Label1_0, px(3870), px(1500));
+
+    Label1_1 = etichetta(this, "Label1_1", QStringLiteral("magazzino e anagrafica clienti"), 14.25, false, grigio);
+    Label1_1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1_1->setGeometry(px(3000), px(1860), px(3795), QFontMetrics(Label1_1->font()).height());
+
+    Label2 = etichetta(this, "Label2", QStringLiteral("per Windows 8.1, 8, 7, Vista, XP"), 9, true, grigio);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    misuraAlTesto(Label2, px(4095), px(2280));
+
+    lbVersion = etichetta(this, "lbVersion", TestoVersione(), 9, true, QColor(0, 64, 64));
+    lbVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    misuraAlTesto(lbVersion, px(4305), px(60));
+
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+QString frmSplash::TestoVersione()
+{
+    return QStringLiteral("versione %1.%2.%3")
+        .arg(VersioneProgramma::kMajor)
+        .arg(VersioneProgramma::kMinor)
+        .arg(VersioneProgramma::kRevision);
+}
+
+// The background: a light band that darkens towards the right, where the
+// texts stand, with a thin frame, so the borderless window reads as one piece.
+void frmSplash::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient g(rect().topLeft(), rect().topRight());
+    g.setColorAt(0.0, QColor(250, 250, 246));
+    g.setColorAt(0.45, QColor(226, 236, 240));
+    g.setColorAt(1.0, QColor(176, 204, 214));
+    p.fillRect(rect(), g);
+
+    // The program's mark on the left: a till receipt drawn in lines.
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF scontrino(px(900), px(700), px(1500), px(2700));
+    p.setPen(QPen(QColor(0, 64, 64), 2));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRoundedRect(scontrino, 6, 6);
+    p.setPen(QPen(QColor(120, 140, 150), 2));
+    for (int i = 0; i < 7; ++i) {
+        const qreal y = scontrino.top() + 24 + i * 18;
+        const qreal fine = (i == 6) ? scontrino.right() - 18 : scontrino.right() - 18 - (i % 3) * 14;
+        p.drawLine(QPointF(scontrino.left() + 16, y), QPointF(fine, y));
+    }
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 64, 64));
+    p.drawText(QRectF(px(3000), px(700), px(3795), px(700)), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("Quindaro"));
+
+    p.setPen(QPen(QColor(0, 64, 64), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,0 +1,467 @@
+// The users and rights window.
+#include "shell/frmUtenti.h"
+
+#include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
+#include "data/AppContext.h"
+#include "data/modAdoCommon.h"
+#include "data/modArticoli.h"
+#include "data/modGlobal.h"
+#include "platform/MsgBox.h"
+#include "shell/UniStrings.h"
+#include "shell/modLingua.h"
+#include "shell/modUtenti.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+constexpr int kCaratteriUtente = 10;
+constexpr int kCaratteriPassword = 10;
+constexpr qreal kPuntiCaratteri = 8;
+constexpr int kButtonTypeXP = 3;
+
+const char *kLuogoLoad = "Procedura Form_Load di Form frmUtenti";
+const char *kLuogoSelect = "Procedura lsUtenti_Click di Form frmUtenti";
+const char *kLuogoConf = "Procedura cmdConf_Click di Form frmUtenti";
+const char *kLuogoElimina = "Procedura cmdElimina_Click di Form frmUtenti";
+const char *kLuogoNuovo = "Procedura cmdNuovo_Click di Form frmUtenti";
+const char *kEtichettaPermessi = "el.perm.";
+
+QFont carattere(bool grassetto = false)
+{
+    QFont f;
+    f.setPointSizeF(kPuntiCaratteri);
+    f.setBold(grassetto);
+    return f;
+}
+
+Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
+{
+    auto *l = new Label_Bexa(parent);
+    l->setObjectName(QLatin1String(nome));
+    l->setTransparent(true);
+    l->setFont(carattere());
+    l->setGeometry(geo);
+    return l;
+}
+
+QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri, bool mascherata)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QLatin1String(nome));
+    t->setGeometry(geo);
+    t->setMaxLength(caratteri);
+    if (mascherata) {
+        t->setEchoMode(QLineEdit::Password);
+        t->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // masked with "*"
+    }
+    return t;
+}
+
+vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo)
+{
+    auto *b = new vkMultiButton(parent);
+    b->setObjectName(QLatin1String(nome));
+    b->InitProperties();
+    b->setButtonType(kButtonTypeXP);
+    b->setFont(carattere(true));
+    b->setGeometry(geo);
+    return b;
+}
+
+bool eAdmin(const QString &name)
+{
+    return TrimBlanks(name).toUpper() == QLatin1String(ChiaviLogin::kAdmin);
+}
+
+// Keeps a flag set for as long as the window fills its own controls.
+class Caricamento
+{
+public:
+    explicit Caricamento(bool &flag) : m_flag(flag), m_prima(flag) { m_flag = true; }
+    ~Caricamento() { m_flag = m_prima; }
+
+private:
+    bool &m_flag;
+    bool m_prima;
+};
+
+} // namespace
+
+QStringList frmUtenti::DirittiOfferti()
+{
+    return {QLatin1String(Permesso::kNuovoDocumento), QLatin1String(Permesso::kApriDocumento),
+            QLatin1String(Permesso::kArticoli),       QLatin1String(Permesso::kClienti),
+            QLatin1String(Permesso::kIncassi),        QLatin1String(Permesso::kStatistiche)};
+}
+
+frmUtenti::frmUtenti(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmUtenti"));
+    setModal(true);
+    setFont(carattere());
+    setFixedSize(540, 332);
+
+    Label_Bexa0 = etichetta(this, "Label_Bexa0", QRect(12, 10, 160, 17));
+    lsUtenti = new QListWidget(this);
+    lsUtenti->setObjectName(QStringLiteral("lsUtenti"));
+    lsUtenti->setGeometry(12, 28, 160, 246);
+
+    Label_Bexa1 = etichetta(this, "Label_Bexa1", QRect(188, 10, 160, 17));
+    txUser = casella(this, "txUser", QRect(188, 28, 160, 22), kCaratteriUtente, false);
+    Label_Bexa2 = etichetta(this, "Label_Bexa2", QRect(188, 60, 160, 17));
+    txPassword = casella(this, "txPassword", QRect(188, 78, 160, 22), kCaratteriPassword, true);
+    Label_Bexa3 = etichetta(this, "Label_Bexa3", QRect(188, 110, 160, 17));
+    txRipetiPassword = casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), kCaratteriPassword, true);
+    ckIsAdmin = new QCheckBox(this);
+    ckIsAdmin->setObjectName(QStringLiteral("ckIsAdmin"));
+    ckIsAdmin->setGeometry(188, 164, 160, 22);
+
+    Label_Bexa4 = etichetta(this, "Label_Bexa4", QRect(364, 10, 164, 17));
+    lsPermessi = new QListWidget(this);
+    lsPermessi->setObjectName(QStringLiteral("lsPermessi"));
+    lsPermessi->setGeometry(364, 28, 164, 130);
+
+    cmdNuovo = pulsante(this, "cmdNuovo", QRect(12, 290, 120, 28));
+    cmdConf = pulsante(this, "cmdConf", QRect(142, 290, 120, 28));
+    cmdElimina = pulsante(this, "cmdElimina", QRect(272, 290, 120, 28));
+    cmdFine = pulsante(this, "cmdFine", QRect(408, 290, 120, 28));
+
+    connect(lsUtenti, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && !m_caricamento)
+            lsUtenti_Click();
+    });
+    connect(cmdNuovo, &vkMultiButton::Click, this, &frmUtenti::cmdNuovo_Click);
+    connect(cmdConf, &vkMultiButton::Click, this, &frmUtenti::cmdConf_Click);
+    connect(cmdElimina, &vkMultiButton::Click, this, &frmUtenti::cmdElimina_Click);
+    connect(cmdFine, &vkMultiButton::Click, this, &frmUtenti::cmdFine_Click);
+    connect(txUser, &QLineEdit::textChanged, this, &frmUtenti::Modificato);
+    for (QLineEdit *box : {txPassword, txRipetiPassword}) {
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (!m_caricamento)
+                m_passwordModificata = true;
+            Modificato();
+        });
+    }
+    connect(ckIsAdmin, &QCheckBox::clicked, this, &frmUtenti::Modificato);
+    connect(lsPermessi, &QListWidget::itemChanged, this, &frmUtenti::Modificato);
+    connect(lsPermessi, &QListWidget::itemClicked, this, &frmUtenti::Modificato);
+
+    if (parentWidget())
+        move(parentWidget()->window()->geometry().center() - rect().center());
+
+    Form_Load();
+}
+
+void frmUtenti::Form_Load()
+{
+    const Caricamento c(m_caricamento);
+    lsPermessi->clear();
+    for (const QString &right : DirittiOfferti()) {
+        auto *item = new QListWidgetItem(right, lsPermessi);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    SetLingua();
+
+    Recordset rs;
+    if (ApriRecordset(m_ctx, rs, QStringLiteral("SELECT UT_UTENTE FROM UTENTI ORDER BY UT_UTENTE"))) {
+        for (; !rs.Eof(); rs.MoveNext())
+            lsUtenti->addItem(rs.Str(QStringLiteral("UT_UTENTE")));
+    }
+    lsUtenti->setCurrentRow(-1);
+    cmdConf->setEnabled(false);
+    cmdElimina->setEnabled(false);
+}
+
+void frmUtenti::SetLingua()
+{
+    try {
+        SetCaptionW(this, Traduci(QStringLiteral("UTENTI")));
+        SetCaptionW(ckIsAdmin, Traduci(QStringLiteral("ISADMIN")));
+        Label_Bexa0->setText(Traduci(QStringLiteral("ELENCOUTENTI")));
+        Label_Bexa1->setText(Traduci(QStringLiteral("UTENTE")));
+        Label_Bexa2->setText(Traduci(QStringLiteral("PASSWORD")));
+        Label_Bexa3->setText(Traduci(QStringLiteral("CONFERMAPASSWORD")));
+        Label_Bexa4->setText(QLatin1String(kEtichettaPermessi));
+        cmdNuovo->setCaption(Traduci(QStringLiteral("NUOVOUTENTE")));
+        cmdConf->setCaption(Traduci(QStringLiteral("CONFERMAUTENTE")));
+        cmdElimina->setCaption(Traduci(QStringLiteral("ELIMINAUTENTE")));
+        cmdFine->setCaption(Traduci(QStringLiteral("ESCI")));
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoLoad));
+    }
+}
+
+void frmUtenti::Modificato()
+{
+    if (!m_caricamento)
+        cmdConf->setEnabled(true);
+}
+
+void frmUtenti::pulisciPassword()
+{
+    txPassword->clear();
+    txRipetiPassword->clear();
+    m_passwordModificata = false;
+}
+
+// --- select ----------------------------------------------------------------------------
+
+void frmUtenti::lsUtenti_Click()
+{
+    try {
+        caricaUtente();
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoSelect));
+    }
+}
+
+void frmUtenti::caricaUtente()
+{
+    const Caricamento c(m_caricamento);
+    for (int i = 0; i < lsPermessi->count(); ++i)
+        lsPermessi->item(i)->setCheckState(Qt::Unchecked);
+    QListWidgetItem *item = lsUtenti->currentItem();
+    if (!item)
+        return;
+    const QString name = TrimBlanks(item->text());
+
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT * FROM UTENTI WHERE UT_UTENTE=?"), {name}))
+        return;
+    pulisciPassword();
+    // The boxes stay empty: what is stored is no password to show.
+    const QString invariata = Traduci(QStringLiteral("PASSWORDINVARIATA"));
+    txPassword->setPlaceholderText(invariata);
+    txRipetiPassword->setPlaceholderText(invariata);
+    if (!rs.Eof()) {
+        txUser->setText(rs.Str(QStringLiteral("UT_UTENTE")));
+        ckIsAdmin->setChecked(rs.Long(QStringLiteral("UT_ADMIN")) != 0);
+    } else {
+        // Deleted at another workstation meanwhile: the name stays, and a
+        // Save stores the user again.
+        txUser->setText(name);
+        ckIsAdmin->setChecked(false);
+    }
+    rs.close();
+    if (eAdmin(txUser->text())) {
+        ckIsAdmin->setChecked(true);
+        ckIsAdmin->setEnabled(false);
+    } else {
+        ckIsAdmin->setEnabled(true);
+    }
+    caricaPermessi(txUser->text());
+    txUser->setEnabled(false);
+    cmdElimina->setEnabled(!eAdmin(txUser->text()));
+    cmdConf->setEnabled(false);
+}
+
+void frmUtenti::caricaPermessi(const QString &user)
+{
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT PE_NOME FROM PERMESSI WHERE PE_UTENTE=?"), {user}))
+        return;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString right = TrimBlanks(rs.Str(QStringLiteral("PE_NOME")));
+        for (int i = 0; i < lsPermessi->count(); ++i) {
+            if (lsPermessi->item(i)->text().compare(right, Qt::CaseInsensitive) == 0) {
+                lsPermessi->item(i)->setCheckState(Qt::Checked);
+                break;
+            }
+        }
+    }
+}
+
+// --- save ------------------------------------------------------------------------------
+
+void frmUtenti::cmdConf_Click()
+{
+    try {
+        salva();
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoConf));
+    }
+}
+
+void frmUtenti::salva()
+{
+    const QString name = TrimBlanks(txUser->text());
+    if (name.isEmpty()) {
+        MsgBoxW(Traduci(QStringLiteral("NOMEUTENTENECESSARIO")), MsgBoxStyle::kOk, QString(), QString(), this);
+        txUser->setFocus();
+        return;
+    }
+    const QString password = TrimBlanks(txPassword->text());
+    if (password != TrimBlanks(txRipetiPassword->text())) {
+        MsgBoxW(Traduci(QStringLiteral("PASSWORDDIVERSE")), MsgBoxStyle::kOk, QString(), QString(), this);
+        {
+            const Caricamento c(m_caricamento);
+            pulisciPassword();
+        }
+        txPassword->setFocus();
+        return;
+    }
+    const bool selezionato = lsUtenti->currentRow() >= 0;
+    // A stored user keeps his password unless a new one was typed; a new
+    // user gets what was typed, which may be nothing.
+    const bool scriviPassword = !selezionato || m_passwordModificata;
+
+    // One transaction: the user row and his rights are stored together or
+    // not at all.
+    DbTransaction t(m_ctx.Conn);
+    if (!t.active()) {
+        ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+        return;
+    }
+    {
+        Recordset rs;
+        if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT * FROM UTENTI WHERE UT_UTENTE=?"), {name},
+                           Recordset::Cursor::Keyset))
+            return;
+        if (rs.Eof()) {
+            if (!rs.AddNew()) {
+                ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+                return;
+            }
+        } else if (!selezionato) {
+            MsgBoxW(Traduci(QStringLiteral("UTENTEGIAESISTENTE")), MsgBoxStyle::kOk, QString(), QString(), this);
+            rs.close();
+            txUser->setFocus();
+            return;
+        }
+        rs.Set(QStringLiteral("UT_UTENTE"), name);
+        if (scriviPassword)
+            rs.Set(QStringLiteral("UT_PASSWORD"), HashPassword(password));
+        rs.Set(QStringLiteral("UT_ADMIN"), ckIsAdmin->isChecked() || eAdmin(name));
+        if (!rs.Update()) {
+            ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+            return;
+        }
+    }
+    if (!EseguiComando(m_ctx, QStringLiteral("DELETE FROM PERMESSI WHERE PE_UTENTE=?"), {name}))
+        return;
+    for (int i = 0; i < lsPermessi->count(); ++i) {
+        const QListWidgetItem *item = lsPermessi->item(i);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        if (!EseguiComando(m_ctx, QStringLiteral("INSERT INTO PERMESSI (PE_UTENTE, PE_NOME) VALUES (?, ?)"),
+                           {name, TrimBlanks(item->text())}))
+            return;
+    }
+    if (!t.commit()) {
+        ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+        return;
+    }
+
+    if (!selezionato) {
+        lsUtenti->addItem(name);
+        lsUtenti->setCurrentRow(lsUtenti->count() - 1);
+    } else {
+        const Caricamento c(m_caricamento);
+        pulisciPassword();
+    }
+    cmdConf->setEnabled(false);
+    cmdElimina->setEnabled(true);
+}
+
+// --- delete ----------------------------------------------------------------------------
+
+void frmUtenti::cmdElimina_Click()
+{
+    try {
+        elimina();
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoElimina));
+    }
+}
+
+void frmUtenti::elimina()
+{
+    const int row = lsUtenti->currentRow();
+    if (row < 0)
+        return;
+    if (eAdmin(txUser->text())) {
+        QApplication::beep();
+        return;
+    }
+    if (MsgBoxW(Traduci(QStringLiteral("CONFERMIELIMINAZIONE")), MsgBoxStyle::kConfirm, QString(), QString(), this)
+        != MsgBoxAnswer::kYes)
+        return;
+    const QString name = TrimBlanks(txUser->text());
+    {
+        DbTransaction t(m_ctx.Conn);
+        if (!t.active()) {
+            ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoElimina));
+            return;
+        }
+        if (!EseguiComando(m_ctx, QStringLiteral("DELETE FROM UTENTI WHERE UT_UTENTE=?"), {name})
+            || !EseguiComando(m_ctx, QStringLiteral("DELETE FROM PERMESSI WHERE PE_UTENTE=?"), {name}))
+            return;
+        if (!t.commit()) {
+            ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoElimina));
+            return;
+        }
+    }
+    {
+        const Caricamento c(m_caricamento);
+        delete lsUtenti->takeItem(row);
+        lsUtenti->setCurrentRow(-1);
+    }
+    if (lsUtenti->count() == 0) {
+        // Nobody left to show: the window is as after New.
+        const Caricamento c(m_caricamento);
+        nuovo();
+        return;
+    }
+    lsUtenti->setCurrentRow(qMin(row, lsUtenti->count() - 1));
+}
+
+// --- new and exit ------------------------------------------------------------------------
+
+void frmUtenti::cmdNuovo_Click()
+{
+    try {
+        if (cmdConf->isEnabled()
+            && MsgBoxW(Traduci(QStringLiteral("DATIMODIFICATIINUSCITA")), MsgBoxStyle::kConfirm, ProgramTitle(),
+                       QString(), this)
+                   != MsgBoxAnswer::kYes)
+            return;
+        nuovo();
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(kLuogoNuovo));
+    }
+}
+
+void frmUtenti::nuovo()
+{
+    {
+        const Caricamento c(m_caricamento);
+        lsUtenti->setCurrentRow(-1);
+        lsUtenti->clearSelection();
+        txUser->clear();
+        txUser->setEnabled(true);
+        pulisciPassword();
+        txPassword->setPlaceholderText(QString());
+        txRipetiPassword->setPlaceholderText(QString());
+        ckIsAdmin->setChecked(false);
+        ckIsAdmin->setEnabled(true);
+        for (int i = 0; i < lsPermessi->count(); ++i)
+            lsPermessi->item(i)->setCheckState(Qt::Unchecked);
+    }
+    cmdConf->setEnabled(false);
+    cmdElimina->setEnabled(false);
+    txUser->setFocus();
+}
+
+void frmUtenti::cmdFine_Click()
+{
+    reject();
+}

@@ -1,0 +1,260 @@
+// The program's start-up sequence.
+#include "shell/modStartup.h"
+
+#include "data/AppError.h"
+#include "data/TestiLingua.h"
+#include "data/modAdoCommon.h"
+#include "data/modArticoli.h"
+#include "data/modGlobal.h"
+#include "data/modPaesi.h"
+#include "data/modUpgrade.h"
+#include "einvoice/FEGlobal.h"
+#include "fiscal/modFiskora.h"
+#include "platform/AppPaths.h"
+#include "platform/LockFile.h"
+#include "platform/MsgBox.h"
+#include "registers/frmAddBarcode.h"
+#include "settings/ConfiguraDefault.h"
+#include "shell/CompattaDatabase.h"
+#include "shell/ModIni.h"
+#include "shell/Sound.h"
+#include "shell/clsLogFile.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMenu.h"
+#include "shell/frmSplash.h"
+#include "shell/modLingua.h"
+#include "shell/modUtenti.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Run-time error number of a file that cannot be read.
+constexpr long kAccessoFile = 75;
+
+// The SQLite header: its first 16 bytes, and the big-endian application id
+// at offset 68 of its 100 bytes.
+constexpr char kIntestazioneSqlite[] = "SQLite format 3";
+constexpr int kLunghezzaIntestazione = 100;
+constexpr int kPosizioneApplicationId = 68;
+
+FineImmediataHook &fineHook()
+{
+    static FineImmediataHook h;
+    return h;
+}
+
+QString &passo()
+{
+    static QString p;
+    return p;
+}
+
+// The program's shared log, alive for the whole run.
+std::unique_ptr<clsLogFile> &logCondiviso()
+{
+    static std::unique_ptr<clsLogFile> l;
+    return l;
+}
+
+bool fileEsiste(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+// The data folder's file of the given name, in any letter case.
+QString fileDati(const QString &cartella, const char *nome)
+{
+    return AppPaths::findFile(cartella, QLatin1String(nome));
+}
+
+} // namespace
+
+void FineImmediata(int codice)
+{
+    if (fineHook()) {
+        fineHook()(codice);
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(codice);
+}
+
+void SetFineImmediata(FineImmediataHook hook)
+{
+    fineHook() = std::move(hook);
+}
+
+QString PassoAvvio()
+{
+    return passo();
+}
+
+QString CartellaDatiDaRiga(const QString &rigaComando)
+{
+    QString cartella = TrimBlanks(rigaComando);
+    if (cartella.isEmpty())
+        cartella = AppPaths::programFolder();
+    if (!cartella.endsWith(QLatin1Char('/')))
+        cartella += QLatin1Char('/');
+    return cartella;
+}
+
+FirmaDatabase VerificaFirmaDatabase(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(kAccessoFile, QStringLiteral("Errore di accesso al percorso/file"));
+    const QByteArray testa = f.read(kLunghezzaIntestazione);
+    if (f.error() != QFileDevice::NoError)
+        throw AppError(kAccessoFile, QStringLiteral("Errore di accesso al percorso/file"));
+    f.close();
+    if (testa.size() < kLunghezzaIntestazione)
+        return FirmaDatabase::NonValida;
+    // The header text with its terminating zero: 16 bytes.
+    if (testa.left(int(sizeof kIntestazioneSqlite)) != QByteArray(kIntestazioneSqlite, int(sizeof kIntestazioneSqlite)))
+        return FirmaDatabase::NonValida;
+    const auto byte = [&](int i) { return quint32(quint8(testa.at(kPosizioneApplicationId + i))); };
+    const quint32 id = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    return qint32(id) == kApplicationIdQuindaro ? FirmaDatabase::Valida : FirmaDatabase::NonValida;
+}
+
+void CollegaServizi()
+{
+    SetTraduci([](const QString &key) { return Traduci(key); });
+    frmAddBarcode::Collega();
+    SetPlayWave([](const QString &path, bool async) { PlayWave(path, async); });
+    Ecr().ScriviLog = [](const QString &riga) {
+        if (logCondiviso())
+            logCondiviso()->WriteLine(riga, false, false);
+    };
+}
+
+EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frmMenu> &menu)
+{
+    QPointer<frmSplash> splash;
+    // Whatever stops the start-up after the splash has appeared takes it
+    // away: a splash left on screen would keep the process alive with no
+    // window to close.
+    struct ViaSplash {
+        QPointer<frmSplash> &s;
+        bool consegnato = false;
+        ~ViaSplash()
+        {
+            if (!consegnato)
+                delete s.data();
+        }
+    } viaSplash{splash};
+
+    try {
+        CollegaServizi();
+
+        passo() = QStringLiteral("Formats");
+        ctx.FormatoImponibili = QStringLiteral("#,##0.0000");
+        ctx.FormatoValuta = QStringLiteral("#,##0.00");
+        ctx.FormatoQuantita = QStringLiteral("#,##0.000");
+        ctx.FormatoSconto = QStringLiteral("#0.00");
+
+        passo() = QStringLiteral("open Log");
+        logCondiviso() = std::make_unique<clsLogFile>();
+        logCondiviso()->ConfiguraLogCondiviso();
+        ctx.LogFile = logCondiviso().get();
+
+        passo() = QStringLiteral("Defaults");
+        CaricaDefault(ctx);
+
+        // There is no help file in this program; the step keeps its name so
+        // that a report of this moment reads as every other.
+        passo() = QStringLiteral("Help file: ") + QDir::toNativeSeparators(AppPaths::programFolder())
+                  + QStringLiteral("/quindaro.chm");
+
+        passo() = QStringLiteral("Check Command");
+        ctx.PercorsoDati = CartellaDatiDaRiga(rigaComando);
+        AppPaths::setDataFolder(ctx.PercorsoDati);
+        InitFEGlobal(ctx);
+
+        passo() = QStringLiteral("Check Files");
+        const QString cartella = ctx.PercorsoDati;
+        const QString db = fileDati(cartella, kFileDatabase);
+        if (!fileEsiste(db)) {
+            MsgBoxW(QLatin1String(TestiAvvio::kDatabaseMancante), MsgBoxStyle::kOk, QStringLiteral("Quindaro"));
+            FineImmediata(CodiceUscita::kRifiuto);
+            return EsitoAvvio::Terminato;
+        }
+        if (!fileEsiste(AppPaths::programFile(QLatin1String(kLanguageFile)))) {
+            MsgBoxW(QLatin1String(TestiAvvio::kLinguaMancante), MsgBoxStyle::kOk, QStringLiteral("Quindaro"));
+            FineImmediata(CodiceUscita::kRifiuto);
+            return EsitoAvvio::Terminato;
+        }
+        SetPercorsoIniDati(ctx.PercorsoDati + QStringLiteral("quindaro.ini"));
+
+        passo() = QStringLiteral("check DB");
+        // Holding quindaro.ldb tells a closing program that this one has the
+        // database open; a compaction in progress holds it alone, and the
+        // start waits here until the new file is in place.
+        ctx.FileLdb = std::make_shared<LockFile>(fileDati(cartella, kFileLdb));
+        if (!ctx.FileLdb->lockShared(true))
+            ctx.FileLdb.reset();   // a read-only folder: nobody compacts it either
+        if (VerificaFirmaDatabase(db) != FirmaDatabase::Valida) {
+            MsgBoxW(QLatin1String(TestiAvvio::kFileNonValido), MsgBoxStyle::kOk, ProgramTitle());
+            FineImmediata(CodiceUscita::kRifiuto);
+            return EsitoAvvio::Terminato;
+        }
+        if (!ApriConnessione(ctx, ctx.Conn, db, int(TipoConnessione::Database), QString(), QString(), false,
+                             QString(), false, kModeCondivisa)) {
+            FineImmediata(CodiceUscita::kRifiuto);
+            return EsitoAvvio::Terminato;
+        }
+
+        passo() = QStringLiteral("Splash");
+        splash = new frmSplash();
+        splash->show();
+        splash->lbVersion->setText(frmSplash::TestoVersione());
+        // Painted once now: nothing else runs the event loop before the login.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        passo() = QStringLiteral("Get ECR Config");
+        LoadEcrSettings();
+
+        passo() = QStringLiteral("Update DB");
+        if (!AggiornaDB(ctx)) {
+            FineImmediata(CodiceUscita::kRifiuto);
+            return EsitoAvvio::Terminato;
+        }
+        ApplicaPasswordInizialeAdmin(ctx);
+
+        passo() = QStringLiteral("Countries");
+        SigleNazioni(ctx);
+
+        passo() = QStringLiteral("open Login");
+        QString esito;
+        {
+            frmLogin login(ctx);
+            login.exec();
+            esito = login.tag();
+        }
+        if (esito != QLatin1String("OK")) {
+            FineImmediata(CodiceUscita::kNormale);
+            return EsitoAvvio::Terminato;
+        }
+
+        passo() = QStringLiteral("open Menu");
+        menu = std::make_unique<frmMenu>(ctx, splash.data());
+        viaSplash.consegnato = true;
+        menu->MDIForm_Load();
+        return menu->Terminato() ? EsitoAvvio::Terminato : EsitoAvvio::Avviato;
+    } catch (const AppError &e) {
+        ShowError(e, QLatin1String(TestiAvvio::kLuogo) + passo());
+    } catch (const std::exception &e) {
+        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), QLatin1String(TestiAvvio::kLuogo) + passo());
+    }
+    menu.reset();
+    return EsitoAvvio::Errore;
+}

@@ -1,0 +1,171 @@
+// Passwords as salted slow hashes, the login check and the administrator's
+// initial password.
+#include "shell/modUtenti.h"
+
+#include "data/modAdoCommon.h"
+#include "platform/AppPaths.h"
+#include "platform/ProfileFile.h"
+#include "shell/ModIni.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+
+int g_iterazioni = 0;
+
+// A stored value longer than this is no hash of ours; it is not worked on.
+constexpr int kLunghezzaMassimaHash = 200;
+constexpr int kIterazioniMassime = 10000000;
+// ADMINPASSWORD is read whole, not cut to a caller's buffer.
+constexpr int kBufferIni = 1024;
+
+QByteArray chiave(const QString &password, const QByteArray &sale, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(), sale,
+                                              iterations, PasswordUtenti::kByteChiave);
+}
+
+// Compares in a time that does not depend on where the first difference is.
+bool uguali(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+struct HashLetto
+{
+    int iterations = 0;
+    QByteArray sale, chiave;
+};
+
+bool leggiHash(const QString &stored, HashLetto &h)
+{
+    if (stored.size() > kLunghezzaMassimaHash || !stored.startsWith(QLatin1String(PasswordUtenti::kPrefisso)))
+        return false;
+    const QStringList parti = stored.split(QLatin1Char('$'));
+    if (parti.size() != 4)
+        return false;
+    bool ok = false;
+    h.iterations = parti[1].toInt(&ok);
+    if (!ok || h.iterations < 1 || h.iterations > kIterazioniMassime)
+        return false;
+    const auto sale = QByteArray::fromBase64Encoding(parti[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = QByteArray::fromBase64Encoding(parti[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!sale || !key || sale.decoded.isEmpty() || key.decoded.size() != PasswordUtenti::kByteChiave)
+        return false;
+    h.sale = *sale;
+    h.chiave = *key;
+    return true;
+}
+
+} // namespace
+
+void SetIterazioniPassword(int iterations)
+{
+    g_iterazioni = iterations > 0 ? iterations : 0;
+}
+
+QString HashPassword(const QString &password)
+{
+    const int iterations = g_iterazioni > 0 ? g_iterazioni : PasswordUtenti::kIterazioni;
+    QByteArray sale(PasswordUtenti::kByteSale, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(sale.begin(), sale.end());
+    return QLatin1String(PasswordUtenti::kPrefisso) + QString::number(iterations) + QLatin1Char('$')
+        + QString::fromLatin1(sale.toBase64()) + QLatin1Char('$')
+        + QString::fromLatin1(chiave(password, sale, iterations).toBase64());
+}
+
+bool IsHashPassword(const QString &stored)
+{
+    HashLetto h;
+    return leggiHash(stored, h);
+}
+
+bool VerificaPassword(const QString &password, const QString &stored)
+{
+    HashLetto h;
+    if (!leggiHash(stored, h))
+        return false;
+    return uguali(chiave(password, h.sale, h.iterations), h.chiave);
+}
+
+EsitoCredenziali VerificaCredenziali(AppContext &ctx, const QString &user, const QString &password, QString *utente)
+{
+    // UT_UTENTE compares without regard to letter case, so one row at most
+    // answers any spelling of the name. Only the name reaches the statement:
+    // the password is checked here, and no message can show it.
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT UT_UTENTE, UT_PASSWORD FROM UTENTI WHERE UT_UTENTE=?"), {user}))
+        return EsitoCredenziali::ErroreDb;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (rs.IsNull(QStringLiteral("UT_PASSWORD")))
+            continue;
+        if (VerificaPassword(password, rs.Str(QStringLiteral("UT_PASSWORD")))) {
+            if (utente)
+                *utente = rs.Str(QStringLiteral("UT_UTENTE"));
+            return EsitoCredenziali::Valide;
+        }
+    }
+    return EsitoCredenziali::NonValide;
+}
+
+bool CambiaPassword(AppContext &ctx, const QString &user, const QString &password)
+{
+    return EseguiComando(ctx, QStringLiteral("UPDATE UTENTI SET UT_PASSWORD=? WHERE UT_UTENTE=?"),
+                         {HashPassword(password), user});
+}
+
+QString FileIniProgramma()
+{
+    return AppPaths::programFile(QLatin1String(kFileIniApplicazione));
+}
+
+bool FileLeggibileDaAltri(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return false;
+    return (fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
+}
+
+bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
+{
+    const QString file = FileIniProgramma();
+    const QString sezione = QLatin1String(ChiaviLogin::kSezione), chiaveIni = QLatin1String(ChiaviLogin::kAdminPassword);
+    const std::optional<QString> presente = GetPrivateProfileRawValue(sezione, chiaveIni, file);
+    if (!presente)
+        return false;
+    const QString password = GetPrivateProfileString(sezione, chiaveIni, QString(), file, kBufferIni);
+
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE=?"),
+                       {QLatin1String(ChiaviLogin::kAdmin)}))
+        return false;
+    if (rs.Eof())
+        return false;
+    const bool haPassword = IsHashPassword(rs.Str(QStringLiteral("UT_PASSWORD")));
+    rs.close();
+
+    bool impostata = false;
+    // An empty key gives no password: the administrator would otherwise be
+    // open to anyone.
+    if (!haPassword && !password.isEmpty()) {
+        if (!EseguiComando(ctx,
+                           QStringLiteral("UPDATE UTENTI SET UT_PASSWORD=? WHERE UT_UTENTE=? "
+                                          "AND (UT_PASSWORD IS NULL OR UT_PASSWORD NOT LIKE 'pbkdf2$%')"),
+                           {HashPassword(password), QLatin1String(ChiaviLogin::kAdmin)}))
+            return false;
+        impostata = true;
+    }
+    if (haPassword || impostata)
+        WritePrivateProfileString(sezione, chiaveIni, QString(), file);
+    return impostata;
+}

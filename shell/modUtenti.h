@@ -1,0 +1,72 @@
+// The users of the program and their passwords: the stored form of a
+// password, the check of a login, a password change and the administrator's
+// initial password taken from the installation.
+//
+// UT_PASSWORD never holds a password: it holds "pbkdf2$<iterations>$<salt>$<key>"
+// (PBKDF2-HMAC-SHA256, a random salt per password, salt and key in base64),
+// or Null for a user nobody can log in as yet. Passwords have always been
+// compared without regard to letter case, so the upper-cased password is what
+// gets hashed; a password typed in any mix of cases gives the same key.
+#pragma once
+
+#include "data/AppContext.h"
+
+#include <QString>
+
+namespace PasswordUtenti {
+constexpr int kIterazioni = 200000;   // about a fifth of a second per check
+constexpr int kByteSale = 16;
+constexpr int kByteChiave = 32;
+inline constexpr const char *kPrefisso = "pbkdf2$";
+}
+
+// The stored form of `password` (hashed upper-cased, with a new salt).
+QString HashPassword(const QString &password);
+// True when `password` is the one `stored` was made from, in any letter case.
+// A Null, empty or malformed stored value matches no password.
+bool VerificaPassword(const QString &password, const QString &stored);
+// True when `stored` has the stored form (it says nothing of the password).
+bool IsHashPassword(const QString &stored);
+// Tests make new hashes cheaper; 0 restores kIterazioni. Checking always uses
+// the count stored with the hash.
+void SetIterazioniPassword(int iterations);
+
+enum class EsitoCredenziali {
+    Valide,
+    NonValide,      // no such user, or the password does not match
+    ErroreDb,       // UTENTI could not be read; the access layer has told the user
+};
+
+// Checks a user name (letter case ignored, blanks kept) and a password.
+// `utente` receives the name as stored on success.
+EsitoCredenziali VerificaCredenziali(AppContext &ctx, const QString &user, const QString &password,
+                                     QString *utente = nullptr);
+
+// Stores `password` as the password of `user` (letter case of the name
+// ignored). False when the statement failed (the user has been told).
+bool CambiaPassword(AppContext &ctx, const QString &user, const QString &password);
+
+// The administrator's initial password comes from the installation: key
+// ADMINPASSWORD of section CONFIG in the program folder's Quindaro.ini. When
+// ADMIN has no password yet (the upgrade seeds it without one), the key's
+// value becomes its password. Once ADMIN has a password the key has done its
+// work and is removed from the file, so no password stays there in clear; a
+// key that cannot be removed is ignored from then on. Called by the start-up
+// after the schema upgrade, before the login. True when ADMIN got its
+// password now.
+bool ApplicaPasswordInizialeAdmin(AppContext &ctx);
+
+// The keys of the login in the program folder's Quindaro.ini.
+namespace ChiaviLogin {
+inline constexpr const char *kSezione = "CONFIG";
+inline constexpr const char *kAutoUsername = "AUTOUSERNAME";
+inline constexpr const char *kAutoPassword = "AUTOPASSWORD";
+inline constexpr const char *kAdminPassword = "ADMINPASSWORD";
+inline constexpr const char *kAdmin = "ADMIN";
+}
+
+// Path of the program folder's Quindaro.ini (found whatever its case).
+QString FileIniProgramma();
+// True when other users of the system may read the file (its group or
+// everyone has read permission): such a file must not hold a password.
+bool FileLeggibileDaAltri(const QString &path);

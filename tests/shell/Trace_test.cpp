@@ -1,0 +1,106 @@
+// The printer-traffic trace: the dump's exact layout, the switch, and the
+// lines it writes into a log.
+#include "shell/modDebug.h"
+
+#include "data/AppError.h"
+#include "shell/clsLogFile.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString logPath() { return QDir(TestEnv::programFolder()).filePath(QStringLiteral("FISKORA2.LOG")); }
+
+QByteArray leggi()
+{
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Trace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_log.setFileName(logPath());
+        m_log.setActive(true);
+        m_log.setSilent(true);
+    }
+    void TearDown() override { DebugAttivo() = false; }
+    clsLogFile m_log;
+};
+
+} // namespace
+
+TEST_F(Trace, DumpLayout)
+{
+    struct Caso { const char *nome; QByteArray frame; QStringList righe; };
+    const Caso casi[] = {
+        {"STX A B ETX", QByteArray("\x02" "AB\x03"),
+         {QStringLiteral("02 41 42 03") + QString(14, QLatin1Char(' ')) + QStringLiteral("--> STX A   B   ETX ")
+          + QString(16, QLatin1Char(' '))}},
+        {"eight characters: one full line", QByteArray("ABCDEFGH"),
+         {QStringLiteral("41 42 43 44 45 46 47 48  --> A   B   C   D   E   F   G   H   ")}},
+        {"nine characters: two lines", QByteArray("ABCDEFGHI"),
+         {QStringLiteral("41 42 43 44 45 46 47 48  --> A   B   C   D   E   F   G   H   "),
+          QStringLiteral("49") + QString(23, QLatin1Char(' ')) + QStringLiteral("--> I   ") + QString(28, QLatin1Char(' '))}},
+        {"blank, DEL and high codes", QByteArray(" \x7F\x80\xFF\t\x1B\x15\x06", 8),
+         {QStringLiteral("20 7F 80 FF 09 1B 15 06  -->     .   .   .   TAB ESC NAK ACK ")}},
+        {"empty frame", QByteArray(), {QStringLiteral(" ---> NESSUN MESSAGGIO <--- ")}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QStringList righe = DumpHex(c.frame);
+        EXPECT_EQ(righe, c.righe);
+        if (!c.frame.isEmpty()) {
+            for (const QString &r : righe)
+                EXPECT_EQ(r.size(), 61);
+        }
+    }
+
+    // Every control code has its name.
+    QByteArray controlli;
+    for (int i = 0; i < 32; ++i)
+        controlli.append(char(i));
+    const QString celle = [&] {
+        QString s;
+        for (const QString &r : DumpHex(controlli))
+            s += r.mid(29);
+        return s;
+    }();
+    EXPECT_EQ(celle, QStringLiteral("NUL SOH STX ETX EOT ENQ ACK BEL BS  TAB LF  VT  FF  CR  SO  SI  "
+                                    "DLE DC1 DC2 DC3 DC4 NAK SYN ETB CAN EM  SUB ESC FS  GS  RS  US  "));
+
+    // A frame far longer than a 16-bit count is dumped whole.
+    const QStringList lunghe = DumpHex(QByteArray(40001, 'Z'));
+    EXPECT_EQ(lunghe.size(), 5001);
+    EXPECT_TRUE(lunghe.last().startsWith(QStringLiteral("5A    ")));
+}
+
+TEST_F(Trace, SwitchedOffWritesNothing)
+{
+    DebugAttivo() = false;
+    DebugLog(QStringLiteral("comando"), &m_log);
+    DebugHex(QByteArray("\x02" "AB\x03"), &m_log);
+    DebugHex(QByteArray(), &m_log);
+    DebugErrore(AppError(60, QStringLiteral("Timeout")), &m_log);
+    EXPECT_FALSE(QFile::exists(logPath()));
+}
+
+TEST_F(Trace, LinesGoIntoTheLog)
+{
+    DebugAttivo() = true;
+    DebugLog(QStringLiteral("--> 1000"), &m_log);
+    // Characters as the serial port hands them over: one per byte.
+    DebugHex(QStringLiteral("\u0002€\u0003"), &m_log);
+    DebugHex(QString(), &m_log);
+    DebugErrore(AppError(8002, QStringLiteral("Numero di porta non valido")), &m_log);
+    DebugLog(QStringLiteral("niente log"), nullptr);
+    EXPECT_EQ(leggi(), QByteArray("--> 1000\r\n"
+                                  "02 80 03                 --> STX .   ETX                     \r\n"
+                                  " ---> NESSUN MESSAGGIO <--- \r\n"
+                                  "ERRORE --> Numero di porta non valido\r\n"));
+}
