@@ -69,8 +69,10 @@ void leggiRiga(AppContext &ctx, const Recordset &rs)
     ctx.AziendaCapitaleSociale = rs.hasField(QStringLiteral("AZ_CAPITALESOC"))
                                      ? rs.Money(QStringLiteral("AZ_CAPITALESOC")) : Currency();
     ctx.AziendaFeAbilitata = vero("AZ_FEABIL");
-    ctx.AziendaSocioUnico = testo("AZ_SOCIOUNICO") == QLatin1String("U");
-    ctx.AziendaInLiquidazione = testo("AZ_LIQUIDAZIONE") == QLatin1String("L");
+    // Older databases and imports carry the letters in either case.
+    ctx.AziendaSocioUnico = testo("AZ_SOCIOUNICO").trimmed().compare(QLatin1String("U"), Qt::CaseInsensitive) == 0;
+    ctx.AziendaInLiquidazione =
+        testo("AZ_LIQUIDAZIONE").trimmed().compare(QLatin1String("L"), Qt::CaseInsensitive) == 0;
     ctx.AziendaPrezziIvati = vero("AZ_PREZZIIVATI");
 }
 

@@ -96,6 +96,17 @@ TEST_F(Azienda, FirstSaveAddsTheOneRowAndRefreshesTheGlobals)
     ASSERT_TRUE(CaricaDatiAzienda(letto));
     EXPECT_EQ(letto.AziendaPartitaIva, QStringLiteral("01234567890"));
     EXPECT_TRUE(letto.AziendaInLiquidazione);
+
+    // Letters written by older versions or imports in lower case keep their
+    // meaning.
+    db.exec(QStringLiteral("UPDATE CONFIGURAZIONE SET AZ_SOCIOUNICO = 'u', AZ_LIQUIDAZIONE = 'l '"));
+    ASSERT_TRUE(CaricaDatiAzienda(letto));
+    EXPECT_TRUE(letto.AziendaSocioUnico);
+    EXPECT_TRUE(letto.AziendaInLiquidazione);
+    db.exec(QStringLiteral("UPDATE CONFIGURAZIONE SET AZ_SOCIOUNICO = 'm', AZ_LIQUIDAZIONE = 'n'"));
+    ASSERT_TRUE(CaricaDatiAzienda(letto));
+    EXPECT_FALSE(letto.AziendaSocioUnico);
+    EXPECT_FALSE(letto.AziendaInLiquidazione);
 }
 
 TEST_F(Azienda, ShareCapitalIsReadTheWayPeopleTypeIt)
