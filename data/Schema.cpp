@@ -68,7 +68,7 @@ std::vector<Tabella> costruisci()
                  {{"TM_CHIAVE", "TM_CODICE"}}});
 
     t.push_back({"UTENTI",
-                 {testo("UT_UTENTE", 10), testo("UT_PASSWORD", 10), {"UT_ADMIN", J::YesNo, 0, false, "0", false, 0}},
+                 {testo("UT_UTENTE", 10), testo("UT_PASSWORD", 255), {"UT_ADMIN", J::YesNo, 0, false, "0", false, 0}},
                  {{"UT_CHIAVE", "UT_UTENTE"}}});
 
     t.push_back({"PERMESSI", {testo("PE_UTENTE", 10), testo("PE_NOME", 20)}, {{"PE_CHIAVE", "PE_UTENTE, PE_NOME"}}});

@@ -615,13 +615,14 @@ void Aggiornamento::migrazioneD()
                          "AND upper(substr(CLI_PARTIVA, 3, 2)) <> upper(trim(CLI_NAZIONE))"));
 }
 
-// Migration E: the two VAT codes of gifts.
+// Migration E: the two VAT codes of gifts. They carry the detailed nature
+// "non soggette - altri casi": the exchange system refuses the bare N2.
 void Aggiornamento::migrazioneE()
 {
     if (esisteRiga(QStringLiteral("SELECT * FROM IVA WHERE IV_CODICE='OR'")))
         return;
     const QString ins = QStringLiteral(
-        "INSERT INTO IVA (IV_CODICE, IV_DESCRIZIONE, IV_ALIQUOTA, IV_NOTE, IV_REPARTO, IV_NATURA) VALUES (?, ?, 0, '', 4, 'N2')");
+        "INSERT INTO IVA (IV_CODICE, IV_DESCRIZIONE, IV_ALIQUOTA, IV_NOTE, IV_REPARTO, IV_NATURA) VALUES (?, ?, 0, '', 4, 'N2.2')");
     prova(ins, {QStringLiteral("OR"), QStringLiteral("Omaggio con rivalsa")});
     prova(ins, {QStringLiteral("OS"), QStringLiteral("Omaggio senza rivalsa")});
 }
@@ -889,8 +890,11 @@ bool Aggiornamento::passi()
     // 38
     if (manca(QStringLiteral("SELECT IV_NATURA FROM IVA")) && !aggiungiPattern("IVA", "IV_NATURA"))
         return false;
-    // 39 (every run)
-    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3' WHERE IV_ID IN (6, 7) AND IV_NATURA IS NULL"));
+    // 39 (every run): the intra-EU supply code and the export code get their
+    // detailed non-taxable natures (the exchange system refuses the bare N3).
+    // A nature already there, the shop's own choice included, stays.
+    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3.2' WHERE IV_ID=6 AND IV_NATURA IS NULL"));
+    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3.1' WHERE IV_ID=7 AND IV_NATURA IS NULL"));
     // 40
     if (manca(QStringLiteral("SELECT * from NATURA"))) {
         if (!fatalePattern(Schema::creaTabellaSql(*Schema::tabella(QStringLiteral("NATURA"))),

@@ -269,6 +269,10 @@ bool CheckErrorsFE::CheckErrors()
         MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CheckErrors") +
                 QLatin1String(" - ") + m_prefisso);
         return true;
+    } catch (...) {
+        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QStringLiteral("Errore imprevisto"), "CheckErrors") +
+                QLatin1String(" - ") + m_prefisso);
+        return true;
     }
     return m_risultato;
 }
@@ -341,6 +345,10 @@ bool CheckErrorsFE::CheckValue(const QString &label, const FeValore &value, bool
         return false;
     } catch (const std::exception &e) {
         MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CheckValue"));
+        m_risultato = true;
+        return false;
+    } catch (...) {
+        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QStringLiteral("Errore imprevisto"), "CheckValue"));
         m_risultato = true;
         return false;
     }
@@ -478,10 +486,11 @@ QString CheckErrorsFE::riscrivi(const QString &data)
 
 void CheckErrorsFE::trasmissione()
 {
+    // Each block sets its prefix before it reads the model, so that a member
+    // replaced by nothing is reported at the place that reads it.
+    prefisso("FatturaElettronicaHeader.DatiTrasmissione.IdTrasmittente.");
     const DatiTrasmissioneType &dt = need(need(m_fe.FatturaElettronicaHeader()).DatiTrasmissione());
     const IdTrasmittenteType &id = need(dt.IdTrasmittente());
-
-    prefisso("FatturaElettronicaHeader.DatiTrasmissione.IdTrasmittente.");
     if (id.IdPaese() != QLatin1String("IT"))
         aggiungi(L("IdPaese"), QStringLiteral("Il valore del paese del trasmittente deve essere IT"));
     // The code also names the file: letters and digits only.
@@ -566,11 +575,10 @@ void CheckErrorsFE::indirizzo(const IndirizzoType &ind, bool capObbligatorio)
 void CheckErrorsFE::cedente()
 {
     const FECodeTables &t = FEGlobal();
+    prefisso("FatturaElettronicaHeader.CedentePrestatore.Datianagrafici.IdFiscaleIva");
     const CedentePrestatoreType &cp = need(need(m_fe.FatturaElettronicaHeader()).CedentePrestatore());
     const auto da = cp.DatiAnagrafici();
     const IdFiscaleType &iva = need(need(da).IdFiscaleIVA());
-
-    prefisso("FatturaElettronicaHeader.CedentePrestatore.Datianagrafici.IdFiscaleIva");
     if (iva.IdPaese() != QLatin1String("IT"))
         aggiungi(L("IdPaese"), QStringLiteral("Il valore del paese del cedente/prestatore deve essere IT"));
     if (CheckValue(L("IdCodice"), iva.IdCodice(), true, 11, 16, "A"))
@@ -621,11 +629,10 @@ void CheckErrorsFE::cedente()
 void CheckErrorsFE::cessionario()
 {
     const FECodeTables &t = FEGlobal();
+    prefisso("FatturaElettronicaHeader.CessionarioCommittente.Datianagrafici.IdFiscaleIva");
     const CessionarioCommittenteType &cc = need(need(m_fe.FatturaElettronicaHeader()).CessionarioCommittente());
     const auto da = cc.DatiAnagrafici();
     const IdFiscaleType &iva = need(need(da).IdFiscaleIVA());
-
-    prefisso("FatturaElettronicaHeader.CessionarioCommittente.Datianagrafici.IdFiscaleIva");
     // With a VAT code the element is written, and its country is required.
     const bool ivaScritta = !iva.IdCodice().isEmpty();
     if (CheckValue(L("IdPaese"), iva.IdPaese(), ivaScritta, 2, 2, "A") && ivaScritta)
@@ -663,10 +670,9 @@ void CheckErrorsFE::cessionario()
 void CheckErrorsFE::datiGeneraliDocumento()
 {
     const FECodeTables &t = FEGlobal();
+    prefisso("FatturaElettronicaBody.DatiGenerali.DatiGeneraliDocumento.");
     const FatturaElettronicaBody &body = need(m_fe.FatturaElettronicaBody());
     DatiGeneraliDocumentoType &d = need(need(body.DatiGenerali()).DatiGeneraliDocumento());
-
-    prefisso("FatturaElettronicaBody.DatiGenerali.DatiGeneraliDocumento.");
     if (CheckValue(L("TipoDocumento"), d.TipoDocumento(), true, 4, 4, t.enumTipoDocumento)) {
         // Simplified invoices have a format of their own.
         const QString tipo = need(t.enumTipoDocumento).KeyOf(d.TipoDocumento());
@@ -797,9 +803,8 @@ void CheckErrorsFE::riferimenti(QString percorso, const DatiDocumentiCorrelati &
 
 void CheckErrorsFE::documentiCorrelati()
 {
-    const DatiGeneraliType &g = need(need(m_fe.FatturaElettronicaBody()).DatiGenerali());
-
     prefisso("DatiGenerali.DatiOrdineAcquisto");
+    const DatiGeneraliType &g = need(need(m_fe.FatturaElettronicaBody()).DatiGenerali());
     riferimenti(m_prefisso, *g.DatiOrdineAcquisto(), true, true);
     prefisso("DatiGenerali.DatiContratto");
     riferimenti(m_prefisso, *g.DatiContratto(), true, true);
@@ -889,10 +894,9 @@ void CheckErrorsFE::datiTrasporto()
 void CheckErrorsFE::beniServiziPagamento()
 {
     const FECodeTables &t = FEGlobal();
+    prefisso("FatturaElettronicaBody.DatiBeniServizi.DettaglioLinee");
     const FatturaElettronicaBody &body = need(m_fe.FatturaElettronicaBody());
     const DatiBeniServiziType &bs = need(body.DatiBeniServizi());
-
-    prefisso("FatturaElettronicaBody.DatiBeniServizi.DettaglioLinee");
     if (bs.DettaglioLinee()->Count() == 0)
         aggiungi(m_prefisso, QStringLiteral("Deve esserci almeno una riga di dettaglio"));
     for (const auto &ptr : *bs.DettaglioLinee()) {

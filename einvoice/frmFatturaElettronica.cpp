@@ -20,6 +20,12 @@ QPointer<frmFatturaElettronica> &caricata()
     return form;
 }
 
+frmFatturaElettronica::ExecHandler &execHandler()
+{
+    static frmFatturaElettronica::ExecHandler handler;
+    return handler;
+}
+
 QRect twips(int x, int y, int w, int h) { return QRect(x / kTwip, y / kTwip, w / kTwip, h / kTwip); }
 
 } // namespace
@@ -81,12 +87,48 @@ frmFatturaElettronica::frmFatturaElettronica()
     for (const vkpFatturaElettronica::ErrorRow &riga : m_fe->ErrorGridRows())
         FEView->ErrorGridRowAdded(riga.Campo, riga.Descrizione);
     FEView->ShowPage(m_fe->CurrentPage());
+    m_fe->setViewerHandler([this](vkpFatturaElettronica &) { MostraErrori(); });
+}
+
+frmFatturaElettronica::ExecHandler frmFatturaElettronica::SetExecHandler(ExecHandler handler)
+{
+    ExecHandler previous = std::move(execHandler());
+    execHandler() = std::move(handler);
+    return previous;
+}
+
+void frmFatturaElettronica::MostraErrori()
+{
+    if (m_modale)
+        return;
+    m_fe->UpdateInterface();
+    FEView->ShowPage(m_fe->CurrentPage());
+    m_modale = true;
+    m_chiusa = false;
+    struct Fine
+    {
+        bool &flag;
+        ~Fine() { flag = false; }
+    } fine{m_modale};
+    if (execHandler()) {
+        execHandler()(*this);
+    } else {
+        exec();
+        // However the modal run ended (fine, close box, Esc), the window is
+        // closed: it goes with its model, as closing it always does.
+        m_chiusa = true;
+    }
+    m_modale = false;
+    if (m_chiusa)
+        Unload();
 }
 
 frmFatturaElettronica::~frmFatturaElettronica()
 {
-    if (m_fe)
+    if (m_fe) {
         m_fe->setView(nullptr);
+        m_fe->setViewerHandler(nullptr);
+    }
     if (caricata() == this)
         caricata().clear();
 }
@@ -96,6 +138,10 @@ void frmFatturaElettronica::cmdFine_Click() { close(); }
 void frmFatturaElettronica::closeEvent(QCloseEvent *e)
 {
     QDialog::closeEvent(e);
-    if (e->isAccepted() && caricata() == this)
+    if (!e->isAccepted() || caricata() != this)
+        return;
+    if (m_modale)
+        m_chiusa = true;
+    else
         Unload();
 }

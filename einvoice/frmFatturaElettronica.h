@@ -9,6 +9,7 @@
 #include "einvoice/vkpFatturaElettronica.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class vkMultiButton;
@@ -31,6 +32,17 @@ public:
     vkpFatturaElettronicaView *FEView = nullptr;
     vkMultiButton *cmdFine = nullptr;
 
+    // What the control's CreateXML calls when it wrote no file: the pages
+    // filled from the model, then the window shown modally on the page the
+    // control chose (the error page). Closing the window during the modal
+    // run unloads it once the run has returned, not under the caller's feet.
+    void MostraErrori();
+
+    // The modal run of MostraErrori; tests install one that looks at the
+    // window instead of waiting for a person. Returns the previous one.
+    using ExecHandler = std::function<void(frmFatturaElettronica &)>;
+    static ExecHandler SetExecHandler(ExecHandler handler);
+
 public slots:
     void cmdFine_Click();
 
@@ -41,4 +53,6 @@ private:
     frmFatturaElettronica();
 
     std::unique_ptr<vkpFatturaElettronica> m_fe;
+    bool m_modale = false;
+    bool m_chiusa = false;
 };

@@ -6,6 +6,7 @@
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "einvoice/CheckedDateEdit.h"
+#include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/frmDatoFe.h"
 #include "einvoice/frmFatturaElettronica.h"
@@ -28,6 +29,17 @@ const char *const kCodiceNessuno = "0000000";
 constexpr double kPassiGiorno = 600000.0;
 constexpr double kPassiBase = 26034000000.0;
 constexpr double kScala = 10000000000.0;
+
+const char *const kPaeseItalia = "IT";
+const char *const kCapEstero = "00000";
+
+// A country code as the country table spells it (its keys are capitals); a
+// code the table lacks goes in capitals, for the checks to refuse.
+QString codicePaese(const QString &code)
+{
+    const QString key = FEGlobal().enumPaesi->KeyOf(code);
+    return key.isEmpty() ? code.toUpper() : key;
+}
 
 // Kinds of public-administration reference, numbered as the dialog's options.
 enum class TipoRif { Nessuno = -1, Ordine = 0, Contratto = 1, Convenzione = 2 };
@@ -274,20 +286,25 @@ void Raccolta::cessionario(Recordset &cli)
     }
     const QString partitaIva = TrimBlanks(cli.Str(QStringLiteral("CLI_PARTIVA")));
     if (!partitaIva.isEmpty()) {
-        richiesto(da.IdFiscaleIVA()).setIdPaese(TrimBlanks(cli.Str(QStringLiteral("CLI_RESFISC"))));
+        richiesto(da.IdFiscaleIVA()).setIdPaese(codicePaese(TrimBlanks(cli.Str(QStringLiteral("CLI_RESFISC")))));
         richiesto(da.IdFiscaleIVA()).setIdCodice(partitaIva);
     } else {
         da.setCodiceFiscale(TrimBlanks(cli.Str(QStringLiteral("CLI_CODFIS"))));
     }
+    // The country is stored as its two-letter code; a value in the form of
+    // a list entry, "ITALIA (IT)", gives the code in its parentheses.
+    const QString memorizzata = TrimBlanks(cli.Str(QStringLiteral("CLI_NAZIONE")));
+    const QString nazione =
+        codicePaese(memorizzata.size() < 3 ? memorizzata.left(2) : memorizzata.right(3).left(2));
     IndirizzoType &sede = richiesto(cc.Sede());
-    sede.setCAP(TrimBlanks(cli.Str(QStringLiteral("CLI_CAP"))));
+    // A foreign address has no Italian postcode: the format wants five
+    // digits, and the exchange system takes "00000" for any foreign one.
+    const bool estero = !nazione.isEmpty() && nazione != QLatin1String(kPaeseItalia);
+    sede.setCAP(estero ? QString::fromLatin1(kCapEstero) : TrimBlanks(cli.Str(QStringLiteral("CLI_CAP"))));
     sede.setComune(TrimBlanks(cli.Str(QStringLiteral("CLI_CITTA"))));
     sede.setIndirizzo(TrimBlanks(cli.Str(QStringLiteral("CLI_INDIRIZZO"))));
     sede.setProvincia(TrimBlanks(cli.Str(QStringLiteral("CLI_PROVINCIA"))));
-    // The country is stored as its two-letter code; a value in the form of
-    // a list entry, "ITALIA (IT)", gives the code in its parentheses.
-    const QString nazione = TrimBlanks(cli.Str(QStringLiteral("CLI_NAZIONE")));
-    sede.setNazione(nazione.size() < 3 ? nazione.left(2) : nazione.right(3).left(2));
+    sede.setNazione(nazione);
 }
 
 } // namespace

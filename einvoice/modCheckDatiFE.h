@@ -26,8 +26,10 @@ bool CheckEmail(const QString &address);
 //   failed (reported); the issuing code releases its locks and stops.
 //
 // A recipient code and PEC typed into the dialog are stored in the customer
-// record at once and stay there whatever happens afterwards. IdTesDoc 0 or
-// less means there is no document record to take references from.
+// record at once and stay there whatever happens afterwards, trimmed, the
+// code in capitals. IdTesDoc 0 or less means there is no document record to
+// take references from. Country codes go into the header as the country
+// table spells them; a customer outside Italy gets the postcode "00000".
 bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, qint32 IdCliente, const QString &Messaggio, bool &EmettiFE,
                  qint32 IdTesDoc);
 

@@ -362,6 +362,31 @@ bool vkpFatturaElettronica::CreateXML()
         ~Fine() { flag = false; }
     } fine{m_inCreateXml};
 
+    const bool scritto = createXmlTrapped();
+    if (!scritto && m_viewerHandler) {
+        // Still inside the run: a CreateXML asked for while the window is
+        // open is refused at once.
+        try {
+            m_viewerHandler(*this);
+        } catch (const AppError &e) {
+            MsgBoxW(testoErrore(e.number(), e.description(), "CreateXML", m_step, true));
+        } catch (const std::exception &e) {
+            MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CreateXML",
+                                m_step, true));
+        }
+    }
+    return scritto;
+}
+
+vkpFatturaElettronica::ViewerHandler vkpFatturaElettronica::setViewerHandler(ViewerHandler handler)
+{
+    ViewerHandler previous = std::move(m_viewerHandler);
+    m_viewerHandler = std::move(handler);
+    return previous;
+}
+
+bool vkpFatturaElettronica::createXmlTrapped()
+{
     m_step.clear();
     if (CheckErrors()) {
         m_lastXmlFileName.clear();

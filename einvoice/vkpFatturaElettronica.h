@@ -90,7 +90,18 @@ public:
     // the file is on disk, complete, under LastXMLFileName. The wait for
     // another workstation's lock lets events run; a call made meanwhile
     // returns False at once and changes nothing.
+    //
+    // A run that writes no file (errors found, the progressive refused, a
+    // run-time error) ends by handing the control to its viewer handler,
+    // which the host window installs: the pages are filled and the window
+    // shown modally on the error page before CreateXML returns False. The
+    // caller therefore neither fills nor shows the pages again.
     bool CreateXML();
+
+    // What CreateXML does with a run that wrote no file; none by default (a
+    // control without a host window only reports). Returns the previous one.
+    using ViewerHandler = std::function<void(vkpFatturaElettronica &)>;
+    ViewerHandler setViewerHandler(ViewerHandler handler);
 
     // The validation through the installed handler. An error inside it, or
     // no handler at all, counts as errors found: nothing unchecked is written.
@@ -119,6 +130,7 @@ public:
 
 private:
     void setUp();
+    bool createXmlTrapped();
     bool createXml();
     void refuse(const QString &descrizione);
 
@@ -132,6 +144,7 @@ private:
     QVector<ErrorRow> m_errorRows;
     int m_currentPage = PaginaErrori;
     FeControlView *m_view = nullptr;
+    ViewerHandler m_viewerHandler;
     bool m_inCreateXml = false;
 };
 

@@ -13,5 +13,30 @@ if [ ! -e "$data/quindaro" ]; then
     [ -e "$data/$(basename "$f")" ] || cp "$f" "$data/"
   done
   chmod u+w "$data"/*
+  if [ -z "${1:-}" ]; then
+    # The demo shop: a company record, so the first start goes straight to
+    # the login, and a fresh administrator password, shown once here.
+    sqlite3 "$data/quindaro" "INSERT INTO CONFIGURAZIONE (AZ_Nome, AZ_Indirizzo, AZ_CAP, AZ_CITTA, AZ_PARTIVA) \
+      VALUES ('Bottega Demo', 'Via Roma 1', '20121', 'Milano', '01234567890')"
+    password="$(tr -dc 'a-z0-9' </dev/urandom | head -c 10 || true)"
+    python3 - "$here/build/bin/Quindaro.ini" "$password" <<'PY'
+import os, sys
+path, password = sys.argv[1], sys.argv[2]
+lines = open(path, encoding='cp1252').read().splitlines() if os.path.exists(path) else []
+lines = [l for l in lines if not l.upper().startswith('ADMINPASSWORD=')]
+at = next((i + 1 for i, l in enumerate(lines) if l.strip().upper() == '[CONFIG]'), None)
+if at is None:
+    lines += ['[CONFIG]']
+    at = len(lines)
+lines.insert(at, 'ADMINPASSWORD=' + password)
+fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+with os.fdopen(fd, 'w', encoding='cp1252', newline='') as f:
+    f.write('\r\n'.join(lines) + '\r\n')
+os.chmod(path, 0o600)
+PY
+    echo "Demo shop created in $data."
+    echo "Log in as ADMIN with the password: $password"
+    echo "(shown only now; delete $data to start a new demo shop)"
+  fi
 fi
 exec "$here/build/bin/quindaro-pos" "$data"

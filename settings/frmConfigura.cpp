@@ -17,6 +17,7 @@
 #include "settings/CodiciIva.h"
 #include "settings/ConfiguraAzienda.h"
 #include "settings/ConfiguraDefault.h"
+#include "shell/frmUtenti.h"
 #include "shell/modLingua.h"
 
 #include <QCheckBox>
@@ -297,10 +298,9 @@ void frmConfigura::creaControlli()
     cmdConfermaDefault = pulsante(this, "cmdConfermaDefault", "conferma default", QRect(456, 542, 392, 30));
     cmdEsci = pulsante(this, "cmdEsci", "esci da configurazione", QRect(456, 582, 392, 30));
 
-    // The users window and the table import/export window belong to other
-    // parts of the program that this build does not have yet: their buttons
-    // stay visible but cannot be pressed.
-    cmdUtenti->setEnabled(false);
+    // The table import/export window belongs to a part of the program that
+    // this build does not have yet: its button stays visible but cannot be
+    // pressed.
     cmdImportExport->setEnabled(false);
     // The printer set-up hands its new facade to the main window; without
     // that window there is nothing to hand it to.
@@ -699,7 +699,10 @@ void frmConfigura::confermaDefault()
 
 void frmConfigura::cmdUtenti_Click()
 {
-    // No users window in this build: the button is disabled (see creaControlli).
+    // Only a user with the right CONFIGURA reaches this window, and the users
+    // window does not offer that right: the main window's check suffices.
+    frmUtenti dlg(m_ctx, this);
+    dlg.exec();
 }
 
 void frmConfigura::cmdImportExport_Click()

@@ -55,6 +55,9 @@ constexpr int kNero = 0;
 constexpr int kAltezzaBarra = 1015;
 constexpr int kLarghezzaMinima = 12450;
 constexpr int kAltezzaMinima = 6000;
+// The normal size: every toolbar button clear of the right-hand group.
+constexpr int kLarghezzaBarra = 15000;
+constexpr int kAltezzaNormale = 9000;
 // Gaps of the right-hand group, in twips.
 constexpr int kMargineDestro = 300;
 constexpr int kSpazioLingua = 100;
@@ -147,6 +150,9 @@ frmMenu::frmMenu(AppContext &ctx, frmSplash *splash, QWidget *parent)
     setObjectName(QStringLiteral("frmMenu"));
     setWindowIcon(iconaProgramma());
     setMinimumSize(px(kLarghezzaMinima), px(kAltezzaMinima));
+    // The frame opens maximised; its normal size, used when it is restored
+    // (or where nothing maximises it), holds the whole toolbar.
+    resize(px(kLarghezzaBarra), px(kAltezzaNormale));
     creaControlli();
     Ecr().Comm1 = &Comm1;
     aggiornaComandi();

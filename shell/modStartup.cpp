@@ -8,6 +8,7 @@
 #include "data/modGlobal.h"
 #include "data/modPaesi.h"
 #include "data/modUpgrade.h"
+#include "einvoice/CheckErrorsFE.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/modFiskora.h"
 #include "platform/AppPaths.h"
@@ -130,6 +131,7 @@ void CollegaServizi()
 {
     SetTraduci([](const QString &key) { return Traduci(key); });
     frmAddBarcode::Collega();
+    CheckErrorsFE::Install();
     SetPlayWave([](const QString &path, bool async) { PlayWave(path, async); });
     Ecr().ScriviLog = [](const QString &riga) {
         if (logCondiviso())
@@ -193,7 +195,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
             FineImmediata(CodiceUscita::kRifiuto);
             return EsitoAvvio::Terminato;
         }
-        SetPercorsoIniDati(ctx.PercorsoDati + QStringLiteral("quindaro.ini"));
+        SetPercorsoIniDati(ctx.PercorsoDati + QLatin1String(kFileIniApplicazione));
 
         passo() = QStringLiteral("check DB");
         // Holding quindaro.ldb tells a closing program that this one has the

@@ -55,7 +55,8 @@ enum class EsitoAvvio {
 };
 
 // Installs what the data layer and the other parts take from the shell: the
-// language look-up, the barcode dialog of the article look-up and the sound.
+// language look-up, the barcode dialog of the article look-up, the sound,
+// the electronic invoice's checks and the facade's log line.
 void CollegaServizi();
 
 // The start-up on the given command line. On Avviato `menu` holds the open

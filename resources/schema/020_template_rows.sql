@@ -44,8 +44,8 @@ INSERT INTO CAUMAG (CAM_CAU_ID, CAM_TM_CODICE, CAM_SEGNO) VALUES
     (21, 1, 1);
 
 -- VAT codes. Rows 6 and 7 are the non-taxable codes the upgrade gives the
--- nature N3; their codes are the defaults proposed for customers inside and
--- outside the EU. The exempt code gets its nature from the company settings.
+-- natures N3.2 (intra-EU supply) and N3.1 (export); their codes are the
+-- defaults proposed for customers inside and outside the EU. The exempt code gets its nature from the company settings.
 INSERT INTO IVA (IV_ID, IV_CODICE, IV_DESCRIZIONE, IV_ALIQUOTA, IV_NOTE) VALUES
     (1, '22', 'Aliquota ordinaria 22%', 22, ''),
     (2, '10', 'Aliquota ridotta 10%', 10, ''),

@@ -141,11 +141,12 @@ TEST_F(AggiornaDBTest, FirstStartOnTheTemplateBuildsTheWholeSchema)
     EXPECT_EQ(tipoDichiarato(db.conn(), QStringLiteral("NATURA"), QStringLiteral("NA_CODICE")), QStringLiteral("TEXT(5)|0"));
     EXPECT_EQ(tipoDichiarato(db.conn(), QStringLiteral("IVA"), QStringLiteral("IV_NATURA")), QStringLiteral("TEXT(5)|0"));
 
-    // VAT codes: the non-taxable rows 6 and 7 get N3, the gift codes are added.
+    // VAT codes: the non-taxable rows 6 and 7 get N3.2 and N3.1, the gift
+    // codes are added with N2.2; no seeded row keeps a bare N2, N3 or N6.
     EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, IFNULL(IV_NATURA, '-') FROM IVA ORDER BY IV_ID")),
               (QStringList{QStringLiteral("1|22|1|-"), QStringLiteral("2|10|1|-"), QStringLiteral("3|05|1|-"),
-                           QStringLiteral("4|04|1|-"), QStringLiteral("5|E10|1|-"), QStringLiteral("6|41|1|N3"),
-                           QStringLiteral("7|08|1|N3"), QStringLiteral("8|OR|4|N2"), QStringLiteral("9|OS|4|N2")}));
+                           QStringLiteral("4|04|1|-"), QStringLiteral("5|E10|1|-"), QStringLiteral("6|41|1|N3.2"),
+                           QStringLiteral("7|08|1|N3.1"), QStringLiteral("8|OR|4|N2.2"), QStringLiteral("9|OS|4|N2.2")}));
 
     // The cost of the last load, which every stock movement writes.
     EXPECT_TRUE(db.conn().hasColumn(QStringLiteral("MAGAZZINO"), QStringLiteral("MG_PR_ULT_CAR")));
@@ -503,7 +504,7 @@ TEST_F(AggiornaDBTest, OlderDatabaseWithDataIsBroughtUpToDate)
     // counter goes on after the highest number ever used.
     EXPECT_EQ(tipoDichiarato(db.conn(), QStringLiteral("IVA"), QStringLiteral("IV_NATURA")), QStringLiteral("TEXT(5)|0"));
     EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, IFNULL(IV_NATURA, '-') FROM IVA WHERE IV_ID>=5 ORDER BY IV_ID")),
-              (QStringList{QStringLiteral("5|E10|1|N4"), QStringLiteral("6|41|2|N3"), QStringLiteral("7|08|1|N3"),
+              (QStringList{QStringLiteral("5|E10|1|N4"), QStringLiteral("6|41|2|N3"), QStringLiteral("7|08|1|N3.1"),
                            QStringLiteral("8|OR|4|N2"), QStringLiteral("9|OS|4|N2")}));
     db.exec(QStringLiteral("INSERT INTO IVA (IV_CODICE) VALUES ('NEW')"));
     EXPECT_EQ(q(QStringLiteral("SELECT IV_ID FROM IVA WHERE IV_CODICE='NEW'")), QStringList{QStringLiteral("11")});

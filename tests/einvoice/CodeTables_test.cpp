@@ -1,8 +1,10 @@
 // The e-invoice code tables: the fixed rows, look-ups that ignore letter case
 // but give back the table's own code, and the two tables read from the data
-// folder.
+// folder, and the natures the seeded VAT codes of a new shop carry.
 #include "data/AppContext.h"
+#include "data/modUpgrade.h"
 #include "einvoice/FEGlobal.h"
+#include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -259,4 +261,33 @@ TEST_F(CodeTables, ShippedFilesGiveEveryCountryAndProvince)
                          {"SU", "Sud Sardegna"}, {"AO", "Aosta"}, {"VB", "Verbano-Cusio-Ossola"}};
     for (const Caso &c : casi)
         EXPECT_EQ(province.DescriptionOf(QString::fromUtf8(c.key)), QString::fromUtf8(c.name)) << c.key;
+}
+
+// A new shop's VAT codes: every nature a seeded code carries is a code of the
+// nature table, and none is one of the bare N2, N3, N6 the exchange system
+// has refused since 2021 (the gift codes, the intra-EU supply and the export
+// code carry the detailed ones their descriptions call for).
+TEST(SeededVatCodes, CarryOnlyNaturesTheExchangeSystemAccepts)
+{
+    ShopDb db;
+    AppContext ctx;
+    ASSERT_TRUE(ctx.Conn.open(db.path()));
+    SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
+    ASSERT_TRUE(AggiornaDB(ctx));
+    SetPasswordInizialeAdmin(nullptr);
+    InitFEGlobal(TestEnv::dataFolder());
+
+    const QStringList nature =
+        db.scalar(QStringLiteral("SELECT group_concat(r, ',') FROM (SELECT IV_CODICE || '|' || IV_NATURA AS r "
+                                 "FROM IVA WHERE IFNULL(IV_NATURA, '') <> '' ORDER BY IV_CODICE)"))
+            .toString()
+            .split(QLatin1Char(','));
+    EXPECT_EQ(nature, (QStringList{QStringLiteral("08|N3.1"), QStringLiteral("41|N3.2"), QStringLiteral("OR|N2.2"),
+                                   QStringLiteral("OS|N2.2")}));
+    for (const QString &riga : std::as_const(nature)) {
+        SCOPED_TRACE(riga.toStdString());
+        const QString codice = riga.section(QLatin1Char('|'), 1);
+        EXPECT_EQ(FEGlobal().enumNatura->KeyOf(codice), codice);
+        EXPECT_FALSE(QStringList({QStringLiteral("N2"), QStringLiteral("N3"), QStringLiteral("N6")}).contains(codice));
+    }
 }

@@ -393,6 +393,20 @@ TEST_F(GatheringTest, SellerAndBuyer)
     EXPECT_EQ(cc->DatiAnagrafici()->CodiceFiscale(), QStringLiteral("RSSNNA80A41H501X"));
     EXPECT_EQ(cc->DatiAnagrafici()->IdFiscaleIVA()->IdCodice(), QString());
     EXPECT_EQ(cc->Sede()->Nazione(), QString());
+
+    // A foreign company typed in small letters: the country codes in the
+    // table's capitals, and the postcode every foreign address gets.
+    const qint32 estero = cliente({{"CLI_RAGSOC", QStringLiteral("Müller GmbH")}, {"CLI_ISAZIENDA", -1},
+                                  {"CLI_FATELE", -1}, {"CLI_IDUNI", QStringLiteral("XXXXXXX")},
+                                  {"CLI_PARTIVA", QStringLiteral("123456789")}, {"CLI_RESFISC", QStringLiteral("de")},
+                                  {"CLI_CAP", QStringLiteral("80331")}, {"CLI_CITTA", QStringLiteral("München")},
+                                  {"CLI_NAZIONE", QStringLiteral(" de")}});
+    ASSERT_TRUE(gather(estero, emetti));
+    cc = fe().FatturaElettronicaHeader()->CessionarioCommittente();
+    EXPECT_EQ(cc->DatiAnagrafici()->IdFiscaleIVA()->IdPaese(), QStringLiteral("DE"));
+    EXPECT_EQ(cc->Sede()->Nazione(), QStringLiteral("DE"));
+    EXPECT_EQ(cc->Sede()->CAP(), QStringLiteral("00000"));
+    EXPECT_EQ(cc->Sede()->Comune(), QStringLiteral("München"));
     EXPECT_TRUE(driver.pagine.isEmpty());
 }
 
@@ -613,7 +627,8 @@ TEST_F(GatheringTest, OrderPageOffersTheLastKindInTheModel)
 }
 
 // A gathered header, with a small body, written and checked against the
-// official schema: a company customer and a public administration.
+// official schema: a company, a private, a foreign and a public-administration
+// customer.
 TEST_F(GatheringTest, GatheredHeadersPassTheSchema)
 {
     const qint32 azienda = clienteFe(QStringLiteral("abc1234"), QVariant());
@@ -623,10 +638,15 @@ TEST_F(GatheringTest, GatheredHeadersPassTheSchema)
                                    {"CLI_INDIRIZZO", QStringLiteral("Via Verdi 3")}, {"CLI_PROVINCIA", QStringLiteral("TO")},
                                    {"CLI_NAZIONE", QStringLiteral("IT")}});
     const qint32 pa = clienteFe(QStringLiteral("0000000"), QStringLiteral("?"));
+    const qint32 estero = cliente({{"CLI_RAGSOC", QStringLiteral("Dupont SA")}, {"CLI_ISAZIENDA", -1},
+                                  {"CLI_FATELE", -1}, {"CLI_IDUNI", QStringLiteral("XXXXXXX")},
+                                  {"CLI_PARTIVA", QStringLiteral("12345678901")}, {"CLI_RESFISC", QStringLiteral("fr")},
+                                  {"CLI_CAP", QStringLiteral("F-75001")}, {"CLI_CITTA", QStringLiteral("Paris")},
+                                  {"CLI_INDIRIZZO", QStringLiteral("Rue de Rivoli 1")}, {"CLI_NAZIONE", QStringLiteral("fr")}});
     driver.queue(confermaPec(" ufy9mh ", ""));
     driver.queue(confermaOrdine("ORD/2024-7"));
     int n = 0;
-    for (qint32 id : {azienda, privato, pa}) {
+    for (qint32 id : {azienda, privato, estero, pa}) {
         SCOPED_TRACE(id);
         bool emetti = false;
         ASSERT_TRUE(gather(id, emetti, documento(QStringLiteral("ordine di acquisto"))));

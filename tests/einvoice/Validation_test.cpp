@@ -237,18 +237,24 @@ protected:
         return out;
     }
 
-    // The model as the writer writes it, run through the schema: "" when
-    // accepted; the writer's own refusal counts as refused.
-    QString schemaVerdict()
+    // The model as the writer writes it; `refusal` gets the writer's own
+    // refusal, if any.
+    QString writtenXml(QString *refusal = nullptr)
     {
         QString step;
         FeXmlWriter writer(step);
-        QString xml;
         try {
-            xml = writer.Build(fe->FatturaElettronicaHeader().get(), fe->FatturaElettronicaBody().get());
+            return writer.Build(fe->FatturaElettronicaHeader().get(), fe->FatturaElettronicaBody().get());
         } catch (const AppError &e) {
-            return QStringLiteral("writer: ") + e.description();
+            if (refusal)
+                *refusal = QStringLiteral("writer: ") + e.description();
+            return QString();
         }
+    }
+
+    // `xml` run through the schema: "" when accepted.
+    QString schemaVerdictOf(const QString &xml)
+    {
         const QString path = m_tmp.filePath(QStringLiteral("IT01234567890_%1.xml").arg(++m_files));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
@@ -256,6 +262,15 @@ protected:
         f.write(xml.toUtf8());
         f.close();
         return schemaErrors(path);
+    }
+
+    // The model as the writer writes it, run through the schema: "" when
+    // accepted; the writer's own refusal counts as refused.
+    QString schemaVerdict()
+    {
+        QString refusal;
+        const QString xml = writtenXml(&refusal);
+        return refusal.isEmpty() ? schemaVerdictOf(xml) : refusal;
     }
 
     QTemporaryDir m_tmp;
@@ -649,6 +664,9 @@ TEST_F(ValidationTest, MutationsGiveTheirLabelAndMessage)
          "FatturaElettronicaHeader.CedentePrestatore.IscrizioneREA.CapitaleSociale", kLunghezza, true},
         {"simplified invoice type", [&](H &, B &b) { documento(b)->setTipoDocumento("td07"); }, dgd + "TipoDocumento",
          u8("Valore non valido: TD07 (documento semplificato) non è ammesso nella fattura ordinaria"), true},
+        {"simplified credit note type", [&](H &, B &b) { documento(b)->setTipoDocumento("TD08"); },
+         dgd + "TipoDocumento",
+         u8("Valore non valido: TD08 (documento semplificato) non è ammesso nella fattura ordinaria"), true},
         {"document date before 1970", [&](H &, B &b) { documento(b)->setData("1969-12-31"); }, dgd + "Data",
          u8("campo data non valido"), true},
         {"document number with a degree sign", [&](H &, B &b) { documento(b)->setNumero(u8("N°15")); },
@@ -755,6 +773,50 @@ TEST_F(ValidationTest, MutationsGiveTheirLabelAndMessage)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
+// Codes and country or province letters typed in lower case pass the checks
+// (the tables ignore case); the writer writes the table's own key or
+// capitals, the only form the schema takes. Each row shows the written form
+// in the file and the schema refusing the same file with the code as typed.
+TEST_F(ValidationTest, CodesTypedInLowerCaseAreWrittenInTheFormTheSchemaTakes)
+{
+    ASSERT_FALSE(run());
+    const QString xml = writtenXml();
+    ASSERT_EQ(schemaVerdictOf(xml), QString());
+    struct Caso
+    {
+        const char *written, *typed;
+    };
+    const Caso casi[] = {
+        {"<IdPaese>IT</IdPaese>", "<IdPaese>it</IdPaese>"},
+        {"<Nazione>IT</Nazione>", "<Nazione>it</Nazione>"},
+        {"<Provincia>MI</Provincia>", "<Provincia>mi</Provincia>"},
+        {"<Ufficio>MI</Ufficio>", "<Ufficio>mi</Ufficio>"},
+        {"<RegimeFiscale>RF01</RegimeFiscale>", "<RegimeFiscale>rf01</RegimeFiscale>"},
+        {"<SocioUnico>SU</SocioUnico>", "<SocioUnico>su</SocioUnico>"},
+        {"<StatoLiquidazione>LN</StatoLiquidazione>", "<StatoLiquidazione>ln</StatoLiquidazione>"},
+        {"<CodiceDestinatario>ABC1234</CodiceDestinatario>", "<CodiceDestinatario>abc1234</CodiceDestinatario>"},
+        {"<TipoDocumento>TD01</TipoDocumento>", "<TipoDocumento>td01</TipoDocumento>"},
+        {"<TipoRitenuta>RT02</TipoRitenuta>", "<TipoRitenuta>rt02</TipoRitenuta>"},
+        {"<CausalePagamento>A</CausalePagamento>", "<CausalePagamento>a</CausalePagamento>"},
+        {"<TipoCassa>TC22</TipoCassa>", "<TipoCassa>tc22</TipoCassa>"},
+        {"<Tipo>SC</Tipo>", "<Tipo>sc</Tipo>"},
+        {"<TipoResa>EXW</TipoResa>", "<TipoResa>exw</TipoResa>"},
+        {"<TipoCessionePrestazione>AC</TipoCessionePrestazione>",
+         "<TipoCessionePrestazione>ac</TipoCessionePrestazione>"},
+        {"<Natura>N4</Natura>", "<Natura>n4</Natura>"},
+        {"<EsigibilitaIVA>I</EsigibilitaIVA>", "<EsigibilitaIVA>i</EsigibilitaIVA>"},
+        {"<CondizioniPagamento>TP01</CondizioniPagamento>", "<CondizioniPagamento>tp01</CondizioniPagamento>"},
+        {"<ModalitaPagamento>MP05</ModalitaPagamento>", "<ModalitaPagamento>mp05</ModalitaPagamento>"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.written);
+        EXPECT_TRUE(xml.contains(QLatin1String(c.written)));
+        QString asTyped = xml;
+        asTyped.replace(QLatin1String(c.written), QLatin1String(c.typed));
+        EXPECT_NE(schemaVerdictOf(asTyped), QString()) << "the schema takes the code as typed";
+    }
+}
+
 TEST_F(ValidationTest, NameRulesCanBreakTwiceAndRepeatedItemsRepeatTheirErrors)
 {
     auto an = header().CessionarioCommittente()->DatiAnagrafici()->Anagrafica();
@@ -825,7 +887,10 @@ TEST_F(ValidationTest, AnInterruptedRunCountsAsErrorsFoundAndStopsTheFile)
         {"carrier without name",
          [this] { trasporto().DatiAnagraficiVettore()->setAnagrafica(nullptr); },
          QStringLiteral("FatturaElettronicaBody.DatiGenerali.DatiTrasporto.DatiAnagraficiVettore.Anagrafica.")},
-        {"no header", [this] { fe->setFatturaElettronicaHeader(nullptr); }, QString()},
+        {"no header", [this] { fe->setFatturaElettronicaHeader(nullptr); },
+         QStringLiteral("FatturaElettronicaHeader.DatiTrasmissione.IdTrasmittente.")},
+        {"no goods and services", [this] { fe->FatturaElettronicaBody()->setDatiBeniServizi(nullptr); },
+         QStringLiteral("FatturaElettronicaBody.DatiBeniServizi.DettaglioLinee")},
     };
     fe->setXMLPath(CartellaDocumentiElettronici(TestEnv::dataFolder()));
     for (const Caso &c : casi) {
@@ -845,5 +910,24 @@ TEST_F(ValidationTest, AnInterruptedRunCountsAsErrorsFoundAndStopsTheFile)
         EXPECT_TRUE(fe->LastXMLFileName().isEmpty());
     }
     EXPECT_FALSE(QDir(fe->XMLPath()).exists() && !QDir(fe->XMLPath()).isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("Quindaro.ini"))));
+}
+
+// The shell installs the checks at start-up; installing them again changes
+// nothing, and a control without them lets nothing through.
+TEST_F(ValidationTest, InstalledTwiceOrNotAtAll)
+{
+    CheckErrorsFE::Install();
+    CheckErrorsFE::Install();
+    header().DatiTrasmissione()->setProgressivoInvio(QString());
+    EXPECT_TRUE(run());
+    EXPECT_EQ(errors(), (std::vector<Errore>{{"ProgressivoInvio", "valore non valido"}}));
+
+    reset();
+    vkpFatturaElettronica::SetCheckErrorsHandler(nullptr);
+    fe->setXMLPath(CartellaDocumentiElettronici(TestEnv::dataFolder()));
+    EXPECT_TRUE(run());
+    EXPECT_FALSE(fe->CreateXML());
+    EXPECT_TRUE(fe->LastXMLFileName().isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("Quindaro.ini"))));
 }

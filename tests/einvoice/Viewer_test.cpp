@@ -4,16 +4,19 @@
 // references, delivery notes, instalments, the error grid), a filling that
 // stops at an unknown code, and the window's one-instance life.
 #include "controls/button/vkMultiButton.h"
+#include "einvoice/CheckErrorsFE.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/frmFatturaElettronica.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
 #include "platform/iGrid.h"
 #include "support/TestEnv.h"
+#include "tests/einvoice/fixtures/FeInvoices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,8 +46,15 @@ QStringList righe(const iGrid *g)
 class ViewerTest : public ::testing::Test
 {
 protected:
+    // The modal run of the window only counts: the tests look at the window
+    // after CreateXML has returned.
+    void SetUp() override
+    {
+        m_previousExec = frmFatturaElettronica::SetExecHandler([this](frmFatturaElettronica &) { ++modalRuns; });
+    }
     void TearDown() override
     {
+        frmFatturaElettronica::SetExecHandler(std::move(m_previousExec));
         vkpFatturaElettronica::SetCheckErrorsHandler(std::move(m_previous));
         frmFatturaElettronica::Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -157,8 +167,11 @@ protected:
         }
     }
 
+    int modalRuns = 0;
+
 private:
     vkpFatturaElettronica::CheckErrorsHandler m_previous;
+    frmFatturaElettronica::ExecHandler m_previousExec;
 };
 
 TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
@@ -233,8 +246,9 @@ TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
     vkpFatturaElettronica &fe = form().FE();
     fe.setXMLPath(TestEnv::dataFolder());
     v().SSTab->setCurrentIndex(0);
+    // The failed run itself fills the pages and shows the window.
     ASSERT_FALSE(fe.CreateXML());
-    fe.UpdateInterface();
+    EXPECT_EQ(modalRuns, 1);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('\n').toStdString();
     EXPECT_EQ(v().SSTab->currentIndex(), vkpFatturaElettronica::PaginaErrori);
     EXPECT_EQ(righe(v().iGridErrs),
@@ -483,6 +497,84 @@ TEST_F(ViewerTest, FillingStopsAtTheFirstUnknownCode)
         }
         frmFatturaElettronica::Unload();
     }
+}
+
+// CreateXML on the window's control: a run that writes no file fills the
+// pages and shows the window itself, on the error page, and leaves no file
+// and no progressive behind; a second run asked for while the window is open
+// is refused; a run that writes its file shows nothing.
+TEST_F(ViewerTest, CreateXmlThatWritesNoFileOpensTheFilledViewer)
+{
+    // The real checks, with the shipped country and province lists.
+    for (const char *lista : {kFilePaesiFE, kFileProvinceFE})
+        ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(QLatin1String(lista)),
+                                QDir(TestEnv::dataFolder()).filePath(QLatin1String(lista))));
+    frmFatturaElettronica::Unload();
+    CheckErrorsFE::Install();
+    struct Visto
+    {
+        int pagina;
+        QStringList griglia, errori, totali;
+        QString denominazione;
+        bool rientro;
+    };
+    std::vector<Visto> visti;
+    frmFatturaElettronica::SetExecHandler([&](frmFatturaElettronica &f) {
+        Visto v{f.FEView->SSTab->currentIndex(), righe(f.FEView->iGridErrs), {}, righe(f.FEView->iGridTotali),
+                f.FEView->txDenominazioneAzienda->text(), f.FE().CreateXML()};
+        for (const auto &e : *f.FE().Errors())
+            v.errori << e->Field() + QLatin1Char('|') + e->Description();
+        visti.push_back(v);
+        f.cmdFine_Click();
+    });
+    const QString cartella = CartellaDocumentiElettronici(TestEnv::dataFolder());
+    const auto nessunFile = [&] {
+        return QDir(cartella).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty();
+    };
+    const auto impostazioni = [] {
+        QFile f(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("Quindaro.ini")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+
+    // Errors found by the real checks.
+    FeInvoices::fillCompanyInvoice(header(), body());
+    header().CedentePrestatore()->DatiAnagrafici()->IdFiscaleIVA()->setIdCodice(QString());
+    const QString denominazione = header().CedentePrestatore()->DatiAnagrafici()->Anagrafica()->Denominazione();
+    form().FE().setXMLPath(cartella);
+    ASSERT_FALSE(form().FE().CreateXML());
+    // Closed from "fine": unloaded once the modal run was over.
+    EXPECT_FALSE(frmFatturaElettronica::IsLoaded());
+    ASSERT_EQ(visti.size(), 1u);
+    EXPECT_EQ(visti[0].pagina, vkpFatturaElettronica::PaginaErrori);
+    EXPECT_FALSE(visti[0].errori.isEmpty());
+    EXPECT_EQ(visti[0].griglia, visti[0].errori);
+    EXPECT_FALSE(denominazione.isEmpty());
+    EXPECT_EQ(visti[0].denominazione, denominazione);
+    ASSERT_FALSE(visti[0].totali.isEmpty());
+    EXPECT_TRUE(visti[0].totali.first().startsWith(QLatin1String("Imponibile righe documento|")));
+    EXPECT_FALSE(visti[0].rientro);
+    EXPECT_TRUE(nessunFile());
+    EXPECT_FALSE(impostazioni().contains(QLatin1String("LASTNUMERATORE")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // No error, but the folder is refused: the refusal row is what it shows.
+    FeInvoices::fillCompanyInvoice(header(), body());
+    form().FE().setXMLPath(QStringLiteral("relativa"));
+    ASSERT_FALSE(form().FE().CreateXML());
+    ASSERT_EQ(visti.size(), 2u);
+    EXPECT_EQ(visti[1].griglia,
+              QStringList{QStringLiteral("CREA XML|CARTELLA FATTURE ELETTRONICHE NON VALIDA")});
+    EXPECT_TRUE(visti[1].errori.isEmpty());
+    EXPECT_TRUE(nessunFile());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A file written: no window.
+    FeInvoices::fillCompanyInvoice(header(), body());
+    form().FE().setXMLPath(cartella);
+    ASSERT_TRUE(form().FE().CreateXML()) << MsgBoxRecorder::instance().texts().join('\n').toStdString();
+    EXPECT_EQ(visti.size(), 2u);
+    const QString file = cartella + form().FE().LastXMLFileName() + QStringLiteral(".xml");
+    EXPECT_EQ(FeInvoices::schemaErrors(file), QString());
 }
 
 } // namespace

@@ -126,11 +126,11 @@ TEST_F(GrigliaIva, LoadsTheCodesWithTheirNature)
     EXPECT_FALSE(g->ColVisible(ColonneIva::kId));
     EXPECT_EQ(g->ColHeaderText(ColonneIva::kNatura), QStringLiteral("natura IVA"));
     EXPECT_EQ(g->ColHeaderText(ColonneIva::kCodice), testo("CODICEIVA"));
-    // Rows in description order; the non-taxable codes carry N3.
+    // Rows in description order; the intra-EU code carries N3.2.
     EXPECT_EQ(g->CellValue(1, ColonneIva::kCodice).toString(), QStringLiteral("04"));
     const int r41 = riga(QStringLiteral("41"));
-    EXPECT_EQ(g->CellValue(r41, ColonneIva::kNatura).toInt(), 30);
-    EXPECT_TRUE(g->CellText(r41, ColonneIva::kNatura).startsWith(QLatin1String("N3 ")));
+    EXPECT_EQ(g->CellValue(r41, ColonneIva::kNatura).toInt(), 32);
+    EXPECT_TRUE(g->CellText(r41, ColonneIva::kNatura).startsWith(QLatin1String("N3.2 ")));
     EXPECT_EQ(g->CellText(riga(QStringLiteral("22")), ColonneIva::kNatura), QStringLiteral("- no -"));
     EXPECT_EQ(g->CellText(riga(QStringLiteral("22")), ColonneIva::kAliquota), QStringLiteral("22,00"));
 

@@ -259,6 +259,32 @@ TEST_F(MenuTest, EveryToolbarCommandAsksForItsRightFirst)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
+// The company settings reached from the toolbar open the users window, and
+// their printer set-up has the main window to hand its facade to.
+TEST_F(MenuTest, SettingsOpenTheUsersWindowAndThePrinterSetUp)
+{
+    azienda();
+    frmMenu &m = prepara();
+    bool ecrAbilitato = false;
+    QString utenti;
+    quandoModale("frmConfigura", [&](QDialog *d) {
+        auto *conf = qobject_cast<frmConfigura *>(d);
+        ASSERT_NE(conf, nullptr);
+        ecrAbilitato = conf->cmdConfiguraECR->isEnabled();
+        EXPECT_TRUE(conf->cmdUtenti->isEnabled());
+        quandoModale("frmUtenti", [&](QDialog *u) {
+            utenti = u->objectName();
+            u->reject();
+        });
+        conf->cmdUtenti_Click();
+        d->reject();
+    });
+    m.cmdConfigura_Click();
+    EXPECT_EQ(utenti, QStringLiteral("frmUtenti"));
+    EXPECT_TRUE(ecrAbilitato);
+    EXPECT_TRUE(fine.empty());
+}
+
 TEST_F(MenuTest, SettingsCommandEndsTheProgramWhileTheCompanyDataAreMissing)
 {
     azienda();

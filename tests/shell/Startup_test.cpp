@@ -5,6 +5,7 @@
 // away whenever the start stops after it appeared.
 #include "ShellFixture.h"
 
+#include "einvoice/vkpFatturaElettronica.h"
 #include "platform/ProfileFile.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMenu.h"
@@ -96,6 +97,15 @@ TEST(CartellaDati, TheWholeCommandLineTrimmedWithATrailingSeparator)
         SCOPED_TRACE(c.riga.toStdString());
         EXPECT_EQ(CartellaDatiDaRiga(c.riga), c.attesa);
     }
+}
+
+// The start-up makes the electronic invoice's checks the control's validation.
+TEST(CollegaServizi, InstallsTheElectronicInvoiceChecks)
+{
+    vkpFatturaElettronica::SetCheckErrorsHandler({});
+    CollegaServizi();
+    const auto installato = vkpFatturaElettronica::SetCheckErrorsHandler({});
+    EXPECT_TRUE(bool(installato));
 }
 
 TEST(FirmaDatabase, OnlyAShopDatabaseIsAccepted)

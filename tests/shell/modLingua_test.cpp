@@ -7,7 +7,9 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,15 +95,64 @@ TEST(Traduci, MissingOrEmptyFileIsAnError)
     }
 }
 
-TEST(Traduci, ShippedItalianFileAnswersTheWindowsKeys)
+// Every key the program asks for has a real text in the shipped Italian file:
+// the keys written into calls of the look-up anywhere in the sources, and those
+// that reach it through the windows' tables of controls and messages.
+TEST(Traduci, ShippedItalianFileAnswersEveryKeyOfTheProgram)
 {
+    QStringList chiavi;
+    const QRegularExpression chiamata(
+        QStringLiteral(R"re((?:Traduci|TestoLingua)\(\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)?\(?\s*"([^"]+)")re"));
+    const QDir sorgenti(QStringLiteral(QUINDARO_SOURCE_DIR));
+    for (const char *cartella : {"app", "controls", "data", "einvoice", "fiscal", "platform", "registers", "settings",
+                                 "shell"}) {
+        QDirIterator it(sorgenti.filePath(QLatin1String(cartella)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+            const QString testo = QString::fromUtf8(f.readAll());
+            for (auto m = chiamata.globalMatch(testo); m.hasNext();)
+                chiavi << m.next().captured(1);
+        }
+    }
+    // Found in the sources at all: a changed call form would otherwise pass
+    // with nothing checked.
+    ASSERT_GT(chiavi.size(), 40);
+    for (const char *key : {
+             // main window toolbar
+             "nuovodocumento", "apridocumento", "clienti", "articoli", "magazzino", "incassi", "statistiche",
+             "configura", "finelavoro", "cambioutente", "LINGUA",
+             // company settings labels and buttons
+             "NOMEAZIENDA", "ATTIVITA", "INDIRIZZOAZ", "CAPAZ", "CITTAAZ", "TELAZ", "FAXAZ", "MAILSITOAZ", "PIVAAZ",
+             "CFAZ", "CODICIIVA", "PERCORSOLOGO", "PAGAMENTODEFAULT", "TRASPORTODEFAULT", "ASPETTODEFAULT",
+             "IVADEFAULT", "IVADEFAULTINTRA", "IVADEFAULTEXTRA", "NAZIONE", "PREZZIIVAINCLUSA", "CONFERMAAZIENDA",
+             "UTENTI", "CONFERMADEFAULT", "ESCIDACONFIGURAZIONE", "AGGIUNGIIVA", "ELIMINAIVA", "IMPORTEXPORT",
+             // company and VAT-code checks
+             "NOMEAZIENDANECESSARIO", "CFPIVANECESSARI", "INSERIRENAZIONE", "CODICEIVAOBBLIGATORIO",
+             "CODICEIVAGIAUSATO", "DESCRIZIONENECESSARIA",
+             // mail window labels
+             "CONFIGURAZIONE", "CORPOMAIL", "SERVER", "MAIL_USERNAME", "MAIL_PASSWORD", "PORT", "SSL", "FROMNAME",
+             "FROMMAIL", "ATTACHMENT", "TOMAIL", "SUBJECT", "MESSAGE"})
+        chiavi << QLatin1String(key);
+    chiavi.removeDuplicates();
+
     TestEnv::installProgramFile(QStringLiteral("ITALIANO.dat"));
     ASSERT_TRUE(CopiaLingua(QStringLiteral("ITALIANO")));
-    for (const char *key : {"ARTICOLOINESISTENTE", "BARCODENONASSOCIATO", "SESIDESIDERAASSOCIARE",
-                            "MANCAPERMESSO", "ATTESAARCHIVI", "RECORDIMPEGNATO", "ANNULLA"}) {
-        SCOPED_TRACE(key);
-        EXPECT_FALSE(Traduci(QString::fromLatin1(key)).trimmed().isEmpty());
+    for (const QString &key : chiavi) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(Traduci(key).trimmed().isEmpty());
     }
+
+    // The file stays in the code page and line ends the program reads.
+    QFile f(QDir(TestEnv::programFolder()).filePath(QStringLiteral("ITALIANO.dat")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    // UTF-8 text read in the code page shows "Ã" before every accented letter.
+    EXPECT_FALSE(FromAnsi(bytes).contains(QChar(0x00C3)));
+    EXPECT_TRUE(FromAnsi(bytes).contains(QStringLiteral("Quantità")));
 }
 
 TEST(ElencoLingue, ListsLanguageFilesOnly)
