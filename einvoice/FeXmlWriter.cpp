@@ -147,6 +147,53 @@ void FeXmlWriter::writeDatiTrasmissione(const DatiTrasmissioneType &dt)
     close(3, "DatiTrasmissione");
 }
 
+// The VAT number (only when it has a code) and the tax code of a party.
+void FeXmlWriter::writeIdFiscale(int depth, const IdFiscaleType &iva, const QString &codiceFiscale)
+{
+    if (isSet(iva.IdCodice())) {
+        open(depth, "IdFiscaleIVA");
+        leafUpper(depth + 1, "IdPaese", iva.IdPaese());
+        leaf(depth + 1, "IdCodice", iva.IdCodice());
+        close(depth, "IdFiscaleIVA");
+    }
+    if (isSet(codiceFiscale))
+        leafUpper(depth, "CodiceFiscale", codiceFiscale);
+}
+
+void FeXmlWriter::writeAnagrafica(int depth, const AnagraficaType &an)
+{
+    open(depth, "Anagrafica");
+    if (isSet(an.Nome()))
+        leaf(depth + 1, "Nome", an.Nome(), kMaxNome);
+    if (isSet(an.Cognome()))
+        leaf(depth + 1, "Cognome", an.Cognome(), kMaxNome);
+    if (isSet(an.Denominazione()))
+        leaf(depth + 1, "Denominazione", an.Denominazione(), kMaxDenominazione);
+    if (isSet(an.Titolo()))
+        leaf(depth + 1, "Titolo", an.Titolo());
+    if (isSet(an.CodEORI()))
+        leaf(depth + 1, "CodEORI", an.CodEORI());
+    close(depth, "Anagrafica");
+}
+
+// An address. Province and country go in capitals: the format has no
+// lower-case codes. The customer's CAP is left out when empty.
+void FeXmlWriter::writeIndirizzo(int depth, const char *tag, const IndirizzoType &a, bool capSempre)
+{
+    open(depth, tag);
+    leaf(depth + 1, "Indirizzo", a.Indirizzo());
+    if (isSet(a.NumeroCivico()))
+        leaf(depth + 1, "NumeroCivico", a.NumeroCivico());
+    if (capSempre || isSet(a.CAP()))
+        leaf(depth + 1, "CAP", a.CAP());
+    leaf(depth + 1, "Comune", a.Comune());
+    if (isSet(a.Provincia()))
+        leafUpper(depth + 1, "Provincia", a.Provincia());
+    if (isSet(a.Nazione()))
+        leafUpper(depth + 1, "Nazione", a.Nazione());
+    close(depth, tag);
+}
+
 void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
 {
     const FECodeTables &t = FEGlobal();
@@ -154,28 +201,8 @@ void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
     const DatiAnagraficiType &da = need(cp.DatiAnagrafici());
     open(4, "DatiAnagrafici");
     m_step = QStringLiteral("cedenteprestatore_idfiscaleiva");
-    const IdFiscaleType &iva = need(da.IdFiscaleIVA());
-    if (isSet(iva.IdCodice())) {
-        open(5, "IdFiscaleIVA");
-        leafUpper(6, "IdPaese", iva.IdPaese());
-        leaf(6, "IdCodice", iva.IdCodice());
-        close(5, "IdFiscaleIVA");
-    }
-    if (isSet(da.CodiceFiscale()))
-        leafUpper(5, "CodiceFiscale", da.CodiceFiscale());
-    const AnagraficaType &an = need(da.Anagrafica());
-    open(5, "Anagrafica");
-    if (isSet(an.Nome()))
-        leaf(6, "Nome", an.Nome(), kMaxNome);
-    if (isSet(an.Cognome()))
-        leaf(6, "Cognome", an.Cognome(), kMaxNome);
-    if (isSet(an.Denominazione()))
-        leaf(6, "Denominazione", an.Denominazione(), kMaxDenominazione);
-    if (isSet(an.Titolo()))
-        leaf(6, "Titolo", an.Titolo());
-    if (isSet(an.CodEORI()))
-        leaf(6, "CodEORI", an.CodEORI());
-    close(5, "Anagrafica");
+    writeIdFiscale(5, need(da.IdFiscaleIVA()), da.CodiceFiscale());
+    writeAnagrafica(5, need(da.Anagrafica()));
     if (isSet(da.AlboProfessionale()))
         leaf(5, "AlboProfessionale", da.AlboProfessionale());
     if (isSet(da.ProvinciaAlbo()))
@@ -187,18 +214,7 @@ void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
     leaf(5, "RegimeFiscale", codice(t.enumRegimeFiscale, da.RegimeFiscale().toString()));
     close(4, "DatiAnagrafici");
 
-    const IndirizzoType &sede = need(cp.Sede());
-    open(4, "Sede");
-    leaf(5, "Indirizzo", sede.Indirizzo());
-    if (isSet(sede.NumeroCivico()))
-        leaf(5, "NumeroCivico", sede.NumeroCivico());
-    leaf(5, "CAP", sede.CAP());
-    leaf(5, "Comune", sede.Comune());
-    if (isSet(sede.Provincia()))
-        leafUpper(5, "Provincia", sede.Provincia());
-    if (isSet(sede.Nazione()))
-        leafUpper(5, "Nazione", sede.Nazione());
-    close(4, "Sede");
+    writeIndirizzo(4, "Sede", need(cp.Sede()), true);
 
     m_step = QStringLiteral("CedentePrestatore.IscrizioneRea");
     const IscrizioneREAType &rea = need(cp.IscrizioneRea());
@@ -241,43 +257,11 @@ void FeXmlWriter::writeCessionarioCommittente(const CessionarioCommittenteType &
     m_step = QStringLiteral("CessionarioCommittente.DatiAnagrafici");
     const DatiAnagraficiType &da = need(cc.DatiAnagrafici());
     open(4, "DatiAnagrafici");
-    const IdFiscaleType &iva = need(da.IdFiscaleIVA());
-    if (isSet(iva.IdCodice())) {
-        open(5, "IdFiscaleIVA");
-        leafUpper(6, "IdPaese", iva.IdPaese());
-        leaf(6, "IdCodice", iva.IdCodice());
-        close(5, "IdFiscaleIVA");
-    }
-    if (isSet(da.CodiceFiscale()))
-        leafUpper(5, "CodiceFiscale", da.CodiceFiscale());
-    const AnagraficaType &an = need(da.Anagrafica());
-    open(5, "Anagrafica");
-    if (isSet(an.Nome()))
-        leaf(6, "Nome", an.Nome(), kMaxNome);
-    if (isSet(an.Cognome()))
-        leaf(6, "Cognome", an.Cognome(), kMaxNome);
-    if (isSet(an.Denominazione()))
-        leaf(6, "Denominazione", an.Denominazione(), kMaxDenominazione);
-    if (isSet(an.Titolo()))
-        leaf(6, "Titolo", an.Titolo());
-    if (isSet(an.CodEORI()))
-        leaf(6, "CodEORI", an.CodEORI());
-    close(5, "Anagrafica");
+    writeIdFiscale(5, need(da.IdFiscaleIVA()), da.CodiceFiscale());
+    writeAnagrafica(5, need(da.Anagrafica()));
     close(4, "DatiAnagrafici");
 
-    const IndirizzoType &sede = need(cc.Sede());
-    open(4, "Sede");
-    leaf(5, "Indirizzo", sede.Indirizzo());
-    if (isSet(sede.NumeroCivico()))
-        leaf(5, "NumeroCivico", sede.NumeroCivico());
-    if (isSet(sede.CAP()))
-        leaf(5, "CAP", sede.CAP());
-    leaf(5, "Comune", sede.Comune());
-    if (isSet(sede.Provincia()))
-        leafUpper(5, "Provincia", sede.Provincia());
-    if (isSet(sede.Nazione()))
-        leafUpper(5, "Nazione", sede.Nazione());
-    close(4, "Sede");
+    writeIndirizzo(4, "Sede", need(cc.Sede()), false);
     close(3, "CessionarioCommittente");
 }
 
@@ -417,30 +401,10 @@ void FeXmlWriter::writeDatiTrasporto(const DatiGeneraliType &g)
     if (const auto vettore = tr.DatiAnagraficiVettore()) {
         open(5, "DatiAnagraficiVettore");
         m_step = QStringLiteral("DatiTrasporto.DatiAnagraficiVettore.IdFiscaleIVA");
-        const IdFiscaleType &iva = need(vettore->IdFiscaleIVA());
-        if (isSet(iva.IdCodice())) {
-            open(6, "IdFiscaleIVA");
-            leafUpper(7, "IdPaese", iva.IdPaese());
-            leaf(7, "IdCodice", iva.IdCodice());
-            close(6, "IdFiscaleIVA");
-        }
-        if (isSet(vettore->CodiceFiscale()))
-            leafUpper(6, "CodiceFiscale", vettore->CodiceFiscale());
+        writeIdFiscale(6, need(vettore->IdFiscaleIVA()), vettore->CodiceFiscale());
         const AnagraficaType &an = need(vettore->Anagrafica());
-        if (isSet(an.Denominazione()) || isSet(an.Cognome())) {
-            open(6, "Anagrafica");
-            if (isSet(an.Nome()))
-                leaf(7, "Nome", an.Nome(), kMaxNome);
-            if (isSet(an.Cognome()))
-                leaf(7, "Cognome", an.Cognome(), kMaxNome);
-            if (isSet(an.Denominazione()))
-                leaf(7, "Denominazione", an.Denominazione(), kMaxDenominazione);
-            if (isSet(an.Titolo()))
-                leaf(7, "Titolo", an.Titolo());
-            if (isSet(an.CodEORI()))
-                leaf(7, "CodEORI", an.CodEORI());
-            close(6, "Anagrafica");
-        }
+        if (isSet(an.Denominazione()) || isSet(an.Cognome()))
+            writeAnagrafica(6, an);
         close(5, "DatiAnagraficiVettore");
     }
     if (isSet(tr.MezzoTrasporto()))
@@ -464,21 +428,8 @@ void FeXmlWriter::writeDatiTrasporto(const DatiGeneraliType &g)
         leaf(5, "TipoResa", codice(t.enumTipoResa, tr.TipoResa()));
 
     m_step = QStringLiteral("DatiTrasporto.IndirizzoResa");
-    if (const auto resa = tr.IndirizzoResa()) {
-        open(5, "IndirizzoResa");
-        leaf(6, "Indirizzo", resa->Indirizzo());
-        if (isSet(resa->NumeroCivico()))
-            leaf(6, "NumeroCivico", resa->NumeroCivico());
-        leaf(6, "CAP", resa->CAP());
-        leaf(6, "Comune", resa->Comune());
-        // Capitals, as in both parties' addresses: the format has no
-        // lower-case province or country code.
-        if (isSet(resa->Provincia()))
-            leafUpper(6, "Provincia", resa->Provincia());
-        if (isSet(resa->Nazione()))
-            leafUpper(6, "Nazione", resa->Nazione());
-        close(5, "IndirizzoResa");
-    }
+    if (const auto resa = tr.IndirizzoResa())
+        writeIndirizzo(5, "IndirizzoResa", *resa, true);
     if (isSet(tr.DataOraConsegna()))
         leaf(5, "DataOraConsegna", tr.DataOraConsegna());
     close(4, "DatiTrasporto");

@@ -36,6 +36,9 @@ public:
 private:
     void writeRoot(const DatiTrasmissioneType &dt);
     void writeDatiTrasmissione(const DatiTrasmissioneType &dt);
+    void writeIdFiscale(int depth, const IdFiscaleType &iva, const QString &codiceFiscale);
+    void writeAnagrafica(int depth, const AnagraficaType &an);
+    void writeIndirizzo(int depth, const char *tag, const IndirizzoType &a, bool capSempre);
     void writeCedentePrestatore(const CedentePrestatoreType &cp);
     void writeCessionarioCommittente(const CessionarioCommittenteType &cc);
     void writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d);

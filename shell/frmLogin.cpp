@@ -1,5 +1,6 @@
 // The login window.
 #include "shell/frmLogin.h"
+#include "shell/FormControls.h"
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
@@ -19,6 +20,11 @@
 
 namespace {
 
+using FormControls::Carattere;
+using FormControls::Casella;
+using FormControls::Etichetta;
+using FormControls::Pulsante;
+
 constexpr int kTwipsPerPixel = 15;
 // The design's heights count the caption and the borders as well.
 constexpr int kBordiTwips = 450;
@@ -31,8 +37,6 @@ constexpr int kPulsantiCambio = 3120;
 // A new password is held to what the users window allows; the current one
 // is taken whole (an installation's initial password may be longer).
 constexpr int kCaratteriPassword = 10;
-constexpr qreal kPuntiCaratteri = 8;
-constexpr int kButtonTypeXP = 3;
 
 const char *kTitoloLogin = "Login";
 const char *kLuogoLoad = "Procedura Form_Load di Form frmLogin";
@@ -49,48 +53,9 @@ const char *kAutoPasswordEsposta =
 
 int pixel(int twips) { return twips / kTwipsPerPixel; }
 
-QFont carattere(bool grassetto = false)
-{
-    QFont f;
-    f.setPointSizeF(kPuntiCaratteri);
-    f.setBold(grassetto);
-    return f;
-}
 
-Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setTransparent(true);
-    l->setFont(carattere());
-    l->setGeometry(geo);
-    return l;
-}
 
-QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo, bool mascherata, int caratteri = 0)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(nome));
-    t->setGeometry(geo);
-    if (mascherata) {
-        t->setEchoMode(QLineEdit::Password);
-        t->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // masked with "*"
-    }
-    if (caratteri > 0)
-        t->setMaxLength(caratteri);
-    return t;
-}
 
-vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->InitProperties();
-    b->setButtonType(kButtonTypeXP);
-    b->setFont(carattere(true));
-    b->setGeometry(geo);
-    return b;
-}
 
 } // namespace
 
@@ -100,19 +65,19 @@ frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setModal(true);
-    setFont(carattere());
+    setFont(Carattere());
 
-    UniLabel0 = etichetta(this, "UniLabel0", QRect(16, 10, 200, 17));
-    txtUsername = casella(this, "txtUsername", QRect(16, 28, 200, 22), false);
-    UniLabel1 = etichetta(this, "UniLabel1", QRect(16, 58, 200, 17));
-    txtPassword = casella(this, "txtPassword", QRect(16, 76, 200, 22), true);
-    cmdCambiaPassword = pulsante(this, "cmdCambiaPassword", QRect(226, 75, 132, 24));
-    UniLabel2 = etichetta(this, "UniLabel2", QRect(16, 106, 200, 17));
-    txNuovaPassword0 = casella(this, "txNuovaPassword0", QRect(16, 124, 200, 22), true, kCaratteriPassword);
-    UniLabel3 = etichetta(this, "UniLabel3", QRect(16, 154, 200, 17));
-    txNuovaPassword1 = casella(this, "txNuovaPassword1", QRect(16, 172, 200, 22), true, kCaratteriPassword);
-    cmdOK = pulsante(this, "cmdOK", QRect(16, 0, 96, 26));
-    cmdCancel = pulsante(this, "cmdCancel", QRect(120, 0, 96, 26));
+    UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 10, 200, 17));
+    txtUsername = Casella(this, "txtUsername", QRect(16, 28, 200, 22), false);
+    UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 58, 200, 17));
+    txtPassword = Casella(this, "txtPassword", QRect(16, 76, 200, 22), true);
+    cmdCambiaPassword = Pulsante(this, "cmdCambiaPassword", QRect(226, 75, 132, 24));
+    UniLabel2 = Etichetta(this, "UniLabel2", QRect(16, 106, 200, 17));
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 124, 200, 22), true, kCaratteriPassword);
+    UniLabel3 = Etichetta(this, "UniLabel3", QRect(16, 154, 200, 17));
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 172, 200, 22), true, kCaratteriPassword);
+    cmdOK = Pulsante(this, "cmdOK", QRect(16, 0, 96, 26));
+    cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 0, 96, 26));
 
     setTabOrder(txtUsername, txtPassword);
     setTabOrder(txtPassword, txNuovaPassword0);

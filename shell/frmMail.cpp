@@ -1,5 +1,6 @@
 // The e-mail window.
 #include "shell/frmMail.h"
+#include "shell/FormControls.h"
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
@@ -21,7 +22,10 @@
 
 namespace {
 
-constexpr qreal kPuntiCaratteri = 8;
+using FormControls::Carattere;
+using FormControls::Etichetta;
+using FormControls::kPuntiCaratteri;
+
 constexpr qreal kPuntiStato = 12;
 constexpr int kButtonTypeXP = 3;
 constexpr int kCaratteriPorta = 4;
@@ -39,13 +43,6 @@ const char *kSezione = "SENDMAIL";
 const char *kLuogoLoad = "Procedura Form_Load di Form frmMail";
 const char *kLuogoSend = "Procedura cmdSend_Click di Form frmMail";
 
-QFont carattere(bool grassetto = false, qreal punti = kPuntiCaratteri)
-{
-    QFont f;
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
 
 QString impostazione(const char *key, const char *def = "")
 {
@@ -74,15 +71,6 @@ long numeroIniziale(const QString &text)
     return negativo ? -n : n;
 }
 
-Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setTransparent(true);
-    l->setFont(carattere());
-    l->setGeometry(geo);
-    return l;
-}
 
 QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo)
 {
@@ -110,25 +98,25 @@ frmMail::frmMail(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMail"));
     setModal(true);
-    setFont(carattere());
+    setFont(Carattere());
     // 9900 x 6690 twips with the caption and borders.
     setFixedSize(652, 416);
 
     Frame2 = riquadro(this, "Frame2", QRect(8, 32, 636, 336));
-    Label_Bexa1 = etichetta(Frame2, "Label_Bexa1", QRect(8, 5, 300, 17));
-    Label_Bexa7 = etichetta(Frame2, "Label_Bexa7", QRect(8, 32, 108, 17));
+    Label_Bexa1 = Etichetta(Frame2, "Label_Bexa1", QRect(8, 5, 300, 17));
+    Label_Bexa7 = Etichetta(Frame2, "Label_Bexa7", QRect(8, 32, 108, 17));
     txtFromName = casella(Frame2, "txtFromName", QRect(120, 30, 196, 22));
-    Label_Bexa8 = etichetta(Frame2, "Label_Bexa8", QRect(326, 32, 92, 17));
+    Label_Bexa8 = Etichetta(Frame2, "Label_Bexa8", QRect(326, 32, 92, 17));
     txtFromEmail = casella(Frame2, "txtFromEmail", QRect(420, 30, 204, 22));
-    Label_Bexa9 = etichetta(Frame2, "Label_Bexa9", QRect(8, 62, 108, 17));
+    Label_Bexa9 = Etichetta(Frame2, "Label_Bexa9", QRect(8, 62, 108, 17));
     txtAttach = casella(Frame2, "txtAttach", QRect(120, 60, 504, 22));
     txtAttach->setReadOnly(true);
     txtAttach->setEnabled(false);
-    Label_Bexa10 = etichetta(Frame2, "Label_Bexa10", QRect(8, 92, 108, 17));
+    Label_Bexa10 = Etichetta(Frame2, "Label_Bexa10", QRect(8, 92, 108, 17));
     txtTo = casella(Frame2, "txtTo", QRect(120, 90, 504, 22));
-    Label_Bexa11 = etichetta(Frame2, "Label_Bexa11", QRect(8, 122, 108, 17));
+    Label_Bexa11 = Etichetta(Frame2, "Label_Bexa11", QRect(8, 122, 108, 17));
     txtSubject = casella(Frame2, "txtSubject", QRect(120, 120, 504, 22));
-    Label_Bexa12 = etichetta(Frame2, "Label_Bexa12", QRect(8, 152, 108, 17));
+    Label_Bexa12 = Etichetta(Frame2, "Label_Bexa12", QRect(8, 152, 108, 17));
     txtMsg = new QPlainTextEdit(Frame2);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
     txtMsg->setGeometry(120, 150, 504, 174);
@@ -138,20 +126,20 @@ frmMail::frmMail(QWidget *parent)
     ckConfigura = new QCheckBox(Frame1);
     ckConfigura->setObjectName(QStringLiteral("ckConfigura"));
     ckConfigura->setGeometry(6, 2, 18, 18);
-    Label_Bexa0 = etichetta(Frame1, "Label_Bexa0", QRect(26, 3, 300, 17));
-    Label_Bexa2 = etichetta(Frame1, "Label_Bexa2", QRect(16, 40, 150, 17));
+    Label_Bexa0 = Etichetta(Frame1, "Label_Bexa0", QRect(26, 3, 300, 17));
+    Label_Bexa2 = Etichetta(Frame1, "Label_Bexa2", QRect(16, 40, 150, 17));
     txtServer = casella(Frame1, "txtServer", QRect(170, 38, 300, 22));
-    Label_Bexa3 = etichetta(Frame1, "Label_Bexa3", QRect(16, 74, 150, 17));
+    Label_Bexa3 = Etichetta(Frame1, "Label_Bexa3", QRect(16, 74, 150, 17));
     txtUsername = casella(Frame1, "txtUsername", QRect(170, 72, 300, 22));
-    Label_Bexa4 = etichetta(Frame1, "Label_Bexa4", QRect(16, 108, 150, 17));
+    Label_Bexa4 = Etichetta(Frame1, "Label_Bexa4", QRect(16, 108, 150, 17));
     txtPassword = casella(Frame1, "txtPassword", QRect(170, 106, 300, 22));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // masked with "*"
-    Label_Bexa5 = etichetta(Frame1, "Label_Bexa5", QRect(16, 142, 150, 17));
+    Label_Bexa5 = Etichetta(Frame1, "Label_Bexa5", QRect(16, 142, 150, 17));
     txtPort = casella(Frame1, "txtPort", QRect(170, 140, 60, 22));
     txtPort->setMaxLength(kCaratteriPorta);
     txtPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), txtPort));
-    Label_Bexa6 = etichetta(Frame1, "Label_Bexa6", QRect(16, 176, 150, 17));
+    Label_Bexa6 = Etichetta(Frame1, "Label_Bexa6", QRect(16, 176, 150, 17));
     chkSSL = new QCheckBox(Frame1);
     chkSSL->setObjectName(QStringLiteral("chkSSL"));
     chkSSL->setGeometry(170, 174, 22, 22);
@@ -159,7 +147,7 @@ frmMail::frmMail(QWidget *parent)
     Label2 = new Label_Bexa(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setTransparent(true);
-    Label2->setFont(carattere(false, kPuntiStato));
+    Label2->setFont(Carattere(false, kPuntiStato));
     Label2->setAlignment(int(Label_Bexa::E_Alignment::aCenter));
     Label2->setGeometry(8, 380, 480, 26);
 
@@ -167,7 +155,7 @@ frmMail::frmMail(QWidget *parent)
     cmdSend->setObjectName(QStringLiteral("cmdSend"));
     cmdSend->InitProperties();
     cmdSend->setButtonType(kButtonTypeXP);
-    cmdSend->setFont(carattere(true));
+    cmdSend->setFont(Carattere(true));
     cmdSend->setGeometry(504, 376, 140, 32);
 
     connect(ckConfigura, &QCheckBox::toggled, this, &frmMail::ckConfigura_Click);

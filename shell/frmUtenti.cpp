@@ -1,5 +1,6 @@
 // The users and rights window.
 #include "shell/frmUtenti.h"
+#include "shell/FormControls.h"
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
@@ -19,10 +20,13 @@
 
 namespace {
 
+using FormControls::Carattere;
+using FormControls::Casella;
+using FormControls::Etichetta;
+using FormControls::Pulsante;
+
 constexpr int kCaratteriUtente = 10;
 constexpr int kCaratteriPassword = 10;
-constexpr qreal kPuntiCaratteri = 8;
-constexpr int kButtonTypeXP = 3;
 
 const char *kLuogoLoad = "Procedura Form_Load di Form frmUtenti";
 const char *kLuogoSelect = "Procedura lsUtenti_Click di Form frmUtenti";
@@ -31,47 +35,9 @@ const char *kLuogoElimina = "Procedura cmdElimina_Click di Form frmUtenti";
 const char *kLuogoNuovo = "Procedura cmdNuovo_Click di Form frmUtenti";
 const char *kEtichettaPermessi = "el.perm.";
 
-QFont carattere(bool grassetto = false)
-{
-    QFont f;
-    f.setPointSizeF(kPuntiCaratteri);
-    f.setBold(grassetto);
-    return f;
-}
 
-Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setTransparent(true);
-    l->setFont(carattere());
-    l->setGeometry(geo);
-    return l;
-}
 
-QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri, bool mascherata)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(nome));
-    t->setGeometry(geo);
-    t->setMaxLength(caratteri);
-    if (mascherata) {
-        t->setEchoMode(QLineEdit::Password);
-        t->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // masked with "*"
-    }
-    return t;
-}
 
-vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->InitProperties();
-    b->setButtonType(kButtonTypeXP);
-    b->setFont(carattere(true));
-    b->setGeometry(geo);
-    return b;
-}
 
 bool eAdmin(const QString &name)
 {
@@ -106,33 +72,33 @@ frmUtenti::frmUtenti(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmUtenti"));
     setModal(true);
-    setFont(carattere());
+    setFont(Carattere());
     setFixedSize(540, 332);
 
-    Label_Bexa0 = etichetta(this, "Label_Bexa0", QRect(12, 10, 160, 17));
+    Label_Bexa0 = Etichetta(this, "Label_Bexa0", QRect(12, 10, 160, 17));
     lsUtenti = new QListWidget(this);
     lsUtenti->setObjectName(QStringLiteral("lsUtenti"));
     lsUtenti->setGeometry(12, 28, 160, 246);
 
-    Label_Bexa1 = etichetta(this, "Label_Bexa1", QRect(188, 10, 160, 17));
-    txUser = casella(this, "txUser", QRect(188, 28, 160, 22), kCaratteriUtente, false);
-    Label_Bexa2 = etichetta(this, "Label_Bexa2", QRect(188, 60, 160, 17));
-    txPassword = casella(this, "txPassword", QRect(188, 78, 160, 22), kCaratteriPassword, true);
-    Label_Bexa3 = etichetta(this, "Label_Bexa3", QRect(188, 110, 160, 17));
-    txRipetiPassword = casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), kCaratteriPassword, true);
+    Label_Bexa1 = Etichetta(this, "Label_Bexa1", QRect(188, 10, 160, 17));
+    txUser = Casella(this, "txUser", QRect(188, 28, 160, 22), false, kCaratteriUtente);
+    Label_Bexa2 = Etichetta(this, "Label_Bexa2", QRect(188, 60, 160, 17));
+    txPassword = Casella(this, "txPassword", QRect(188, 78, 160, 22), true, kCaratteriPassword);
+    Label_Bexa3 = Etichetta(this, "Label_Bexa3", QRect(188, 110, 160, 17));
+    txRipetiPassword = Casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), true, kCaratteriPassword);
     ckIsAdmin = new QCheckBox(this);
     ckIsAdmin->setObjectName(QStringLiteral("ckIsAdmin"));
     ckIsAdmin->setGeometry(188, 164, 160, 22);
 
-    Label_Bexa4 = etichetta(this, "Label_Bexa4", QRect(364, 10, 164, 17));
+    Label_Bexa4 = Etichetta(this, "Label_Bexa4", QRect(364, 10, 164, 17));
     lsPermessi = new QListWidget(this);
     lsPermessi->setObjectName(QStringLiteral("lsPermessi"));
     lsPermessi->setGeometry(364, 28, 164, 130);
 
-    cmdNuovo = pulsante(this, "cmdNuovo", QRect(12, 290, 120, 28));
-    cmdConf = pulsante(this, "cmdConf", QRect(142, 290, 120, 28));
-    cmdElimina = pulsante(this, "cmdElimina", QRect(272, 290, 120, 28));
-    cmdFine = pulsante(this, "cmdFine", QRect(408, 290, 120, 28));
+    cmdNuovo = Pulsante(this, "cmdNuovo", QRect(12, 290, 120, 28));
+    cmdConf = Pulsante(this, "cmdConf", QRect(142, 290, 120, 28));
+    cmdElimina = Pulsante(this, "cmdElimina", QRect(272, 290, 120, 28));
+    cmdFine = Pulsante(this, "cmdFine", QRect(408, 290, 120, 28));
 
     connect(lsUtenti, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && !m_caricamento)
