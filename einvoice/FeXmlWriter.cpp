@@ -194,6 +194,17 @@ void FeXmlWriter::writeIndirizzo(int depth, const char *tag, const IndirizzoType
     close(depth, tag);
 }
 
+void FeXmlWriter::writeScontoMaggiorazione(int depth, const ScontoMaggiorazioneType &s)
+{
+    open(depth, "ScontoMaggiorazione");
+    leaf(depth + 1, "Tipo", codice(FEGlobal().enumTipoScontoMaggiorazione, s.Tipo()));
+    if (s.Percentuale() != 0.0f)
+        leafMoney(depth + 1, "Percentuale", double(s.Percentuale()), 2);
+    if (!s.Importo().isZero())
+        leafMoney(depth + 1, "Importo", s.Importo().toDouble(), 2);
+    close(depth, "ScontoMaggiorazione");
+}
+
 void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
 {
     const FECodeTables &t = FEGlobal();
@@ -318,16 +329,8 @@ void FeXmlWriter::writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d)
     }
 
     m_step = QStringLiteral("DatiGeneraliDocumento.ScontoMaggiorazione");
-    for (const auto &item : *d.ScontoMaggiorazione()) {
-        const ScontoMaggiorazioneType &s = need(item);
-        open(5, "ScontoMaggiorazione");
-        leaf(6, "Tipo", codice(t.enumTipoScontoMaggiorazione, s.Tipo()));
-        if (s.Percentuale() != 0.0f)
-            leafMoney(6, "Percentuale", double(s.Percentuale()), 2);
-        if (!s.Importo().isZero())
-            leafMoney(6, "Importo", s.Importo().toDouble(), 2);
-        close(5, "ScontoMaggiorazione");
-    }
+    for (const auto &item : *d.ScontoMaggiorazione())
+        writeScontoMaggiorazione(5, need(item));
     if (!d.ImportoTotaleDocumento().isZero())
         leafMoney(5, "ImportoTotaleDocumento", d.ImportoTotaleDocumento().toDouble(), 2);
     if (!d.Arrotondamento().isZero())
@@ -464,16 +467,8 @@ void FeXmlWriter::writeDatiBeniServizi(const DatiBeniServiziType &b)
             leaf(5, "DataFinePeriodo", l.DataFinePeriodo());
         leafMoney(5, "PrezzoUnitario", l.PrezzoUnitario(), 6);
         m_step = QStringLiteral("ScontoMaggiorazioneDettaglio");
-        for (const auto &sm : *l.ScontoMaggiorazioneDettaglio()) {
-            const ScontoMaggiorazioneType &s = need(sm);
-            open(5, "ScontoMaggiorazione");
-            leaf(6, "Tipo", codice(t.enumTipoScontoMaggiorazione, s.Tipo()));
-            if (s.Percentuale() != 0.0f)
-                leafMoney(6, "Percentuale", double(s.Percentuale()), 2);
-            if (!s.Importo().isZero())
-                leafMoney(6, "Importo", s.Importo().toDouble(), 2);
-            close(5, "ScontoMaggiorazione");
-        }
+        for (const auto &sm : *l.ScontoMaggiorazioneDettaglio())
+            writeScontoMaggiorazione(5, need(sm));
         leafMoney(5, "PrezzoTotale", l.PrezzoTotale().toDouble(), 4);
         leafMoney(5, "AliquotaIVA", double(l.AliquotaIva()), 2);
         if (isSet(l.Ritenuta()))

@@ -39,6 +39,7 @@ private:
     void writeIdFiscale(int depth, const IdFiscaleType &iva, const QString &codiceFiscale);
     void writeAnagrafica(int depth, const AnagraficaType &an);
     void writeIndirizzo(int depth, const char *tag, const IndirizzoType &a, bool capSempre);
+    void writeScontoMaggiorazione(int depth, const ScontoMaggiorazioneType &s);
     void writeCedentePrestatore(const CedentePrestatoreType &cp);
     void writeCessionarioCommittente(const CessionarioCommittenteType &cc);
     void writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d);

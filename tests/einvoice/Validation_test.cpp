@@ -767,8 +767,9 @@ TEST_F(ValidationTest, MutationsGiveTheirLabelAndMessage)
         c.mutate(header(), body());
         EXPECT_TRUE(run());
         EXPECT_EQ(errors(), (std::vector<Errore>{{c.field, c.description}}));
-        if (c.schema)
+        if (c.schema) {
             EXPECT_NE(schemaVerdict(), QString()) << "the schema accepts what the check refuses";
+        }
     }
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
