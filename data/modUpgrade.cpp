@@ -891,10 +891,15 @@ bool Aggiornamento::passi()
     if (manca(QStringLiteral("SELECT IV_NATURA FROM IVA")) && !aggiungiPattern("IVA", "IV_NATURA"))
         return false;
     // 39 (every run): the intra-EU supply code and the export code get their
-    // detailed non-taxable natures (the exchange system refuses the bare N3).
-    // A nature already there, the shop's own choice included, stays.
-    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3.2' WHERE IV_ID=6 AND IV_NATURA IS NULL"));
-    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3.1' WHERE IV_ID=7 AND IV_NATURA IS NULL"));
+    // detailed non-taxable natures, and the gift codes theirs: the exchange
+    // system refuses the bare N2 and N3 that older versions stored. Only the
+    // shipped rows (number and code as shipped) are touched, and only while
+    // they hold nothing or the bare code; any other nature stays.
+    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3.2' WHERE IV_ID=6 AND (IV_NATURA IS NULL "
+                         "OR (IV_CODICE='41' AND trim(IV_NATURA)='N3'))"));
+    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N3.1' WHERE IV_ID=7 AND (IV_NATURA IS NULL "
+                         "OR (IV_CODICE='08' AND trim(IV_NATURA)='N3'))"));
+    prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N2.2' WHERE IV_CODICE IN ('OR', 'OS') AND trim(IV_NATURA)='N2'"));
     // 40
     if (manca(QStringLiteral("SELECT * from NATURA"))) {
         if (!fatalePattern(Schema::creaTabellaSql(*Schema::tabella(QStringLiteral("NATURA"))),

@@ -230,6 +230,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
             FineImmediata(CodiceUscita::kRifiuto);
             return EsitoAvvio::Terminato;
         }
+        ProteggiPasswordInChiaro(ctx);
         ApplicaPasswordInizialeAdmin(ctx);
 
         passo() = QStringLiteral("Countries");

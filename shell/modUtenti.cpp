@@ -12,6 +12,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,32 @@ bool FileLeggibileDaAltri(const QString &path)
     if (!fi.exists())
         return false;
     return (fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
+}
+
+int ProteggiPasswordInChiaro(AppContext &ctx)
+{
+    struct InChiaro { QString utente, password; };
+    std::vector<InChiaro> daCambiare;
+    {
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT UT_UTENTE, UT_PASSWORD FROM UTENTI WHERE UT_PASSWORD IS NOT NULL")))
+            return -1;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString stored = rs.Str(QStringLiteral("UT_PASSWORD"));
+            if (!IsHashPassword(stored))
+                daCambiare.push_back({rs.Str(QStringLiteral("UT_UTENTE")), stored});
+        }
+    }
+    int cambiate = 0;
+    for (const InChiaro &u : daCambiare) {
+        // The old value is part of the condition: a password another
+        // workstation set meanwhile stays as it is.
+        const QVariant nuova = u.password.isEmpty() ? QVariant() : QVariant(HashPassword(u.password));
+        if (EseguiComando(ctx, QStringLiteral("UPDATE UTENTI SET UT_PASSWORD=? WHERE UT_UTENTE=? AND UT_PASSWORD=?"),
+                          {nuova, u.utente, u.password}))
+            ++cambiate;
+    }
+    return cambiate;
 }
 
 bool ApplicaPasswordInizialeAdmin(AppContext &ctx)

@@ -56,6 +56,15 @@ bool CambiaPassword(AppContext &ctx, const QString &user, const QString &passwor
 // password now.
 bool ApplicaPasswordInizialeAdmin(AppContext &ctx);
 
+// Databases of older versions keep the users' passwords as typed. Each one
+// becomes its salted hash (the login compares hashes only, so without this
+// those users could not log in); an empty one becomes none, so that nobody
+// logs in without a password and ADMIN can take the installation's initial
+// one. Called by the start-up after the schema upgrade, before
+// ApplicaPasswordInizialeAdmin. The number of passwords changed, -1 when the
+// users could not be read.
+int ProteggiPasswordInChiaro(AppContext &ctx);
+
 // The keys of the login in the program folder's Quindaro.ini.
 namespace ChiaviLogin {
 inline constexpr const char *kSezione = "CONFIG";

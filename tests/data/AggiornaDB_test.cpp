@@ -500,12 +500,13 @@ TEST_F(AggiornaDBTest, OlderDatabaseWithDataIsBroughtUpToDate)
     EXPECT_EQ(tipoDichiarato(db.conn(), QStringLiteral("NATURA"), QStringLiteral("NA_CODICE")), QStringLiteral("TEXT(5)|0"));
     EXPECT_TRUE(db.conn().execute(QStringLiteral("INSERT INTO NATURA (NA_DESCRIZIONE) VALUES ('senza codice')")));
 
-    // VAT codes keep their data through the rebuild of the table; the
-    // counter goes on after the highest number ever used.
+    // VAT codes keep their data through the rebuild of the table, the
+    // shipped rows trade the bare natures for the detailed ones; the counter
+    // goes on after the highest number ever used.
     EXPECT_EQ(tipoDichiarato(db.conn(), QStringLiteral("IVA"), QStringLiteral("IV_NATURA")), QStringLiteral("TEXT(5)|0"));
     EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, IFNULL(IV_NATURA, '-') FROM IVA WHERE IV_ID>=5 ORDER BY IV_ID")),
-              (QStringList{QStringLiteral("5|E10|1|N4"), QStringLiteral("6|41|2|N3"), QStringLiteral("7|08|1|N3.1"),
-                           QStringLiteral("8|OR|4|N2"), QStringLiteral("9|OS|4|N2")}));
+              (QStringList{QStringLiteral("5|E10|1|N4"), QStringLiteral("6|41|2|N3.2"), QStringLiteral("7|08|1|N3.1"),
+                           QStringLiteral("8|OR|4|N2.2"), QStringLiteral("9|OS|4|N2.2")}));
     db.exec(QStringLiteral("INSERT INTO IVA (IV_CODICE) VALUES ('NEW')"));
     EXPECT_EQ(q(QStringLiteral("SELECT IV_ID FROM IVA WHERE IV_CODICE='NEW'")), QStringList{QStringLiteral("11")});
     EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM IVA WHERE IV_CODICE='new'")), QStringList{QStringLiteral("1")});

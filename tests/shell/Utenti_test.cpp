@@ -307,3 +307,26 @@ TEST_F(UtentiTest, UserDeletedElsewhereIsStoredAgain)
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='MARIO'")).isNull());
     EXPECT_EQ(permessi(QStringLiteral("MARIO")), QStringList{QStringLiteral("INCASSI")});
 }
+
+TEST_F(UtentiTest, PasswordsKeptAsTypedByOlderVersionsBecomeHashes)
+{
+    db.exec(QStringLiteral("UPDATE UTENTI SET UT_PASSWORD='' WHERE UT_UTENTE='ADMIN'"));
+    db.exec(QStringLiteral("INSERT INTO UTENTI (UT_UTENTE, UT_PASSWORD, UT_ADMIN) VALUES "
+                           "('MARIO', 'Segreto', 0), ('ANNA', NULL, 0)"));
+    utente(QStringLiteral("LUCA"), QStringLiteral("luca1"), false, {});
+    const QVariant luca = db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='LUCA'"));
+
+    EXPECT_EQ(ProteggiPasswordInChiaro(ctx), 2);
+    const QString mario = db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='MARIO'")).toString();
+    EXPECT_TRUE(IsHashPassword(mario));
+    EXPECT_EQ(VerificaCredenziali(ctx, QStringLiteral("mario"), QStringLiteral("SEGRETO")), EsitoCredenziali::Valide);
+    // No login without a password: ADMIN is open to the installation's
+    // initial password again.
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='ADMIN'")).isNull());
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='ANNA'")).isNull());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='LUCA'")), luca);
+
+    // A second start finds nothing to do.
+    EXPECT_EQ(ProteggiPasswordInChiaro(ctx), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='MARIO'")).toString(), mario);
+}
