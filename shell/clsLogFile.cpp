@@ -1,6 +1,7 @@
 // The text log with its size cap and its retry question.
 #include "shell/clsLogFile.h"
 
+#include "data/modGlobal.h"
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -233,11 +237,10 @@ void clsLogFile::ConfiguraLogCondiviso()
     setFileName(AppPaths::programFile(QStringLiteral("FISKORA2.LOG")));
     const QString cap = GetIniFile(QStringLiteral("LOGLENGTH"), QString::number(kDefaultLogLength),
                                    AppPaths::programFile(QStringLiteral("FISKORA2.INI")), QStringLiteral("CONFIG"));
-    bool ok = false;
-    const long bytes = cap.trimmed().toLong(&ok);
-    // A cap that is no whole number (or a negative one) would leave the log
-    // without its limit: the usual cap stands in for it.
-    setMaxLogLength(ok && bytes >= 0 ? bytes : kDefaultLogLength);
+    // Its leading number, rounded; a text that is no number gives 0, no cap.
+    // A negative cap would empty the log at every line: it counts as none.
+    const double bytes = std::round(ValNum(cap));
+    setMaxLogLength(bytes > 0 ? long(std::min(bytes, double(std::numeric_limits<int32_t>::max()))) : 0);
     setSilent(true);
     setPrintTimeStamp(true);
     setActive(true);

@@ -187,7 +187,8 @@ TEST(LogFile, SharedLogSettings)
     EXPECT_TRUE(log.Active());
 
     struct Caso { QByteArray riga; long atteso; };
-    const Caso casi[] = {{"LOGLENGTH=5000", 5000}, {"loglength = 0", 0}, {"LOGLENGTH=molto", 100000}};
+    const Caso casi[] = {{"LOGLENGTH=5000", 5000}, {"loglength = 0", 0},    {"LOGLENGTH=molto", 0},
+                         {"LOGLENGTH=150000abc", 150000}, {"LOGLENGTH=2500.6", 2501}, {"LOGLENGTH=-5", 0}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.riga.constData());
         scrivi(logPath(QStringLiteral("fiskora2.ini")), "[CONFIG]\r\n" + c.riga + "\r\n");
