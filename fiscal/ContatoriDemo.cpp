@@ -3,6 +3,7 @@
 #include "fiscal/ContatoriDemo.h"
 
 #include "data/AppError.h"
+#include "fiscal/FiscalDriver.h"
 #include "platform/UserSettings.h"
 
 #include <QLocale>
@@ -112,6 +113,94 @@ QString TestoImporto(Currency valore)
             s.chop(1);
     }
     return s;
+}
+
+QString ChiaveReparto(int i) { return QStringLiteral("REPARTO%1").arg(i); }
+QString ChiaveTotale(int i) { return QStringLiteral("TOTALE%1").arg(i); }
+
+void Totali::Leggi()
+{
+    for (int i = 0; i < kReparti; ++i) {
+        reparti[size_t(i)] = LeggiImporto(ChiaveReparto(i));
+        numerati[size_t(i)] = LeggiImporto(ChiaveTotale(i));
+    }
+    contante = LeggiImporto(QStringLiteral("CONTANTE"));
+    assegni = LeggiImporto(QStringLiteral("ASSEGNI"));
+    carteCredito = LeggiImporto(QStringLiteral("CARTECREDITO"));
+    bancomat = LeggiImporto(QStringLiteral("BANCOMAT"));
+    credito = LeggiImporto(QStringLiteral("CREDITO"));
+}
+
+void Totali::Scrivi() const
+{
+    for (int i = 0; i < kReparti; ++i) {
+        ScriviImporto(ChiaveReparto(i), reparti[size_t(i)]);
+        ScriviImporto(ChiaveTotale(i), numerati[size_t(i)]);
+    }
+    ScriviImporto(QStringLiteral("CONTANTE"), contante);
+    ScriviImporto(QStringLiteral("ASSEGNI"), assegni);
+    ScriviImporto(QStringLiteral("CARTECREDITO"), carteCredito);
+    ScriviImporto(QStringLiteral("BANCOMAT"), bancomat);
+    ScriviImporto(QStringLiteral("CREDITO"), credito);
+}
+
+void Totali::AzzeraMemorizzati()
+{
+    const QString zero = QStringLiteral("0");
+    const QString sezione = QString::fromLatin1(kSezione);
+    for (int i = 0; i < kReparti; ++i) {
+        SaveSetting(kApplicazione, sezione, ChiaveReparto(i), zero);
+        SaveSetting(kApplicazione, sezione, ChiaveTotale(i), zero);
+    }
+    for (const char *k : {"CONTANTE", "ASSEGNI", "CARTECREDITO", "BANCOMAT", "CREDITO", "NUMEROSCONTRINO"})
+        SaveSetting(kApplicazione, sezione, QString::fromLatin1(k), zero);
+}
+
+QString Totali::Registra(const QString &totType, long totNum, Currency pagato)
+{
+    const std::pair<const char *, Currency *> nominati[] = {
+        {TipoTotale::Contante, &contante},         {TipoTotale::Assegni, &assegni},
+        {TipoTotale::CarteCredito, &carteCredito}, {TipoTotale::Bancomat, &bancomat},
+        {TipoTotale::Credito, &credito}};
+    for (const auto &[codice, totale] : nominati) {
+        if (totType == QLatin1String(codice)) {
+            *totale += pagato;
+            return NomeStampatoTotale(totType);
+        }
+    }
+    if (totNum == 0) {
+        contante += pagato;
+        return NomeStampatoTotale(QString::fromLatin1(TipoTotale::Contante));
+    }
+    numerati[size_t(ErroreDemo::Indice(totNum))] += pagato;
+    return QStringLiteral("TOTALE %1").arg(totNum);
+}
+
+std::vector<std::pair<QString, Currency>> Totali::VociRapporto() const
+{
+    std::vector<std::pair<QString, Currency>> voci = {{QStringLiteral("CONTANTE"), contante},
+                                                      {QStringLiteral("ASSEGNI"), assegni},
+                                                      {QStringLiteral("CAR.CRED."), carteCredito},
+                                                      {QStringLiteral("BANCOMAT"), bancomat}};
+    for (int i = 1; i <= 9; ++i)
+        voci.emplace_back(QStringLiteral("TOTALE %1").arg(i), numerati[size_t(i)]);
+    voci.emplace_back(QStringLiteral("CREDITO"), credito);
+    return voci;
+}
+
+Currency Salda(Currency &dovuto, Currency importo, Currency &resto)
+{
+    if (importo <= Currency()) {
+        const Currency pagato = dovuto;
+        dovuto = Currency();
+        return pagato;
+    }
+    dovuto -= importo;
+    if (dovuto < Currency()) {
+        resto = -dovuto;
+        dovuto = Currency();
+    }
+    return importo;
 }
 
 } // namespace ContatoriDemo

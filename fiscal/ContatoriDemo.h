@@ -7,6 +7,9 @@
 #include "platform/Currency.h"
 
 #include <QString>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace ContatoriDemo {
 
@@ -25,6 +28,35 @@ void ScriviNumero(const QString &chiave, long valore);
 
 // The plain text of an amount as stored ("1234,5", "-0,25", "0").
 QString TestoImporto(Currency valore);
+
+// The keys of department i's total and of numbered payment i's total.
+QString ChiaveReparto(int i);
+QString ChiaveTotale(int i);
+
+// The totals both printers keep among their counters: the departments, the
+// numbered payments and the five named means of payment.
+struct Totali
+{
+    std::array<Currency, kReparti> reparti{};
+    std::array<Currency, kReparti> numerati{};
+    Currency contante, assegni, carteCredito, bancomat, credito;
+
+    // As stored: department and numbered totals side by side, then the five.
+    void Leggi();
+    void Scrivi() const;
+    // The closing: every stored total and the receipt number back to "0".
+    static void AzzeraMemorizzati();
+    // Books a payment: a kind of the five to its total, any other kind to
+    // numbered payment `totNum` (0 is cash). The label the receipt prints.
+    QString Registra(const QString &totType, long totNum, Currency pagato);
+    // The lines of the totals report, in its order, zero totals included.
+    std::vector<std::pair<QString, Currency>> VociRapporto() const;
+};
+
+// Settles a payment of `importo` against what is still `dovuto`: the whole
+// due amount when `importo` is 0 or less; what goes beyond it becomes the
+// change. Answers the amount paid.
+Currency Salda(Currency &dovuto, Currency importo, Currency &resto);
 
 } // namespace ContatoriDemo
 

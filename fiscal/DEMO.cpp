@@ -31,8 +31,6 @@ constexpr int kLarghezzaCodiceFiscale = 16;
 QString trattini(int n) { return QString(n, QLatin1Char('-')); }
 QString spazi(int n) { return QString(std::max(0, n), QLatin1Char(' ')); }
 
-QString chiaveReparto(int i) { return QStringLiteral("REPARTO%1").arg(i); }
-QString chiaveTotale(int i) { return QStringLiteral("TOTALE%1").arg(i); }
 
 // A setting read as a 16-bit integer: the number the text begins with,
 // halves to even; beyond the range it is the overflow error.
@@ -98,37 +96,35 @@ void DEMO::StampaRigaImporto(const QString &etichetta, const QString &importo, i
 void DEMO::CaricaPerRapporto()
 {
     using namespace ContatoriDemo;
-    for (int i = 0; i < kReparti; ++i) {
-        m_totaliReparto[size_t(i)] = LeggiImporto(chiaveReparto(i));
-        m_totaliPagamento[size_t(i)] = LeggiImporto(chiaveTotale(i));
-    }
-    m_contante = LeggiImporto(QStringLiteral("CONTANTE"));
-    m_assegni = LeggiImporto(QStringLiteral("ASSEGNI"));
-    m_carteCredito = LeggiImporto(QStringLiteral("CARTECREDITO"));
-    m_bancomat = LeggiImporto(QStringLiteral("BANCOMAT"));
-    m_credito = LeggiImporto(QStringLiteral("CREDITO"));
+    m_totali.Leggi();
     m_contatoreDocumenti = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
 }
 
 void DEMO::CaricaContatori()
 {
     using namespace ContatoriDemo;
-    for (int i = 0; i < kReparti; ++i) {
-        m_totaliReparto[size_t(i)] = LeggiImporto(chiaveReparto(i));
-        m_totaliPagamento[size_t(i)] = LeggiImporto(chiaveTotale(i));
-    }
-    m_contante = LeggiImporto(QStringLiteral("CONTANTE"));
-    m_assegni = LeggiImporto(QStringLiteral("ASSEGNI"));
-    m_carteCredito = LeggiImporto(QStringLiteral("CARTECREDITO"));
-    m_bancomat = LeggiImporto(QStringLiteral("BANCOMAT"));
+    m_totali.Leggi();
     m_nonPagatoMerce = LeggiImporto(QStringLiteral("NONPAGATOMERCE"));
     m_nonPagatoServizi = LeggiImporto(QStringLiteral("NONPAGATOSERVIZI"));
     m_nonPagatoFatture = LeggiImporto(QStringLiteral("NONPAGATOFATTURE"));
     m_nonPagatoSsn = LeggiImporto(QStringLiteral("NONPAGATOSSN"));
     m_nonPagatoTicket = LeggiImporto(QStringLiteral("NONPAGATOTICKET"));
-    m_credito = LeggiImporto(QStringLiteral("CREDITO"));
     m_contatoreDocumenti = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
     m_contatoreChiusure = leggiChiusura();
+}
+
+Currency *DEMO::NonPagato(const QString &totType)
+{
+    const std::pair<const char *, Currency *> voci[] = {{TipoTotale::NonPagatoMerci, &m_nonPagatoMerce},
+                                                        {TipoTotale::NonPagatoServizi, &m_nonPagatoServizi},
+                                                        {TipoTotale::NonPagatoFatture, &m_nonPagatoFatture},
+                                                        {TipoTotale::NonPagatoSsn, &m_nonPagatoSsn},
+                                                        {TipoTotale::TicketRestaurant, &m_nonPagatoTicket}};
+    for (const auto &[codice, totale] : voci) {
+        if (totType == QLatin1String(codice))
+            return totale;
+    }
+    return nullptr;
 }
 
 void DEMO::IniziaDocumento(long TipoDoc)
@@ -151,16 +147,9 @@ void DEMO::IniziaDocumento(long TipoDoc)
 void DEMO::SalvaContatori()
 {
     using namespace ContatoriDemo;
-    for (int i = 0; i < kReparti; ++i) {
-        m_totaliReparto[size_t(i)] += m_repartiDocumento[size_t(i)];
-        ScriviImporto(chiaveReparto(i), m_totaliReparto[size_t(i)]);
-        ScriviImporto(chiaveTotale(i), m_totaliPagamento[size_t(i)]);
-    }
-    ScriviImporto(QStringLiteral("CONTANTE"), m_contante);
-    ScriviImporto(QStringLiteral("ASSEGNI"), m_assegni);
-    ScriviImporto(QStringLiteral("CARTECREDITO"), m_carteCredito);
-    ScriviImporto(QStringLiteral("BANCOMAT"), m_bancomat);
-    ScriviImporto(QStringLiteral("CREDITO"), m_credito);
+    for (int i = 0; i < kReparti; ++i)
+        m_totali.reparti[size_t(i)] += m_repartiDocumento[size_t(i)];
+    m_totali.Scrivi();
     ScriviImporto(QStringLiteral("NONPAGATOMERCE"), m_nonPagatoMerce);
     ScriviImporto(QStringLiteral("NONPAGATOSERVIZI"), m_nonPagatoServizi);
     ScriviImporto(QStringLiteral("NONPAGATOFATTURE"), m_nonPagatoFatture);
@@ -278,57 +267,15 @@ long DEMO::InviaTotale(Currency Importo_, const QString &TotType, int TotNum)
         }
     }
 
-    Currency pagato;
-    if (Importo_ > Currency()) {
-        pagato = Importo_;
-        m_totaleDocumento -= Importo_;
-        if (m_totaleDocumento < Currency()) {
-            m_resto = -m_totaleDocumento;
-            m_totaleDocumento = Currency();
-        }
-    } else {
-        pagato = m_totaleDocumento;
-        m_totaleDocumento = Currency();
-    }
-
+    const Currency pagato = ContatoriDemo::Salda(m_totaleDocumento, Importo_, m_resto);
     QString etichetta;
-    if (TotType == QLatin1String(TipoTotale::Contante)) {
-        m_contante += pagato;
-        etichetta = QStringLiteral("CONTANTE");
-    } else if (TotType == QLatin1String(TipoTotale::Assegni)) {
-        m_assegni += pagato;
-        etichetta = QStringLiteral("ASSEGNI");
-    } else if (TotType == QLatin1String(TipoTotale::CarteCredito)) {
-        m_carteCredito += pagato;
-        etichetta = QStringLiteral("CARTE.CRED.");
-    } else if (TotType == QLatin1String(TipoTotale::Bancomat)) {
-        m_bancomat += pagato;
-        etichetta = QStringLiteral("BANCOMAT");
-    } else if (TotType == QLatin1String(TipoTotale::Credito)) {
-        m_credito += pagato;
-        etichetta = QStringLiteral("CREDITO");
-    } else if (TotType == QLatin1String(TipoTotale::NonPagatoMerci)) {
-        m_nonPagatoMerce += pagato;
-        etichetta = QStringLiteral("NON PAGATO MERCI");
-    } else if (TotType == QLatin1String(TipoTotale::NonPagatoServizi)) {
-        m_nonPagatoServizi += pagato;
-        etichetta = QStringLiteral("NON PAGATO SERVIZI");
-    } else if (TotType == QLatin1String(TipoTotale::NonPagatoFatture)) {
-        m_nonPagatoFatture += pagato;
-        etichetta = QStringLiteral("NON PAGATO FATTURE");
-    } else if (TotType == QLatin1String(TipoTotale::NonPagatoSsn)) {
-        m_nonPagatoSsn += pagato;
-        etichetta = QStringLiteral("NON PAGATO SSN");
-    } else if (TotType == QLatin1String(TipoTotale::TicketRestaurant)) {
-        m_nonPagatoTicket += pagato;
-        etichetta = TotNum > 0 ? QStringLiteral("TICKET %1 x %2").arg(TotNum).arg(NumeroDoppio(pagato.toDouble() / TotNum))
-                               : QStringLiteral("TICKET RESTAURANT");
-    } else if (TotNum == 0) {
-        m_contante += pagato;
-        etichetta = QStringLiteral("CONTANTE");
+    if (Currency *nonPagato = NonPagato(TotType)) {
+        *nonPagato += pagato;
+        etichetta = TotType == QLatin1String(TipoTotale::TicketRestaurant) && TotNum > 0
+                        ? QStringLiteral("TICKET %1 x %2").arg(TotNum).arg(NumeroDoppio(pagato.toDouble() / TotNum))
+                        : NomeStampatoTotale(TotType);
     } else {
-        m_totaliPagamento[size_t(ErroreDemo::Indice(TotNum))] += pagato;
-        etichetta = QStringLiteral("TOTALE %1").arg(TotNum);
+        etichetta = m_totali.Registra(TotType, TotNum, pagato);
     }
     StampaRigaImporto(etichetta, ImportoRaggruppato(pagato), kLarghezza);
     return StatoEcr::Fatto;
@@ -345,7 +292,7 @@ long DEMO::InviaChiusuraScontrino(long)
             InviaTotale(Currency(), QString::fromLatin1(TipoTotale::Contante), 0);
         if (m_resto > Currency()) {
             StampaRigaImporto(QStringLiteral("RESTO"), ImportoRaggruppato(m_resto), kLarghezza);
-            m_contante -= m_resto;
+            m_totali.contante -= m_resto;
         }
     }
     StampaRiga(QString());
@@ -459,7 +406,7 @@ void DEMO::StampaReparti(const QString &titolo)
     StampaRiga(trattini(kLarghezza));
     Currency somma;
     for (int i = 0; i < ContatoriDemo::kReparti; ++i) {
-        const Currency t = m_totaliReparto[size_t(i)];
+        const Currency t = m_totali.reparti[size_t(i)];
         if (t.isZero())
             continue;
         StampaRigaImporto(QStringLiteral("REPARTO %1").arg(i), ImportoRaggruppato(t), kLarghezza);
@@ -476,22 +423,14 @@ long DEMO::InviaChiusuraFiscale()
     m_contatoreChiusure = leggiChiusura();
     StampaReparti(QStringLiteral("CHIUSURA FISCALE"));
 
-    const QString zero = QStringLiteral("0");
-    const QString sezione = QString::fromLatin1(kSezione);
-    const QString app = QString::fromLatin1(kAppName);
-    for (int i = 0; i < kReparti; ++i) {
-        SaveSetting(app, sezione, chiaveReparto(i), zero);
-        SaveSetting(app, sezione, chiaveTotale(i), zero);
-    }
-    for (const char *k : {"CONTANTE", "ASSEGNI", "CARTECREDITO", "BANCOMAT", "CREDITO", "NUMEROSCONTRINO"})
-        SaveSetting(app, sezione, QString::fromLatin1(k), zero);
+    Totali::AzzeraMemorizzati();
 
     StampaRiga(trattini(kLarghezza));
     StampaRiga(QStringLiteral("    Effettuati Azzeramenti"));
     StampaRiga(trattini(kLarghezza));
 
     m_contatoreDocumenti = 0;
-    m_contante = m_assegni = m_carteCredito = m_bancomat = m_credito = Currency();
+    m_totali.contante = m_totali.assegni = m_totali.carteCredito = m_totali.bancomat = m_totali.credito = Currency();
     m_contatoreChiusure = ErroreDemo::Somma16(m_contatoreChiusure, 1);
     ScriviNumero(QStringLiteral("NUMEROCHIUSURA"), m_contatoreChiusure);
     return StatoEcr::Fatto;
@@ -519,13 +458,8 @@ long DEMO::InviaRapportoTotali()
         StampaRigaImporto(etichetta, ImportoRaggruppato(valore), kLarghezza);
         somma += valore;
     };
-    voce(QStringLiteral("CONTANTE"), m_contante);
-    voce(QStringLiteral("ASSEGNI"), m_assegni);
-    voce(QStringLiteral("CAR.CRED."), m_carteCredito);
-    voce(QStringLiteral("BANCOMAT"), m_bancomat);
-    for (int i = 1; i <= 9; ++i)
-        voce(QStringLiteral("TOTALE %1").arg(i), m_totaliPagamento[size_t(i)]);
-    voce(QStringLiteral("CREDITO"), m_credito);
+    for (const auto &[etichetta, valore] : m_totali.VociRapporto())
+        voce(etichetta, valore);
 
     StampaRiga(trattini(kLarghezzaSubtotale));
     StampaRigaImporto(QStringLiteral("TOTALE "), ImportoRaggruppato(somma), kLarghezza);

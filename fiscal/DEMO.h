@@ -81,6 +81,8 @@ private:
     void SalvaContatori();
     void CaricaPerRapporto();
     void CaricaContatori();
+    // The not-paid total a payment kind adds to; nullptr for any other kind.
+    Currency *NonPagato(const QString &totType);
     void StampaRiga(const QString &testo, bool grassetto = false);
     void StampaRigaImporto(const QString &etichetta, const QString &importo, int larghezza);
     void StampaReparti(const QString &titolo);
@@ -91,10 +93,8 @@ private:
     static QString RigaRiferimento(const QDateTime &DataSco, int NumSco, int NumChiusura);
 
     long m_contatoreDocumenti = 0;
-    Importi m_totaliReparto{};
-    Importi m_totaliPagamento{};
-    Currency m_contante, m_assegni, m_carteCredito, m_bancomat, m_nonPagatoMerce, m_nonPagatoServizi,
-        m_nonPagatoFatture, m_nonPagatoSsn, m_nonPagatoTicket, m_credito;
+    ContatoriDemo::Totali m_totali;
+    Currency m_nonPagatoMerce, m_nonPagatoServizi, m_nonPagatoFatture, m_nonPagatoSsn, m_nonPagatoTicket;
     Currency m_importoUltimaRiga;
     long m_repartoUltimaRiga = 0;
     Currency m_totaleDocumento;

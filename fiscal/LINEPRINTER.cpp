@@ -39,8 +39,6 @@ constexpr long kErroreStampante = 482;
 constexpr long kFileNonTrovato = 53;
 constexpr long kImmagineNonValida = 481;
 
-QString chiaveReparto(int i) { return QStringLiteral("REPARTO%1").arg(i); }
-QString chiaveTotale(int i) { return QStringLiteral("TOTALE%1").arg(i); }
 QString trattini() { return QString(kColonne, QLatin1Char('-')); }
 
 } // namespace
@@ -170,29 +168,13 @@ void LINEPRINTER::CaricaContatori()
 {
     using namespace ContatoriDemo;
     m_numeroScontrino = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
-    for (int i = 0; i < kReparti; ++i) {
-        m_totaliReparto[size_t(i)] = LeggiImporto(chiaveReparto(i));
-        m_totaliPagamento[size_t(i)] = LeggiImporto(chiaveTotale(i));
-    }
-    m_contante = LeggiImporto(QStringLiteral("CONTANTE"));
-    m_assegni = LeggiImporto(QStringLiteral("ASSEGNI"));
-    m_carteCredito = LeggiImporto(QStringLiteral("CARTECREDITO"));
-    m_bancomat = LeggiImporto(QStringLiteral("BANCOMAT"));
-    m_credito = LeggiImporto(QStringLiteral("CREDITO"));
+    m_totali.Leggi();
 }
 
 void LINEPRINTER::SalvaContatori()
 {
     using namespace ContatoriDemo;
-    for (int i = 0; i < kReparti; ++i) {
-        ScriviImporto(chiaveReparto(i), m_totaliReparto[size_t(i)]);
-        ScriviImporto(chiaveTotale(i), m_totaliPagamento[size_t(i)]);
-    }
-    ScriviImporto(QStringLiteral("CONTANTE"), m_contante);
-    ScriviImporto(QStringLiteral("ASSEGNI"), m_assegni);
-    ScriviImporto(QStringLiteral("CARTECREDITO"), m_carteCredito);
-    ScriviImporto(QStringLiteral("BANCOMAT"), m_bancomat);
-    ScriviImporto(QStringLiteral("CREDITO"), m_credito);
+    m_totali.Scrivi();
     ScriviNumero(QStringLiteral("NUMEROSCONTRINO"), m_numeroScontrino);
 }
 
@@ -281,42 +263,8 @@ long LINEPRINTER::InviaTotale(Currency Importo_, const QString &TotType, int Tot
         StampaRiga(QString());
         m_totaleStampato = true;
     }
-    Currency pagato;
-    if (Importo_ <= Currency()) {
-        pagato = m_totale;
-        m_totale = Currency();
-    } else {
-        pagato = Importo_;
-        m_totale -= Importo_;
-        if (m_totale < Currency()) {
-            m_resto = -m_totale;
-            m_totale = Currency();
-        }
-    }
-
-    QString etichetta;
-    if (TotType == QLatin1String(TipoTotale::Contante)) {
-        m_contante += pagato;
-        etichetta = QStringLiteral("CONTANTE");
-    } else if (TotType == QLatin1String(TipoTotale::Assegni)) {
-        m_assegni += pagato;
-        etichetta = QStringLiteral("ASSEGNI");
-    } else if (TotType == QLatin1String(TipoTotale::CarteCredito)) {
-        m_carteCredito += pagato;
-        etichetta = QStringLiteral("CARTE.CRED.");
-    } else if (TotType == QLatin1String(TipoTotale::Bancomat)) {
-        m_bancomat += pagato;
-        etichetta = QStringLiteral("BANCOMAT");
-    } else if (TotType == QLatin1String(TipoTotale::Credito)) {
-        m_credito += pagato;
-        etichetta = QStringLiteral("CREDITO");
-    } else if (TotNum == 0) {
-        m_contante += pagato;
-        etichetta = QStringLiteral("CONTANTE");
-    } else {
-        m_totaliPagamento[size_t(ErroreDemo::Indice(TotNum))] += pagato;
-        etichetta = QStringLiteral("TOTALE %1").arg(TotNum);
-    }
+    const Currency pagato = ContatoriDemo::Salda(m_totale, Importo_, m_resto);
+    const QString etichetta = m_totali.Registra(TotType, TotNum, pagato);
     StampaRigaImporto(etichetta, ImportoRaggruppato(pagato));
     return StatoEcr::Fatto;
 }
@@ -328,7 +276,7 @@ long LINEPRINTER::InviaChiusuraScontrino(long NumeroScontrino)
         InviaTotale(Currency(), QString::fromLatin1(TipoTotale::Contante), 0);
     if (m_resto > Currency()) {
         StampaRigaImporto(QStringLiteral("RESTO"), ImportoRaggruppato(m_resto));
-        m_contante -= m_resto;
+        m_totali.contante -= m_resto;
     }
     StampaRiga(QString());
 
@@ -342,7 +290,7 @@ long LINEPRINTER::InviaChiusuraScontrino(long NumeroScontrino)
     // The counters count only a receipt that really went to the printer.
     ChiudiLavoro();
     for (int i = 0; i < ContatoriDemo::kReparti; ++i)
-        m_totaliReparto[size_t(i)] += m_repartiScontrino[size_t(i)];
+        m_totali.reparti[size_t(i)] += m_repartiScontrino[size_t(i)];
     SalvaContatori();
     return StatoEcr::Fatto;
 }
@@ -375,7 +323,7 @@ long LINEPRINTER::StampaReparti(const QString &titolo, bool azzera)
     StampaRiga(trattini());
     Currency somma;
     for (int i = 0; i < ContatoriDemo::kReparti; ++i) {
-        const Currency t = m_totaliReparto[size_t(i)];
+        const Currency t = m_totali.reparti[size_t(i)];
         if (t.isZero())
             continue;
         StampaRigaImporto(QStringLiteral("REPARTO %1").arg(i), ImportoRaggruppato(t));
@@ -384,14 +332,7 @@ long LINEPRINTER::StampaReparti(const QString &titolo, bool azzera)
     StampaRiga(trattini());
     StampaRigaImporto(QStringLiteral("TOTALE "), ImportoRaggruppato(somma));
     if (azzera) {
-        const QString zero = QStringLiteral("0");
-        const QString app = QString::fromLatin1(kAppName), sezione = QString::fromLatin1(ContatoriDemo::kSezione);
-        for (int i = 0; i < ContatoriDemo::kReparti; ++i) {
-            SaveSetting(app, sezione, chiaveReparto(i), zero);
-            SaveSetting(app, sezione, chiaveTotale(i), zero);
-        }
-        for (const char *k : {"CONTANTE", "ASSEGNI", "CARTECREDITO", "BANCOMAT", "CREDITO", "NUMEROSCONTRINO"})
-            SaveSetting(app, sezione, QString::fromLatin1(k), zero);
+        ContatoriDemo::Totali::AzzeraMemorizzati();
         StampaRiga(trattini());
         StampaRiga(QStringLiteral(" Effettuati Azzeram."));
         StampaRiga(trattini());
@@ -424,13 +365,8 @@ long LINEPRINTER::InviaRapportoTotali()
         StampaRigaImporto(etichetta, ImportoRaggruppato(valore));
         somma += valore;
     };
-    voce(QStringLiteral("CONTANTE"), m_contante);
-    voce(QStringLiteral("ASSEGNI"), m_assegni);
-    voce(QStringLiteral("CAR.CRED."), m_carteCredito);
-    voce(QStringLiteral("BANCOMAT"), m_bancomat);
-    for (int i = 1; i <= 9; ++i)
-        voce(QStringLiteral("TOTALE %1").arg(i), m_totaliPagamento[size_t(i)]);
-    voce(QStringLiteral("CREDITO"), m_credito);
+    for (const auto &[etichetta, valore] : m_totali.VociRapporto())
+        voce(etichetta, valore);
     StampaRiga(trattini());
     StampaRigaImporto(QStringLiteral("TOTALE "), ImportoRaggruppato(somma));
     ChiudiLavoro();

@@ -80,9 +80,7 @@ private:
     long StampaReparti(const QString &titolo, bool azzera);
 
     long m_numeroScontrino = 0;
-    Importi m_totaliReparto{};
-    Importi m_totaliPagamento{};
-    Currency m_contante, m_assegni, m_carteCredito, m_bancomat, m_credito;
+    ContatoriDemo::Totali m_totali;
     Currency m_totale;               // still to be paid on the open receipt
     Importi m_repartiScontrino{};
     Currency m_resto;

@@ -526,8 +526,9 @@ TEST_F(DemoTest, CreazioneAnnunciaIlModo)
         DEMO d;
         EXPECT_EQ(Ecr().ModoRT, c.rt);
         ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-        if (c.prima)
+        if (c.prima) {
             EXPECT_EQ(MsgBoxRecorder::instance().last().text, QString::fromLatin1(c.prima));
+        }
         EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, 0);
         // Creation neither shows the window nor loads the counters.
         EXPECT_FALSE(frmScontrinoDemo::exists());
