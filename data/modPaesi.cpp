@@ -1,56 +1,24 @@
 // Country lists and codes.
 #include "data/modPaesi.h"
 
+#include "data/TestoFile.h"
 #include "data/modCombo.h"
 #include "data/modGlobal.h"
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QSignalBlocker>
 
 namespace {
 
-constexpr long kFileNotFound = 53;
-constexpr long kPastEndOfFile = 62;
-constexpr long kPathFileAccess = 75;
 const QChar kNbsp(0x00A0);
 
-// The lines of a file of the program folder, ended by CR LF (a lone CR or LF
-// ends a line too). A missing, unreadable or empty file throws, as reading
-// its first line fails.
+// The lines of a file of the program folder. A missing, unreadable or empty
+// file throws.
 QStringList righe(const char *name)
 {
-    const QString path = AppPaths::programFile(QLatin1String(name));
-    if (!QFileInfo::exists(path))
-        throw AppError(kFileNotFound, QStringLiteral("File non trovato"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
-    if (bytes.isEmpty())
-        throw AppError(kPastEndOfFile, QStringLiteral("Input oltre la fine del file"));
-
-    const QString text = FromAnsi(bytes);
-    QStringList lines;
-    int pos = 0;
-    const int n = text.size();
-    while (pos < n) {
-        int end = pos;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-            ++end;
-        lines << text.mid(pos, end - pos);
-        pos = end;
-        if (pos < n && text[pos] == QLatin1Char('\r'))
-            ++pos;
-        if (pos < n && text[pos] == QLatin1Char('\n'))
-            ++pos;
-    }
-    return lines;
+    return RigheTesto(FromAnsi(LeggiFileIntero(AppPaths::programFile(QLatin1String(name)))));
 }
 
 QString senzaNbsp(QString s)

@@ -2,6 +2,7 @@
 #include "shell/modLingua.h"
 
 #include "data/AppError.h"
+#include "data/TestoFile.h"
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 
@@ -10,55 +11,18 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
-
-// Run-time error numbers of file access, as the callers' reports show them.
-constexpr long kFileNotFound = 53;
-constexpr long kPastEndOfFile = 62;
-constexpr long kPathFileAccess = 75;
-
-QByteArray leggiFile(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        throw AppError(kFileNotFound, QStringLiteral("File non trovato"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
-    if (bytes.isEmpty())
-        throw AppError(kPastEndOfFile, QStringLiteral("Input oltre la fine del file"));
-    return bytes;
-}
-
-} // namespace
-
 QString Traduci(const QString &key)
 {
-    const QString text = FromAnsi(leggiFile(AppPaths::programFile(QLatin1String(kLanguageFile))));
     const QString wanted = key.toUpper();
-    // Lines end in CR LF; a lone CR or LF ends a line too, so a file saved by
-    // another editor still reads line by line.
-    int pos = 0;
-    const int n = text.size();
-    while (pos < n) {
-        int end = pos;
-        while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-            ++end;
-        const QStringView line = QStringView(text).mid(pos, end - pos);
-        pos = end;
-        if (pos < n && text[pos] == QLatin1Char('\r'))
-            ++pos;
-        if (pos < n && text[pos] == QLatin1Char('\n'))
-            ++pos;
-
+    const QStringList lines =
+        RigheTesto(FromAnsi(LeggiFileIntero(AppPaths::programFile(QLatin1String(kLanguageFile)))));
+    for (const QString &line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (line.left(eq).toString().toUpper() != wanted)
+        if (line.left(eq).toUpper() != wanted)
             continue;
-        QString value = line.mid(eq + 1).toString();
+        QString value = line.mid(eq + 1);
         // An empty text answers a lone CR, so that a caption set from it is
         // never taken for "no entry".
         if (value.isEmpty())

@@ -1,0 +1,21 @@
+// Text files of the program folder (language file, country lists), read the
+// way their callers report failures: by the run-time error numbers.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace ErroriFile {
+constexpr long kFileNotFound = 53;
+constexpr long kPastEndOfFile = 62;
+constexpr long kPathFileAccess = 75;
+}
+
+// The whole file. Missing: 53; unreadable: 75; empty: 62, as reading its
+// first line fails.
+QByteArray LeggiFileIntero(const QString &path);
+
+// The lines of a text, ended by CR LF; a lone CR or LF ends a line too, so a
+// file saved by another editor still reads line by line.
+QStringList RigheTesto(const QString &text);
