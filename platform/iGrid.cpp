@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -309,74 +310,49 @@ void iGrid::SetColVisible(const iGridCol &col, bool visible)
     applyColumn(c);
 }
 
-int iGrid::ColAlign(const iGridCol &col) const
+template <typename T>
+T iGrid::colValue(const iGridCol &col, T iGridColumn::*field, T def) const
 {
     const int c = col0(col);
-    return c < 0 ? 0 : m_model->column(c).align;
+    return c < 0 ? def : m_model->column(c).*field;
 }
 
-void iGrid::SetColAlign(const iGridCol &col, int flags)
+template <typename T>
+void iGrid::setColValue(const iGridCol &col, T iGridColumn::*field, T value)
 {
     const int c = col0(col);
     if (c < 0)
         return;
-    m_model->column(c).align = flags;
+    m_model->column(c).*field = std::move(value);
     m_model->columnChanged(c);
 }
 
-QString iGrid::ColFormat(const iGridCol &col) const
-{
-    const int c = col0(col);
-    return c < 0 ? QString() : m_model->column(c).format;
-}
+int iGrid::ColAlign(const iGridCol &col) const { return colValue(col, &iGridColumn::align, 0); }
+
+void iGrid::SetColAlign(const iGridCol &col, int flags) { setColValue(col, &iGridColumn::align, flags); }
+
+QString iGrid::ColFormat(const iGridCol &col) const { return colValue(col, &iGridColumn::format, QString()); }
 
 void iGrid::SetColFormat(const iGridCol &col, const QString &format)
 {
-    const int c = col0(col);
-    if (c < 0)
-        return;
-    m_model->column(c).format = format;
-    m_model->columnChanged(c);
+    setColValue(col, &iGridColumn::format, format);
 }
 
 iGridCellType iGrid::ColCellType(const iGridCol &col) const
 {
-    const int c = col0(col);
-    return c < 0 ? iGridCellType::Text : m_model->column(c).type;
+    return colValue(col, &iGridColumn::type, iGridCellType::Text);
 }
 
-void iGrid::SetColCellType(const iGridCol &col, iGridCellType type)
-{
-    const int c = col0(col);
-    if (c < 0)
-        return;
-    m_model->column(c).type = type;
-    m_model->columnChanged(c);
-}
+void iGrid::SetColCellType(const iGridCol &col, iGridCellType type) { setColValue(col, &iGridColumn::type, type); }
 
-QString iGrid::ColComboList(const iGridCol &col) const
-{
-    const int c = col0(col);
-    return c < 0 ? QString() : m_model->column(c).comboList;
-}
+QString iGrid::ColComboList(const iGridCol &col) const { return colValue(col, &iGridColumn::comboList, QString()); }
 
 void iGrid::SetColComboList(const iGridCol &col, const QString &listKey)
 {
-    const int c = col0(col);
-    if (c < 0)
-        return;
-    m_model->column(c).comboList = listKey;
-    m_model->columnChanged(c);
+    setColValue(col, &iGridColumn::comboList, listKey);
 }
 
-void iGrid::SetColIcon(const iGridCol &col, int image)
-{
-    const int c = col0(col);
-    if (c < 0)
-        return;
-    m_model->column(c).icon = image;
-    m_model->columnChanged(c);
-}
+void iGrid::SetColIcon(const iGridCol &col, int image) { setColValue(col, &iGridColumn::icon, image); }
 
 void iGrid::AutoFitCol(const iGridCol &col)
 {

@@ -259,6 +259,12 @@ private:
     enum class EditStart { Code, Key, Typing, Mouse };
 
     int col0(const iGridCol &col) const;             // 0-based, -1 with a warning
+    // A property of a column the cells show: read (`def` for a column that
+    // is not there), or stored with the column redrawn.
+    template <typename T>
+    T colValue(const iGridCol &col, T iGridColumn::*field, T def) const;
+    template <typename T>
+    void setColValue(const iGridCol &col, T iGridColumn::*field, T value);
     bool validRow(int row) const;
     bool validCell(int row, const iGridCol &col, int &c) const;
     void applyColumn(int c);
