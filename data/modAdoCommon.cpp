@@ -1,6 +1,7 @@
 // Database access layer.
 #include "data/modAdoCommon.h"
 
+#include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kAutoRetries = 3;    // the question comes at the third failure
 constexpr double kRetryPause = 5;
 // SQLite primary result codes the layer tells apart.

@@ -4,6 +4,7 @@
 #include "data/AppError.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlText.h"
+#include "platform/Ansi.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ constexpr const char *kNsFattura = "http://ivaservizi.agenziaentrate.gov.it/docs
 constexpr const char *kNsFirma = "http://www.w3.org/2000/09/xmldsig#";
 constexpr const char *kNsIstanza = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char *kFileSchema = "fatturaordinaria_v1.2.xsd";
-const QString kCrLf = QStringLiteral("\r\n");
 
 // Longest names the format takes; the model cuts them too, but the plain
 // forms (an ellipsis becomes three points) can lengthen a text again.

@@ -6,6 +6,7 @@
 #include "data/modGlobal.h"
 #include "fiscal/frmScontrinoDemo.h"
 #include "fiscal/modFiskora.h"
+#include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -28,7 +29,6 @@ namespace {
 
 LINEPRINTER::PreparaStampante s_preparaStampante;
 
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kColonne = 21;                 // width of the receipt column
 constexpr int kLarghezzaDescrizione = 20;
 constexpr int kLarghezzaCodiceFiscale = 16;

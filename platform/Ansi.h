@@ -21,3 +21,7 @@ QString FromAnsi(const QByteArray &bytes);
 
 // True when `c` has a byte of its own in Windows-1252 (ToAnsi keeps it).
 bool IsAnsiRepresentable(QChar c);
+
+// The line end of that text, wherever it goes: files, printers, mail and the
+// message boxes' lines.
+inline constexpr char kCrLf[] = "\r\n";

@@ -1,6 +1,7 @@
 // MIME composition and the SMTP hand-over through libcurl.
 #include "shell/SmtpMail.h"
 
+#include "platform/Ansi.h"
 #include "platform/Clock.h"
 
 #include <QFile>
@@ -27,7 +28,6 @@ constexpr int kIntestazioneGrezzaMassima = 900;
 QMutex g_caMutex;
 QString g_caBundle;
 
-const QByteArray kCrLf("\r\n");
 
 bool asciiStampabile(const QString &s)
 {
@@ -261,7 +261,7 @@ bool ComponiMessaggio(const MessaggioMail &m, QByteArray &out, QString &mittente
     out += "Subject: " + CodificaIntestazione(m.subject) + kCrLf;
     out += "Message-ID: <" + casuale(12) + '.' + QByteArray::number(appClock().now().toSecsSinceEpoch()) + '@' + dominio
         + '>' + kCrLf;
-    out += "MIME-Version: 1.0" + kCrLf;
+    out += QByteArray("MIME-Version: 1.0") + kCrLf;
 
     const QByteArray testo = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
         + base64Righe(righeCrLf(m.body));
@@ -274,7 +274,7 @@ bool ComponiMessaggio(const MessaggioMail &m, QByteArray &out, QString &mittente
     out += "--" + confine + kCrLf + testo;
     out += "--" + confine + kCrLf;
     out += "Content-Type: " + tipoAllegato(nomeAllegato) + kCrLf;
-    out += "Content-Transfer-Encoding: base64" + kCrLf;
+    out += QByteArray("Content-Transfer-Encoding: base64") + kCrLf;
     out += "Content-Disposition: attachment; " + parametroNomeFile(nomeAllegato) + kCrLf + kCrLf;
     out += base64Righe(allegato);
     out += "--" + confine + "--" + kCrLf;

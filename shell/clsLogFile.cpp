@@ -28,7 +28,6 @@ constexpr long kPathNotFound = 76;
 constexpr int kSeparatorLength = 79;
 constexpr long kDefaultLogLength = 100000;
 
-const char kCrLf[] = "\r\n";
 
 clsLogFile::ErrorRecord errore(long number)
 {
