@@ -36,16 +36,6 @@ const char *const kFuoriIntervalloLinea = "valore fuori intervallo (da 1 a 9999)
 const char *const kPrefissoPaese = "Il codice non deve contenere il prefisso del paese ";
 const char *const kSenzaRate = "Deve esserci almeno un dettaglio di pagamento";
 
-// Reading through a member a caller replaced by nothing.
-template <typename T>
-T &need(const std::shared_ptr<T> &p)
-{
-    if (!p)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
-    return *p;
-}
-
 // Trimmed of space characters only, as the checks have always trimmed.
 QString senzaSpazi(const QString &s)
 {
@@ -295,7 +285,7 @@ bool CheckErrorsFE::CheckValue(const QString &label, const FeValore &value, bool
         const qint32 len = qint32(t.size());
         if (kind.isTabella()) {
             if (!blank) {
-                const StringEnumCollection &table = need(kind.tabella());
+                const StringEnumCollection &table = richiesto(kind.tabella());
                 if (!table.Contains(t))
                     fail(kValoreNonValido);
             }
@@ -489,8 +479,8 @@ void CheckErrorsFE::trasmissione()
     // Each block sets its prefix before it reads the model, so that a member
     // replaced by nothing is reported at the place that reads it.
     prefisso("FatturaElettronicaHeader.DatiTrasmissione.IdTrasmittente.");
-    const DatiTrasmissioneType &dt = need(need(m_fe.FatturaElettronicaHeader()).DatiTrasmissione());
-    const IdTrasmittenteType &id = need(dt.IdTrasmittente());
+    const DatiTrasmissioneType &dt = richiesto(richiesto(m_fe.FatturaElettronicaHeader()).DatiTrasmissione());
+    const IdTrasmittenteType &id = richiesto(dt.IdTrasmittente());
     if (id.IdPaese() != QLatin1String("IT"))
         aggiungi(L("IdPaese"), QStringLiteral("Il valore del paese del trasmittente deve essere IT"));
     // The code also names the file: letters and digits only.
@@ -510,7 +500,7 @@ void CheckErrorsFE::trasmissione()
         modello(L("CodiceDestinatario"), dt.CodiceDestinatario().trimmed().toUpper(), "[A-Z0-9]{6,7}");
 
     // Never written: the shop's own rules only.
-    const ContattiType &contatti = need(dt.ContattiTrasmittente());
+    const ContattiType &contatti = richiesto(dt.ContattiTrasmittente());
     prefisso("FatturaElettronicaHeader.DatiTrasmissione.ContattiTrasmittente");
     CheckValue(L("Telefono"), contatti.Telefono(), false, 5, 12, "A");
     CheckValue(L("Email"), contatti.Email(), false, 7, 256, "A");
@@ -576,9 +566,9 @@ void CheckErrorsFE::cedente()
 {
     const FECodeTables &t = FEGlobal();
     prefisso("FatturaElettronicaHeader.CedentePrestatore.Datianagrafici.IdFiscaleIva");
-    const CedentePrestatoreType &cp = need(need(m_fe.FatturaElettronicaHeader()).CedentePrestatore());
+    const CedentePrestatoreType &cp = richiesto(richiesto(m_fe.FatturaElettronicaHeader()).CedentePrestatore());
     const auto da = cp.DatiAnagrafici();
-    const IdFiscaleType &iva = need(need(da).IdFiscaleIVA());
+    const IdFiscaleType &iva = richiesto(richiesto(da).IdFiscaleIVA());
     if (iva.IdPaese() != QLatin1String("IT"))
         aggiungi(L("IdPaese"), QStringLiteral("Il valore del paese del cedente/prestatore deve essere IT"));
     if (CheckValue(L("IdCodice"), iva.IdCodice(), true, 11, 16, "A"))
@@ -589,7 +579,7 @@ void CheckErrorsFE::cedente()
         maiuscolo(L("CodiceFiscale"), da->CodiceFiscale(), "[A-Z0-9]{11,16}");
 
     prefisso("FatturaElettronicaHeader.CedentePrestatore.Datianagrafici.Anagrafica.");
-    const AnagraficaType &an = need(da->Anagrafica());
+    const AnagraficaType &an = richiesto(da->Anagrafica());
     anagrafica(an);
     regoleAnagrafica(an);
 
@@ -604,10 +594,10 @@ void CheckErrorsFE::cedente()
     CheckValue(L("RegimeFiscale"), da->RegimeFiscale().toString(), true, 4, 4, t.enumRegimeFiscale);
 
     prefisso("FatturaElettronicaHeader.CedentePrestatore.Sede.");
-    indirizzo(need(cp.Sede()), true);
+    indirizzo(richiesto(cp.Sede()), true);
 
     prefisso("FatturaElettronicaHeader.CedentePrestatore.IscrizioneREA.");
-    const IscrizioneREAType &rea = need(cp.IscrizioneRea());
+    const IscrizioneREAType &rea = richiesto(cp.IscrizioneRea());
     if (CheckValue(L("Ufficio"), rea.Ufficio(), true, 2, 2, t.enumProvince))
         maiuscolo(L("Ufficio"), rea.Ufficio(), "[A-Z]{2}");
     testo(L("NumeroREA"), rea.NumeroREA(), true, 1, 20, Repertorio::Base, 20);
@@ -617,7 +607,7 @@ void CheckErrorsFE::cedente()
     CheckValue(L("StatoLiquidazione"), rea.StatoLiquidazione(), false, 2, 2, t.enumStatoLiquidazione);
 
     prefisso("FatturaElettronicaHeader.CedentePrestatore.Contatti.");
-    const ContattiType &contatti = need(cp.Contatti());
+    const ContattiType &contatti = richiesto(cp.Contatti());
     testo(L("Telefono"), contatti.Telefono(), false, 5, 12, Repertorio::Base, 12);
     if (CheckValue(L("Email"), contatti.Email(), false, 7, 256, "A") && !contatti.Email().isEmpty())
         modello(L("Email"), PlainTextForXML(contatti.Email()), "[^\\r\\n]+@[^\\r\\n]+[.]+[^\\r\\n]+");
@@ -630,9 +620,9 @@ void CheckErrorsFE::cessionario()
 {
     const FECodeTables &t = FEGlobal();
     prefisso("FatturaElettronicaHeader.CessionarioCommittente.Datianagrafici.IdFiscaleIva");
-    const CessionarioCommittenteType &cc = need(need(m_fe.FatturaElettronicaHeader()).CessionarioCommittente());
+    const CessionarioCommittenteType &cc = richiesto(richiesto(m_fe.FatturaElettronicaHeader()).CessionarioCommittente());
     const auto da = cc.DatiAnagrafici();
-    const IdFiscaleType &iva = need(need(da).IdFiscaleIVA());
+    const IdFiscaleType &iva = richiesto(richiesto(da).IdFiscaleIVA());
     // With a VAT code the element is written, and its country is required.
     const bool ivaScritta = !iva.IdCodice().isEmpty();
     if (CheckValue(L("IdPaese"), iva.IdPaese(), ivaScritta, 2, 2, "A") && ivaScritta)
@@ -650,7 +640,7 @@ void CheckErrorsFE::cessionario()
     }
 
     prefisso("FatturaElettronicaHeader.CessionarioCommittente.Datianagrafici.Anagrafica.");
-    const AnagraficaType &an = need(da->Anagrafica());
+    const AnagraficaType &an = richiesto(da->Anagrafica());
     anagrafica(an);
     regoleAnagrafica(an);
 
@@ -664,18 +654,18 @@ void CheckErrorsFE::cessionario()
 
     // The format has no address without a postcode (foreign ones included).
     prefisso("FatturaElettronicaHeader.CessionarioCommittente.Sede.");
-    indirizzo(need(cc.Sede()), true);
+    indirizzo(richiesto(cc.Sede()), true);
 }
 
 void CheckErrorsFE::datiGeneraliDocumento()
 {
     const FECodeTables &t = FEGlobal();
     prefisso("FatturaElettronicaBody.DatiGenerali.DatiGeneraliDocumento.");
-    const FatturaElettronicaBody &body = need(m_fe.FatturaElettronicaBody());
-    DatiGeneraliDocumentoType &d = need(need(body.DatiGenerali()).DatiGeneraliDocumento());
+    const FatturaElettronicaBody &body = richiesto(m_fe.FatturaElettronicaBody());
+    DatiGeneraliDocumentoType &d = richiesto(richiesto(body.DatiGenerali()).DatiGeneraliDocumento());
     if (CheckValue(L("TipoDocumento"), d.TipoDocumento(), true, 4, 4, t.enumTipoDocumento)) {
         // Simplified invoices have a format of their own.
-        const QString tipo = need(t.enumTipoDocumento).KeyOf(d.TipoDocumento());
+        const QString tipo = richiesto(t.enumTipoDocumento).KeyOf(d.TipoDocumento());
         if (tipo == QLatin1String("TD07") || tipo == QLatin1String("TD08"))
             aggiungi(L("TipoDocumento"),
                      QStringLiteral("Valore non valido: %1 (documento semplificato) non \u00E8 ammesso nella fattura "
@@ -690,7 +680,7 @@ void CheckErrorsFE::datiGeneraliDocumento()
         forma(L("Numero"), PlainTextForXML(d.Numero()), Repertorio::Base, 1, 20);
 
     prefisso("DatiGeneraliDocumento.DatiRitenuta");
-    const DatiRitenutaType &rit = need(d.DatiRitenuta());
+    const DatiRitenutaType &rit = richiesto(d.DatiRitenuta());
     if (!rit.ImportoRitenuta().isZero()) {
         prefisso("FatturaElettronicaBody.DatiGenerali.DatiGeneraliDocumento.DatiRitenuta.");
         CheckValue(L("TipoRitenuta"), rit.TipoRitenuta(), true, 4, 4, t.enumTipoRitenuta);
@@ -702,7 +692,7 @@ void CheckErrorsFE::datiGeneraliDocumento()
     }
 
     prefisso("DatiGeneraliDocumento.DatiBollo");
-    const DatiBolloType &bollo = need(d.DatiBollo());
+    const DatiBolloType &bollo = richiesto(d.DatiBollo());
     if (!bollo.ImportoBollo().isZero()) {
         prefisso("FatturaElettronicaBody.DatiGenerali.DatiGeneraliDocumento.DatiBollo.");
         if (CheckValue(L("ImportoBollo"), bollo.ImportoBollo(), true, 4, 15, "N"))
@@ -713,7 +703,7 @@ void CheckErrorsFE::datiGeneraliDocumento()
     // No list at all is a document without contributions, as the writer reads it.
     if (const auto casse = d.DatiCassaPrevidenziale()) {
         for (const auto &item : *casse) {
-            const DatiCassaPrevidenzialeType &c = need(item);
+            const DatiCassaPrevidenzialeType &c = richiesto(item);
             CheckValue(L("TipoCassa"), c.TipoCassa(), true, 4, 4, t.enumTipoCassa);
             if (CheckValue(L("AlCassa"), c.AlCassa(), true, 4, 6, "N"))
                 aliquota(L("AlCassa"), double(c.AlCassa()));
@@ -737,7 +727,7 @@ void CheckErrorsFE::datiGeneraliDocumento()
 
     prefisso("DatiGeneraliDocumento.ScontoMaggiorazione");
     for (const auto &item : *d.ScontoMaggiorazione()) {
-        const ScontoMaggiorazioneType &s = need(item);
+        const ScontoMaggiorazioneType &s = richiesto(item);
         CheckValue(L("Tipo"), s.Tipo(), true, 2, 2, t.enumTipoScontoMaggiorazione);
         if (CheckValue(L("Importo"), s.Importo(), true, 4, 15, "N"))
             importo(L("Importo"), s.Importo().toDouble(), 2, 11);
@@ -769,10 +759,10 @@ void CheckErrorsFE::riferimenti(QString percorso, const DatiDocumentiCorrelati &
                                 bool codiciScritti)
 {
     for (const auto &ptr : lista) {
-        DatiOrdineAcquistoType &item = need(ptr);
+        DatiOrdineAcquistoType &item = richiesto(ptr);
         m_prefisso = percorso + QLatin1String(".RiferimentoNumeroLinea");
         for (const auto &rif : *item.RiferimentoNumeroLinea()) {
-            const qint32 n = need(rif).NumeroLinea();
+            const qint32 n = richiesto(rif).NumeroLinea();
             if (CheckValue(L("RiferimentoNumeroLinea"), n, false, 1, 4, "N") && scritti)
                 numeroLinea(L("RiferimentoNumeroLinea"), n);
         }
@@ -804,7 +794,7 @@ void CheckErrorsFE::riferimenti(QString percorso, const DatiDocumentiCorrelati &
 void CheckErrorsFE::documentiCorrelati()
 {
     prefisso("DatiGenerali.DatiOrdineAcquisto");
-    const DatiGeneraliType &g = need(need(m_fe.FatturaElettronicaBody()).DatiGenerali());
+    const DatiGeneraliType &g = richiesto(richiesto(m_fe.FatturaElettronicaBody()).DatiGenerali());
     riferimenti(m_prefisso, *g.DatiOrdineAcquisto(), true, true);
     prefisso("DatiGenerali.DatiContratto");
     riferimenti(m_prefisso, *g.DatiContratto(), true, true);
@@ -820,17 +810,17 @@ void CheckErrorsFE::documentiCorrelati()
     prefisso("FatturaElettronicaBody.DatiGenerali.DatiSAL");
     for (const auto &item : *g.DatiSAL()) {
         prefisso("FatturaElettronicaBody.DatiGenerali.DatiSAL.RiferimentoFase");
-        CheckValue(L("RiferimentoFase"), need(item).RiferimentoFase(), true, 1, 3, "N");
+        CheckValue(L("RiferimentoFase"), richiesto(item).RiferimentoFase(), true, 1, 3, "N");
     }
 
     prefisso("FatturaElettronicaBody.DatiGenerali.DatiDDT");
     for (const auto &ptr : *g.DatiDDT()) {
-        DatiDDTType &ddt = need(ptr);
+        DatiDDTType &ddt = richiesto(ptr);
         testo(L("NumeroDDT"), ddt.NumeroDDT(), true, 1, 20, Repertorio::Base, 20);
         ddt.setDataDDT(riscrivi(ddt.DataDDT()));
         CheckValue(L("DataDDT"), ddt.DataDDT(), true, 10, 10, "D");
         for (const auto &rif : *ddt.RiferimentoNumeroLinea()) {
-            const qint32 n = need(rif).NumeroLinea();
+            const qint32 n = richiesto(rif).NumeroLinea();
             if (CheckValue(L("RiferimentoNumeroLinea"), n, false, 1, 4, "N"))
                 numeroLinea(L("RiferimentoNumeroLinea"), n);
         }
@@ -841,12 +831,12 @@ void CheckErrorsFE::datiTrasporto()
 {
     const FECodeTables &t = FEGlobal();
     prefisso("FatturaElettronicaBody.DatiGenerali.DatiTrasporto");
-    DatiTrasportoType &tr = need(need(need(m_fe.FatturaElettronicaBody()).DatiGenerali()).DatiTrasporto());
+    DatiTrasportoType &tr = richiesto(richiesto(richiesto(m_fe.FatturaElettronicaBody()).DatiGenerali()).DatiTrasporto());
 
     if (!tr.CausaleTrasporto().isEmpty()) {
         if (const auto vettore = tr.DatiAnagraficiVettore()) {
             prefisso("FatturaElettronicaBody.DatiGenerali.DatiTrasporto.DatiAnagraficiVettore.IdFiscaleIva");
-            const IdFiscaleType &iva = need(vettore->IdFiscaleIVA());
+            const IdFiscaleType &iva = richiesto(vettore->IdFiscaleIVA());
             if (CheckValue(L("IdPaese"), iva.IdPaese(), true, 2, 2, "A"))
                 maiuscolo(L("IdPaese"), iva.IdPaese(), "[A-Z]{2}");
             if (CheckValue(L("IdCodice"), iva.IdCodice(), true, 11, 16, "A"))
@@ -855,7 +845,7 @@ void CheckErrorsFE::datiTrasporto()
             if (CheckValue(L("CodiceFiscale"), vettore->CodiceFiscale(), false, 11, 16, "A"))
                 maiuscolo(L("CodiceFiscale"), vettore->CodiceFiscale(), "[A-Z0-9]{11,16}");
             prefisso("FatturaElettronicaBody.DatiGenerali.DatiTrasporto.DatiAnagraficiVettore.Anagrafica.");
-            const AnagraficaType &an = need(vettore->Anagrafica());
+            const AnagraficaType &an = richiesto(vettore->Anagrafica());
             anagrafica(an);
             regoleAnagrafica(an);
             // Never written.
@@ -895,19 +885,19 @@ void CheckErrorsFE::beniServiziPagamento()
 {
     const FECodeTables &t = FEGlobal();
     prefisso("FatturaElettronicaBody.DatiBeniServizi.DettaglioLinee");
-    const FatturaElettronicaBody &body = need(m_fe.FatturaElettronicaBody());
-    const DatiBeniServiziType &bs = need(body.DatiBeniServizi());
+    const FatturaElettronicaBody &body = richiesto(m_fe.FatturaElettronicaBody());
+    const DatiBeniServiziType &bs = richiesto(body.DatiBeniServizi());
     if (bs.DettaglioLinee()->Count() == 0)
         aggiungi(m_prefisso, QStringLiteral("Deve esserci almeno una riga di dettaglio"));
     for (const auto &ptr : *bs.DettaglioLinee()) {
-        DettaglioLineeType &l = need(ptr);
+        DettaglioLineeType &l = richiesto(ptr);
         prefisso("FatturaElettronicaBody.DatiBeniServizi.DettaglioLinee.");
         if (CheckValue(L("NumeroLinea"), l.NumeroLinea(), true, 1, 4, "N"))
             numeroLinea(L("NumeroLinea"), l.NumeroLinea());
         CheckValue(L("TipoCessionePrestazione"), l.TipoCessionePrestazione(), false, 2, 2,
                    t.enumTipoCessionePrestazione);
         for (const auto &ca : *l.CodiceArticolo()) {
-            const CodiceArticoloType &c = need(ca);
+            const CodiceArticoloType &c = richiesto(ca);
             if (CheckValue(L("CodiceArticolo.CodiceTipo"), c.CodiceTipo(), true, 1, 35, "A"))
                 forma(L("CodiceArticolo.CodiceTipo"), PlainTextForXML(codice(t.enumCodiceTipo, c.CodiceTipo())),
                       Repertorio::Base, 1, 35);
@@ -928,7 +918,7 @@ void CheckErrorsFE::beniServiziPagamento()
 
         prefisso("FatturaElettronicaBody.DettaglioLinee.ScontoMaggiorazioneDettaglio.");
         for (const auto &sm : *l.ScontoMaggiorazioneDettaglio()) {
-            const ScontoMaggiorazioneType &s = need(sm);
+            const ScontoMaggiorazioneType &s = richiesto(sm);
             CheckValue(L("Tipo"), s.Tipo(), true, 2, 2, t.enumTipoScontoMaggiorazione);
             if (CheckValue(L("Importo"), s.Importo(), true, 4, 21, "N"))
                 importo(L("Importo"), s.Importo().toDouble(), 2, 11);
@@ -967,7 +957,7 @@ void CheckErrorsFE::beniServiziPagamento()
     if (bs.DatiRiepilogo()->Count() == 0)
         aggiungi(m_prefisso, QStringLiteral("Deve esserci almeno una riga di dati riepilogo"));
     for (const auto &ptr : *bs.DatiRiepilogo()) {
-        const DatiRiepilogoType &r = need(ptr);
+        const DatiRiepilogoType &r = richiesto(ptr);
         if (CheckValue(L("AliquotaIva"), r.AliquotaIva(), true, 4, 6, "N"))
             aliquota(L("AliquotaIva"), double(r.AliquotaIva()));
         if (CheckValue(L("Natura"), r.Natura(), false, 2, 2, t.enumNatura))
@@ -986,7 +976,7 @@ void CheckErrorsFE::beniServiziPagamento()
 
     prefisso("FatturaElettronicaBody.DatiPagamento.");
     for (const auto &ptr : *body.DatiPagamento()) {
-        const DatiPagamentoType &p = need(ptr);
+        const DatiPagamentoType &p = richiesto(ptr);
         prefisso("FatturaElettronicaBody.DatiPagamento.");
         CheckValue(L("CondizioniPagamento"), p.CondizioniPagamento(), true, 4, 4, t.enumCondizioniPagamento);
         // The format has no payment terms without an instalment.
@@ -994,7 +984,7 @@ void CheckErrorsFE::beniServiziPagamento()
             aggiungi(L("DettaglioPagamento"), QString::fromUtf8(kSenzaRate));
         prefisso("FatturaElettronicaBody.DatiPagamento.DettaglioPagamento.");
         for (const auto &rp : *p.DettaglioPagamento()) {
-            DettaglioPagamentoType &d = need(rp);
+            DettaglioPagamentoType &d = richiesto(rp);
             CheckValue(L("ModalitaPagamento"), d.ModalitaPagamento(), true, 4, 4, t.enumModalitaPagamento);
             d.setDataScadenzaPagamento(riscrivi(d.DataScadenzaPagamento()));
             CheckValue(L("DataScadenzaPagamento"), d.DataScadenzaPagamento(), false, 10, 10, "D");

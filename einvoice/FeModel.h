@@ -23,10 +23,27 @@ namespace FeErrore {
 constexpr long kArgomentoNonValido = 5;      // unknown key
 constexpr long kIndiceFuoriIntervallo = 9;   // position outside 1..Count
 constexpr long kChiaveDuplicata = 457;       // Add with a key already present
+constexpr long kOggettoNonImpostato = 91;    // a model object replaced by nothing
 inline const char *const kTestoArgomentoNonValido = "Chiamata di routine o argomento non validi.";
 inline const char *const kTestoIndiceFuoriIntervallo = "Indice non compreso nell'intervallo.";
 inline const char *const kTestoChiaveDuplicata = "Questa chiave \xC3\xA8 gi\xC3\xA0 associata a un elemento dell'insieme.";
+inline const char *const kTestoOggettoNonImpostato = "Variabile oggetto o variabile del blocco With non impostata";
 } // namespace FeErrore
+
+// A caller may store nothing in place of a child object; reading through it
+// then fails as a missing object does, with error 91, wherever the reader is.
+[[noreturn]] inline void oggettoNonImpostato()
+{
+    throw AppError(FeErrore::kOggettoNonImpostato, QString::fromUtf8(FeErrore::kTestoOggettoNonImpostato));
+}
+
+template <typename T>
+T &richiesto(const std::shared_ptr<T> &p)
+{
+    if (!p)
+        oggettoNonImpostato();
+    return *p;
+}
 
 class FeNoCopy
 {

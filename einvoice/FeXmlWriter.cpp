@@ -19,15 +19,6 @@ constexpr int kMaxDenominazione = 80;
 constexpr int kMaxNome = 60;
 constexpr int kMaxCausale = 200;
 
-template <typename T>
-const T &need(const std::shared_ptr<T> &p)
-{
-    if (!p)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
-    return *p;
-}
-
 // The table's own spelling of a code typed in any case; a code the table
 // lacks (the checks have refused it already) goes out as held.
 QString codice(const FECodeTables::Table &table, const QString &held)
@@ -91,25 +82,24 @@ QString FeXmlWriter::Build(const ::FatturaElettronicaHeader *header, const ::Fat
 {
     m_out.clear();
     if (!header || !body)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+        oggettoNonImpostato();
 
-    const DatiTrasmissioneType &dt = need(header->DatiTrasmissione());
+    const DatiTrasmissioneType &dt = richiesto(header->DatiTrasmissione());
     writeRoot(dt);
     open(2, "FatturaElettronicaHeader");
     writeDatiTrasmissione(dt);
-    writeCedentePrestatore(need(header->CedentePrestatore()));
-    writeCessionarioCommittente(need(header->CessionarioCommittente()));
+    writeCedentePrestatore(richiesto(header->CedentePrestatore()));
+    writeCessionarioCommittente(richiesto(header->CessionarioCommittente()));
     close(2, "FatturaElettronicaHeader");
 
     open(2, "FatturaElettronicaBody");
-    const DatiGeneraliType &generali = need(body->DatiGenerali());
+    const DatiGeneraliType &generali = richiesto(body->DatiGenerali());
     open(3, "DatiGenerali");
-    writeDatiGeneraliDocumento(need(generali.DatiGeneraliDocumento()));
+    writeDatiGeneraliDocumento(richiesto(generali.DatiGeneraliDocumento()));
     writeDocumentiCorrelati(generali);
     writeDatiTrasporto(generali);
     close(3, "DatiGenerali");
-    writeDatiBeniServizi(need(body->DatiBeniServizi()));
+    writeDatiBeniServizi(richiesto(body->DatiBeniServizi()));
     writeDatiPagamento(*body);
     close(2, "FatturaElettronicaBody");
     close(1, "p:FatturaElettronica");
@@ -131,7 +121,7 @@ void FeXmlWriter::writeRoot(const DatiTrasmissioneType &dt)
 void FeXmlWriter::writeDatiTrasmissione(const DatiTrasmissioneType &dt)
 {
     open(3, "DatiTrasmissione");
-    const IdTrasmittenteType &id = need(dt.IdTrasmittente());
+    const IdTrasmittenteType &id = richiesto(dt.IdTrasmittente());
     open(4, "IdTrasmittente");
     leafUpper(5, "IdPaese", id.IdPaese());
     leafUpper(5, "IdCodice", id.IdCodice());
@@ -209,11 +199,11 @@ void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
 {
     const FECodeTables &t = FEGlobal();
     open(3, "CedentePrestatore");
-    const DatiAnagraficiType &da = need(cp.DatiAnagrafici());
+    const DatiAnagraficiType &da = richiesto(cp.DatiAnagrafici());
     open(4, "DatiAnagrafici");
     m_step = QStringLiteral("cedenteprestatore_idfiscaleiva");
-    writeIdFiscale(5, need(da.IdFiscaleIVA()), da.CodiceFiscale());
-    writeAnagrafica(5, need(da.Anagrafica()));
+    writeIdFiscale(5, richiesto(da.IdFiscaleIVA()), da.CodiceFiscale());
+    writeAnagrafica(5, richiesto(da.Anagrafica()));
     if (isSet(da.AlboProfessionale()))
         leaf(5, "AlboProfessionale", da.AlboProfessionale());
     if (isSet(da.ProvinciaAlbo()))
@@ -225,10 +215,10 @@ void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
     leaf(5, "RegimeFiscale", codice(t.enumRegimeFiscale, da.RegimeFiscale().toString()));
     close(4, "DatiAnagrafici");
 
-    writeIndirizzo(4, "Sede", need(cp.Sede()), true);
+    writeIndirizzo(4, "Sede", richiesto(cp.Sede()), true);
 
     m_step = QStringLiteral("CedentePrestatore.IscrizioneRea");
-    const IscrizioneREAType &rea = need(cp.IscrizioneRea());
+    const IscrizioneREAType &rea = richiesto(cp.IscrizioneRea());
     if (isSet(rea.NumeroREA())) {
         open(4, "IscrizioneREA");
         leafUpper(5, "Ufficio", rea.Ufficio());
@@ -248,7 +238,7 @@ void FeXmlWriter::writeCedentePrestatore(const CedentePrestatoreType &cp)
     }
 
     m_step = QStringLiteral("CedentePrestatore.Contatti");
-    const ContattiType &contatti = need(cp.Contatti());
+    const ContattiType &contatti = richiesto(cp.Contatti());
     if (isSet(contatti.Telefono()) || isSet(contatti.Email())) {
         open(4, "Contatti");
         if (isSet(contatti.Telefono()))
@@ -266,13 +256,13 @@ void FeXmlWriter::writeCessionarioCommittente(const CessionarioCommittenteType &
 {
     open(3, "CessionarioCommittente");
     m_step = QStringLiteral("CessionarioCommittente.DatiAnagrafici");
-    const DatiAnagraficiType &da = need(cc.DatiAnagrafici());
+    const DatiAnagraficiType &da = richiesto(cc.DatiAnagrafici());
     open(4, "DatiAnagrafici");
-    writeIdFiscale(5, need(da.IdFiscaleIVA()), da.CodiceFiscale());
-    writeAnagrafica(5, need(da.Anagrafica()));
+    writeIdFiscale(5, richiesto(da.IdFiscaleIVA()), da.CodiceFiscale());
+    writeAnagrafica(5, richiesto(da.Anagrafica()));
     close(4, "DatiAnagrafici");
 
-    writeIndirizzo(4, "Sede", need(cc.Sede()), false);
+    writeIndirizzo(4, "Sede", richiesto(cc.Sede()), false);
     close(3, "CessionarioCommittente");
 }
 
@@ -286,7 +276,7 @@ void FeXmlWriter::writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d)
     leaf(5, "Numero", d.Numero());
 
     m_step = QStringLiteral("DatiGeneraliDocumento.DatiRitenuta");
-    const DatiRitenutaType &rit = need(d.DatiRitenuta());
+    const DatiRitenutaType &rit = richiesto(d.DatiRitenuta());
     if (!rit.ImportoRitenuta().isZero()) {
         open(5, "DatiRitenuta");
         leaf(6, "TipoRitenuta", codice(t.enumTipoRitenuta, rit.TipoRitenuta()));
@@ -297,7 +287,7 @@ void FeXmlWriter::writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d)
     }
 
     m_step = QStringLiteral("DatiGeneraliDocumento.DatiBollo");
-    const DatiBolloType &bollo = need(d.DatiBollo());
+    const DatiBolloType &bollo = richiesto(d.DatiBollo());
     if (!bollo.ImportoBollo().isZero()) {
         open(5, "DatiBollo");
         leafRaw(6, "BolloVirtuale", QStringLiteral("SI"));
@@ -310,7 +300,7 @@ void FeXmlWriter::writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d)
     // pension-fund contributions.
     if (const auto casse = d.DatiCassaPrevidenziale()) {
         for (const auto &item : *casse) {
-            const DatiCassaPrevidenzialeType &c = need(item);
+            const DatiCassaPrevidenzialeType &c = richiesto(item);
             open(5, "DatiCassaPrevidenziale");
             leaf(6, "TipoCassa", codice(t.enumTipoCassa, c.TipoCassa()));
             leafMoney(6, "AlCassa", double(c.AlCassa()), 2);
@@ -330,7 +320,7 @@ void FeXmlWriter::writeDatiGeneraliDocumento(const DatiGeneraliDocumentoType &d)
 
     m_step = QStringLiteral("DatiGeneraliDocumento.ScontoMaggiorazione");
     for (const auto &item : *d.ScontoMaggiorazione())
-        writeScontoMaggiorazione(5, need(item));
+        writeScontoMaggiorazione(5, richiesto(item));
     if (!d.ImportoTotaleDocumento().isZero())
         leafMoney(5, "ImportoTotaleDocumento", d.ImportoTotaleDocumento().toDouble(), 2);
     if (!d.Arrotondamento().isZero())
@@ -347,7 +337,7 @@ void FeXmlWriter::writeRiferimento(const char *tag, const DatiOrdineAcquistoType
 {
     open(4, tag);
     for (const auto &rif : *item.RiferimentoNumeroLinea())
-        leafRaw(5, "RiferimentoNumeroLinea", QString::number(need(rif).NumeroLinea()));
+        leafRaw(5, "RiferimentoNumeroLinea", QString::number(richiesto(rif).NumeroLinea()));
     leaf(5, "IdDocumento", item.IdDocumento());
     if (isSet(item.Data()))
         leaf(5, "Data", item.Data());
@@ -368,25 +358,25 @@ void FeXmlWriter::writeDocumentiCorrelati(const DatiGeneraliType &g)
 {
     m_step = QStringLiteral("DatiGenerali.DatiOrdineAcquisto");
     for (const auto &item : *g.DatiOrdineAcquisto())
-        writeRiferimento("DatiOrdineAcquisto", need(item), true);
+        writeRiferimento("DatiOrdineAcquisto", richiesto(item), true);
     m_step = QStringLiteral("DatiGenerali.DatiContratto");
     for (const auto &item : *g.DatiContratto())
-        writeRiferimento("DatiContratto", need(item), true);
+        writeRiferimento("DatiContratto", richiesto(item), true);
     m_step = QStringLiteral("DatiGenerali.DatiConvenzione");
     for (const auto &item : *g.DatiConvenzione())
-        writeRiferimento("DatiConvenzione", need(item), true);
+        writeRiferimento("DatiConvenzione", richiesto(item), true);
     m_step = QStringLiteral("DatiGenerali.DatiFattureCollegate");
     for (const auto &item : *g.DatiFattureCollegate())
-        writeRiferimento("DatiFattureCollegate", need(item), false);
+        writeRiferimento("DatiFattureCollegate", richiesto(item), false);
 
     m_step = QStringLiteral("DatiGenerali.DatiDDT");
     for (const auto &item : *g.DatiDDT()) {
-        const DatiDDTType &ddt = need(item);
+        const DatiDDTType &ddt = richiesto(item);
         open(4, "DatiDDT");
         leaf(5, "NumeroDDT", ddt.NumeroDDT());
         leaf(5, "DataDDT", ddt.DataDDT());
         for (const auto &rif : *ddt.RiferimentoNumeroLinea())
-            leafRaw(5, "RiferimentoNumeroLinea", QString::number(need(rif).NumeroLinea()));
+            leafRaw(5, "RiferimentoNumeroLinea", QString::number(richiesto(rif).NumeroLinea()));
         close(4, "DatiDDT");
     }
 }
@@ -395,7 +385,7 @@ void FeXmlWriter::writeDatiTrasporto(const DatiGeneraliType &g)
 {
     const FECodeTables &t = FEGlobal();
     m_step = QStringLiteral("DatiGenerali.DatiTrasporto");
-    const DatiTrasportoType &tr = need(g.DatiTrasporto());
+    const DatiTrasportoType &tr = richiesto(g.DatiTrasporto());
     if (!isSet(tr.CausaleTrasporto()))
         return;
 
@@ -404,8 +394,8 @@ void FeXmlWriter::writeDatiTrasporto(const DatiGeneraliType &g)
     if (const auto vettore = tr.DatiAnagraficiVettore()) {
         open(5, "DatiAnagraficiVettore");
         m_step = QStringLiteral("DatiTrasporto.DatiAnagraficiVettore.IdFiscaleIVA");
-        writeIdFiscale(6, need(vettore->IdFiscaleIVA()), vettore->CodiceFiscale());
-        const AnagraficaType &an = need(vettore->Anagrafica());
+        writeIdFiscale(6, richiesto(vettore->IdFiscaleIVA()), vettore->CodiceFiscale());
+        const AnagraficaType &an = richiesto(vettore->Anagrafica());
         if (isSet(an.Denominazione()) || isSet(an.Cognome()))
             writeAnagrafica(6, an);
         close(5, "DatiAnagraficiVettore");
@@ -443,14 +433,14 @@ void FeXmlWriter::writeDatiBeniServizi(const DatiBeniServiziType &b)
     const FECodeTables &t = FEGlobal();
     open(3, "DatiBeniServizi");
     for (const auto &item : *b.DettaglioLinee()) {
-        const DettaglioLineeType &l = need(item);
+        const DettaglioLineeType &l = richiesto(item);
         open(4, "DettaglioLinee");
         leafRaw(5, "NumeroLinea", QString::number(l.NumeroLinea()));
         if (isSet(l.TipoCessionePrestazione()))
             leaf(5, "TipoCessionePrestazione", codice(t.enumTipoCessionePrestazione, l.TipoCessionePrestazione()));
         m_step = QStringLiteral("CodiceArticolo");
         for (const auto &ca : *l.CodiceArticolo()) {
-            const CodiceArticoloType &c = need(ca);
+            const CodiceArticoloType &c = richiesto(ca);
             open(5, "CodiceArticolo");
             leaf(6, "CodiceTipo", codice(t.enumCodiceTipo, c.CodiceTipo()));
             leaf(6, "CodiceValore", c.CodiceValore());
@@ -468,7 +458,7 @@ void FeXmlWriter::writeDatiBeniServizi(const DatiBeniServiziType &b)
         leafMoney(5, "PrezzoUnitario", l.PrezzoUnitario(), 6);
         m_step = QStringLiteral("ScontoMaggiorazioneDettaglio");
         for (const auto &sm : *l.ScontoMaggiorazioneDettaglio())
-            writeScontoMaggiorazione(5, need(sm));
+            writeScontoMaggiorazione(5, richiesto(sm));
         leafMoney(5, "PrezzoTotale", l.PrezzoTotale().toDouble(), 4);
         leafMoney(5, "AliquotaIVA", double(l.AliquotaIva()), 2);
         if (isSet(l.Ritenuta()))
@@ -493,7 +483,7 @@ void FeXmlWriter::writeDatiBeniServizi(const DatiBeniServiziType &b)
         close(4, "DettaglioLinee");
     }
     for (const auto &item : *b.DatiRiepilogo()) {
-        const DatiRiepilogoType &r = need(item);
+        const DatiRiepilogoType &r = richiesto(item);
         open(4, "DatiRiepilogo");
         leafMoney(5, "AliquotaIVA", double(r.AliquotaIva()), 2);
         if (isSet(r.Natura()))
@@ -517,11 +507,11 @@ void FeXmlWriter::writeDatiPagamento(const ::FatturaElettronicaBody &body)
 {
     const FECodeTables &t = FEGlobal();
     for (const auto &item : *body.DatiPagamento()) {
-        const DatiPagamentoType &p = need(item);
+        const DatiPagamentoType &p = richiesto(item);
         open(3, "DatiPagamento");
         leaf(4, "CondizioniPagamento", codice(t.enumCondizioniPagamento, p.CondizioniPagamento()));
         for (const auto &rata : *p.DettaglioPagamento()) {
-            const DettaglioPagamentoType &d = need(rata);
+            const DettaglioPagamentoType &d = richiesto(rata);
             open(4, "DettaglioPagamento");
             leaf(5, "ModalitaPagamento", codice(t.enumModalitaPagamento, d.ModalitaPagamento()));
             if (isSet(d.DataScadenzaPagamento()))

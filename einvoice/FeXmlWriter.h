@@ -13,11 +13,9 @@
 
 #include <QString>
 
-// Run-time errors the writer raises, with their numbers and texts.
+// The run-time error the writer raises besides a missing model object's.
 namespace FeWriterErrore {
-constexpr long kOggettoNonImpostato = 91;       // a model object replaced by nothing
 constexpr long kCarattereNonAmmesso = 5;        // a character XML cannot carry
-inline const char *const kTestoOggettoNonImpostato = "Variabile oggetto o variabile del blocco With non impostata";
 inline const char *const kTestoCarattereNonAmmesso = "Carattere non ammesso in ";
 } // namespace FeWriterErrore
 

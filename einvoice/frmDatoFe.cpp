@@ -221,8 +221,7 @@ void frmDatoFe::ShowOrdine(const QString &Cliente, const QString &Messaggio)
     const auto body = frmFatturaElettronica::Instance().FE().FatturaElettronicaBody();
     const auto generali = body ? body->DatiGenerali() : nullptr;
     if (!generali)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+        oggettoNonImpostato();
     copiaRiferimento(*this, *generali->DatiOrdineAcquisto(), opTipoOrdine0);
     copiaRiferimento(*this, *generali->DatiContratto(), opTipoOrdine1);
     copiaRiferimento(*this, *generali->DatiConvenzione(), opTipoOrdine2);

@@ -92,15 +92,6 @@ private:
     std::shared_ptr<FatturaElettronicaBody> m_body;
 };
 
-template <typename T>
-T &richiesto(const std::shared_ptr<T> &p)
-{
-    if (!p)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
-    return *p;
-}
-
 bool Raccolta::esegui(bool &emetti)
 {
     Recordset cli;

@@ -418,13 +418,11 @@ bool vkpFatturaElettronica::createXml()
     // The file name is made of the transmitter's country and code: letters
     // and digits only, so it can never leave the folder.
     if (!m_header)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+        oggettoNonImpostato();
     const auto trasmissione = m_header->DatiTrasmissione();
     const auto trasmittente = trasmissione ? trasmissione->IdTrasmittente() : nullptr;
     if (!trasmittente)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
+        oggettoNonImpostato();
     const QString prefisso = trasmittente->IdPaese() + trasmittente->IdCodice();
     if (!soloLettereECifre(prefisso)) {
         refuse(QString::fromLatin1(kNomeFileNonValido));

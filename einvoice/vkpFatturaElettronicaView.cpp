@@ -256,15 +256,6 @@ QString formatoData(const QString &testo)
     return leggeData(testo, d) ? d.toString(QStringLiteral("dd/MM/yyyy")) : testo;
 }
 
-template <typename T>
-const T &richiesto(const std::shared_ptr<T> &p)
-{
-    if (!p)
-        throw AppError(FeWriterErrore::kOggettoNonImpostato,
-                       QString::fromUtf8(FeWriterErrore::kTestoOggettoNonImpostato));
-    return *p;
-}
-
 QString descrizioneCodice(const FECodeTables::Table &tabella, const QString &codice)
 {
     return richiesto(tabella).Item(codice)->Description();
