@@ -278,6 +278,126 @@ void riempiRiferimenti(iGrid *g, const DatiDocumentiCorrelati &lista, const char
     }
 }
 
+// A control of a party's block with the name it goes by.
+template <typename W>
+struct Nominato {
+    W *&w;
+    const char *nome;
+};
+
+// The supplier's and the customer's pages show their party alike: the
+// legal-person and the physical-person frames lying one over the other, the
+// EORI box over both, and the address frame below them.
+struct Soggetto {
+    QRadioButton *&opGiuridica, *&opFisica;
+    Nominato<QGroupBox> giuridica, fisica;
+    Nominato<QLineEdit> denominazione, cognome, nome, titolo, codEori;
+    Nominato<QGroupBox> sede;
+    Nominato<QLineEdit> indirizzo, cap, citta, provincia, nazione;
+};
+
+Soggetto soggettoAzienda(vkpFatturaElettronicaView &v)
+{
+    return {v.opPersona0,
+            v.opPersona1,
+            {v.frGiuruduca, "frGiuruduca"},
+            {v.frFisica, "frFisica"},
+            {v.txDenominazioneAzienda, "txDenominazioneAzienda"},
+            {v.txCognome, "txCognome"},
+            {v.txNome, "txNome"},
+            {v.txTitolo, "txTitolo"},
+            {v.txCodEORI, "txCodEORI"},
+            {v.frSede, "frSede"},
+            {v.txIIndirizzo, "txIIndirizzo"},
+            {v.txCAP, "txCAP"},
+            {v.txCitta, "txCitta"},
+            {v.txProvincia, "txProvincia"},
+            {v.txNazione, "txNazione"}};
+}
+
+Soggetto soggettoCliente(vkpFatturaElettronicaView &v)
+{
+    return {v.opPersonaCli0,
+            v.opPersonaCli1,
+            {v.frPersonaGiuridicaCli, "frPersonaGiuridicaCli"},
+            {v.frPersonaFisicaCli, "frPersonaFisicaCli"},
+            {v.txDenominazioneCli, "txDenominazioneCli"},
+            {v.txCognomeCli, "txCognomeCli"},
+            {v.txNomeCli, "txNomeCli"},
+            {v.txTitoloCli, "txTitoloCli"},
+            {v.txCodEoriCli, "txCodEoriCli"},
+            {v.Frame3, "Frame3"},
+            {v.txIndirizzoCli, "txIndirizzoCli"},
+            {v.txCAPCli, "txCAPCli"},
+            {v.txCittaCli, "txCittaCli"},
+            {v.txProvCli, "txProvCli"},
+            {v.txNazioneCli, "txNazioneCli"}};
+}
+
+// `y` is the top of the two person frames; only the supplier's address can
+// be edited.
+void creaSoggetto(QWidget *p, const Soggetto &s, int y, Modo modoSede)
+{
+    // The legal-person frame first: the physical-person frame lies over it.
+    QGroupBox *g = s.giuridica.w =
+        riquadro(p, Su::Pagina, s.giuridica.nome, QStringLiteral("persona giuridica"), 180, y, 4635, 1395);
+    etichetta(g, Su::Riquadro, "denominazione azienda", 120, 240);
+    s.denominazione.w = casella(g, Su::Riquadro, s.denominazione.nome, 120, 480, 4335, 285, Modo::Modificabile);
+    etichetta(g, Su::Riquadro, "eventuale codice EORI", 2520, 780);
+
+    QGroupBox *f = s.fisica.w =
+        riquadro(p, Su::Pagina, s.fisica.nome, QStringLiteral("persona fisica"), 180, y, 4635, 1395);
+    f->setAutoFillBackground(true);
+    etichetta(f, Su::Riquadro, "cognome", 120, 240);
+    s.cognome.w = casella(f, Su::Riquadro, s.cognome.nome, 120, 480, 2115, 285, Modo::Bloccata);
+    etichetta(f, Su::Riquadro, "nome", 2340, 240);
+    s.nome.w = casella(f, Su::Riquadro, s.nome.nome, 2340, 480, 2115, 285, Modo::Bloccata);
+    etichetta(f, Su::Riquadro, "eventuale titolo", 120, 780);
+    s.titolo.w = casella(f, Su::Riquadro, s.titolo.nome, 120, 1020, 2295, 285, Modo::Bloccata);
+    etichetta(f, Su::Riquadro, "eventuale codice EORI", 2520, 780);
+    f->setVisible(false);
+
+    s.codEori.w = casella(p, Su::Pagina, s.codEori.nome, 2700, y + 1020, 1935, 285, Modo::Modificabile, 17);
+    s.codEori.w->raise();
+
+    QGroupBox *sede = s.sede.w =
+        riquadro(p, Su::Pagina, s.sede.nome, QStringLiteral("sede"), 180, y + 1440, 5895, 1395);
+    etichetta(sede, Su::Riquadro, "Indirizzo", 120, 240);
+    s.indirizzo.w = casella(sede, Su::Riquadro, s.indirizzo.nome, 120, 480, 5595, 285, modoSede, 60);
+    etichetta(sede, Su::Riquadro, "CAP", 120, 780);
+    s.cap.w = casella(sede, Su::Riquadro, s.cap.nome, 120, 1020, 735, 285, modoSede, 5);
+    etichetta(sede, Su::Riquadro, "città", 900, 780);
+    s.citta.w = casella(sede, Su::Riquadro, s.citta.nome, 900, 1020, 3555, 285, modoSede, 60);
+    etichetta(sede, Su::Riquadro, "prov.", 4500, 780);
+    s.provincia.w = casella(sede, Su::Riquadro, s.provincia.nome, 4500, 1020, 675, 285, modoSede, 2);
+    etichetta(sede, Su::Riquadro, "nazione", 5160, 780);
+    s.nazione.w = casella(sede, Su::Riquadro, s.nazione.nome, 5220, 1020, 495, 285, modoSede, 2);
+}
+
+// A party with a name of its own is a legal person; the caller then shows
+// the frame its choice asks for.
+void mostraAnagrafica(const Soggetto &s, const AnagraficaType &an)
+{
+    s.cognome.w->setText(an.Cognome());
+    s.nome.w->setText(an.Nome());
+    s.denominazione.w->setText(an.Denominazione());
+    s.titolo.w->setText(an.Titolo());
+    s.codEori.w->setText(an.CodEORI());
+    if (!s.denominazione.w->text().trimmed().isEmpty())
+        s.opGiuridica->setChecked(true);
+    else
+        s.opFisica->setChecked(true);
+}
+
+void mostraSede(const Soggetto &s, const IndirizzoType &sede)
+{
+    s.indirizzo.w->setText(sede.Indirizzo());
+    s.cap.w->setText(sede.CAP());
+    s.citta.w->setText(sede.Comune());
+    s.provincia.w->setText(sede.Provincia());
+    s.nazione.w->setText(sede.Nazione());
+}
+
 } // namespace
 
 vkpFatturaElettronicaView::vkpFatturaElettronicaView(QWidget *parent) : QWidget(parent)
@@ -319,38 +439,7 @@ void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
     // Wider captions than the layout had room for: keep the two apart.
     opPersona1->move(qMax(opPersona1->x(), opPersona0->geometry().right() + kDistanzaOpzioni), opPersona1->y());
 
-    // The legal-person frame first: the physical-person frame lies over it.
-    frGiuruduca = riquadro(p, Su::Pagina, "frGiuruduca", QStringLiteral("persona giuridica"), 180, 1140, 4635, 1395);
-    etichetta(frGiuruduca, Su::Riquadro, "denominazione azienda", 120, 240);
-    txDenominazioneAzienda =
-        casella(frGiuruduca, Su::Riquadro, "txDenominazioneAzienda", 120, 480, 4335, 285, Modo::Modificabile);
-    etichetta(frGiuruduca, Su::Riquadro, "eventuale codice EORI", 2520, 780);
-
-    frFisica = riquadro(p, Su::Pagina, "frFisica", QStringLiteral("persona fisica"), 180, 1140, 4635, 1395);
-    frFisica->setAutoFillBackground(true);
-    etichetta(frFisica, Su::Riquadro, "cognome", 120, 240);
-    txCognome = casella(frFisica, Su::Riquadro, "txCognome", 120, 480, 2115, 285, Modo::Bloccata);
-    etichetta(frFisica, Su::Riquadro, "nome", 2340, 240);
-    txNome = casella(frFisica, Su::Riquadro, "txNome", 2340, 480, 2115, 285, Modo::Bloccata);
-    etichetta(frFisica, Su::Riquadro, "eventuale titolo", 120, 780);
-    txTitolo = casella(frFisica, Su::Riquadro, "txTitolo", 120, 1020, 2295, 285, Modo::Bloccata);
-    etichetta(frFisica, Su::Riquadro, "eventuale codice EORI", 2520, 780);
-    frFisica->setVisible(false);
-
-    txCodEORI = casella(p, Su::Pagina, "txCodEORI", 2700, 2160, 1935, 285, Modo::Modificabile, 17);
-    txCodEORI->raise();
-
-    frSede = riquadro(p, Su::Pagina, "frSede", QStringLiteral("sede"), 180, 2580, 5895, 1395);
-    etichetta(frSede, Su::Riquadro, "Indirizzo", 120, 240);
-    txIIndirizzo = casella(frSede, Su::Riquadro, "txIIndirizzo", 120, 480, 5595, 285, Modo::Modificabile, 60);
-    etichetta(frSede, Su::Riquadro, "CAP", 120, 780);
-    txCAP = casella(frSede, Su::Riquadro, "txCAP", 120, 1020, 735, 285, Modo::Modificabile, 5);
-    etichetta(frSede, Su::Riquadro, "città", 900, 780);
-    txCitta = casella(frSede, Su::Riquadro, "txCitta", 900, 1020, 3555, 285, Modo::Modificabile, 60);
-    etichetta(frSede, Su::Riquadro, "prov.", 4500, 780);
-    txProvincia = casella(frSede, Su::Riquadro, "txProvincia", 4500, 1020, 675, 285, Modo::Modificabile, 2);
-    etichetta(frSede, Su::Riquadro, "nazione", 5160, 780);
-    txNazione = casella(frSede, Su::Riquadro, "txNazione", 5220, 1020, 495, 285, Modo::Modificabile, 2);
+    creaSoggetto(p, soggettoAzienda(*this), 1140, Modo::Modificabile);
 
     frRea = riquadro(p, Su::Pagina, "frRea", QStringLiteral("inscrizione REA"), 180, 4080, 7875, 795);
     etichetta(frRea, Su::Riquadro, "ufficio", 120, 180);
@@ -409,39 +498,7 @@ void vkpFatturaElettronicaView::creaPaginaCliente(QWidget *p)
     opPersonaCli1->move(qMax(opPersonaCli1->x(), opPersonaCli0->geometry().right() + kDistanzaOpzioni),
                         opPersonaCli1->y());
 
-    frPersonaGiuridicaCli =
-        riquadro(p, Su::Pagina, "frPersonaGiuridicaCli", QStringLiteral("persona giuridica"), 180, 1380, 4635, 1395);
-    etichetta(frPersonaGiuridicaCli, Su::Riquadro, "denominazione azienda", 120, 240);
-    txDenominazioneCli =
-        casella(frPersonaGiuridicaCli, Su::Riquadro, "txDenominazioneCli", 120, 480, 4335, 285, Modo::Modificabile);
-    etichetta(frPersonaGiuridicaCli, Su::Riquadro, "eventuale codice EORI", 2520, 780);
-
-    frPersonaFisicaCli =
-        riquadro(p, Su::Pagina, "frPersonaFisicaCli", QStringLiteral("persona fisica"), 180, 1380, 4635, 1395);
-    frPersonaFisicaCli->setAutoFillBackground(true);
-    etichetta(frPersonaFisicaCli, Su::Riquadro, "cognome", 120, 240);
-    txCognomeCli = casella(frPersonaFisicaCli, Su::Riquadro, "txCognomeCli", 120, 480, 2115, 285, Modo::Bloccata);
-    etichetta(frPersonaFisicaCli, Su::Riquadro, "nome", 2340, 240);
-    txNomeCli = casella(frPersonaFisicaCli, Su::Riquadro, "txNomeCli", 2340, 480, 2115, 285, Modo::Bloccata);
-    etichetta(frPersonaFisicaCli, Su::Riquadro, "eventuale titolo", 120, 780);
-    txTitoloCli = casella(frPersonaFisicaCli, Su::Riquadro, "txTitoloCli", 120, 1020, 2295, 285, Modo::Bloccata);
-    etichetta(frPersonaFisicaCli, Su::Riquadro, "eventuale codice EORI", 2520, 780);
-    frPersonaFisicaCli->setVisible(false);
-
-    txCodEoriCli = casella(p, Su::Pagina, "txCodEoriCli", 2700, 2400, 1935, 285, Modo::Modificabile, 17);
-    txCodEoriCli->raise();
-
-    Frame3 = riquadro(p, Su::Pagina, "Frame3", QStringLiteral("sede"), 180, 2820, 5895, 1395);
-    etichetta(Frame3, Su::Riquadro, "Indirizzo", 120, 240);
-    txIndirizzoCli = casella(Frame3, Su::Riquadro, "txIndirizzoCli", 120, 480, 5595, 285, Modo::Bloccata, 60);
-    etichetta(Frame3, Su::Riquadro, "CAP", 120, 780);
-    txCAPCli = casella(Frame3, Su::Riquadro, "txCAPCli", 120, 1020, 735, 285, Modo::Bloccata, 5);
-    etichetta(Frame3, Su::Riquadro, "città", 900, 780);
-    txCittaCli = casella(Frame3, Su::Riquadro, "txCittaCli", 900, 1020, 3555, 285, Modo::Bloccata, 60);
-    etichetta(Frame3, Su::Riquadro, "prov.", 4500, 780);
-    txProvCli = casella(Frame3, Su::Riquadro, "txProvCli", 4500, 1020, 675, 285, Modo::Bloccata, 2);
-    etichetta(Frame3, Su::Riquadro, "nazione", 5160, 780);
-    txNazioneCli = casella(Frame3, Su::Riquadro, "txNazioneCli", 5220, 1020, 495, 285, Modo::Bloccata, 2);
+    creaSoggetto(p, soggettoCliente(*this), 1380, Modo::Bloccata);
 
     etichetta(p, Su::Pagina, "Nazione", 240, 4320);
     lbNazionePIVACli = riquadroBianco(p, Su::Pagina, "lbNazionePIVACli", "IT", 300, 4560, 435, 285, font());
@@ -588,16 +645,8 @@ void vkpFatturaElettronicaView::riempi(vkpFatturaElettronica &fe, QString &step)
     lbNazioneCommittente->setText(ivaCp.IdPaese());
     txPartitaIVA->setText(ivaCp.IdCodice());
     txCodiceFiscale->setText(daCp.CodiceFiscale());
-    const AnagraficaType &anCp = richiesto(daCp.Anagrafica());
-    txCognome->setText(anCp.Cognome());
-    txNome->setText(anCp.Nome());
-    txDenominazioneAzienda->setText(anCp.Denominazione());
-    txTitolo->setText(anCp.Titolo());
-    txCodEORI->setText(anCp.CodEORI());
-    if (!txDenominazioneAzienda->text().trimmed().isEmpty())
-        opPersona0->setChecked(true);
-    else
-        opPersona1->setChecked(true);
+    const Soggetto azienda = soggettoAzienda(*this);
+    mostraAnagrafica(azienda, richiesto(daCp.Anagrafica()));
     opPersona_Click();
     txAlboProfessionale->setText(daCp.AlboProfessionale());
     dpDataIscrizioneAlbo->setValue(QDate::currentDate());
@@ -618,33 +667,15 @@ void vkpFatturaElettronicaView::riempi(vkpFatturaElettronica &fe, QString &step)
     txNumeroREA->setText(rea.NumeroREA());
     ckSocioUnico->setChecked(rea.SocioUnico().toUpper() == QLatin1String("SU"));
     ckLiquidazione->setChecked(rea.StatoLiquidazione().toUpper() == QLatin1String("LS"));
-    const IndirizzoType &sedeCp = richiesto(cp.Sede());
-    txIIndirizzo->setText(sedeCp.Indirizzo());
-    txCAP->setText(sedeCp.CAP());
-    txCitta->setText(sedeCp.Comune());
-    txProvincia->setText(sedeCp.Provincia());
-    txNazione->setText(sedeCp.Nazione());
+    mostraSede(azienda, richiesto(cp.Sede()));
 
     // Customer.
     const CessionarioCommittenteType &cc = richiesto(header.CessionarioCommittente());
     const DatiAnagraficiType &daCc = richiesto(cc.DatiAnagrafici());
-    const AnagraficaType &anCc = richiesto(daCc.Anagrafica());
-    txCognomeCli->setText(anCc.Cognome());
-    txNomeCli->setText(anCc.Nome());
-    txDenominazioneCli->setText(anCc.Denominazione());
-    txTitoloCli->setText(anCc.Titolo());
-    txCodEoriCli->setText(anCc.CodEORI());
-    if (!txDenominazioneCli->text().trimmed().isEmpty())
-        opPersonaCli0->setChecked(true);
-    else
-        opPersonaCli1->setChecked(true);
+    const Soggetto cliente = soggettoCliente(*this);
+    mostraAnagrafica(cliente, richiesto(daCc.Anagrafica()));
     opPersonaCli_Click();
-    const IndirizzoType &sedeCc = richiesto(cc.Sede());
-    txIndirizzoCli->setText(sedeCc.Indirizzo());
-    txCAPCli->setText(sedeCc.CAP());
-    txCittaCli->setText(sedeCc.Comune());
-    txProvCli->setText(sedeCc.Provincia());
-    txNazioneCli->setText(sedeCc.Nazione());
+    mostraSede(cliente, richiesto(cc.Sede()));
     const IdFiscaleType &ivaCc = richiesto(daCc.IdFiscaleIVA());
     lbNazionePIVACli->setText(ivaCc.IdPaese());
     txPartIVACli->setText(ivaCc.IdCodice());
