@@ -9,6 +9,7 @@
 // longer writes them to disk one by one.
 #include "data/modUpgrade.h"
 
+#include "data/NatureIva.h"
 #include "data/Schema.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
@@ -94,38 +95,6 @@ const Codice kModalitaPagamento[] = {
     {"MP22", "Trattenuta su somme già riscosse"},
 };
 
-const Codice kNature[] = {
-    {"N1", "escluse ex art. 15"},
-    {"N2", "non soggette"},
-    {"N3", "non imponibili"},
-    {"N4", "esenti"},
-    {"N5", "regime del margine / IVA non esposta in fattura"},
-    {"N6", "inversione contabile (per le operazioni in reverse charge ovvero nei casi di autofatturazione per "
-           "acquisti extra UE di servizi ovvero per importazioni di beni nei soli casi previsti)"},
-    {"N7", "IVA assolta in altro stato UE (vendite a distanza ex art. 40 c. 3 e 4 e art. 41 c. 1 lett. b,  DL "
-           "331/93; prestazione di servizi di telecomunicazioni, tele-radiodiffusione ed elettronici ex art. "
-           "7-sexies lett. f, g, art. 74-sexies DPR 633/72)"},
-};
-const Codice kNature2021[] = {
-    {"N2.1", "non soggette ad IVA ai sensi degli artt. da 7 a 7-septies del DPR 633/72"},
-    {"N2.2", "non soggette - altri casi"},
-    {"N3.1", "non imponibili - esportazioni"},
-    {"N3.2", "non imponibili - cessioni intracomunitarie"},
-    {"N3.3", "non imponibili - cessioni verso San Marino"},
-    {"N3.4", "non imponibili - operazioni assimilate alle cessioni all'esportazione"},
-    {"N3.5", "non imponibili - a seguito di dichiarazioni d'intento"},
-    {"N3.6", "non imponibili - altre operazioni che non concorrono alla formazione del plafond"},
-    {"N6.1", "inversione contabile - cessione di rottami e altri materiali di recupero"},
-    {"N6.2", "inversione contabile - cessione di oro e argento puro"},
-    {"N6.3", "inversione contabile - subappalto nel settore edile"},
-    {"N6.4", "inversione contabile - cessione di fabbricati"},
-    {"N6.5", "inversione contabile - cessione di telefoni cellulari"},
-    {"N6.6", "inversione contabile - cessione di prodotti elettronici"},
-    {"N6.7", "inversione contabile - prestazioni comparto edile e settori connessi"},
-    {"N6.8", "inversione contabile - operazioni settore energetico"},
-    {"N6.9", "inversione contabile - altri casi"},
-};
-
 QVariant testoONull(const char *s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); }
 // Text read with Null as "" is stored as empty text, not as Null again.
 QString testoVuoto(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -161,7 +130,7 @@ private:
 
     void inserisciCausale(const Causale &c);
     void inserisciMezzo(const Mezzo &m);
-    void inserisciNatura(const Codice &n);
+    void inserisciNatura(const NaturaIva &n);
     void completaRegoleMagazzino();
     void migrazioneA();
     void migrazioneB(const QString &modello, const QString &descrizione, int giorni);
@@ -454,7 +423,7 @@ void Aggiornamento::inserisciMezzo(const Mezzo &m)
           {m.code, QString::fromUtf8(m.descrizione), m.giorni});
 }
 
-void Aggiornamento::inserisciNatura(const Codice &n)
+void Aggiornamento::inserisciNatura(const NaturaIva &n)
 {
     prova(QStringLiteral("INSERT INTO NATURA (NA_CODICE, NA_DESCRIZIONE) VALUES (?, ?)"),
           {QString::fromUtf8(n.codice), QString::fromUtf8(n.descrizione)});
@@ -644,8 +613,9 @@ bool Aggiornamento::migrazioneF()
         m_messaggioFatale = QStringLiteral("Errore modificando lunghezza di campo CODICE su tabella NATURA");
         return false;
     }
-    for (const Codice &n : kNature2021)
-        inserisciNatura(n);
+    for (const NaturaIva &n : kNatureIva)
+        if (n.dettagliata())
+            inserisciNatura(n);
     prova(QStringLiteral("UPDATE DOCUMENTI SET DOC_TIPODOCFE='TD24' WHERE DOC_CODICE='V'"));
     return true;
 }
@@ -905,12 +875,14 @@ bool Aggiornamento::passi()
         if (!fatalePattern(Schema::creaTabellaSql(*Schema::tabella(QStringLiteral("NATURA"))),
                            QStringLiteral(" creando tabella NATURA")))
             return false;
-        for (const Codice &n : kNature)
-            inserisciNatura(n);
+        for (const NaturaIva &n : kNatureIva)
+            if (!n.dettagliata())
+                inserisciNatura(n);
     }
     // 41 (every run)
-    for (const Codice &n : kNature)
-        if (!esisteRiga(QStringLiteral("SELECT * from NATURA WHERE NA_CODICE=?"), {QString::fromUtf8(n.codice)}))
+    for (const NaturaIva &n : kNatureIva)
+        if (!n.dettagliata()
+            && !esisteRiga(QStringLiteral("SELECT * from NATURA WHERE NA_CODICE=?"), {QString::fromUtf8(n.codice)}))
             inserisciNatura(n);
     // 42
     if (manca(QStringLiteral("SELECT DOC_TIPODOCFE FROM DOCUMENTI"))) {

@@ -2,6 +2,7 @@
 #include "einvoice/FEGlobal.h"
 
 #include "data/AppContext.h"
+#include "data/NatureIva.h"
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 
@@ -38,33 +39,6 @@ const Riga enumTipoDocumentoRighe[] = {
     {"TD25", "fattura differita di cui all'art. 21, comma 4, terzo periodo lett. b)"},
     {"TD26", "cessione di beni ammortizzabili e per passaggi interni (ex art.36 DPR 633/72)"},
     {"TD27", "fattura per autoconsumo o per cessioni gratuite senza rivalsa"},
-};
-
-const Riga enumNaturaRighe[] = {
-    {"N1", "escluse ex art.15"},
-    {"N2", "non soggette"},
-    {"N2.1", "non soggette ad IVA ai sensi degli artt. da 7 a 7-septies del DPR 633/72"},
-    {"N2.2", "non soggette - altri casi"},
-    {"N3", "non imponibili"},
-    {"N3.1", "non imponibili - esportazioni"},
-    {"N3.2", "non imponibili - cessioni intracomunitarie"},
-    {"N3.3", "non imponibili - cessioni verso San Marino"},
-    {"N3.4", "non imponibili - operazioni assimilate alle cessioni all'esportazione"},
-    {"N3.5", "non imponibili - a seguito di dichiarazioni d'intento"},
-    {"N3.6", "non imponibili - altre operazioni che non concorrono alla formazione del plafond"},
-    {"N4", "esenti"},
-    {"N5", "regime del margine / IVA non esposta in fattura"},
-    {"N6", "inversione contabile"},
-    {"N6.1", "inversione contabile - cessione di rottami e altri materiali di recupero"},
-    {"N6.2", "inversione contabile - cessione di oro e argento puro"},
-    {"N6.3", "inversione contabile - subappalto nel settore edile"},
-    {"N6.4", "inversione contabile - cessione di fabbricati"},
-    {"N6.5", "inversione contabile - cessione di telefoni cellulari"},
-    {"N6.6", "inversione contabile - cessione di prodotti elettronici"},
-    {"N6.7", "inversione contabile - prestazioni comparto edile e settori connessi"},
-    {"N6.8", "inversione contabile - operazioni settore energetico"},
-    {"N6.9", "inversione contabile - altri casi"},
-    {"N7", "IVA assolta in altro stato UE"},
 };
 
 const Riga enumEsigibilitaIVARighe[] = {
@@ -242,6 +216,15 @@ std::shared_ptr<StringEnumCollection> tabellaFissa(const Riga (&righe)[N])
     return tabellaFissa(std::begin(righe), std::end(righe));
 }
 
+// The invoice shows the nature codes with the shorter texts of its own.
+std::shared_ptr<StringEnumCollection> tabellaNature()
+{
+    auto t = std::make_shared<StringEnumCollection>();
+    for (const NaturaIva &n : kNatureIva)
+        t->Add(QString::fromUtf8(n.testoFattura()), QString::fromUtf8(n.codice));
+    return t;
+}
+
 // Splits one line into its comma-separated fields. A field may be enclosed
 // in double quotes, which are not part of the value and make a comma inside
 // them part of the field ("" inside quotes is one quote).
@@ -348,7 +331,7 @@ void InitFEGlobal(const QString &dataFolder)
 {
     FECodeTables t;
     t.enumTipoDocumento = tabellaFissa(enumTipoDocumentoRighe);
-    t.enumNatura = tabellaFissa(enumNaturaRighe);
+    t.enumNatura = tabellaNature();
     t.enumEsigibilitaIVA = tabellaFissa(enumEsigibilitaIVARighe);
     t.enumSocioUnico = tabellaFissa(enumSocioUnicoRighe);
     t.enumStatoLiquidazione = tabellaFissa(enumStatoLiquidazioneRighe);
