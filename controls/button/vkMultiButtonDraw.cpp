@@ -147,6 +147,17 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
     const GdiRect Up = UpRect, Down = DownRect;
     const int F = FaceColor, L = LightColor, Hi = HighlightColor, S = ShadowColor, D = DarkShadowColor,
               T = TextColor;
+    // The raised face of the Windows looks: two frames, the outer one `a`
+    // pixels in, then their right and bottom sides again in the two shade
+    // colours. The same lines with light and shade swapped draw it pressed.
+    auto Bevel = [&](int a, int outerLight, int innerLight, int outerShade, int innerShade) {
+        Frame(a, a, W - 1 - a, H - 1 - a, outerLight);
+        Frame(a + 1, a + 1, W - 2 - 2 * a, H - 2 - 2 * a, innerLight);
+        Line(W - 1 - a, a, W - 1 - a, H - a, outerShade);
+        Line(W - 2 - a, a + 1, W - 2 - a, H - 1, innerShade);
+        Line(a, H - 1 - a, W - 1, H - 1 - a, outerShade);
+        Line(a + 1, H - 2 - a, W - 2, H - 2 - a, innerShade);
+    };
     // The four dark outer lines of "Windows 16-bit" and "Mac".
     auto O = [&](int a) {
         Line(a, 0, W - a, 0, D);
@@ -203,35 +214,20 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
         if (state == kStateNormal) {
             Caption_(Up, T);
             O(1);
-            Frame(1, 1, W - 2, H - 2, Hi);
-            Frame(2, 2, W - 4, H - 4, Hi);
-            Line(W - 2, 1, W - 2, H - 1, S);
-            Line(W - 3, 2, W - 3, H - 1, S);
-            Line(1, H - 2, W - 1, H - 2, S);
-            Line(2, H - 3, W - 2, H - 3, S);
+            Bevel(1, Hi, Hi, S, S);
             Focus();
             Caption_(Up, T);
         } else if (state == kStatePressed) {
             Caption_(Down, T);
             O(1);
-            Frame(1, 1, W - 2, H - 2, S);
-            Frame(2, 2, W - 4, H - 4, S);
-            Line(W - 2, 1, W - 2, H - 1, Hi);
-            Line(W - 3, 2, W - 3, H - 1, Hi);
-            Line(1, H - 2, W - 1, H - 2, Hi);
-            Line(2, H - 3, W - 2, H - 3, Hi);
+            Bevel(1, S, S, Hi, Hi);
             Focus();
             Caption_(Down, T);
         } else if (!enabled) {
             Caption_(Down, Hi);
             Caption_(Up, S);
             O(1);
-            Frame(1, 1, W - 2, H - 2, Hi);
-            Frame(2, 2, W - 4, H - 4, Hi);
-            Line(W - 2, 1, W - 2, H - 1, S);
-            Line(W - 3, 2, W - 3, H - 1, S);
-            Line(1, H - 2, W - 1, H - 2, S);
-            Line(2, H - 3, W - 2, H - 3, S);
+            Bevel(1, Hi, Hi, S, S);
         }
         break;
 
@@ -239,23 +235,13 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
         if (state == kStateNormal) {
             if (ShowFocusRect && displayAsDefault) {
                 Caption_(Up, T);
-                Frame(1, 1, W - 2, H - 2, Hi);
-                Frame(2, 2, W - 4, H - 4, L);
-                Line(W - 2, 1, W - 2, H - 1, D);
-                Line(W - 3, 2, W - 3, H - 1, S);
-                Line(1, H - 2, W - 1, H - 2, D);
-                Line(2, H - 3, W - 2, H - 3, S);
+                Bevel(1, Hi, L, D, S);
                 Focus();
                 Frame(0, 0, W, H, D);
                 Caption_(Up, T);
             } else {
                 Caption_(Up, T);
-                Frame(0, 0, W - 1, H - 1, Hi);
-                Frame(1, 1, W - 2, H - 2, L);
-                Line(W - 1, 0, W - 1, H, D);
-                Line(W - 2, 1, W - 2, H - 1, S);
-                Line(0, H - 1, W - 1, H - 1, D);
-                Line(1, H - 2, W - 2, H - 2, S);
+                Bevel(0, Hi, L, D, S);
                 Caption_(Up, T);
             }
         } else if (state == kStatePressed) {
@@ -267,23 +253,13 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
                 Caption_(Down, T);
             } else {
                 Caption_(Down, T);
-                Frame(0, 0, W - 1, H - 1, D);
-                Frame(1, 1, W - 2, H - 2, S);
-                Line(W - 1, 0, W - 1, H, Hi);
-                Line(W - 2, 1, W - 2, H - 1, L);
-                Line(0, H - 1, W - 1, H - 1, Hi);
-                Line(1, H - 2, W - 2, H - 2, L);
+                Bevel(0, D, S, Hi, L);
                 Caption_(Down, T);
             }
         } else if (!enabled) {
             Caption_(Down, Hi);
             Caption_(Up, S);
-            Frame(0, 0, W - 1, H - 1, Hi);
-            Frame(1, 1, W - 2, H - 2, L);
-            Line(W - 1, 0, W - 1, H, D);
-            Line(W - 2, 1, W - 2, H - 1, S);
-            Line(0, H - 1, W - 1, H - 1, D);
-            Line(1, H - 2, W - 2, H - 2, S);
+            Bevel(0, Hi, L, D, S);
         }
         break;
 
@@ -443,34 +419,28 @@ void vkMultiButtonPrivate::DrawButton(quint8 state, bool forced)
 
     case int(vkMultiButton::ButtonTypes::Netscape6): {
         const int N8 = ShiftColor(L, 8, false);
+        // Its frames take the whole face, the bottom lines one pixel longer.
+        auto relief = [&](int light, int shade) {
+            Frame(0, 0, W, H, light);
+            Frame(1, 1, W - 2, H - 2, light);
+            Line(W - 1, 0, W - 1, H, shade);
+            Line(W - 2, 1, W - 2, H - 1, shade);
+            Line(0, H - 1, W, H - 1, shade);
+            Line(1, H - 2, W - 1, H - 2, shade);
+        };
         if (state == kStateNormal) {
             Caption_(Up, T);
-            Frame(0, 0, W, H, N8);
-            Frame(1, 1, W - 2, H - 2, N8);
-            Line(W - 1, 0, W - 1, H, S);
-            Line(W - 2, 1, W - 2, H - 1, S);
-            Line(0, H - 1, W, H - 1, S);
-            Line(1, H - 2, W - 1, H - 2, S);
+            relief(N8, S);
             Focus();
             Caption_(Up, T);
         } else if (state == kStatePressed) {
             Caption_(Down, T);
-            Frame(0, 0, W, H, S);
-            Frame(1, 1, W - 2, H - 2, S);
-            Line(W - 1, 0, W - 1, H, N8);
-            Line(W - 2, 1, W - 2, H - 1, N8);
-            Line(0, H - 1, W, H - 1, N8);
-            Line(1, H - 2, W - 1, H - 2, N8);
+            relief(S, N8);
             Focus();
             Caption_(Down, T);
         } else if (!enabled) {
             Caption_(Up, S);
-            Frame(0, 0, W, H, N8);
-            Frame(1, 1, W - 2, H - 2, N8);
-            Line(W - 1, 0, W - 1, H, S);
-            Line(W - 2, 1, W - 2, H - 1, S);
-            Line(0, H - 1, W, H - 1, S);
-            Line(1, H - 2, W - 1, H - 2, S);
+            relief(N8, S);
         }
         break;
     }
