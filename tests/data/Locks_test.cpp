@@ -9,6 +9,7 @@
 #include "data/frmLocked.h"
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
+#include "support/ClockConAttese.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -25,20 +26,6 @@ namespace {
 
 const QString kNoi = QStringLiteral("CASSA1");
 const QString kAltro = QStringLiteral("CASSA2");
-
-class ClockConAttese : public ManualClock
-{
-public:
-    std::function<void()> onWait;
-    int attese = 0;
-    void wait(int ms, bool processEvents) override
-    {
-        ++attese;
-        if (onWait)
-            onWait();
-        ManualClock::wait(ms, processEvents);
-    }
-};
 
 frmLocked *finestraAttesa()
 {

@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
+#include "support/ClockConAttese.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -36,19 +37,6 @@ void assicuraTabella(ShopDb &db, const QString &tabella, std::initializer_list<C
             db.exec(QStringLiteral("ALTER TABLE ") + tabella + QStringLiteral(" ADD COLUMN ") + QLatin1String(c.nome)
                     + QLatin1Char(' ') + DbTypes::columnSql(c.tipo, c.size));
 }
-
-// A clock that runs `onWait` at every wait (the locked-record pauses).
-class ClockConAttese : public ManualClock
-{
-public:
-    std::function<void()> onWait;
-    void wait(int ms, bool processEvents) override
-    {
-        if (onWait)
-            onWait();
-        ManualClock::wait(ms, processEvents);
-    }
-};
 
 const QString kArrivo = QStringLiteral("ARRIVO MERCE");
 const QString kVendita = QStringLiteral("VENDITA");

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/UserSettings.h"
 #include "shell/modLingua.h"
+#include "support/ClockConAttese.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -19,19 +20,6 @@
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
-
-// A clock that lets a test act while a wait is running (the lock window).
-class ClockConAttese : public ManualClock
-{
-public:
-    std::function<void()> onWait;
-    void wait(int ms, bool processEvents) override
-    {
-        if (onWait)
-            onWait();
-        ManualClock::wait(ms, processEvents);
-    }
-};
 
 class SettingsTest : public ::testing::Test
 {
