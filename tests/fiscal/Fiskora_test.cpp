@@ -1,10 +1,13 @@
 // The facade: the model table's port set-up and lengths against a recording
-// port, its two Errore events, and the forwarding rules of each member
-// against a driver whose members can be missing or fail.
+// port, its two Errore events, the forwarding rules of each member against a
+// driver whose members can be missing or fail, and a real port it sets up.
 #include "data/AppContext.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
+#include "platform/Clock.h"
+#include "platform/Comm.h"
 #include "support/FakeComm.h"
+#include "support/PtyPeer.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -509,4 +512,74 @@ TEST_F(FiskoraTest, TheModelTableIsComplete)
     EXPECT_STREQ(TrovaModelloEcr(7)->testoLista, "WINCOR-NIXDORF (SID)");
     EXPECT_STREQ(TrovaModelloEcr(999)->testoLista, "Stampante");
     EXPECT_EQ(TrovaModelloEcr(6), nullptr);
+}
+
+// The harness the driver tests build on: the facade sets up a real port on
+// the pseudo-terminal, and a fake printer answers a driver that waits on the
+// manual clock without letting events run.
+namespace {
+constexpr int kPorta = 4;
+
+class EchoDriver : public FiscalDriver
+{
+public:
+    long VerificaRegistratoreConnesso() override
+    {
+        CommObj()->OutputBytes(QByteArray("\x05"));   // ENQ
+        const double start = SecondiDaMezzanotte();
+        QByteArray answer;
+        while (!TimedOut(start, 10)) {
+            answer += CommObj()->InputBytes();
+            if (answer.endsWith('\x03'))
+                return answer == QByteArray("\x02OK\x03") ? StatoEcr::Fatto : StatoEcr::RispostaErrata;
+            DelayCs(1, true);
+        }
+        return StatoEcr::TimeOut;
+    }
+};
+} // namespace
+
+TEST(FiskoraPorta, FacadeSetsUpAPortAFakePrinterAnswersOn)
+{
+    PtyPeer peer;
+    ASSERT_TRUE(peer.isValid());
+    peer.bindToPort(kPorta);
+    Comm comm;
+    comm.setCommPort(kPorta);
+
+    PeerClock clock(QDateTime(QDate(2026, 2, 2), QTime(9, 0)));
+    clock.addPeer(&peer);
+    setAppClock(&clock);
+    const DriverFactory old = RegistraDriver(34, [] { return std::make_unique<EchoDriver>(); });
+    Ecr() = EcrState();
+    Ecr().EcrConnesso = true;
+    Ecr().Comm1 = &comm;
+
+    long stato = -1;
+    int enq = 0;
+    peer.setResponder([&](const QByteArray &got) {
+        if (got.contains('\x05')) {
+            ++enq;
+            peer.write(QByteArray("\x02OK\x03"));
+        }
+    });
+    Fiskora reg;
+    reg.setComPort(kPorta);
+    reg.setModelloRegistratore(34);
+    ASSERT_TRUE(comm.PortOpen());
+    EXPECT_EQ(comm.RThreshold(), 1);
+    EXPECT_EQ(enq, 1);
+    stato = reg.VerificaRegistratoreConnesso();
+    EXPECT_EQ(stato, StatoEcr::Fatto);
+
+    // A printer that never answers: the ten-second time-out passes on the clock.
+    peer.setResponder([](const QByteArray &) {});
+    const QDateTime before = clock.now();
+    EXPECT_EQ(reg.VerificaRegistratoreConnesso(), StatoEcr::TimeOut);
+    EXPECT_GE(before.msecsTo(clock.now()), 10000);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    RegistraDriver(34, old);
+    Ecr() = EcrState();
+    setAppClock(nullptr);
 }

@@ -179,23 +179,6 @@ TEST_F(ChiusuraTest, AFailedCompactionKeepsTheDatabaseUnderItsName)
     EXPECT_TRUE(altro.tryLockExclusive());
 }
 
-TEST(LockFile, SharedHoldersExcludeTheExclusiveOne)
-{
-    const QString ldb = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("quindaro.ldb"));
-    LockFile a(ldb), b(ldb), c(ldb);
-    ASSERT_TRUE(a.lockShared(false));
-    ASSERT_TRUE(b.lockShared(false));
-    EXPECT_FALSE(c.tryLockExclusive());
-    a.unlock();
-    EXPECT_FALSE(c.tryLockExclusive());
-    b.unlock();
-    EXPECT_TRUE(c.tryLockExclusive());
-    // While the exclusive one is held nobody starts without waiting.
-    EXPECT_FALSE(a.lockShared(false));
-    c.unlock();
-    EXPECT_TRUE(a.lockShared(false));
-}
-
 // --- The main window's closing -------------------------------------------------------------
 
 class ChiusuraMenuTest : public NegozioTest

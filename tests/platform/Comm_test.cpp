@@ -1,8 +1,6 @@
 // The serial port against a pseudo-terminal peer: bytes both ways, reads
 // that see what came while the event loop stood still, the receive event,
 // the line settings on the device, and the errors of a closed or absent port.
-#include "fiscal/Fiskora.h"
-#include "fiscal/modFiskora.h"
 #include "platform/Comm.h"
 #include "support/PtyPeer.h"
 #include "support/TestEnv.h"
@@ -217,66 +215,4 @@ TEST_F(CommTest, PortNumbersMapToDevicesThroughTheSetting)
     Comm::SetDevicePath(2, QString());
     EXPECT_EQ(Comm::DevicePath(2), QStringLiteral("/dev/ttyS1"));
     EXPECT_EQ(Comm::PortNumberFor(QStringLiteral("/dev/ttyUSB0")), 0);
-}
-
-// The harness the driver tests build on: the facade sets up a real port on
-// the pseudo-terminal, and a fake printer answers a driver that waits on the
-// manual clock without letting events run.
-namespace {
-class EchoDriver : public FiscalDriver
-{
-public:
-    long VerificaRegistratoreConnesso() override
-    {
-        CommObj()->OutputBytes(QByteArray("\x05"));   // ENQ
-        const double start = SecondiDaMezzanotte();
-        QByteArray answer;
-        while (!TimedOut(start, 10)) {
-            answer += CommObj()->InputBytes();
-            if (answer.endsWith('\x03'))
-                return answer == QByteArray("\x02OK\x03") ? StatoEcr::Fatto : StatoEcr::RispostaErrata;
-            DelayCs(1, true);
-        }
-        return StatoEcr::TimeOut;
-    }
-};
-} // namespace
-
-TEST_F(CommTest, FacadeSetsUpAPortAFakePrinterAnswersOn)
-{
-    PeerClock clock(QDateTime(QDate(2026, 2, 2), QTime(9, 0)));
-    clock.addPeer(&peer);
-    setAppClock(&clock);
-    const DriverFactory old = RegistraDriver(34, [] { return std::make_unique<EchoDriver>(); });
-    Ecr() = EcrState();
-    Ecr().EcrConnesso = true;
-    Ecr().Comm1 = &comm;
-
-    long stato = -1;
-    int enq = 0;
-    peer.setResponder([&](const QByteArray &got) {
-        if (got.contains('\x05')) {
-            ++enq;
-            peer.write(QByteArray("\x02OK\x03"));
-        }
-    });
-    Fiskora reg;
-    reg.setComPort(kPorta);
-    reg.setModelloRegistratore(34);
-    ASSERT_TRUE(comm.PortOpen());
-    EXPECT_EQ(comm.RThreshold(), 1);
-    EXPECT_EQ(enq, 1);
-    stato = reg.VerificaRegistratoreConnesso();
-    EXPECT_EQ(stato, StatoEcr::Fatto);
-
-    // A printer that never answers: the ten-second time-out passes on the clock.
-    peer.setResponder([](const QByteArray &) {});
-    const QDateTime before = clock.now();
-    EXPECT_EQ(reg.VerificaRegistratoreConnesso(), StatoEcr::TimeOut);
-    EXPECT_GE(before.msecsTo(clock.now()), 10000);
-    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-
-    RegistraDriver(34, old);
-    Ecr() = EcrState();
-    setAppClock(nullptr);
 }

@@ -3,8 +3,8 @@
 // library build's own click behaviour, and the registration the build made.
 #include "platform/ClassRegistry.h"
 #include "platform/PropertyBag.h"
-#include "ControlsFixture.h"
 #include "support/TestEnv.h"
+#include "tests/controls/ControlsFixture.h"
 
 #include <QApplication>
 #include <QDir>
