@@ -1,3 +1,5 @@
+// Reading the program folder's text files whole and splitting them into lines,
+// with the error numbers and texts their callers show.
 #include "data/TestoFile.h"
 
 #include "data/AppError.h"

@@ -1,3 +1,5 @@
+// The shared look of the shell's small windows: the font, the transparent
+// labels, the text boxes and the XP-look button, each created with its name.
 #include "shell/FormControls.h"
 
 #include "controls/button/vkMultiButton.h"
