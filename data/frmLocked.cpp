@@ -3,7 +3,7 @@
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
-#include "data/TestiLingua.h"
+#include "data/modLingua.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
@@ -50,8 +50,8 @@ frmLocked::frmLocked(QWidget *parent)
 void frmLocked::SetLingua()
 {
     setWindowTitle(ProgramTitle());
-    Msg->setText(TestoLingua(QStringLiteral("ATTESAARCHIVI")));
-    cmdAnnulla->setCaption(TestoLingua(QStringLiteral("ANNULLA")));
+    Msg->setText(Traduci(QStringLiteral("ATTESAARCHIVI")));
+    cmdAnnulla->setCaption(Traduci(QStringLiteral("ANNULLA")));
 }
 
 void frmLocked::cmdAnnulla_Click()

@@ -4,7 +4,7 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/modArticoli.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "platform/UserSettings.h"
 #include "shell/SmtpMail.h"
 #include "shell/UniStrings.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

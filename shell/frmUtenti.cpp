@@ -10,7 +10,7 @@
 #include "data/modGlobal.h"
 #include "platform/MsgBox.h"
 #include "shell/UniStrings.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QApplication>

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "data/AppContext.h"
-#include "data/TestiLingua.h"
 #include "data/modUpgrade.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/modFiskora.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/UserSettings.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -46,7 +45,6 @@ protected:
         ASSERT_TRUE(QFile::copy(QDir(built).filePath(QStringLiteral("province.csv")),
                                 QDir(TestEnv::dataFolder()).filePath(QStringLiteral("province.csv"))));
         InitFEGlobal(TestEnv::dataFolder());
-        SetTraduci([](const QString &k) { return Traduci(k); });
 
         ASSERT_TRUE(ctx.Conn.open(db.path()));
         SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
@@ -61,7 +59,6 @@ protected:
     }
     void TearDown() override
     {
-        SetTraduci({});
         Ecr().EcrConnesso = false;
         setAppClock(nullptr);
     }
