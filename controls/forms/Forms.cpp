@@ -50,6 +50,13 @@ Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const
     return l;
 }
 
+Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta)
+{
+    auto *l = crea<Label_Bexa>(parent, nome, geo);
+    l->ReadProperties(proprieta);
+    return l;
+}
+
 QLineEdit *Casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri, bool mascherata)
 {
     auto *t = crea<QLineEdit>(parent, nome, geo);
@@ -105,5 +112,12 @@ vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, con
     b->setFont(font);
     b->setCaption(testo);
     b->setGeometry(geo);
+    return b;
+}
+
+vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta)
+{
+    auto *b = crea<vkMultiButton>(parent, nome, geo);
+    b->ReadProperties(proprieta);
     return b;
 }

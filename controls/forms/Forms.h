@@ -6,6 +6,7 @@
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
+#include "platform/PropertyBag.h"
 
 #include <QFont>
 #include <QRect>
@@ -40,6 +41,10 @@ QFont Carattere(const char *famiglia, qreal punti, bool grassetto = false);
 Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString(),
                       Label_Bexa::E_Alignment allineamento = Label_Bexa::E_Alignment::aLeft);
 
+// A label loaded from its design properties, as the design's form file
+// holds them (what the bag leaves out takes the label's loaded defaults).
+Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta);
+
 // A text box; `caratteri` > 0 limits its length (a column's width, say),
 // `mascherata` shows "*" for every character.
 QLineEdit *Casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri = 0, bool mascherata = false);
@@ -57,3 +62,6 @@ QGroupBox *Cornice(QWidget *parent, const char *nome, const QRect &geo, const QS
 using AspettoPulsante = vkMultiButton::ButtonTypes;
 vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString(),
                         AspettoPulsante aspetto = AspettoPulsante::WindowsXP, const QFont &font = Carattere(true));
+
+// A button loaded from its design properties ("BTYPE", "TX" …).
+vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta);
