@@ -2,8 +2,8 @@
 // the program folder when it is empty).
 #include "data/AppContext.h"
 #include "platform/SessionEnd.h"
-#include "shell/frmMenu.h"
-#include "shell/modStartup.h"
+#include "app/frmMenu.h"
+#include "app/modStartup.h"
 
 #include <QApplication>
 #include <QDir>

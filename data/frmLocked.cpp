@@ -1,20 +1,18 @@
 // Waiting window of the table locks.
 #include "data/frmLocked.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
-#include "data/TestiLingua.h"
+#include "controls/forms/Forms.h"
+#include "data/modLingua.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
 #include <QCloseEvent>
-#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
-// Sizes at 15 twips a pixel: 4680 x 1590 twips of client area.
-constexpr int kLarghezza = 312, kAltezza = 106;
+// 4680 x 1590 twips of client area.
+constexpr int kLarghezza = Pixel(4680), kAltezza = Pixel(1590);
 constexpr int kCentrato = int(Label_Bexa::E_Alignment::aCenter);
 constexpr int kAspettoXP = int(vkMultiButton::ButtonTypes::WindowsXP);
 }
@@ -26,18 +24,10 @@ frmLocked::frmLocked(QWidget *parent)
     setObjectName(QStringLiteral("frmLocked"));
     setFixedSize(kLarghezza, kAltezza);
 
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(12);
-    Msg = new Label_Bexa(this);
-    Msg->setObjectName(QStringLiteral("Msg"));
-    Msg->setGeometry(12, 28, 289, 25);
-    Msg->ReadProperties(PropertyBag{{QStringLiteral("Font"), f}, {QStringLiteral("Text"), QString()},
-                                    {QStringLiteral("Alignment"), kCentrato}});
-
-    cmdAnnulla = new vkMultiButton(this);
-    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
-    cmdAnnulla->ReadProperties(PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}});
-    cmdAnnulla->setGeometry(100, 72, 105, 29);
+    Msg = Etichetta(this, "Msg", QRect(12, 28, 289, 25),
+                    PropertyBag{{QStringLiteral("Font"), Carattere("Arial", 12)}, {QStringLiteral("Text"), QString()},
+                                {QStringLiteral("Alignment"), kCentrato}});
+    cmdAnnulla = Pulsante(this, "cmdAnnulla", QRect(100, 72, 105, 29), PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}});
     connect(cmdAnnulla, &vkMultiButton::Click, this, &frmLocked::cmdAnnulla_Click);
 
     if (QScreen *s = QGuiApplication::primaryScreen()) {
@@ -50,8 +40,8 @@ frmLocked::frmLocked(QWidget *parent)
 void frmLocked::SetLingua()
 {
     setWindowTitle(ProgramTitle());
-    Msg->setText(TestoLingua(QStringLiteral("ATTESAARCHIVI")));
-    cmdAnnulla->setCaption(TestoLingua(QStringLiteral("ANNULLA")));
+    Msg->setText(Traduci(QStringLiteral("ATTESAARCHIVI")));
+    cmdAnnulla->setCaption(Traduci(QStringLiteral("ANNULLA")));
 }
 
 void frmLocked::cmdAnnulla_Click()

@@ -3,7 +3,7 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
-#include "data/TestiLingua.h"
+#include "data/modLingua.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"
@@ -44,7 +44,7 @@ QString associaBarcode(const AppContext &ctx)
 
 void articoloInesistente()
 {
-    MsgBoxW(TestoLingua(QStringLiteral("ARTICOLOINESISTENTE")), MsgBoxStyle::kOk, ProgramTitle());
+    MsgBoxW(Traduci(QStringLiteral("ARTICOLOINESISTENTE")), MsgBoxStyle::kOk, ProgramTitle());
 }
 
 template <typename F>

@@ -2,7 +2,7 @@
 #include "data/modLocks.h"
 
 #include "platform/SetWindowPosition.h"
-#include "data/TestiLingua.h"
+#include "data/modLingua.h"
 #include "data/frmLocked.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -214,11 +214,11 @@ QString NomeComputer()
 int GestisciErroreLock(long number, const QString &description)
 {
     if (number == LockErrore::kPermessoNegato) {
-        MsgBoxW(TestoLingua(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
+        MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
         return MsgBoxAnswer::kCancel;
     }
     if (number == LockErrore::kRecordImpegnato) {
-        const int r = MsgBoxW(TestoLingua(QStringLiteral("RECORDIMPEGNATO")), MsgBoxStyle::kOkCancel, ProgramTitle());
+        const int r = MsgBoxW(Traduci(QStringLiteral("RECORDIMPEGNATO")), MsgBoxStyle::kOkCancel, ProgramTitle());
         return r == MsgBoxAnswer::kOk ? MsgBoxAnswer::kRetry : MsgBoxAnswer::kCancel;
     }
     const int r = MsgBoxW(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description

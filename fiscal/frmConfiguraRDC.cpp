@@ -5,7 +5,7 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/AppContext.h"
-#include "data/TestiLingua.h"
+#include "data/modLingua.h"
 #include "data/modGlobal.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
@@ -169,11 +169,11 @@ frmConfiguraRDC::frmConfiguraRDC(AppContext &ctx, TitolareFacciata &titolare, QW
 
 void frmConfiguraRDC::SetLingua()
 {
-    UniLabel1->setText(TestoLingua(QStringLiteral("REGISTRATORECONNESSO")));
-    UniLabel0->setText(TestoLingua(QStringLiteral("MODELLOREGISTRATORE")));
-    UniLabel2->setText(TestoLingua(QStringLiteral("PORTACOLLEGAMENTO")));
-    cmdAnnulla->setCaption(TestoLingua(QStringLiteral("ANNULLA")));
-    cmdConferma->setCaption(TestoLingua(QStringLiteral("CONFERMA")));
+    UniLabel1->setText(Traduci(QStringLiteral("REGISTRATORECONNESSO")));
+    UniLabel0->setText(Traduci(QStringLiteral("MODELLOREGISTRATORE")));
+    UniLabel2->setText(Traduci(QStringLiteral("PORTACOLLEGAMENTO")));
+    cmdAnnulla->setCaption(Traduci(QStringLiteral("ANNULLA")));
+    cmdConferma->setCaption(Traduci(QStringLiteral("CONFERMA")));
 }
 
 void frmConfiguraRDC::Form_Load()
@@ -246,7 +246,7 @@ int frmConfiguraRDC::portaScelta() const
 void frmConfiguraRDC::ckConnesso_Click()
 {
     if (ckConnesso->isChecked() && !m_ctx.AziendaPrezziIvati) {
-        MsgBoxW(TestoLingua(QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI")), MsgBoxStyle::kOk,
+        MsgBoxW(Traduci(QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI")), MsgBoxStyle::kOk,
                 ProgramTitle());
         ckConnesso->setChecked(false);
     }

@@ -1,10 +1,9 @@
 // Barcode dialog of the article look-up.
 #include "registers/frmAddBarcode.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/modArticoli.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,35 +13,28 @@
 
 namespace {
 
-// Design size in twips (15 to a pixel at the design resolution).
-constexpr int kLarghezza = 4560 / 15;
-constexpr int kAltezza = 3345 / 15;
+// Design size in twips.
+constexpr int kLarghezza = Pixel(4560);
+constexpr int kAltezza = Pixel(3345);
 
 constexpr int kCentrato = int(Label_Bexa::E_Alignment::aCenter);
 constexpr int kAspettoXP = int(vkMultiButton::ButtonTypes::WindowsXP);
 
 Label_Bexa *etichetta(QWidget *parent, const char *nome, const QString &testo, const QRect &geo, bool spiegazione)
 {
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setGeometry(geo);
     PropertyBag design{{QStringLiteral("Text"), testo}};
     if (spiegazione) {
         // The two explanations are longer than the window is wide.
         design.WriteProperty(QStringLiteral("Alignment"), kCentrato);
         design.WriteProperty(QStringLiteral("WordWrap"), true);
     }
-    l->ReadProperties(design);
-    return l;
+    return Etichetta(parent, nome, geo, design);
 }
 
 vkMultiButton *pulsante(QWidget *parent, const char *nome, const char *testo, const QRect &geo)
 {
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->ReadProperties(PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}, {QStringLiteral("TX"), QLatin1String(testo)}});
-    b->setGeometry(geo);
-    return b;
+    return Pulsante(parent, nome, geo,
+                    PropertyBag{{QStringLiteral("BTYPE"), kAspettoXP}, {QStringLiteral("TX"), QLatin1String(testo)}});
 }
 
 } // namespace
@@ -64,9 +56,7 @@ frmAddBarcode::frmAddBarcode(QWidget *parent)
 
     const QString codice = QStringLiteral("codice");
     Label_Bexa2 = etichetta(this, "Label_Bexa2", codice, QRect(8, 101, 64, 18), false);
-    txArticolo = new QLineEdit(this);
-    txArticolo->setObjectName(QStringLiteral("txArticolo"));
-    txArticolo->setGeometry(76, 98, 140, 24);
+    txArticolo = Casella(this, "txArticolo", QRect(76, 98, 140, 24));
 
     Label_Bexa3 = etichetta(this, "Label_Bexa3", codice, QRect(8, 131, 64, 18), false);
     lbDescrizione = new QLabel(this);
@@ -79,9 +69,7 @@ frmAddBarcode::frmAddBarcode(QWidget *parent)
     lbDescrizione->setPalette(white);
 
     Label_Bexa4 = etichetta(this, "Label_Bexa4", codice, QRect(8, 161, 64, 18), false);
-    txQuantita = new QLineEdit(this);
-    txQuantita->setObjectName(QStringLiteral("txQuantita"));
-    txQuantita->setGeometry(76, 158, 70, 24);
+    txQuantita = Casella(this, "txQuantita", QRect(76, 158, 70, 24));
 
     // The buttons have no action.
     cmdConferma = pulsante(this, "cmdConferma", "conf", QRect(112, 190, 88, 26));

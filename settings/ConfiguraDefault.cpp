@@ -8,7 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/UserSettings.h"
 #include "settings/ConfiguraAzienda.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QDir>
 

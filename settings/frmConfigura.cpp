@@ -18,7 +18,7 @@
 #include "settings/ConfiguraAzienda.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/frmUtenti.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QCheckBox>
 #include <QComboBox>

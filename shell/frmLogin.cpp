@@ -10,7 +10,7 @@
 #include "platform/MsgBox.h"
 #include "shell/ModIni.h"
 #include "shell/UniStrings.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The e-mail window.
 #include "shell/frmMail.h"
-#include "shell/FormControls.h"
+#include "controls/forms/Forms.h"
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
@@ -9,7 +9,7 @@
 #include "platform/UserSettings.h"
 #include "shell/SmtpMail.h"
 #include "shell/UniStrings.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,12 +22,7 @@
 
 namespace {
 
-using FormControls::Carattere;
-using FormControls::Etichetta;
-using FormControls::kPuntiCaratteri;
-
 constexpr qreal kPuntiStato = 12;
-constexpr int kButtonTypeXP = 3;
 constexpr int kCaratteriPorta = 4;
 constexpr int kConnessioneSecondi = 30;
 constexpr int kPortaSsl = 465;
@@ -72,14 +67,6 @@ long numeroIniziale(const QString &text)
 }
 
 
-QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(nome));
-    t->setGeometry(geo);
-    return t;
-}
-
 QFrame *riquadro(QWidget *parent, const char *nome, const QRect &geo)
 {
     auto *f = new QFrame(parent);
@@ -105,17 +92,17 @@ frmMail::frmMail(QWidget *parent)
     Frame2 = riquadro(this, "Frame2", QRect(8, 32, 636, 336));
     Label_Bexa1 = Etichetta(Frame2, "Label_Bexa1", QRect(8, 5, 300, 17));
     Label_Bexa7 = Etichetta(Frame2, "Label_Bexa7", QRect(8, 32, 108, 17));
-    txtFromName = casella(Frame2, "txtFromName", QRect(120, 30, 196, 22));
+    txtFromName = Casella(Frame2, "txtFromName", QRect(120, 30, 196, 22));
     Label_Bexa8 = Etichetta(Frame2, "Label_Bexa8", QRect(326, 32, 92, 17));
-    txtFromEmail = casella(Frame2, "txtFromEmail", QRect(420, 30, 204, 22));
+    txtFromEmail = Casella(Frame2, "txtFromEmail", QRect(420, 30, 204, 22));
     Label_Bexa9 = Etichetta(Frame2, "Label_Bexa9", QRect(8, 62, 108, 17));
-    txtAttach = casella(Frame2, "txtAttach", QRect(120, 60, 504, 22));
+    txtAttach = Casella(Frame2, "txtAttach", QRect(120, 60, 504, 22));
     txtAttach->setReadOnly(true);
     txtAttach->setEnabled(false);
     Label_Bexa10 = Etichetta(Frame2, "Label_Bexa10", QRect(8, 92, 108, 17));
-    txtTo = casella(Frame2, "txtTo", QRect(120, 90, 504, 22));
+    txtTo = Casella(Frame2, "txtTo", QRect(120, 90, 504, 22));
     Label_Bexa11 = Etichetta(Frame2, "Label_Bexa11", QRect(8, 122, 108, 17));
-    txtSubject = casella(Frame2, "txtSubject", QRect(120, 120, 504, 22));
+    txtSubject = Casella(Frame2, "txtSubject", QRect(120, 120, 504, 22));
     Label_Bexa12 = Etichetta(Frame2, "Label_Bexa12", QRect(8, 152, 108, 17));
     txtMsg = new QPlainTextEdit(Frame2);
     txtMsg->setObjectName(QStringLiteral("txtMsg"));
@@ -123,40 +110,24 @@ frmMail::frmMail(QWidget *parent)
     txtMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     Frame1 = riquadro(this, "Frame1", QRect(8, 4, 636, kFrame1Chiuso));
-    ckConfigura = new QCheckBox(Frame1);
-    ckConfigura->setObjectName(QStringLiteral("ckConfigura"));
-    ckConfigura->setGeometry(6, 2, 18, 18);
+    ckConfigura = Spunta(Frame1, "ckConfigura", QRect(6, 2, 18, 18));
     Label_Bexa0 = Etichetta(Frame1, "Label_Bexa0", QRect(26, 3, 300, 17));
     Label_Bexa2 = Etichetta(Frame1, "Label_Bexa2", QRect(16, 40, 150, 17));
-    txtServer = casella(Frame1, "txtServer", QRect(170, 38, 300, 22));
+    txtServer = Casella(Frame1, "txtServer", QRect(170, 38, 300, 22));
     Label_Bexa3 = Etichetta(Frame1, "Label_Bexa3", QRect(16, 74, 150, 17));
-    txtUsername = casella(Frame1, "txtUsername", QRect(170, 72, 300, 22));
+    txtUsername = Casella(Frame1, "txtUsername", QRect(170, 72, 300, 22));
     Label_Bexa4 = Etichetta(Frame1, "Label_Bexa4", QRect(16, 108, 150, 17));
-    txtPassword = casella(Frame1, "txtPassword", QRect(170, 106, 300, 22));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));   // masked with "*"
+    txtPassword = Casella(Frame1, "txtPassword", QRect(170, 106, 300, 22), 0, true);
     Label_Bexa5 = Etichetta(Frame1, "Label_Bexa5", QRect(16, 142, 150, 17));
-    txtPort = casella(Frame1, "txtPort", QRect(170, 140, 60, 22));
-    txtPort->setMaxLength(kCaratteriPorta);
+    txtPort = Casella(Frame1, "txtPort", QRect(170, 140, 60, 22), kCaratteriPorta);
     txtPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), txtPort));
     Label_Bexa6 = Etichetta(Frame1, "Label_Bexa6", QRect(16, 176, 150, 17));
-    chkSSL = new QCheckBox(Frame1);
-    chkSSL->setObjectName(QStringLiteral("chkSSL"));
-    chkSSL->setGeometry(170, 174, 22, 22);
+    chkSSL = Spunta(Frame1, "chkSSL", QRect(170, 174, 22, 22));
 
-    Label2 = new Label_Bexa(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setTransparent(true);
+    Label2 = Etichetta(this, "Label2", QRect(8, 380, 480, 26), QString(), Label_Bexa::E_Alignment::aCenter);
     Label2->setFont(Carattere(false, kPuntiStato));
-    Label2->setAlignment(int(Label_Bexa::E_Alignment::aCenter));
-    Label2->setGeometry(8, 380, 480, 26);
 
-    cmdSend = new vkMultiButton(this);
-    cmdSend->setObjectName(QStringLiteral("cmdSend"));
-    cmdSend->InitProperties();
-    cmdSend->setButtonType(kButtonTypeXP);
-    cmdSend->setFont(Carattere(true));
-    cmdSend->setGeometry(504, 376, 140, 32);
+    cmdSend = Pulsante(this, "cmdSend", QRect(504, 376, 140, 32));
 
     connect(ckConfigura, &QCheckBox::toggled, this, &frmMail::ckConfigura_Click);
     connect(chkSSL, &QCheckBox::toggled, this, &frmMail::chkSSL_Click);

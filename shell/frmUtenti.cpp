@@ -1,6 +1,6 @@
 // The users and rights window.
 #include "shell/frmUtenti.h"
-#include "shell/FormControls.h"
+#include "controls/forms/Forms.h"
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
@@ -10,7 +10,7 @@
 #include "data/modGlobal.h"
 #include "platform/MsgBox.h"
 #include "shell/UniStrings.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QApplication>
@@ -20,10 +20,6 @@
 
 namespace {
 
-using FormControls::Carattere;
-using FormControls::Casella;
-using FormControls::Etichetta;
-using FormControls::Pulsante;
 
 constexpr int kCaratteriUtente = 10;
 constexpr int kCaratteriPassword = 10;
@@ -81,14 +77,12 @@ frmUtenti::frmUtenti(AppContext &ctx, QWidget *parent)
     lsUtenti->setGeometry(12, 28, 160, 246);
 
     Label_Bexa1 = Etichetta(this, "Label_Bexa1", QRect(188, 10, 160, 17));
-    txUser = Casella(this, "txUser", QRect(188, 28, 160, 22), false, kCaratteriUtente);
+    txUser = Casella(this, "txUser", QRect(188, 28, 160, 22), kCaratteriUtente);
     Label_Bexa2 = Etichetta(this, "Label_Bexa2", QRect(188, 60, 160, 17));
-    txPassword = Casella(this, "txPassword", QRect(188, 78, 160, 22), true, kCaratteriPassword);
+    txPassword = Casella(this, "txPassword", QRect(188, 78, 160, 22), kCaratteriPassword, true);
     Label_Bexa3 = Etichetta(this, "Label_Bexa3", QRect(188, 110, 160, 17));
-    txRipetiPassword = Casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), true, kCaratteriPassword);
-    ckIsAdmin = new QCheckBox(this);
-    ckIsAdmin->setObjectName(QStringLiteral("ckIsAdmin"));
-    ckIsAdmin->setGeometry(188, 164, 160, 22);
+    txRipetiPassword = Casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), kCaratteriPassword, true);
+    ckIsAdmin = Spunta(this, "ckIsAdmin", QRect(188, 164, 160, 22));
 
     Label_Bexa4 = Etichetta(this, "Label_Bexa4", QRect(364, 10, 164, 17));
     lsPermessi = new QListWidget(this);

@@ -5,7 +5,6 @@
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
-#include "data/TestiLingua.h"
 #include "data/frmLocked.h"
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
@@ -54,7 +53,10 @@ protected:
         creaLocks(db.conn());
         db.exec(QStringLiteral("DELETE FROM LOCKS"));
         SetLockComputerName(kNoi);
-        SetTraduci([](const QString &key) { return QLatin1Char('[') + key + QLatin1Char(']'); });
+        TestEnv::writeLanguageFile({{QStringLiteral("MANCAPERMESSO"), QStringLiteral("[MANCAPERMESSO]")},
+                                    {QStringLiteral("RECORDIMPEGNATO"), QStringLiteral("[RECORDIMPEGNATO]")},
+                                    {QStringLiteral("ATTESAARCHIVI"), QStringLiteral("[ATTESAARCHIVI]")},
+                                    {QStringLiteral("ANNULLA"), QStringLiteral("[ANNULLA]")}});
         ctx.UtenteCorrente = QStringLiteral("MARIO");
         ASSERT_TRUE(ctx.Conn.open(db.path()));
     }
@@ -62,7 +64,6 @@ protected:
     {
         SetLockComputerName(QString());
         SetLockLeaseMs(0);
-        SetTraduci({});
     }
 
     void rigaAltrui(const QString &computer, const QString &user, const QString &table, const QDateTime &quando)

@@ -5,12 +5,12 @@
 
 #include "ListsSchema.h"
 #include "data/AppError.h"
-#include "data/TestiLingua.h"
 #include "platform/AppPaths.h"
 #include "platform/ProfileFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,10 +35,7 @@ protected:
         SetPlayWave([this](const QString &path, bool async) {
             suoni << path + (async ? QStringLiteral(" async") : QStringLiteral(" sync"));
         });
-        SetTraduci([](const QString &key) {
-            return key.toUpper() == QLatin1String("ARTICOLOINESISTENTE") ? QStringLiteral("Articolo inesistente")
-                                                                        : QString();
-        });
+        TestEnv::writeLanguageFile({{QStringLiteral("ARTICOLOINESISTENTE"), QStringLiteral("Articolo inesistente")}});
         db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_BARCODE, AR_DESCRIZIONE, AR_UDM) VALUES "
                                "('A1', '8001', 'Vino rosso', 'BT'),"
                                "('8001X', '8002', 'Primo col barcode 8002', 'PZ'),"
@@ -52,7 +49,6 @@ protected:
     {
         SetMostraAddBarcode({});
         SetPlayWave({});
-        SetTraduci({});
     }
 
     void associaBarcode(const char *value)
@@ -144,7 +140,7 @@ TEST_F(ArticoliTest, QueryThatFailsAnswersFalseWithoutItsOwnMessage)
 
 TEST_F(ArticoliTest, LanguageErrorIsReportedAsTheLookupsError)
 {
-    SetTraduci([](const QString &) -> QString { throw AppError(53, QStringLiteral("File non trovato")); });
+    QFile::remove(QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat")));
     Recordset rs;
     EXPECT_FALSE(TrovaArticolo(ctx, ctx.Conn, rs, QStringLiteral("NESSUNO")));
     EXPECT_FALSE(rs.isOpen());

@@ -4,7 +4,6 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/AppContext.h"
-#include "data/TestiLingua.h"
 #include "fiscal/DEMO.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
@@ -62,18 +61,14 @@ class ConfiguraRDCTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetTraduci([](const QString &k) {
-            static const std::map<QString, QString> testi = {
-                {QStringLiteral("REGISTRATORECONNESSO"), QStringLiteral("Registratore connesso")},
-                {QStringLiteral("MODELLOREGISTRATORE"), QStringLiteral("Modello registratore di cassa")},
-                {QStringLiteral("PORTACOLLEGAMENTO"), QStringLiteral("Porta di collegamento")},
-                {QStringLiteral("ANNULLA"), QStringLiteral("Annulla")},
-                {QStringLiteral("CONFERMA"), QStringLiteral("Conferma")},
-                {QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI"),
-                 QStringLiteral("Con i prezzi IVA esclusa non si possono stampare scontrini")},
-            };
-            auto it = testi.find(k.toUpper());
-            return it == testi.end() ? QString() : it->second;
+        TestEnv::writeLanguageFile({
+            {QStringLiteral("REGISTRATORECONNESSO"), QStringLiteral("Registratore connesso")},
+            {QStringLiteral("MODELLOREGISTRATORE"), QStringLiteral("Modello registratore di cassa")},
+            {QStringLiteral("PORTACOLLEGAMENTO"), QStringLiteral("Porta di collegamento")},
+            {QStringLiteral("ANNULLA"), QStringLiteral("Annulla")},
+            {QStringLiteral("CONFERMA"), QStringLiteral("Conferma")},
+            {QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI"),
+             QStringLiteral("Con i prezzi IVA esclusa non si possono stampare scontrini")},
         });
         frmConfiguraRDC::SetElencoPorte(
             [] { return QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM7")}; });
@@ -92,7 +87,6 @@ protected:
     }
     void TearDown() override
     {
-        SetTraduci({});
         frmConfiguraRDC::SetElencoPorte({});
         frmScontrinoDemo::Unload();
         Ecr().Comm1 = nullptr;

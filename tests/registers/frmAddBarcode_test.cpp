@@ -4,9 +4,8 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/modArticoli.h"
-#include "data/TestiLingua.h"
 #include "platform/ProfileFile.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -66,7 +65,6 @@ TEST(frmAddBarcode, LookupShowsItThenTheNotFoundMessage)
                                           QDir(TestEnv::dataFolder()).filePath(QStringLiteral("quindaro.ini"))));
     AppContext ctx;
     ASSERT_TRUE(ctx.Conn.open(db.path()));
-    SetTraduci(&Traduci);
     frmAddBarcode::Collega();
 
     // Closed by the user without touching anything.
@@ -84,5 +82,4 @@ TEST(frmAddBarcode, LookupShowsItThenTheNotFoundMessage)
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{"Articolo inesistente"});
 
     SetMostraAddBarcode({});
-    SetTraduci({});
 }

@@ -4,14 +4,13 @@
 #pragma once
 
 #include "data/AppContext.h"
-#include "data/TestiLingua.h"
+#include "data/modLingua.h"
 #include "data/modUpgrade.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/modFiskora.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/UserSettings.h"
-#include "shell/modLingua.h"
 #include "support/ClockConAttese.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
@@ -34,7 +33,6 @@ protected:
         ASSERT_TRUE(QFile::copy(QDir(built).filePath(QStringLiteral("province.csv")),
                                 QDir(TestEnv::dataFolder()).filePath(QStringLiteral("province.csv"))));
         InitFEGlobal(TestEnv::dataFolder());
-        SetTraduci([](const QString &k) { return Traduci(k); });
 
         ASSERT_TRUE(ctx.Conn.open(db.path()));
         SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
@@ -49,7 +47,6 @@ protected:
     }
     void TearDown() override
     {
-        SetTraduci({});
         Ecr().EcrConnesso = false;
         setAppClock(nullptr);
     }

@@ -5,7 +5,7 @@
 
 #include "UtentiFixture.h"
 #include "controls/button/vkMultiButton.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "controls/label/Label_Bexa.h"
 #include "platform/UserSettings.h"
 #include "shell/SmtpMail.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>

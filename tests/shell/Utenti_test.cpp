@@ -8,7 +8,7 @@
 #include "controls/label/Label_Bexa.h"
 #include "data/modArticoli.h"
 #include "shell/frmLogin.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

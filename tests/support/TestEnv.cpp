@@ -1,6 +1,7 @@
 // Fresh folders and seams around every test.
 #include "support/TestEnv.h"
 
+#include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 
@@ -64,6 +65,16 @@ void installProgramFile(const QString &name)
     QFile::remove(to);
     ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString();
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void writeLanguageFile(const std::vector<std::pair<QString, QString>> &texts)
+{
+    QString righe;
+    for (const auto &t : texts)
+        righe += t.first + QLatin1Char('=') + t.second + QStringLiteral("\r\n");
+    QFile f(QDir(programFolder()).filePath(QStringLiteral("language.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(ToAnsi(righe));
 }
 
 } // namespace TestEnv

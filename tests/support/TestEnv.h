@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace TestEnv {
@@ -19,6 +20,9 @@ QString builtProgramFolder();
 QString sourceFolder();
 // Copies a file shipped beside the built program into this test's program folder.
 void installProgramFile(const QString &name);
+// Writes this test's language.dat: one "KEY=text" line per pair, in the
+// program's code page.
+void writeLanguageFile(const std::vector<std::pair<QString, QString>> &texts);
 
 } // namespace TestEnv
 

@@ -5,6 +5,7 @@
 // releasing, as a workstation that crashed would.
 #include "data/AppContext.h"
 #include "data/modLocks.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
@@ -44,6 +45,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
         return r.defaultAnswer();
     });
+    // The messages of the lock routines come from the built program's texts.
+    AppPaths::setProgramFolder(QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR));
     SetLockComputerName(p.value(computer));
     SetLockLeaseMs(p.value(lease).toInt());
 

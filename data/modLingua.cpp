@@ -1,5 +1,5 @@
 // Language texts from language.dat.
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include "data/AppError.h"
 #include "data/TestoFile.h"

@@ -8,7 +8,7 @@
 #include "einvoice/vkpFatturaElettronica.h"
 #include "platform/ProfileFile.h"
 #include "shell/frmLogin.h"
-#include "shell/frmMenu.h"
+#include "app/frmMenu.h"
 #include "shell/frmSplash.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // The printer-traffic trace: the dump's exact layout, the switch, and the
 // lines it writes into a log.
-#include "shell/modDebug.h"
+#include "fiscal/modDebug.h"
 
 #include "data/AppError.h"
 #include "shell/clsLogFile.h"

@@ -6,7 +6,7 @@
 
 #include "data/modLocks.h"
 #include "shell/CompattaDatabase.h"
-#include "shell/frmMenu.h"
+#include "app/frmMenu.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

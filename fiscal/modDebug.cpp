@@ -1,5 +1,5 @@
 // Trace routines of the fiscal-printer traffic.
-#include "shell/modDebug.h"
+#include "fiscal/modDebug.h"
 
 #include "data/AppError.h"
 #include "fiscal/modFiskora.h"

@@ -11,9 +11,9 @@
 #include "platform/UserSettings.h"
 #include "settings/frmConfigura.h"
 #include "shell/frmLogin.h"
-#include "shell/frmMenu.h"
+#include "app/frmMenu.h"
 #include "shell/frmSplash.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include <QComboBox>
 #include <QMdiArea>

@@ -1,8 +1,7 @@
 // The program's start-up sequence.
-#include "shell/modStartup.h"
+#include "app/modStartup.h"
 
 #include "data/AppError.h"
-#include "data/TestiLingua.h"
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
@@ -21,9 +20,9 @@
 #include "shell/Sound.h"
 #include "shell/clsLogFile.h"
 #include "shell/frmLogin.h"
-#include "shell/frmMenu.h"
+#include "app/frmMenu.h"
 #include "shell/frmSplash.h"
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QApplication>
@@ -129,7 +128,6 @@ FirmaDatabase VerificaFirmaDatabase(const QString &path)
 
 void CollegaServizi()
 {
-    SetTraduci([](const QString &key) { return Traduci(key); });
     frmAddBarcode::Collega();
     CheckErrorsFE::Install();
     SetPlayWave([](const QString &path, bool async) { PlayWave(path, async); });

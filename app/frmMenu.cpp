@@ -1,5 +1,5 @@
 // The main window.
-#include "shell/frmMenu.h"
+#include "app/frmMenu.h"
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
@@ -23,8 +23,8 @@
 #include "shell/clsLogFile.h"
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
-#include "shell/modLingua.h"
-#include "shell/modStartup.h"
+#include "data/modLingua.h"
+#include "app/modStartup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Language texts: the look-up rules of language.dat and the switch of the
 // active language file.
-#include "shell/modLingua.h"
+#include "data/modLingua.h"
 
 #include "data/AppError.h"
 #include "platform/Ansi.h"

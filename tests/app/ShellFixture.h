@@ -14,7 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/LockFile.h"
 #include "shell/clsLogFile.h"
-#include "shell/modStartup.h"
+#include "app/modStartup.h"
 #include "shell/modUtenti.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
