@@ -29,7 +29,7 @@ constexpr int kCaratteriPassword = 10;
 
 const char *kTitolo = "Password dell'amministratore";
 const char *kSpiegazione =
-    "Primo avvio: l'amministratore (ADMIN) non ha ancora una password.\nSceglierla ora: servirà per accedere come ADMIN.";
+    "L'amministratore (ADMIN) non ha ancora una password.\nSceglierla ora: servirà per accedere come ADMIN.";
 const char *kPasswordVuota = "La password non può essere vuota.";
 const char *kGiaImpostata = "L'amministratore ha già una password: accedere con quella.";
 const char *kLuogoLoad = "Procedura Form_Load di Form frmPrimaPassword";
@@ -45,15 +45,15 @@ frmPrimaPassword::frmPrimaPassword(AppContext &ctx, QWidget *parent)
     setModal(true);
     setFont(Carattere());
 
-    lbSpiegazione = Etichetta(this, "lbSpiegazione", QRect(16, 10, 340, 34));
+    lbSpiegazione = Etichetta(this, "lbSpiegazione", QRect(16, 10, 340, 36));
     lbSpiegazione->setWordWrap(true);
-    UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 54, 200, 17));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 72, 200, 22), true, kCaratteriPassword);
-    UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 102, 200, 17));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 120, 200, 22), true, kCaratteriPassword);
-    cmdOK = Pulsante(this, "cmdOK", QRect(16, 156, 96, 26));
-    cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 156, 96, 26));
-    setFixedSize(372, 196);
+    UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 56, 200, 17));
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 74, 200, 22), true, kCaratteriPassword);
+    UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 104, 200, 17));
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 122, 200, 22), true, kCaratteriPassword);
+    cmdOK = Pulsante(this, "cmdOK", QRect(16, 158, 96, 26));
+    cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 158, 96, 26));
+    setFixedSize(372, 198);
 
     setTabOrder(txNuovaPassword0, txNuovaPassword1);
     setTabOrder(txNuovaPassword1, cmdOK);
