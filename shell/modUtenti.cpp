@@ -34,8 +34,8 @@ const char *kAdminPasswordEsposta =
     "(permessi 600) e avviare di nuovo il programma.";
 const char *kTitoloLogin = "Login";
 
-// OpenSSL's PBKDF2: the same derivation as before, done several times faster
-// than a generic HMAC loop, which is what lets the count stay high.
+// OpenSSL's PBKDF2: the same derivation as before, in well under half the
+// time of Qt's generic HMAC loop, which is what lets the count stay high.
 QByteArray chiave(const QString &password, const QByteArray &sale, int iterations)
 {
     const QByteArray testo = password.toUpper().toUtf8();
@@ -227,7 +227,9 @@ bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
         return false;
     if (rs.Eof())
         return false;
-    const bool haPassword = IsHashPassword(rs.Str(QStringLiteral("UT_PASSWORD")));
+    // Another workstation may give ADMIN a password between this read and
+    // the write; the key has done its work then as well.
+    bool haPassword = IsHashPassword(rs.Str(QStringLiteral("UT_PASSWORD")));
     rs.close();
 
     bool impostata = false;
@@ -245,6 +247,7 @@ bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
         if (esito == EsitoPasswordAdmin::ErroreDb)
             return false;
         impostata = esito == EsitoPasswordAdmin::Impostata;
+        haPassword = esito == EsitoPasswordAdmin::GiaPresente;
     }
     if (haPassword || impostata)
         WritePrivateProfileString(sezione, chiaveIni, QString(), file);
