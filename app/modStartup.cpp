@@ -1,16 +1,19 @@
 // The program's start-up sequence.
 #include "app/modStartup.h"
 
+#include "app/frmMenu.h"
 #include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "data/modPaesi.h"
 #include "data/modUpgrade.h"
 #include "einvoice/CheckErrorsFE.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/modFiskora.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/LockFile.h"
 #include "platform/MsgBox.h"
 #include "registers/frmAddBarcode.h"
@@ -20,9 +23,8 @@
 #include "shell/Sound.h"
 #include "shell/clsLogFile.h"
 #include "shell/frmLogin.h"
-#include "app/frmMenu.h"
+#include "shell/frmPrimaPassword.h"
 #include "shell/frmSplash.h"
-#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QApplication>
@@ -62,6 +64,36 @@ std::unique_ptr<clsLogFile> &logCondiviso()
     static std::unique_ptr<clsLogFile> l;
     return l;
 }
+
+// Set in the environment of a supervising process (the start-up tests, the
+// start-up benchmark): the main window's preparation runs on a clock whose
+// waits take no real time, so the splash's hold passes at once. The real
+// clock is back as soon as the main window is up.
+constexpr char kVariabileOrologio[] = "QUINDARO_MANUAL_CLOCK";
+
+class OrologioDiProva
+{
+public:
+    OrologioDiProva()
+    {
+        if (!qEnvironmentVariableIsSet(kVariabileOrologio))
+            return;
+        m_prima = &appClock();
+        m_orologio = std::make_unique<ManualClock>(QDateTime::currentDateTime());
+        setAppClock(m_orologio.get());
+    }
+    ~OrologioDiProva()
+    {
+        if (m_orologio)
+            setAppClock(m_prima);
+    }
+    OrologioDiProva(const OrologioDiProva &) = delete;
+    OrologioDiProva &operator=(const OrologioDiProva &) = delete;
+
+private:
+    Clock *m_prima = nullptr;
+    std::unique_ptr<ManualClock> m_orologio;
+};
 
 bool fileEsiste(const QString &path)
 {
@@ -235,6 +267,13 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         SigleNazioni(ctx);
 
         passo() = QStringLiteral("open Login");
+        // A new shop has no administrator's password and none is built in:
+        // the person starting it chooses one, or leaves it for the login
+        // (other users may still log in there).
+        if (AdminSenzaPassword(ctx)) {
+            frmPrimaPassword prima(ctx);
+            prima.exec();
+        }
         QString esito;
         {
             frmLogin login(ctx);
@@ -249,7 +288,10 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         passo() = QStringLiteral("open Menu");
         menu = std::make_unique<frmMenu>(ctx, splash.data());
         viaSplash.consegnato = true;
-        menu->MDIForm_Load();
+        {
+            OrologioDiProva orologio;
+            menu->MDIForm_Load();
+        }
         return menu->Terminato() ? EsitoAvvio::Terminato : EsitoAvvio::Avviato;
     } catch (const AppError &e) {
         ShowError(e, QLatin1String(TestiAvvio::kLuogo) + passo());

@@ -1,8 +1,8 @@
 // The program's start: the formats and defaults, the shared log, the data
 // folder, the checks of the database and the language file, the connection,
-// the splash, the printer settings, the schema upgrade, the country codes
-// and the login, then the main window. The fatal conditions end the process
-// on the spot.
+// the splash, the printer settings, the schema upgrade, the country codes,
+// the administrator's first password when he has none, and the login, then
+// the main window. The fatal conditions end the process on the spot.
 #pragma once
 
 #include "data/AppContext.h"

@@ -4,6 +4,7 @@
 #include "platform/DbTypes.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -11,7 +12,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 
 namespace {
@@ -86,6 +89,15 @@ bool DbConnection::open(const QString &path, Mode mode)
     if (mode != Mode::Create && !QFileInfo(path).isFile()) {
         recordError(DbFailure::CannotOpen, SQLITE_CANTOPEN, QStringLiteral("File non trovato: %1").arg(path));
         return false;
+    }
+    // A shop database holds the password hashes: a new one is its owner's
+    // alone (SQLite would make it readable by everyone). A shop shared by
+    // several system users gets its group set by whoever installs it; the
+    // journal files SQLite adds take the database's mode.
+    if (mode == Mode::Create && !QFileInfo::exists(path)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(path);

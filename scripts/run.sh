@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # Builds Quindaro and starts it on the demo data folder (demo-data/ beside
 # the sources, or the folder given), creating it from the template database
-# the first time.
+# the first time. The demo shop gets an administrator's password, shown once;
+# a new shop in a folder given gets none, and its first start asks for it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh"
 data="${1:-$here/demo-data}"
 if [ ! -e "$data/quindaro" ]; then
-  # A new shop: the template database and the files a data folder starts with.
-  mkdir -p "$data"
-  for f in "$here/build/bin/template/"*; do
-    [ -e "$data/$(basename "$f")" ] || cp "$f" "$data/"
-  done
+  # A new shop: the template database and the files a data folder starts with,
+  # its owner's alone from the start (the database holds the password hashes).
+  (
+    umask 077
+    mkdir -p "$data"
+    for f in "$here/build/bin/template/"*; do
+      [ -e "$data/$(basename "$f")" ] || cp "$f" "$data/"
+    done
+  )
   chmod u+w "$data"/*
+  chmod 600 "$data/quindaro"
   if [ -z "${1:-}" ]; then
     # The demo shop: a company record, so the first start goes straight to
     # the login, and a fresh administrator password, shown once here.
@@ -37,6 +43,9 @@ PY
     echo "Demo shop created in $data."
     echo "Log in as ADMIN with the password: $password"
     echo "(shown only now; delete $data to start a new demo shop)"
+  else
+    echo "New shop created in $data."
+    echo "At its first start the program asks you to choose the password of ADMIN."
   fi
 fi
 exec "$here/build/bin/quindaro-pos" "$data"

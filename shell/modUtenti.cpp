@@ -2,16 +2,18 @@
 // initial password.
 #include "shell/modUtenti.h"
 
+#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "platform/AppPaths.h"
+#include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"
 #include "shell/ModIni.h"
 
-#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <openssl/evp.h>
 #include <vector>
 
 namespace {
@@ -24,10 +26,26 @@ constexpr int kIterazioniMassime = 10000000;
 // ADMINPASSWORD is read whole, not cut to a caller's buffer.
 constexpr int kBufferIni = 1024;
 
+// Shown instead of applying ADMINPASSWORD when the settings file that holds
+// it can be read by other users of the system (%1: the file).
+const char *kAdminPasswordEsposta =
+    "La password iniziale dell'amministratore (ADMINPASSWORD) non viene usata: il file %1 "
+    "è leggibile da altri utenti del sistema.\r\nRendere il file leggibile solo dal proprietario "
+    "(permessi 600) e avviare di nuovo il programma.";
+const char *kTitoloLogin = "Login";
+
+// OpenSSL's PBKDF2: the same derivation as before, in well under half the
+// time of Qt's generic HMAC loop, which is what lets the count stay high.
 QByteArray chiave(const QString &password, const QByteArray &sale, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUpper().toUtf8(), sale,
-                                              iterations, PasswordUtenti::kByteChiave);
+    const QByteArray testo = password.toUpper().toUtf8();
+    QByteArray key(PasswordUtenti::kByteChiave, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(testo.constData(), int(testo.size()), reinterpret_cast<const unsigned char *>(sale.constData()),
+                          int(sale.size()), iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char *>(key.data()))
+        != 1)
+        throw AppError(AdoErrore::kUnspecified, QStringLiteral("Impossibile calcolare la chiave della password"));
+    return key;
 }
 
 // Compares in a time that does not depend on where the first difference is.
@@ -163,6 +181,37 @@ int ProteggiPasswordInChiaro(AppContext &ctx)
     return cambiate;
 }
 
+namespace {
+
+// Gives ADMIN `password` unless it has one already (another workstation may
+// have set it meanwhile). The password is hashed once here.
+EsitoPasswordAdmin impostaSeManca(AppContext &ctx, const QString &password)
+{
+    int righe = 0;
+    if (!EseguiComando(ctx,
+                       QStringLiteral("UPDATE UTENTI SET UT_PASSWORD=? WHERE UT_UTENTE=? "
+                                      "AND (UT_PASSWORD IS NULL OR UT_PASSWORD NOT LIKE 'pbkdf2$%')"),
+                       {HashPassword(password), QLatin1String(ChiaviLogin::kAdmin)}, false, nullptr, &righe))
+        return EsitoPasswordAdmin::ErroreDb;
+    return righe > 0 ? EsitoPasswordAdmin::Impostata : EsitoPasswordAdmin::GiaPresente;
+}
+
+} // namespace
+
+bool AdminSenzaPassword(AppContext &ctx)
+{
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE=?"),
+                       {QLatin1String(ChiaviLogin::kAdmin)}))
+        return false;
+    return !rs.Eof() && !IsHashPassword(rs.Str(QStringLiteral("UT_PASSWORD")));
+}
+
+EsitoPasswordAdmin ImpostaPrimaPasswordAdmin(AppContext &ctx, const QString &password)
+{
+    return impostaSeManca(ctx, password);
+}
+
 bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
 {
     const QString file = FileIniProgramma();
@@ -178,19 +227,27 @@ bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
         return false;
     if (rs.Eof())
         return false;
-    const bool haPassword = IsHashPassword(rs.Str(QStringLiteral("UT_PASSWORD")));
+    // Another workstation may give ADMIN a password between this read and
+    // the write; the key has done its work then as well.
+    bool haPassword = IsHashPassword(rs.Str(QStringLiteral("UT_PASSWORD")));
     rs.close();
 
     bool impostata = false;
     // An empty key gives no password: the administrator would otherwise be
     // open to anyone.
     if (!haPassword && !password.isEmpty()) {
-        if (!EseguiComando(ctx,
-                           QStringLiteral("UPDATE UTENTI SET UT_PASSWORD=? WHERE UT_UTENTE=? "
-                                          "AND (UT_PASSWORD IS NULL OR UT_PASSWORD NOT LIKE 'pbkdf2$%')"),
-                           {HashPassword(password), QLatin1String(ChiaviLogin::kAdmin)}))
+        // A password every user of the machine can read is no secret: it is
+        // not used, and stays in the file until its mode is put right.
+        if (FileLeggibileDaAltri(file)) {
+            MsgBoxW(QString::fromUtf8(kAdminPasswordEsposta).arg(QDir::toNativeSeparators(file)),
+                    MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, QLatin1String(kTitoloLogin));
             return false;
-        impostata = true;
+        }
+        const EsitoPasswordAdmin esito = impostaSeManca(ctx, password);
+        if (esito == EsitoPasswordAdmin::ErroreDb)
+            return false;
+        impostata = esito == EsitoPasswordAdmin::Impostata;
+        haPassword = esito == EsitoPasswordAdmin::GiaPresente;
     }
     if (haPassword || impostata)
         WritePrivateProfileString(sezione, chiaveIni, QString(), file);

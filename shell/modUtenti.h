@@ -3,7 +3,8 @@
 // initial password taken from the installation.
 //
 // UT_PASSWORD never holds a password: it holds "pbkdf2$<iterations>$<salt>$<key>"
-// (PBKDF2-HMAC-SHA256, a random salt per password, salt and key in base64),
+// (PBKDF2-HMAC-SHA256 through OpenSSL, a random salt per password, salt and
+// key in base64),
 // or Null for a user nobody can log in as yet. Passwords have always been
 // compared without regard to letter case, so the upper-cased password is what
 // gets hashed; a password typed in any mix of cases gives the same key.
@@ -14,7 +15,7 @@
 #include <QString>
 
 namespace PasswordUtenti {
-constexpr int kIterazioni = 200000;   // about a fifth of a second per check
+constexpr int kIterazioni = 200000;   // a few tenths of a second per check
 constexpr int kByteSale = 16;
 constexpr int kByteChiave = 32;
 inline constexpr const char *kPrefisso = "pbkdf2$";
@@ -51,10 +52,24 @@ bool CambiaPassword(AppContext &ctx, const QString &user, const QString &passwor
 // ADMIN has no password yet (the upgrade seeds it without one), the key's
 // value becomes its password. Once ADMIN has a password the key has done its
 // work and is removed from the file, so no password stays there in clear; a
-// key that cannot be removed is ignored from then on. Called by the start-up
-// after the schema upgrade, before the login. True when ADMIN got its
-// password now.
+// key that cannot be removed is ignored from then on. A file other users of
+// the system can read is refused with a message naming it and the mode it
+// needs (600): the key is not used and stays where it is. Called by the
+// start-up after the schema upgrade, before the login. True when ADMIN got
+// its password now.
 bool ApplicaPasswordInizialeAdmin(AppContext &ctx);
+
+// True when ADMIN exists and nobody can log in as him yet: the first start
+// then lets the person at the keyboard choose his password.
+bool AdminSenzaPassword(AppContext &ctx);
+
+enum class EsitoPasswordAdmin {
+    Impostata,     // ADMIN has the password now
+    GiaPresente,   // ADMIN had one already (set meanwhile elsewhere): unchanged
+    ErroreDb,      // the statement failed; the access layer has told the user
+};
+// Gives ADMIN `password` as his first password, unless he has one already.
+EsitoPasswordAdmin ImpostaPrimaPasswordAdmin(AppContext &ctx, const QString &password);
 
 // Databases of older versions keep the users' passwords as typed. Each one
 // becomes its salted hash (the login compares hashes only, so without this

@@ -239,6 +239,9 @@ TEST_F(AvvioTest, FirstStartOnANewShopThenASecondStart)
 TEST_F(AvvioTest, LeavingTheFirstLoginEndsTheProgramWithoutTheMainWindow)
 {
     negozio();
+    // ADMIN has no password yet: the first-password dialog, left without
+    // one, comes before the login.
+    quandoModale("frmPrimaPassword", [](QDialog *d) { d->reject(); });
     bool visto = false;
     quandoModale("frmLogin", [&](QDialog *d) {
         visto = true;

@@ -85,6 +85,8 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), TestEnv::configFolder());
         env.insert(QStringLiteral("QUINDARO_NONINTERACTIVE"), QStringLiteral("1"));
+        // The splash's four-second hold passes on the program's manual clock.
+        env.insert(QStringLiteral("QUINDARO_MANUAL_CLOCK"), QStringLiteral("1"));
         m_p.setProcessEnvironment(env);
         m_p.setReadChannel(QProcess::StandardError);
         m_p.start(programma("quindaro-pos"), {cartellaDati});

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -212,4 +213,41 @@ TEST(DbTypes, ColumnsKeepTheirAffinity)
     EXPECT_EQ(t, JetType::Text);
     EXPECT_EQ(size, 50);
     EXPECT_FALSE(DbTypes::parseJetType(QStringLiteral("WHATEVER"), t, size));
+}
+
+// A new database file is its owner's alone whatever the process's umask; an
+// existing file keeps the mode its installer gave it (a shared shop's group).
+// Modes compare on the owner, group and others bits (0x7077).
+TEST(DatabaseFile, ANewFileIsReadableByItsOwnerOnly)
+{
+    const mode_t prima = ::umask(022);
+    const QString nuovo = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("nuovo"));
+    {
+        DbConnection db;
+        ASSERT_TRUE(db.open(nuovo, DbConnection::Mode::Create));
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (X)")));
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (1)")));
+        // The rollback journal of the open transaction takes the same mode.
+        const QString journal = nuovo + QStringLiteral("-journal");
+        ASSERT_TRUE(QFile::exists(journal));
+        EXPECT_EQ(QFile::permissions(journal) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(db.commit());
+    }
+    EXPECT_EQ(QFile::permissions(nuovo) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+    const QString condiviso = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("condiviso"));
+    {
+        QFile f(condiviso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QFile::Permissions gruppo = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(condiviso, gruppo));
+    {
+        DbConnection db;
+        ASSERT_TRUE(db.open(condiviso, DbConnection::Mode::Create));
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (X)")));
+    }
+    EXPECT_EQ(QFile::permissions(condiviso) & 0x7077, gruppo);
+    ::umask(prima);
 }

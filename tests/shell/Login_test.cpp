@@ -338,3 +338,60 @@ TEST_F(UtentiTest, AdministratorPasswordComesFromTheInstallationOnce)
     EXPECT_EQ(GetPrivateProfileString(QStringLiteral("CONFIG"), QStringLiteral("ADMINPASSWORD"), QStringLiteral("<no>"), ini),
               QStringLiteral("<no>"));
 }
+
+TEST(PasswordHash, HashesStoredByEarlierBuildsStillVerify)
+{
+    // Made by the earlier derivation (Qt's PBKDF2) before OpenSSL's took over,
+    // for the password "Caffè-Già9", at the shipped count and at a test count.
+    const QString spedito = QStringLiteral("pbkdf2$200000$eQUQ7ubZ+GPFw55ObxyxTQ==$4062tPk7VcWp58FDR/B2ImyAdiyNY1j9I6KjT+7knKs=");
+    const QString prova = QStringLiteral("pbkdf2$1000$TdHqHu8lA1RvVbSrkEm8iw==$VrgMYvDJZztQxHz+YmW9hCf7JZRv2bXtLbAQAkcHuQM=");
+    ASSERT_TRUE(IsHashPassword(spedito));
+    EXPECT_TRUE(VerificaPassword(QString::fromUtf8("caffè-GIÀ9"), spedito));
+    EXPECT_FALSE(VerificaPassword(QString::fromUtf8("Caffe-Gia9"), spedito));
+    // The letter cases and near misses on the cheaper one.
+    for (const char *typed : {"Caffè-Già9", "CAFFÈ-GIÀ9", "caffè-già9"})
+        EXPECT_TRUE(VerificaPassword(QString::fromUtf8(typed), prova)) << typed;
+    for (const char *typed : {"Caffe-Gia9", "Caffè-Già", "Caffè-Già90", ""})
+        EXPECT_FALSE(VerificaPassword(QString::fromUtf8(typed), prova)) << typed;
+}
+
+TEST_F(UtentiTest, AdministratorPasswordRefusedFromAFileOtherUsersCanRead)
+{
+    const QFile::Permissions proprietario = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions casi[] = {proprietario | QFile::ReadGroup | QFile::ReadOther, proprietario | QFile::ReadGroup,
+                                       proprietario | QFile::ReadOther};
+    for (const QFile::Permissions perms : casi) {
+        SCOPED_TRACE(int(perms));
+        MsgBoxRecorder::instance().clear();
+        const QString ini = scriviIni("[CONFIG]\r\nADMINPASSWORD=Negozio2026\r\n", perms);
+        EXPECT_FALSE(ApplicaPasswordInizialeAdmin(ctx));
+        EXPECT_TRUE(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI WHERE UT_UTENTE='ADMIN'")).isNull());
+        EXPECT_TRUE(AdminSenzaPassword(ctx));
+        // The key stays for the start after the mode is put right.
+        EXPECT_EQ(GetPrivateProfileString(QStringLiteral("CONFIG"), QStringLiteral("ADMINPASSWORD"), QString(), ini),
+                  QStringLiteral("Negozio2026"));
+        ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+        const MsgBoxRequest &box = MsgBoxRecorder::instance().last();
+        EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(ini))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("600"))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("ADMINPASSWORD"))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("Negozio2026"), Qt::CaseInsensitive));
+        EXPECT_EQ(box.title, QStringLiteral("Login"));
+    }
+
+    // Readable by its owner only: applied and gone, without a message.
+    MsgBoxRecorder::instance().clear();
+    const QString ini = scriviIni("[CONFIG]\r\nADMINPASSWORD=Negozio2026\r\n");
+    EXPECT_TRUE(ApplicaPasswordInizialeAdmin(ctx));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_TRUE(VerificaPassword(QStringLiteral("negozio2026"), passwordSalvata(QStringLiteral("ADMIN"))));
+    EXPECT_FALSE(AdminSenzaPassword(ctx));
+
+    // Once ADMIN has a password a key in a readable file is only removed.
+    scriviIni("[CONFIG]\r\nADMINPASSWORD=altra\r\n", proprietario | QFile::ReadOther);
+    EXPECT_FALSE(ApplicaPasswordInizialeAdmin(ctx));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_TRUE(VerificaPassword(QStringLiteral("negozio2026"), passwordSalvata(QStringLiteral("ADMIN"))));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("CONFIG"), QStringLiteral("ADMINPASSWORD"), QStringLiteral("<no>"), ini),
+              QStringLiteral("<no>"));
+}
