@@ -7,7 +7,11 @@
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace {
@@ -32,19 +36,72 @@ QString luogo(const char *procedura)
     return QStringLiteral("Procedura ") + QLatin1String(procedura) + QStringLiteral(" di Modulo modGlobal");
 }
 
+// Hands the text-editing keys that reach an open list to its box's text.
+class InoltroTasti : public QObject
+{
+public:
+    InoltroTasti(QComboBox *box) : QObject(box), m_box(box) { setObjectName(QLatin1String(kNome)); }
+    static constexpr const char *kNome = "InoltroTastiCasella";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        auto *k = static_cast<QKeyEvent *>(event);
+        QLineEdit *testo = m_box->lineEdit();
+        if (!testo || !perLaCasella(*k))
+            return QObject::eventFilter(watched, event);
+        QKeyEvent copia(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+        QCoreApplication::sendEvent(testo, &copia);
+        return true;
+    }
+
+private:
+    static bool perLaCasella(const QKeyEvent &k)
+    {
+        if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (k.key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            break;
+        }
+        const QString t = k.text();
+        return !t.isEmpty() && t.at(0).isPrint();
+    }
+
+    QComboBox *m_box;
+};
+
 } // namespace
 
-void FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
+void DigitazioneNellaCasella(QComboBox *box)
+{
+    if (!box || !box->isEditable() || box->findChild<QObject *>(QLatin1String(InoltroTasti::kNome), Qt::FindDirectChildrenOnly))
+        return;
+    box->view()->installEventFilter(new InoltroTasti(box));
+}
+
+bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
 {
     bool &flag = ctx.CompletamentoInCorso.Paesi;
     if (flag)
-        return;
+        return true;
     flag = true;
+    const QString typed = box->currentText();
     try {
-        const QString typed = box->currentText();
+        // The file is read before the box is touched: a list that cannot be
+        // read must not cost the user the text typed so far.
+        const QStringList lines = righe(kFilePaesi);
         ComboInternals::Svuota(box);
         const QString typedUpper = typed.toUpper();
-        const QStringList lines = righe(kFilePaesi);
         {
             const QSignalBlocker quiet(box);
             for (const QString &line : lines) {
@@ -67,15 +124,28 @@ void FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
             }
             box->setCurrentIndex(-1);
         }
-        if (apriLista)
+        if (apriLista) {
+            DigitazioneNellaCasella(box);
             DropDown(box);
+        }
         ComboInternals::ImpostaTesto(box, typed);
     } catch (const AppError &e) {
+        {
+            const QSignalBlocker quiet(box);
+            box->clear();
+            if (box->isEditable())
+                box->setEditText(typed);
+        }
+        if (box->lineEdit()) {
+            box->lineEdit()->setCursorPosition(typed.size());
+            box->lineEdit()->deselect();
+        }
         flag = false;
         ShowError(e, luogo("FillNazioni"));
-        return;
+        return false;
     }
     flag = false;
+    return true;
 }
 
 QString SiglaNazione(QString &text)

@@ -15,8 +15,19 @@ class QComboBox;
 // box's text (letter case ignored; every entry for an empty text), opens the
 // list when `apriLista` is set, and puts the text back with the caret at its
 // end. Called on every change of the box's text; a call inside a running one
-// returns at once.
-void FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista);
+// returns at once. The open list leaves the typing to the box (see
+// DigitazioneNellaCasella).
+//
+// False when the country list could not be read: that is reported, the box
+// keeps its text and loses only its entries, which no longer matched it.
+bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista);
+
+// For an editable box whose list is opened as a type-ahead list: while the
+// list is open, the keys that edit text (characters, Backspace, Delete and
+// the caret keys) go on into the box's text instead of searching the list,
+// so nothing typed is lost; the list keeps its own keys (arrows, page keys,
+// Enter, Escape). Installing it again on the same box changes nothing.
+void DigitazioneNellaCasella(QComboBox *box);
 
 // The code of a country entry as FillNazioni shows it (letter case, blanks at
 // the ends and non-breaking spaces ignored); "" when no line matches. The

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-serialport-dev qt6-charts-dev qt6-multimedia-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth libxml2-utils poppler-utils python3 python3-aiosmtpd
+  xvfb xauth xdotool libxml2-utils poppler-utils python3 python3-aiosmtpd
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2 fontconfig
   qt6-translations-l10n libssl-dev
 )

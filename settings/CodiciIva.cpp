@@ -4,6 +4,7 @@
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,11 +104,51 @@ ControlloCella ControllaCellaIva(const QString &chiave, const QVariant &nuovo, c
         esito.valore = descrizione.left(kLunghezzaDescrizioneGriglia);
     } else if (chiave.compare(QLatin1String(ColonneIva::kAliquota), Qt::CaseInsensitive) == 0) {
         // Read the Italian way: "22,5" is twenty-two and a half, as is "22.5".
-        esito.valore = ValNum(testoONull(nuovo));
+        const double aliquota = ValNum(testoONull(nuovo));
+        if (aliquota < 0.0 || aliquota > kAliquotaMassima) {
+            esito.accettato = false;
+            esito.testo = QString::fromUtf8(kAliquotaFuoriLimiti);
+            return esito;
+        }
+        esito.valore = aliquota;
     } else if (chiave.compare(QLatin1String(ColonneIva::kNote), Qt::CaseInsensitive) == 0) {
         esito.valore = TrimBlanks(NullStr(testoONull(nuovo)));
     }
     return esito;
+}
+
+qint64 RepartoIva(const QVariant &valore)
+{
+    return std::llround(ValNum(valore));
+}
+
+std::vector<int> AdattaLarghezze(const std::vector<int> &contenuto, int larghezza)
+{
+    std::vector<int> out = contenuto;
+    long long totale = 0;
+    for (int w : contenuto)
+        totale += w;
+    if (totale <= larghezza || contenuto.empty())
+        return out;
+    // The common width: columns narrower than it keep theirs, the others
+    // share what is left equally.
+    std::vector<int> ordinate = contenuto;
+    std::sort(ordinate.begin(), ordinate.end());
+    long long strette = 0;
+    int livello = 0;
+    const int n = int(ordinate.size());
+    for (int i = 0; i < n; ++i) {
+        const int rimaste = n - i;
+        const long long quota = (larghezza - strette) / rimaste;
+        if (quota <= ordinate[i]) {
+            livello = int(std::max<long long>(quota, 0));
+            break;
+        }
+        strette += ordinate[i];
+    }
+    for (int &w : out)
+        w = std::min(w, livello);
+    return out;
 }
 
 bool RigaIvaCompleta(const RigaIva &r)
@@ -121,7 +162,7 @@ bool SalvaRigaIva(AppContext &ctx, RigaIva &r)
     const QString codice = TrimBlanks(NullStr(testoONull(r.codice))).left(kLunghezzaCodiceIva);
     const QString descrizione = TrimBlanks(NullStr(testoONull(r.descrizione))).left(kLunghezzaDescrizioneIva);
     const double aliquota = ValNum(r.aliquota);
-    const qint64 reparto = std::llround(ValNum(r.reparto));
+    const qint64 reparto = RepartoIva(r.reparto);
     // One limit for the note, new code or not: what the column holds.
     const QString note = TrimBlanks(NullStr(testoONull(r.note))).left(kLunghezzaNoteIva);
     const QString natura = CodiceNatura(r.natura);

@@ -42,14 +42,19 @@ struct VoceNatura
 // "code description". Only "- no -" when the table cannot be read.
 std::vector<VoceNatura> ElencoNature(AppContext &ctx);
 
-// The check of one edited cell: the value the cell takes, or the language
-// key of the refusal's message.
+// The check of one edited cell: the value the cell takes, or the refusal's
+// message: a language key, or for a refusal the language file has no key
+// for, the text itself in `testo`.
 struct ControlloCella
 {
     bool accettato = true;
     QString messaggio;
+    QString testo;
     QVariant valore;
 };
+// A rate is a percentage: outside 0..100 it is refused with this text.
+inline constexpr const char *kAliquotaFuoriLimiti = "L'aliquota IVA deve essere compresa tra 0 e 100.";
+constexpr double kAliquotaMassima = 100.0;
 // `altriCodici` are the codes of the grid's other rows: a code may not
 // repeat one of them (letter case counts).
 ControlloCella ControllaCellaIva(const QString &chiaveColonna, const QVariant &nuovo, const QStringList &altriCodici);
@@ -71,6 +76,16 @@ struct RigaIva
     QVariant note;
     QVariant natura;         // the nature number
 };
+// The department a row stores for what its cell holds: the nearest whole
+// number, 0 for a text that is no number.
+qint64 RepartoIva(const QVariant &valore);
+
+// Widths for the grid's shown columns, so that together they fit `larghezza`
+// pixels: the widest give way first, all cut to one common width, while the
+// columns narrower than that keep what their content asks. Columns that fit
+// already are left as they are.
+std::vector<int> AdattaLarghezze(const std::vector<int> &contenuto, int larghezza);
+
 // A row is stored once its code and description are both filled.
 bool RigaIvaCompleta(const RigaIva &riga);
 // Stores a complete row: inserted when it has no id yet (the new id is put

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -59,6 +60,9 @@ const char *kLuogoGriglia = "Procedura iGridIva di Form frmConfigura";
 const char *kLuogoLogoPath = "Procedura txLogoPath_KeyPress di Form frmConfigura";
 const char *kLuogoBrowse = "Procedura cmdBrowseLogo_Click di Form frmConfigura";
 const char *kLuogoNazione = "Procedura cbNazione_Change di Form frmConfigura";
+
+const char *kDomandaSalvataggio = "I dati dell'azienda sono stati modificati e non salvati.\n"
+                                  "Salvarli prima di uscire?";
 
 QFont carattere(bool grassetto = false)
 {
@@ -319,9 +323,15 @@ void frmConfigura::creaControlli()
     connect(iGridIva, &iGrid::AfterCommitEdit, this, &frmConfigura::iGridIva_AfterCommitEdit);
     connect(iGridIva, &iGrid::CurCellChange, this, &frmConfigura::iGridIva_CurCellChange);
     connect(cbNazione, &QComboBox::editTextChanged, this, &frmConfigura::cbNazione_Change);
+    // The line edit reports the user's own edits before the box reports the
+    // changed text.
+    connect(cbNazione->lineEdit(), &QLineEdit::textEdited, this, [this] { m_nazioneDigitata = true; });
 }
 
-// Every edit that matters for a save enables the confirm button of its panel.
+// Every edit that matters for a save enables the confirm button of its panel,
+// and nothing else does: an editable box selects the entry of its text when
+// the focus merely passes through it, which changes no value, so those boxes
+// count changes of their text only.
 void frmConfigura::collegaModifiche()
 {
     for (QLineEdit *t : {txAz_Nome, txAz_Attivita, txAz_Indirizzo, txAz_CAP, txAz_Citta, txAz_Tel, txAz_Fax,
@@ -332,12 +342,12 @@ void frmConfigura::collegaModifiche()
         connect(c, &QCheckBox::toggled, this, &frmConfigura::abilitaAzienda);
     for (QComboBox *c : {cbRegimeFiscale, cbProvinciaSede, cbProvinciaRea})
         connect(c, &QComboBox::currentIndexChanged, this, &frmConfigura::abilitaAzienda);
-    connect(cbNazione, &QComboBox::activated, this, &frmConfigura::abilitaAzienda);
+    // cbNazione: its change handler enables the button.
 
     connect(txLogoPath, &QLineEdit::textChanged, this, &frmConfigura::abilitaDefault);
     for (QComboBox *c : {cbPagamentoDef, cbTrasportoDef, cbAspettoDef})
         connect(c, &QComboBox::editTextChanged, this, &frmConfigura::abilitaDefault);
-    for (QComboBox *c : {cbPagamentoDef, cbTrasportoDef, cbAspettoDef, cbIVADef, cbDefaultIvaIntra, cbDefaultIvaExtra})
+    for (QComboBox *c : {cbIVADef, cbDefaultIvaIntra, cbDefaultIvaExtra})
         connect(c, &QComboBox::currentIndexChanged, this, &frmConfigura::abilitaDefault);
     for (QCheckBox *c : {ckPrezziIvaInclusa, ckAvvisaGiacenze})
         connect(c, &QCheckBox::toggled, this, &frmConfigura::abilitaDefault);
@@ -477,8 +487,30 @@ void frmConfigura::caricaGriglia()
         g->FillFromRecordset(rs);
     for (int c = 1; c <= g->ColCount(); ++c)
         g->AutoFitCol(c);
+    adattaColonneIva();
     g->EndUpdate();
     m_ultimaRigaIva = 0;
+}
+
+// Sized to their content the columns outgrow the grid (a long legal note
+// alone is wider than it) and push the last ones out of sight: the shown
+// columns share the grid's width instead, the widest giving way first.
+void frmConfigura::adattaColonneIva()
+{
+    iGrid *g = iGridIva;
+    // The cells' room is known once the grid is laid out, as it is shown.
+    if (!g->isVisible())
+        return;
+    std::vector<int> colonne, larghezze;
+    for (int c = 1; c <= g->ColCount(); ++c) {
+        if (!g->ColVisible(c))
+            continue;
+        colonne.push_back(c);
+        larghezze.push_back(g->ColWidth(c));
+    }
+    const std::vector<int> adattate = AdattaLarghezze(larghezze, g->width() - g->NonCellWidth());
+    for (size_t i = 0; i < colonne.size(); ++i)
+        g->SetColWidth(colonne[i], adattate[i]);
 }
 
 void frmConfigura::FillAliquote()
@@ -527,7 +559,7 @@ void frmConfigura::cmdConfermaAzienda_Click()
     }
 }
 
-void frmConfigura::confermaAzienda()
+bool frmConfigura::confermaAzienda()
 {
     DatiAzienda d;
     d.Nome = txAz_Nome->text();
@@ -541,7 +573,7 @@ void frmConfigura::confermaAzienda()
             cbNazione->setFocus();
         else
             txAz_Nome->setFocus();
-        return;
+        return false;
     }
 
     for (QLineEdit *t : {txAz_Attivita, txAz_CAP, txAz_CF, txAz_Citta, txAz_Fax, txAz_Indirizzo, txAz_MailSito,
@@ -577,6 +609,9 @@ void frmConfigura::confermaAzienda()
 
     switch (SalvaAzienda(m_ctx, d, this)) {
     case EsitoAzienda::Salvato:
+        mostraAziendaSalvata();
+        cmdConfermaAzienda->setEnabled(false);
+        return true;
     case EsitoAzienda::RecordNonAperto:
         cmdConfermaAzienda->setEnabled(false);
         break;
@@ -585,12 +620,31 @@ void frmConfigura::confermaAzienda()
     case EsitoAzienda::ScritturaFallita:
         break;
     }
+    return false;
+}
+
+// After a save the boxes show what the record now holds: a share capital
+// typed as "abc" was stored as nothing, and must not go on reading "abc".
+void frmConfigura::mostraAziendaSalvata()
+{
+    txCapitaleSociale->setText(m_ctx.AziendaCapitaleSociale.isZero() ? QString()
+                                                                      : m_ctx.AziendaCapitaleSociale.format(2, false));
+    txCapSede->setText(m_ctx.AziendaSedeCap);
+    txCodDest->setText(m_ctx.AziendaCodiceDestinatario);
+    txComuneSede->setText(m_ctx.AziendaSedeComune);
+    txIndirizzoSede->setText(m_ctx.AziendaSedeIndirizzo);
+    txNumeroRea->setText(m_ctx.AziendaNumeroRea);
+    txPEC->setText(m_ctx.AziendaPec);
 }
 
 void frmConfigura::cbNazione_Change()
 {
+    // Only the user's typing opens the list: after a pick the text is the
+    // entry's, and a list of that one entry would only hide the window.
+    const bool digitata = std::exchange(m_nazioneDigitata, false);
     try {
-        FillNazioni(m_ctx, cbNazione, isVisible());
+        if (!m_paesiIlleggibili && !FillNazioni(m_ctx, cbNazione, isVisible() && digitata))
+            m_paesiIlleggibili = true;
     } catch (const AppError &e) {
         ShowError(e, QLatin1String(kLuogoNazione));
     }
@@ -654,6 +708,12 @@ void frmConfigura::txLogoPath_KeyPress(int KeyAscii)
     } catch (const AppError &e) {
         ShowError(e, QLatin1String(kLuogoLogoPath));
     }
+}
+
+void frmConfigura::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    adattaColonneIva();
 }
 
 bool frmConfigura::eventFilter(QObject *watched, QEvent *event)
@@ -723,6 +783,27 @@ void frmConfigura::cmdEsci_Click()
     reject();
 }
 
+void frmConfigura::reject()
+{
+    // At the first start the program ends when the window closes without a
+    // stored company: the typing must not be lost without a question.
+    if (cmdConfermaAzienda->Enabled()) {
+        int risposta = MsgBoxAnswer::kCancel;
+        try {
+            risposta = MsgBoxW(QString::fromUtf8(kDomandaSalvataggio),
+                               MsgBoxStyle::kYesNoCancel + MsgBoxStyle::kQuestion);
+            if (risposta == MsgBoxAnswer::kYes && !confermaAzienda())
+                return;   // refused or not written: the window stays, with the reason shown
+        } catch (const AppError &e) {
+            ShowError(e, QLatin1String(LuoghiConfigura::kConfermaAzienda));
+            return;
+        }
+        if (risposta != MsgBoxAnswer::kYes && risposta != MsgBoxAnswer::kNo)
+            return;
+    }
+    QDialog::reject();
+}
+
 // --- VAT codes ---------------------------------------------------------------------------
 
 bool frmConfigura::rigaCompleta(int row) const
@@ -749,11 +830,14 @@ void frmConfigura::iGridIva_BeforeCommitEdit(iGridBeforeCommitEditArgs &e)
                     altri << testoCella(iGridIva, r, ColonneIva::kCodice);
         const ControlloCella esito = ControllaCellaIva(chiave, e.newValue, altri);
         if (!esito.accettato) {
-            MsgBoxW(Traduci(esito.messaggio), MsgBoxStyle::kOk);
+            MsgBoxW(esito.testo.isEmpty() ? Traduci(esito.messaggio) : esito.testo, MsgBoxStyle::kOk);
             e.result = iGridEditResult::Cancel;
             return;
         }
         e.newValue = esito.valore;
+        // The cell shows the department as it is stored: "x" is stored as 0.
+        if (chiave.compare(QLatin1String(ColonneIva::kReparto), Qt::CaseInsensitive) == 0)
+            e.newValue = RepartoIva(esito.valore);
     } catch (const AppError &err) {
         ShowError(err, QLatin1String(kLuogoBeforeCommit));
     }

@@ -125,8 +125,13 @@ public slots:
     void iGridIva_AfterCommitEdit(int row, int col);
     void iGridIva_CurCellChange(int row, int col);
 
+    // Leaving the window (the exit button, the close box, Escape) with
+    // company data not confirmed asks whether to save them first.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void creaControlli();
@@ -135,16 +140,23 @@ private:
     void caricaPannelli();
     void caricaGriglia();
     void riempiCodici(QComboBox *box, const class StringEnumCollection &tabella, const QString &scelto);
-    void confermaAzienda();
+    bool confermaAzienda();     // true once the record is stored
     void confermaDefault();
     void abilitaAzienda();
     void abilitaDefault();
     bool rigaCompleta(int row) const;
     void aggiornaElimina(int row);
+    void adattaColonneIva();
+    void mostraAziendaSalvata();
 
     AppContext &m_ctx;
     TitolareFacciata *m_titolare = nullptr;
     QStringList m_elencoCodiciIva;
     int m_ultimaRigaIva = 0;
     QSizeF m_logoTwips;
+    // Set by the user's typing in cbNazione, so that only typing opens its
+    // list; a pick from the list or a text set by the window leaves it closed.
+    bool m_nazioneDigitata = false;
+    // The country list could not be read: said once, not at every key.
+    bool m_paesiIlleggibili = false;
 };

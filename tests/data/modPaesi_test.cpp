@@ -6,12 +6,14 @@
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,6 +114,55 @@ TEST(FillNazioni, MissingOrEmptyFileIsReported)
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore 62: ")));
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QStringLiteral(" - Procedura FillNazioni di Modulo modGlobal")));
     EXPECT_FALSE(ctx.CompletamentoInCorso.Paesi);
+}
+
+// What the user typed stays when the list cannot be read.
+TEST(FillNazioni, UnreadableListKeepsTheText)
+{
+    AppContext ctx;
+    QComboBox box;
+    box.setEditable(true);
+    box.addItem(QStringLiteral("vecchia"));
+    box.setEditText(QStringLiteral("ITALIA (IT)"));
+    EXPECT_FALSE(FillNazioni(ctx, &box, true));
+    EXPECT_EQ(box.currentText(), QStringLiteral("ITALIA (IT)"));
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 11);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+
+    scrivi("paesi.csv", QString());
+    EXPECT_FALSE(FillNazioni(ctx, &box, true));
+    EXPECT_EQ(box.currentText(), QStringLiteral("ITALIA (IT)"));
+
+    scriviPaesiDiProva();
+    EXPECT_TRUE(FillNazioni(ctx, &box, false));
+    EXPECT_EQ(voci(box), QStringList{"ITALIA (IT)"});
+}
+
+// While the type-ahead list is open, typing goes on in the box; the list
+// keeps its arrows and Enter.
+TEST(FillNazioni, OpenListLeavesTheTypingToTheBox)
+{
+    scriviPaesiDiProva();
+    AppContext ctx;
+    QComboBox box;
+    box.setEditable(true);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setEditText(QStringLiteral("G"));
+    FillNazioni(ctx, &box, true);
+    QWidget *lista = QApplication::activePopupWidget();
+    ASSERT_NE(lista, nullptr);
+    QWidget *tasti = lista->focusWidget() ? lista->focusWidget() : lista;
+    QTest::keyClicks(tasti, QStringLiteral("ex"));
+    QTest::keyClick(tasti, Qt::Key_Backspace);
+    QTest::keyClick(tasti, Qt::Key_Left);
+    QTest::keyClicks(tasti, QStringLiteral(" "));
+    EXPECT_EQ(box.currentText(), QStringLiteral("G e"));
+    EXPECT_TRUE(box.view()->isVisible());
+    QTest::keyClick(tasti, Qt::Key_Down);
+    QTest::keyClick(tasti, Qt::Key_Return);
+    EXPECT_TRUE(box.currentText().startsWith(QStringLiteral("GERMANIA ("))) << box.currentText().toStdString();
+    EXPECT_FALSE(box.view()->isVisible());
 }
 
 TEST(SiglaNazione, CodeOfAnEntry)

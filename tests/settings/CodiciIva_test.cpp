@@ -63,6 +63,43 @@ TEST(CellaIva, EditedCellsAreCheckedByColumn)
     }
 }
 
+TEST(CellaIva, RateOutsideAPercentageIsRefused)
+{
+    struct Caso { const char *testo; bool accettato; double valore; };
+    const Caso casi[] = {{"0", true, 0}, {"100", true, 100}, {"4,5", true, 4.5}, {"100,01", false, 0},
+                         {"150", false, 0}, {"-1", false, 0}, {"-0,5", false, 0}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo);
+        const ControlloCella e = ControllaCellaIva(QLatin1String(ColonneIva::kAliquota), QLatin1String(c.testo), {});
+        EXPECT_EQ(e.accettato, c.accettato);
+        if (c.accettato)
+            EXPECT_DOUBLE_EQ(e.valore.toDouble(), c.valore);
+        else
+            EXPECT_EQ(e.testo, QString::fromUtf8(kAliquotaFuoriLimiti));
+    }
+}
+
+TEST(LarghezzeIva, WidestColumnsGiveWayFirst)
+{
+    struct Caso { std::vector<int> contenuto; int spazio; std::vector<int> attese; };
+    const Caso casi[] = {
+        {{50, 100, 60}, 300, {50, 100, 60}},                // fits: untouched
+        {{53, 194, 75, 59, 407, 267}, 424, {53, 79, 75, 59, 79, 79}},
+        {{40, 400, 40}, 200, {40, 120, 40}},                // only the widest gives way
+        {{100, 100}, 100, {50, 50}},
+        {{}, 100, {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.spazio);
+        const std::vector<int> w = AdattaLarghezze(c.contenuto, c.spazio);
+        EXPECT_EQ(w, c.attese);
+        int totale = 0;
+        for (int x : w)
+            totale += x;
+        EXPECT_LE(totale, c.spazio);
+    }
+}
+
 class GrigliaIva : public SettingsTest
 {
 protected:
