@@ -2,6 +2,7 @@
 // the program folder when it is empty).
 #include "data/AppContext.h"
 #include "platform/SessionEnd.h"
+#include "shell/QtItaliano.h"
 #include "shell/frmMenu.h"
 #include "shell/modStartup.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindaro"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QtItaliano::CaricaTraduzioni();
 
     AppContext &ctx = AppContext::instance();
     std::unique_ptr<frmMenu> menu;
