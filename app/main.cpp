@@ -2,6 +2,7 @@
 // the program folder when it is empty).
 #include "data/AppContext.h"
 #include "platform/SessionEnd.h"
+#include "shell/AliasCaratteri.h"
 #include "shell/QtItaliano.h"
 #include "shell/frmMenu.h"
 #include "shell/modStartup.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before the application object: fonts are configured on first use.
+    PuntaAliasCaratteri(CartellaEseguibile());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindaro"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
