@@ -14,8 +14,10 @@
 
 int main(int argc, char **argv)
 {
-    // Before the application object: fonts are configured on first use.
+    // Before the application object, which reads both once: the font
+    // configuration and the system locale.
     PuntaAliasCaratteri(CartellaEseguibile());
+    QtItaliano::ImpostaLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindaro"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

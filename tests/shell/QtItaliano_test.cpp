@@ -1,12 +1,16 @@
 // Qt's own texts once the program has loaded Qt's Italian catalogues: the
-// file dialog, a field's context menu and the standard buttons.
+// file dialog, a field's context menu and the standard buttons; and the
+// system locale Qt's widgets format dates and sizes with.
 #include "shell/QtItaliano.h"
+#include "SondaAvvio.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +59,9 @@ TEST(QtItaliano, StandardDialogsMenusAndButtonsSpeakItalian)
     const auto *su = dialogo.findChild<QAbstractButton *>("toParentButton");
     ASSERT_NE(su, nullptr);
     EXPECT_EQ(su->toolTip().toStdString(), "Cartella superiore");
+    // Its type column, which names a folder through the icon provider.
+    QTemporaryDir cartella;
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(cartella.path())).toStdString(), "Cartella");
     dialogo.close();
 
     // A field's context menu, opened as the right mouse button opens it.
@@ -85,4 +92,15 @@ TEST(QtItaliano, StandardDialogsMenusAndButtonsSpeakItalian)
     EXPECT_EQ(senzaTasto(riga.button(QDialogButtonBox::Close)->text()), "Chiudi");
     EXPECT_EQ(senzaTasto(riga.button(QDialogButtonBox::Save)->text()), "Salva");
     EXPECT_EQ(senzaTasto(riga.button(QDialogButtonBox::Apply)->text()), "Applica");
+}
+
+TEST(QtItaliano, SystemLocaleIsItalianWhateverTheMachines)
+{
+    // The file dialog's dates and sizes follow the system locale, not the
+    // program's default one.
+    for (const char *macchina : {"LC_ALL=C", "LC_ALL=de_DE.UTF-8", "LANG=en_US.UTF-8"}) {
+        SCOPED_TRACE(macchina);
+        const SondaAvvio s = SondaAvvio::Esegui(QString(), {}, {QLatin1String(macchina)});
+        EXPECT_EQ(s.locale.join(QLatin1Char('|')).toStdString(), "it_IT|14,94 KiB|17/12/26 16:05");
+    }
 }
