@@ -52,15 +52,26 @@ constexpr int kColoreSfondoPulsanti = 15790320;   // RGB 240, 240, 240
 constexpr int kNero = 0;
 
 // The toolbar strip and the smallest frame in the normal state, in twips.
+// Where the frame is too narrow for the commands and the right-hand group
+// side by side, the group moves down to a second strip of the same height.
 constexpr int kAltezzaBarra = 1015;
 constexpr int kLarghezzaMinima = 12450;
 constexpr int kAltezzaMinima = 6000;
 // The normal size: every toolbar button clear of the right-hand group.
 constexpr int kLarghezzaBarra = 15000;
 constexpr int kAltezzaNormale = 9000;
-// Gaps of the right-hand group, in twips.
+// Gaps of the right-hand group, in twips; the language gap is also the least
+// room between the last command and the group.
 constexpr int kMargineDestro = 300;
 constexpr int kSpazioLingua = 100;
+// Tops of the right-hand group within its strip, in twips.
+constexpr int kAltoEsci = 0;
+constexpr int kAltoEtichettaLingua = 0;
+constexpr int kAltoLingua = 300;
+constexpr int kAltoCambioUtente = 660;
+// The commands stand 1440 twips apart; each is as wide as its step, so
+// neighbours touch without covering each other's edge.
+constexpr int kPassoComandi = 1440;
 
 constexpr double kSecondiSplash = 4.0;
 constexpr double kSecondiGiorno = 86400.0;
@@ -185,16 +196,17 @@ void frmMenu::creaControlli()
     layout->addWidget(m_mdi, 1);
     setCentralWidget(centro);
 
-    cmdNuovoDocumento = pulsante(Picture1, "cmdNuovoDocumento", "nuovo documento", 0, 0, 1455, 975);
-    cmdApriDocumento = pulsante(Picture1, "cmdApriDocumento", "apri documento", 1440, 0, 1455, 975);
-    cmdClienti = pulsante(Picture1, "cmdClienti", "anagrafica clienti", 2880, 0, 1455, 975);
-    cmdArticoli = pulsante(Picture1, "cmdArticoli", "articoli", 4320, 0, 1455, 975);
-    cmdMagazzino = pulsante(Picture1, "cmdMagazzino", "magazzino", 5760, 0, 1455, 975);
-    cmdIncassi = pulsante(Picture1, "cmdIncassi", "incassi", 7200, 0, 1455, 975);
-    cmdStatistiche = pulsante(Picture1, "cmdStatistiche", "statistiche", 8640, 0, 1455, 975);
-    cmdConfigura = pulsante(Picture1, "cmdConfigura", "configurazione", 10080, 0, 1455, 975);
-    cmdEsci = pulsante(Picture1, "cmdEsci", "fine lavoro", 13680, 0, 1035, 975);
-    cmdCambioUtente = pulsante(Picture1, "cmdCambioUtente", "c.u.", 12060, 660, 1575, 315);
+    constexpr int passo = kPassoComandi;
+    cmdNuovoDocumento = pulsante(Picture1, "cmdNuovoDocumento", "nuovo documento", 0, 0, passo, 975);
+    cmdApriDocumento = pulsante(Picture1, "cmdApriDocumento", "apri documento", passo, 0, passo, 975);
+    cmdClienti = pulsante(Picture1, "cmdClienti", "anagrafica clienti", 2 * passo, 0, passo, 975);
+    cmdArticoli = pulsante(Picture1, "cmdArticoli", "articoli", 3 * passo, 0, passo, 975);
+    cmdMagazzino = pulsante(Picture1, "cmdMagazzino", "magazzino", 4 * passo, 0, passo, 975);
+    cmdIncassi = pulsante(Picture1, "cmdIncassi", "incassi", 5 * passo, 0, passo, 975);
+    cmdStatistiche = pulsante(Picture1, "cmdStatistiche", "statistiche", 6 * passo, 0, passo, 975);
+    cmdConfigura = pulsante(Picture1, "cmdConfigura", "configurazione", 7 * passo, 0, passo, 975);
+    cmdEsci = pulsante(Picture1, "cmdEsci", "fine lavoro", 13680, kAltoEsci, 1035, 975);
+    cmdCambioUtente = pulsante(Picture1, "cmdCambioUtente", "c.u.", 12060, kAltoCambioUtente, 1575, 315);
 
     Label_Bexa1 = new Label_Bexa(Picture1);
     Label_Bexa1->setObjectName(QStringLiteral("Label_Bexa"));
@@ -204,12 +216,12 @@ void frmMenu::creaControlli()
     Label_Bexa1->setForeColor(kNero);
     Label_Bexa1->setTransparent(false);
     Label_Bexa1->setText(QStringLiteral("lng"));
-    Label_Bexa1->setGeometry(px(12120), px(0), px(1395), px(255));
+    Label_Bexa1->setGeometry(px(12120), px(kAltoEtichettaLingua), px(1395), px(255));
 
     cbLingua = new QComboBox(Picture1);
     cbLingua->setObjectName(QStringLiteral("cbLingua"));
     cbLingua->setEditable(false);
-    cbLingua->setGeometry(px(12120), px(300), px(1515), px(315));
+    cbLingua->setGeometry(px(12120), px(kAltoLingua), px(1515), px(315));
 
     // The hidden test command: its menu is never shown, its key works.
     mnutest1 = new QAction(QStringLiteral("prova"), this);
@@ -610,10 +622,20 @@ void frmMenu::MDIForm_Resize()
         && (width() < px(kLarghezzaMinima) || height() < px(kAltezzaMinima)))
         resize(std::max(width(), px(kLarghezzaMinima)), std::max(height(), px(kAltezzaMinima)));
     const int larghezza = width();
-    cmdEsci->move(larghezza - cmdEsci->width() - px(kMargineDestro), cmdEsci->y());
-    cbLingua->move(cmdEsci->x() - cbLingua->width() - px(kSpazioLingua), cbLingua->y());
-    Label_Bexa1->move(cbLingua->x(), Label_Bexa1->y());
-    cmdCambioUtente->move(cbLingua->x(), cmdCambioUtente->y());
+    const int xEsci = larghezza - cmdEsci->width() - px(kMargineDestro);
+    const int xLingua = xEsci - cbLingua->width() - px(kSpazioLingua);
+    // The group keeps to the right-hand edge; when that would put it over the
+    // commands, it goes down to a second strip rather than cover them.
+    int fineComandi = 0;
+    for (const vkMultiButton *b : {cmdNuovoDocumento, cmdApriDocumento, cmdClienti, cmdArticoli, cmdMagazzino,
+                                   cmdIncassi, cmdStatistiche, cmdConfigura})
+        fineComandi = std::max(fineComandi, b->x() + b->width());
+    const int sotto = xLingua < fineComandi + px(kSpazioLingua) ? px(kAltezzaBarra) : 0;
+    Picture1->setFixedHeight(px(kAltezzaBarra) + sotto);
+    cmdEsci->move(xEsci, sotto + px(kAltoEsci));
+    cbLingua->move(xLingua, sotto + px(kAltoLingua));
+    Label_Bexa1->move(xLingua, sotto + px(kAltoEtichettaLingua));
+    cmdCambioUtente->move(xLingua, sotto + px(kAltoCambioUtente));
 }
 
 // --- Closing ------------------------------------------------------------------------------

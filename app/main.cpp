@@ -1,9 +1,11 @@
 // Quindaro: starts the shop program on a data folder (the command line, or
 // the program folder when it is empty).
-#include "data/AppContext.h"
-#include "platform/SessionEnd.h"
 #include "app/frmMenu.h"
 #include "app/modStartup.h"
+#include "data/AppContext.h"
+#include "platform/SessionEnd.h"
+#include "shell/AliasCaratteri.h"
+#include "shell/QtItaliano.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,9 +14,14 @@
 
 int main(int argc, char **argv)
 {
+    // Before the application object, which reads both once: the font
+    // configuration and the system locale.
+    PuntaAliasCaratteri(CartellaEseguibile());
+    QtItaliano::ImpostaLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindaro"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QtItaliano::CaricaTraduzioni();
 
     AppContext &ctx = AppContext::instance();
     std::unique_ptr<frmMenu> menu;

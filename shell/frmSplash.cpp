@@ -37,11 +37,26 @@ QLabel *etichetta(QWidget *parent, const char *nome, const QString &testo, qreal
     return l;
 }
 
+// The width a label's text takes, with a pixel either side for glyphs that
+// stand out of their advance.
+int larghezzaTesto(const QLabel *l)
+{
+    const QFontMetrics fm(l->font());
+    return std::max(fm.horizontalAdvance(l->text()), fm.boundingRect(l->text()).width()) + 2;
+}
+
 // A label that keeps its left edge and takes the width of its text.
 void misuraAlTesto(QLabel *l, int left, int top)
 {
-    const QFontMetrics fm(l->font());
-    l->setGeometry(left, top, fm.horizontalAdvance(l->text()) + 2, fm.height());
+    l->setGeometry(left, top, larghezzaTesto(l), QFontMetrics(l->font()).height());
+}
+
+// A right-aligned label that keeps its right edge and is at least `width`
+// wide: a text longer than that grows it leftwards instead of being cut.
+void misuraADestra(QLabel *l, int left, int top, int width)
+{
+    const int w = std::max(width, larghezzaTesto(l));
+    l->setGeometry(left + width - w, top, w, QFontMetrics(l->font()).height());
 }
 
 } // namespace
@@ -59,7 +74,7 @@ frmSplash::frmSplash(QWidget *parent)
 
     Label1_1 = etichetta(this, "Label1_1", QStringLiteral("magazzino e anagrafica clienti"), 14.25, false, grigio);
     Label1_1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1_1->setGeometry(px(3000), px(1860), px(3795), QFontMetrics(Label1_1->font()).height());
+    misuraADestra(Label1_1, px(3000), px(1860), px(3795));
 
     Label2 = etichetta(this, "Label2", QStringLiteral("per Windows 8.1, 8, 7, Vista, XP"), 9, true, grigio);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,6 @@
 // Label_Bexa's paint pipeline: sizing to the text, then background, gradient,
 // shadow, text, outline and border composed in the off-screen buffer and
-// published in one step, opaque or with the button-face pixels cut away.
+// published in one step, opaque or see-through (only what was drawn shows).
 #include "controls/label/Label_Bexa_p.h"
 
 #include "controls/common/OleColor.h"
@@ -32,19 +32,28 @@ bool isBlank(const QString &s)
     return true;
 }
 
+// The pixels a see-through label shows: every one something was drawn on,
+// even faintly (a smoothed glyph edge), except those drawn solid in the
+// button-face colour, which stays the see-through colour it always was.
+QRegion drawnRegion(const QImage &picture, QRgb face)
+{
+    QImage shown(picture.size(), QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    const QRgb solidFace = face | 0xFF000000u;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb *from = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        QRgb *to = reinterpret_cast<QRgb *>(shown.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(from[x]) != 0 && from[x] != solidFace)
+                to[x] = 0xFF000000u;
+        }
+    }
+    return QRegion(QBitmap::fromImage(shown.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
+
 } // namespace
 
 QString Label_BexaPrivate::DisplayText() const { return TiengViet ? mUnicode::ConvertVni(Text) : Text; }
-
-QFont Label_BexaPrivate::bufferFont() const
-{
-    QFont f = q->font();
-    // On a see-through label every pixel not in the button-face colour shows:
-    // glyphs without smoothed edges keep the cut clean.
-    if (Transparent)
-        f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoAntialias));
-    return f;
-}
 
 void Label_BexaPrivate::UpdateLabel()
 {
@@ -60,8 +69,8 @@ void Label_BexaPrivate::UpdateLabel()
             GdiRect r{BorderSize + EdgeSpace, BorderSize + EdgeSpace,
                       q->width() - BorderSize - EdgeSpace - shadow, kMeasureBottom};
             unsigned flags = DrawTextFlag::kCalcRect | DrawTextFlag::kNoClip | DrawTextFlag::kWordBreak;
-            const int h = GdiDrawText(nullptr, bufferFont(), D, r, flags);
-            const int lineHeight = GdiTextHeight(bufferFont(), first);
+            const int h = GdiDrawText(nullptr, f, D, r, flags);
+            const int lineHeight = GdiTextHeight(f, first);
             lines = lineHeight > 0 ? RoundHalfEven(double(h) / lineHeight) : 0;
             q->resize(q->width(), std::max(t * lines + 2 * BorderSize + 2 * EdgeSpace + shadow, 0));
         } else {
@@ -219,8 +228,18 @@ void Label_BexaPrivate::DrawLabel(const QString &D)
         q->update();
         return;
     }
-    tPic = QImage(W, H, QImage::Format_RGB32);
-    tPic.fill(Transparent ? face : OleColor::ToQColor(BackColor, pal));
+    // A see-through label draws on a clear buffer, so smoothed glyph edges
+    // blend with whatever lies behind the label rather than with a fill
+    // colour; an opaque one draws on its background colour.
+    tPic = QImage(W, H, Transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // The buffer's resolution is the widget's, so a font in points comes out
+    // at the size the window's other texts have.
+    tPic.setDotsPerMeterX(qRound(q->logicalDpiX() / 0.0254));
+    tPic.setDotsPerMeterY(qRound(q->logicalDpiY() / 0.0254));
+    if (Transparent)
+        tPic.fill(Qt::transparent);
+    else
+        tPic.fill(OleColor::ToQColor(BackColor, pal));
 
     const int shadow = Shadow ? ShadowDepth : 0;
     const bool shadowLeft = Shadow && (ShadowStyle == int(Label_Bexa::E_ShadowStyle::sLeftTop)
@@ -236,7 +255,7 @@ void Label_BexaPrivate::DrawLabel(const QString &D)
 
     {
         QPainter p(&tPic);
-        p.setFont(bufferFont());
+        p.setFont(q->font());
         if (!blank) {
             if (Shadow)
                 DrawTextShadow(p, D, textRect, WordWrap);
@@ -296,9 +315,7 @@ void Label_BexaPrivate::DrawLabel(const QString &D)
     // Publish.
     picture = tPic;
     if (Transparent) {
-        // Through QBitmap, the "mask in" image of a colour is the region of
-        // every other pixel.
-        const QRegion shown(QBitmap::fromImage(picture.createMaskFromColor(face.rgb(), Qt::MaskInColor)));
+        const QRegion shown = drawnRegion(picture, face.rgb());
         // An empty mask would show the whole label: keep it fully see-through.
         q->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
     } else {

@@ -21,7 +21,6 @@ public:
     void DrawTextShadow(QPainter &p, const QString &text, const GdiRect &r, bool wrap);
     void DrawGradient(int style);
     QString DisplayText() const;
-    QFont bufferFont() const;
 
     void Changed(const char *name);
 
@@ -51,7 +50,8 @@ public:
     int GradientBackColorEnd = 0;
     int LineCount = 0;
 
-    // tPic: the off-screen drawing buffer, and the picture last published.
+    // tPic: the off-screen drawing buffer (clear on a see-through label), and
+    // the picture last published.
     QImage tPic;
     QImage picture;
     bool settingFont = false;
