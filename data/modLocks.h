@@ -30,7 +30,7 @@ constexpr int kLockLeaseSeconds = 30;
 
 // Takes a lock on every table of `elencoTabelle` ("TESDOC|CLIENTI"),
 // retrying every 0.8 seconds behind the waiting window until all are taken
-// (true) or the user cancels (false, and no lock of this computer is left
+// (true) or the user cancels (false, and no lock of this program is left
 // but the program lock). An empty `modulo` is set to the program's name.
 // `owner`, when given, is the window that asked: it takes no input while the
 // call waits, so its save cannot start a second time inside the wait.
@@ -40,12 +40,13 @@ bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabell
                 QWidget *owner = nullptr);
 bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabelle, QWidget *owner = nullptr);
 
-// Takes the lock on one table (true) or finds it held by another computer or
-// cannot tell because a statement failed (false).
+// Takes the lock on one table (true) or finds it held by another program
+// (of another computer or of this one) or cannot tell because a statement
+// failed (false).
 bool AcquisisciLock(AppContext &ctx, DbConnection &conn, const QString &table);
-// After purging expired rows: true when another computer holds the table.
+// After purging expired rows: true when another program holds the table.
 // A test that cannot be run answers true: the table is not free as far as
-// this computer can know.
+// this program can know.
 bool IsLocked(AppContext &ctx, DbConnection &conn, const QString &table);
 
 // Releases. They answer false when the statement failed; callers may ignore
