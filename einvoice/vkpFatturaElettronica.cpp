@@ -285,8 +285,8 @@ QString scriviTemporaneo(const QString &folder, const QString &nome, const QByte
     rimuoviTemporaneiAbbandonati(folder);
     for (int tentativo = 0; tentativo < 100; ++tentativo) {
         const QString path = folder + QLatin1Char('.') + nome + QLatin1Char('.') + computerNelNome() +
-                             QLatin1Char('-') + QString::number(questoProcesso()) + QLatin1Char('-') + QString::number(QRandomGenerator::global()->generate(), 36) +
-                             QLatin1String(".tmp");
+                             QLatin1Char('-') + QString::number(questoProcesso()) + QLatin1Char('-') +
+                             QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".tmp");
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(path))
@@ -318,8 +318,8 @@ QString testoErrore(long number, const QString &description, const char *procedu
 QString NextProgressivo(const QString &progressivo)
 {
     // The characters are checked before upper-casing: Unicode turns some
-    // letters into plain Latin ones ("\u00df" becomes "SS"), which would
-    // make a damaged counter look like a valid one of another length.
+    // letters into plain Latin capitals (a sharp s becomes "SS", a dotless i
+    // an "I"), which would make a damaged counter look like a valid one.
     if (!progressivo.isEmpty() && !soloLettereECifre(progressivo))
         throw AppError(AppErrorNumber::kInvalidArgument,
                        QStringLiteral("Progressivo fatture elettroniche non valido: ") + progressivo);
