@@ -7,10 +7,14 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 #include <QWidget>
+#include <cerrno>
+#include <limits>
+#include <signal.h>
 #include <sqlite3.h>
 
 namespace {
@@ -32,6 +36,36 @@ int &leaseImpostoMs()
 {
     static int ms = 0;
     return ms;
+}
+
+QString computerReale() { return QSysInfo::machineHostName().toUpper(); }
+
+// The name a program of this computer with process number `pid` writes:
+// the computer cut so that ":<pid>" still fits the column.
+QString nomeProgramma(const QString &computer, const QString &pid)
+{
+    return computer.left(kLunghezzaComputer - 1 - int(pid.size())) + QLatin1Char(':') + pid;
+}
+
+// True when `nome` is the row name of another program of this computer
+// that no longer runs. A process number in use (perhaps by an unrelated
+// process) keeps the rows: they then end with their lease.
+bool programmaFermo(const QString &nome)
+{
+    const qsizetype duepunti = nome.lastIndexOf(QLatin1Char(':'));
+    if (duepunti <= 0)
+        return false;
+    const QString pidTesto = nome.mid(duepunti + 1);
+    bool ok = false;
+    const qint64 pid = pidTesto.toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pidTesto != QString::number(pid))
+        return false;
+    const QString computer = nomeComputerImposto().isEmpty() ? computerReale() : nomeComputerImposto();
+    if (nome.compare(nomeProgramma(computer, pidTesto), Qt::CaseInsensitive) != 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool isProgramLock(const QString &table)
@@ -208,7 +242,7 @@ QString NomeComputer()
 {
     if (!nomeComputerImposto().isEmpty())
         return nomeComputerImposto();
-    return QSysInfo::machineHostName().left(255).toUpper();
+    return nomeProgramma(computerReale(), QString::number(QCoreApplication::applicationPid()));
 }
 
 int GestisciErroreLock(long number, const QString &description)
@@ -271,7 +305,21 @@ bool RilasciaTuttiLocks(AppContext &ctx, DbConnection &conn)
 {
     if (LockLeases *l = leases(ctx, conn))
         l->tuttiRilasciati();
-    return eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=?"), {NomeComputer()});
+    const bool nostre = eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=?"), {NomeComputer()});
+    QStringList fermi;
+    Recordset rs;
+    if (rs.open(conn, QStringLiteral("SELECT DISTINCT LK_COMPUTER FROM LOCKS WHERE LK_COMPUTER<>?"), {NomeComputer()})) {
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString nome = rs.Str("LK_COMPUTER");
+            if (programmaFermo(nome))
+                fermi << nome;
+        }
+        rs.close();
+    }
+    conn.clearErrors();
+    for (const QString &nome : std::as_const(fermi))
+        eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=?"), {nome});
+    return nostre;
 }
 
 void RinnovaLocks(AppContext &ctx)

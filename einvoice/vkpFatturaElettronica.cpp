@@ -18,9 +18,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 
+#include <cerrno>
+#include <limits>
 #include <optional>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +77,100 @@ void PutIni(const char *key, const QString &value)
                                                QString::fromLatin1(key));
 }
 
+// Several keys in one save, each read back as PutIni does.
+void PutIni(std::initializer_list<std::pair<const char *, QString>> valori)
+{
+    ProfileValues righe;
+    for (const auto &[key, value] : valori)
+        righe.append({QString::fromLatin1(key), value});
+    const bool written = WritePrivateProfileStrings(QString::fromLatin1(kSezioneFE), righe, fileIni());
+    for (const auto &[key, value] : valori) {
+        if (!written || GetIni(key, QString()) != value)
+            throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile) + QLatin1String(": ") +
+                                                   QString::fromLatin1(kFileIniFE) + QLatin1Char(' ') +
+                                                   QString::fromLatin1(key));
+    }
+}
+
+QString questoComputer() { return QSysInfo::machineHostName().toUpper(); }
+
+qint64 questoProcesso() { return QCoreApplication::applicationPid(); }
+
+// A process number as text names a process of this computer that is gone.
+// One in use, even by an unrelated process, counts as running.
+bool processoFinito(const QString &testo)
+{
+    bool ok = false;
+    const qint64 pid = testo.toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == questoProcesso())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// NUMLOCKED found at "Y" while this run holds the lock file, under the mark
+// `marca`: stale unless its run may still be working. A run of another
+// computer has lost the lock file (it stopped, or its lock went stale after
+// a time no progressive takes), a run of this process left it behind when
+// its reset failed, and a run of this computer is gone when its process is.
+// Without a mark the "Y" is an older program's or another workstation's,
+// which take no lock file: it is waited for as always.
+bool numLockedAbbandonato(const QString &marca)
+{
+    const qsizetype duepunti = marca.lastIndexOf(QLatin1Char(':'));
+    if (duepunti <= 0)
+        return false;
+    const QString computer = marca.left(duepunti);
+    const QString pid = marca.mid(duepunti + 1);
+    if (computer.compare(questoComputer(), Qt::CaseInsensitive) != 0)
+        return true;
+    return pid == QString::number(questoProcesso()) || processoFinito(pid);
+}
+
+// This computer as a temporary's name carries it: only the characters a
+// name may hold.
+QString computerNelNome()
+{
+    QString computer = questoComputer();
+    for (QChar &c : computer) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '-'))
+            c = QLatin1Char('_');
+    }
+    return computer;
+}
+
+// Temporaries a killed writer left in the invoice folder. One that carries
+// this computer goes as soon as its process is gone, and never while a
+// process of that number runs (a number taken again by an unrelated process
+// only delays the clean-up). One of another computer, or named by older
+// programs without an owner, only when it has not been written for the safe
+// age: a file is written and renamed within seconds.
+void rimuoviTemporaneiAbbandonati(const QString &folder)
+{
+    static const QRegularExpression conMarca(
+        QStringLiteral("^\\.[A-Za-z0-9]+_[A-Za-z0-9]+\\.([A-Za-z0-9_-]+)-([0-9]+)-[0-9a-z]+\\.tmp$"));
+    static const QRegularExpression senzaMarca(QStringLiteral("^\\.[A-Za-z0-9]+_[A-Za-z0-9]+\\.[0-9a-z]+\\.tmp$"));
+    const QDir dir(folder);
+    const QDateTime limite = appClock().now().addSecs(-kTemporaneoScadutoSecondi);
+    const QStringList nomi = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &nome : nomi) {
+        const QRegularExpressionMatch m = conMarca.match(nome);
+        if (!m.hasMatch() && !senzaMarca.match(nome).hasMatch())
+            continue;
+        const QString path = dir.filePath(nome);
+        bool abbandonato;
+        if (m.hasMatch() && m.captured(1).compare(computerNelNome(), Qt::CaseInsensitive) == 0) {
+            abbandonato = processoFinito(m.captured(2));
+        } else {
+            struct stat st {};
+            abbandonato = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)
+                          && QDateTime::fromSecsSinceEpoch(st.st_mtime) < limite;
+        }
+        if (abbandonato)
+            QFile::remove(path);
+    }
+}
+
 bool soloLettereECifre(const QString &text)
 {
     if (text.isEmpty())
@@ -90,9 +190,10 @@ bool esisteFile(const QString &folder, const QString &name)
 
 // The lock around read-increment-write of the progressive: a lock file that
 // only one process at a time can create, and inside it the NUMLOCKED key
-// that older runs and other workstations look at. Whatever happens, the key
-// goes back to "N" once this run had set it, so a failed run never blocks
-// every later invoice.
+// that older runs and other workstations look at, with the mark of the run
+// that set it. Whatever happens, the key goes back to "N" once this run had
+// set it, so a failed run never blocks every later invoice; a run killed
+// before that leaves a "Y" that the next run recognises by its mark.
 class BloccoProgressivo
 {
 public:
@@ -102,21 +203,26 @@ public:
     }
     ~BloccoProgressivo()
     {
-        if (m_numLocked)
-            WritePrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(kChiaveNumLocked),
-                                      QStringLiteral("N"), fileIni());
+        if (m_numLocked) {
+            WritePrivateProfileStrings(QString::fromLatin1(kSezioneFE),
+                                       {{QString::fromLatin1(kChiaveNumLocked), QStringLiteral("N")},
+                                        {QString::fromLatin1(kChiaveNumLockedDa), QString()}},
+                                       fileIni());
+        }
         if (m_lock.isLocked())
             m_lock.unlock();
     }
 
     // Waits at most ten seconds, letting events run, for both the lock file
-    // and a NUMLOCKED other than "Y". False when either is still held.
+    // and a NUMLOCKED other than "Y" (or a stale one). False when either is
+    // still held.
     bool Acquisisci()
     {
         const QDateTime inizio = appClock().now();
         for (;;) {
             if (m_lock.tryLock(0)) {
-                if (GetIni(kChiaveNumLocked, QStringLiteral("N")) != QLatin1String("Y"))
+                if (GetIni(kChiaveNumLocked, QStringLiteral("N")) != QLatin1String("Y")
+                    || numLockedAbbandonato(GetIni(kChiaveNumLockedDa, QString())))
                     return true;
                 m_lock.unlock();
             }
@@ -126,17 +232,19 @@ public:
         }
     }
 
+    // A stale "Y" is simply taken over: the mark becomes this run's.
     void SegnaOccupato()
     {
         m_numLocked = true;
-        PutIni(kChiaveNumLocked, QStringLiteral("Y"));
+        PutIni({{kChiaveNumLocked, QStringLiteral("Y")},
+                {kChiaveNumLockedDa, questoComputer() + QLatin1Char(':') + QString::number(questoProcesso())}});
     }
 
     void Rilascia()
     {
         if (m_numLocked) {
             m_numLocked = false;
-            PutIni(kChiaveNumLocked, QStringLiteral("N"));
+            PutIni({{kChiaveNumLocked, QStringLiteral("N")}, {kChiaveNumLockedDa, QString()}});
         }
         m_lock.unlock();
     }
@@ -169,11 +277,15 @@ std::optional<QString> prendiProgressivo(const QString &folder, const QString &p
 
 // Writes `bytes` beside the target under a hidden temporary name and syncs
 // them; the caller renames the result into place. Throws on any failure,
-// leaving nothing behind.
+// leaving nothing behind. The name carries this computer and process, so
+// the next writer can tell a temporary of a killed run from one in use:
+// ".<name>.<computer>-<process>-<random>.tmp".
 QString scriviTemporaneo(const QString &folder, const QString &nome, const QByteArray &bytes)
 {
+    rimuoviTemporaneiAbbandonati(folder);
     for (int tentativo = 0; tentativo < 100; ++tentativo) {
-        const QString path = folder + QLatin1Char('.') + nome + QLatin1Char('.') +
+        const QString path = folder + QLatin1Char('.') + nome + QLatin1Char('.') + computerNelNome() +
+                             QLatin1Char('-') + QString::number(questoProcesso()) + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".tmp");
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -205,15 +317,15 @@ QString testoErrore(long number, const QString &description, const char *procedu
 
 QString NextProgressivo(const QString &progressivo)
 {
+    // The characters are checked before upper-casing: Unicode turns some
+    // letters into plain Latin capitals (a sharp s becomes "SS", a dotless i
+    // an "I"), which would make a damaged counter look like a valid one.
+    if (!progressivo.isEmpty() && !soloLettereECifre(progressivo))
+        throw AppError(AppErrorNumber::kInvalidArgument,
+                       QStringLiteral("Progressivo fatture elettroniche non valido: ") + progressivo);
     QString cifre = progressivo.toUpper();
     if (cifre.isEmpty())
         cifre = QString::fromLatin1(kPrimoNumeratore);
-    for (const QChar c : std::as_const(cifre)) {
-        const ushort u = c.unicode();
-        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')))
-            throw AppError(AppErrorNumber::kInvalidArgument,
-                           QStringLiteral("Progressivo fatture elettroniche non valido: ") + progressivo);
-    }
     bool riporto = true;
     for (qsizetype i = cifre.size() - 1; i >= 0 && riporto; --i) {
         const ushort u = cifre.at(i).unicode();

@@ -153,9 +153,14 @@ inline constexpr const char *kFileIniFE = "Quindaro.ini";
 inline constexpr const char *kSezioneFE = "FATTURAELETTRONICA";
 inline constexpr const char *kChiaveNumLocked = "NUMLOCKED";
 inline constexpr const char *kChiaveLastNumeratore = "LASTNUMERATORE";
+// Who set NUMLOCKED to "Y": "<COMPUTER>:<process number>", written in the
+// same save. Older programs neither write nor read it.
+inline constexpr const char *kChiaveNumLockedDa = "NUMLOCKEDBY";
 inline constexpr const char *kPrimoNumeratore = "E0000";
 // The cooperative lock file beside the settings file, held around
-// read-increment-write of the progressive.
+// read-increment-write of the progressive. Every run of this program that
+// sets NUMLOCKED holds it; so once a run holds it, a "Y" under the mark of a
+// run that no longer holds it was left by a crash and is cleared.
 inline constexpr const char *kFileLockFE = "FATTURAELETTRONICA.lock";
 // Folder of the invoice files in the data folder, and its folder of replaced files.
 inline constexpr const char *kCartellaFE = "DOCUMENTIELETTRONICI";

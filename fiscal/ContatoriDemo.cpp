@@ -74,6 +74,21 @@ void ScriviImporto(const QString &chiave, Currency valore)
     SaveSetting(kApplicazione, QString::fromLatin1(kSezione), chiave, TestoImporto(valore));
 }
 
+std::pair<QString, QString> VoceImporto(const QString &chiave, Currency valore)
+{
+    return {chiave, TestoImporto(valore)};
+}
+
+std::pair<QString, QString> VoceNumero(const QString &chiave, long valore)
+{
+    return {chiave, QString::number(valore)};
+}
+
+void ScriviVoci(const Voci &voci)
+{
+    SaveSettings(kApplicazione, QString::fromLatin1(kSezione), voci);
+}
+
 long LeggiNumero(const QString &chiave, long def)
 {
     const QString testo = leggi(chiave, QString::number(def)).trimmed();
@@ -131,29 +146,32 @@ void Totali::Leggi()
     credito = LeggiImporto(QStringLiteral("CREDITO"));
 }
 
-void Totali::Scrivi() const
+void Totali::Scrivi(const Voci &altre) const
 {
+    Voci voci;
     for (int i = 0; i < kReparti; ++i) {
-        ScriviImporto(ChiaveReparto(i), reparti[size_t(i)]);
-        ScriviImporto(ChiaveTotale(i), numerati[size_t(i)]);
+        voci.append(VoceImporto(ChiaveReparto(i), reparti[size_t(i)]));
+        voci.append(VoceImporto(ChiaveTotale(i), numerati[size_t(i)]));
     }
-    ScriviImporto(QStringLiteral("CONTANTE"), contante);
-    ScriviImporto(QStringLiteral("ASSEGNI"), assegni);
-    ScriviImporto(QStringLiteral("CARTECREDITO"), carteCredito);
-    ScriviImporto(QStringLiteral("BANCOMAT"), bancomat);
-    ScriviImporto(QStringLiteral("CREDITO"), credito);
+    voci.append(VoceImporto(QStringLiteral("CONTANTE"), contante));
+    voci.append(VoceImporto(QStringLiteral("ASSEGNI"), assegni));
+    voci.append(VoceImporto(QStringLiteral("CARTECREDITO"), carteCredito));
+    voci.append(VoceImporto(QStringLiteral("BANCOMAT"), bancomat));
+    voci.append(VoceImporto(QStringLiteral("CREDITO"), credito));
+    ScriviVoci(voci + altre);
 }
 
-void Totali::AzzeraMemorizzati()
+void Totali::AzzeraMemorizzati(const Voci &altre)
 {
     const QString zero = QStringLiteral("0");
-    const QString sezione = QString::fromLatin1(kSezione);
+    Voci voci;
     for (int i = 0; i < kReparti; ++i) {
-        SaveSetting(kApplicazione, sezione, ChiaveReparto(i), zero);
-        SaveSetting(kApplicazione, sezione, ChiaveTotale(i), zero);
+        voci.append({ChiaveReparto(i), zero});
+        voci.append({ChiaveTotale(i), zero});
     }
     for (const char *k : {"CONTANTE", "ASSEGNI", "CARTECREDITO", "BANCOMAT", "CREDITO", "NUMEROSCONTRINO"})
-        SaveSetting(kApplicazione, sezione, QString::fromLatin1(k), zero);
+        voci.append({QString::fromLatin1(k), zero});
+    ScriviVoci(voci + altre);
 }
 
 QString Totali::Registra(const QString &totType, long totNum, Currency pagato)

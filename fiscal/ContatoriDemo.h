@@ -6,12 +6,21 @@
 
 #include "platform/Currency.h"
 
+#include <QList>
 #include <QString>
 #include <array>
 #include <utility>
 #include <vector>
 
 namespace ContatoriDemo {
+
+// Counters as stored: key and text, written together by ScriviVoci.
+using Voci = QList<std::pair<QString, QString>>;
+std::pair<QString, QString> VoceImporto(const QString &chiave, Currency valore);
+std::pair<QString, QString> VoceNumero(const QString &chiave, long valore);
+// Every counter of `voci` in one rewrite of the store: a crash leaves either
+// all of them or none changed, so the totals never disagree with each other.
+void ScriviVoci(const Voci &voci);
 
 inline const char kSezione[] = "DEMO";
 constexpr int kReparti = 20;      // departments 0..19, and numbered payments 0..19
@@ -43,9 +52,11 @@ struct Totali
 
     // As stored: department and numbered totals side by side, then the five.
     void Leggi();
-    void Scrivi() const;
-    // The closing: every stored total and the receipt number back to "0".
-    static void AzzeraMemorizzati();
+    // One save of every total, with the printer's other counters `altre`.
+    void Scrivi(const Voci &altre = {}) const;
+    // The closing: every stored total and the receipt number back to "0",
+    // with `altre` in the same save.
+    static void AzzeraMemorizzati(const Voci &altre = {});
     // Books a payment: a kind of the five to its total, any other kind to
     // numbered payment `totNum` (0 is cash). The label the receipt prints.
     QString Registra(const QString &totType, long totNum, Currency pagato);

@@ -149,14 +149,15 @@ void DEMO::SalvaContatori()
     using namespace ContatoriDemo;
     for (int i = 0; i < kReparti; ++i)
         m_totali.reparti[size_t(i)] += m_repartiDocumento[size_t(i)];
-    m_totali.Scrivi();
-    ScriviImporto(QStringLiteral("NONPAGATOMERCE"), m_nonPagatoMerce);
-    ScriviImporto(QStringLiteral("NONPAGATOSERVIZI"), m_nonPagatoServizi);
-    ScriviImporto(QStringLiteral("NONPAGATOFATTURE"), m_nonPagatoFatture);
-    ScriviImporto(QStringLiteral("NONPAGATOSSN"), m_nonPagatoSsn);
-    ScriviImporto(QStringLiteral("NONPAGATOTICKET"), m_nonPagatoTicket);
-    ScriviNumero(QStringLiteral("NUMEROSCONTRINO"), m_contatoreDocumenti);
-    ScriviNumero(QStringLiteral("NUMEROCHIUSURA"), m_contatoreChiusure);
+    // One save: the document's departments, its payments and its number
+    // stand in the store together or not at all.
+    m_totali.Scrivi({VoceImporto(QStringLiteral("NONPAGATOMERCE"), m_nonPagatoMerce),
+                     VoceImporto(QStringLiteral("NONPAGATOSERVIZI"), m_nonPagatoServizi),
+                     VoceImporto(QStringLiteral("NONPAGATOFATTURE"), m_nonPagatoFatture),
+                     VoceImporto(QStringLiteral("NONPAGATOSSN"), m_nonPagatoSsn),
+                     VoceImporto(QStringLiteral("NONPAGATOTICKET"), m_nonPagatoTicket),
+                     VoceNumero(QStringLiteral("NUMEROSCONTRINO"), m_contatoreDocumenti),
+                     VoceNumero(QStringLiteral("NUMEROCHIUSURA"), m_contatoreChiusure)});
 }
 
 void DEMO::Ripartisci(Currency importo, Currency totale)
@@ -423,7 +424,10 @@ long DEMO::InviaChiusuraFiscale()
     m_contatoreChiusure = leggiChiusura();
     StampaReparti(QStringLiteral("CHIUSURA FISCALE"));
 
-    Totali::AzzeraMemorizzati();
+    // The zeroed totals and the new closing number go in one save, so a
+    // crash cannot leave a zeroed period under the old number.
+    const int chiusura = ErroreDemo::Somma16(m_contatoreChiusure, 1);
+    Totali::AzzeraMemorizzati({VoceNumero(QStringLiteral("NUMEROCHIUSURA"), chiusura)});
 
     StampaRiga(trattini(kLarghezza));
     StampaRiga(QStringLiteral("    Effettuati Azzeramenti"));
@@ -431,8 +435,7 @@ long DEMO::InviaChiusuraFiscale()
 
     m_contatoreDocumenti = 0;
     m_totali.contante = m_totali.assegni = m_totali.carteCredito = m_totali.bancomat = m_totali.credito = Currency();
-    m_contatoreChiusure = ErroreDemo::Somma16(m_contatoreChiusure, 1);
-    ScriviNumero(QStringLiteral("NUMEROCHIUSURA"), m_contatoreChiusure);
+    m_contatoreChiusure = chiusura;
     return StatoEcr::Fatto;
 }
 

@@ -5,11 +5,20 @@
 
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -302,12 +311,52 @@ QString cut(const QString &s, int bufferSize)
     return s.left(n);
 }
 
+// A temporary of a settings file is abandoned when nobody holds its lock
+// and it has not been written for the safe age. It is removed while this
+// process holds the lock itself, so a writer cannot take it up meanwhile.
+// One that cannot be opened (another user's secret) is left alone: nothing
+// here can tell whether its writer is gone.
+void rimuoviSeAbbandonato(const QString &path, const QDateTime &limite)
+{
+    const QByteArray nome = QFile::encodeName(path);
+    const int fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+        && QDateTime::fromSecsSinceEpoch(st.st_mtime) < limite)
+        ::unlink(nome.constData());
+    ::close(fd);
+}
+
+// The temporaries QSaveFile makes beside `path` are named after it with a
+// dot and six letters or digits.
+void rimuoviTemporaneiScaduti(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QDir dir(fi.path());
+    const QRegularExpression temporaneo(QLatin1Char('^') + QRegularExpression::escape(fi.fileName())
+                                            + QLatin1String("\\.[A-Za-z0-9]{6}$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QDateTime limite = appClock().now().addSecs(-kTemporaneoScadutoSecondi);
+    const QStringList nomi = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : nomi) {
+        if (temporaneo.match(n).hasMatch())
+            rimuoviSeAbbandonato(dir.filePath(n), limite);
+    }
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes, bool secret)
 {
+    rimuoviTemporaneiScaduti(path);
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
+    // The lock tells the clean-up of other writers that this temporary is
+    // in use; it ends with the file or with this process.
+    if (out.handle() >= 0)
+        ::flock(out.handle(), LOCK_EX | LOCK_NB);
     // QSaveFile gives the new file the old one's permissions; a secret is
     // narrowed on the temporary file before any byte of it is written.
     if (secret && !out.setPermissions(ownerOnly)) {
@@ -319,6 +368,53 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool secret)
         return false;
     }
     return out.commit();
+}
+
+bool sezioneValida(const QString &section, ProfileEncoding enc, QString &sec)
+{
+    if (section.isNull())
+        return false;
+    sec = argument(section, enc);
+    return !sec.isEmpty() && !hasLineBreak(section) && !sec.contains(QLatin1Char(']'));
+}
+
+bool chiaveValida(const QString &key, ProfileEncoding enc, QString &k)
+{
+    if (key.isNull())
+        return false;
+    k = argument(key, enc);
+    return !k.isEmpty() && !hasLineBreak(key) && !k.contains(QLatin1Char('=')) && !k.startsWith(QLatin1Char('['))
+        && !k.startsWith(QLatin1Char(';'));
+}
+
+QString finoAlNul(const QString &value)
+{
+    QString v = value;
+    const qsizetype nul = v.indexOf(QChar(0));
+    if (nul >= 0)
+        v.truncate(nul);
+    return v;
+}
+
+// Loads the file, lets `cambia` change the document and saves it when it
+// changed. False when the file cannot be read or written.
+template <typename Cambia>
+bool modifica(const QString &file, bool secret, ProfileEncoding encoding, Cambia cambia)
+{
+    const QString path = locate(file);
+    if (path.isEmpty())
+        return false;
+    ProfileDocument doc(encoding);
+    const ProfileDocument::LoadResult loaded = doc.load(path);
+    if (loaded == ProfileDocument::LoadResult::Failed)
+        return false;
+    const bool existed = loaded == ProfileDocument::LoadResult::Loaded;
+    if (!cambia(doc)) {
+        if (existed && secret)
+            return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+    return writeFile(path, doc.bytes(), secret);
 }
 
 } // namespace
@@ -372,46 +468,45 @@ QStringList GetProfileKeys(const QString &section, const QString &file, ProfileE
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file, bool secret, ProfileEncoding encoding)
 {
-    if (section.isNull())
+    QString sec, k;
+    if (!sezioneValida(section, encoding, sec))
         return false;
-    const QString sec = argument(section, encoding);
-    if (sec.isEmpty() || hasLineBreak(section) || sec.contains(QLatin1Char(']')))
+    if (!key.isNull() && !chiaveValida(key, encoding, k))
         return false;
-    QString k;
-    if (!key.isNull()) {
-        k = argument(key, encoding);
-        if (k.isEmpty() || hasLineBreak(key) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
-            || k.startsWith(QLatin1Char(';')))
-            return false;
-    }
     if (!value.isNull() && hasLineBreak(value))
         return false;
+    return modifica(file, secret, encoding, [&](ProfileDocument &doc) {
+        if (key.isNull())
+            return doc.removeSection(sec);
+        if (value.isNull())
+            return doc.removeKey(sec, k);
+        return doc.setValue(sec, k, finoAlNul(value));
+    });
+}
 
-    const QString path = locate(file);
-    if (path.isEmpty())
+bool WritePrivateProfileStrings(const QString &section, const ProfileValues &values, const QString &file,
+                                bool secret, ProfileEncoding encoding)
+{
+    QString sec;
+    if (!sezioneValida(section, encoding, sec))
         return false;
-    ProfileDocument doc(encoding);
-    const ProfileDocument::LoadResult loaded = doc.load(path);
-    if (loaded == ProfileDocument::LoadResult::Failed)
-        return false;
-    const bool existed = loaded == ProfileDocument::LoadResult::Loaded;
-
-    bool changed;
-    if (key.isNull()) {
-        changed = doc.removeSection(sec);
-    } else if (value.isNull()) {
-        changed = doc.removeKey(sec, k);
-    } else {
-        QString v = value;
-        const qsizetype nul = v.indexOf(QChar(0));
-        if (nul >= 0)
-            v.truncate(nul);
-        changed = doc.setValue(sec, k, v);
+    struct Voce
+    {
+        QString chiave, valore;
+        bool elimina;
+    };
+    std::vector<Voce> voci;
+    voci.reserve(size_t(values.size()));
+    for (const auto &[key, value] : values) {
+        QString k;
+        if (!chiaveValida(key, encoding, k) || (!value.isNull() && hasLineBreak(value)))
+            return false;
+        voci.push_back({k, finoAlNul(value), value.isNull()});
     }
-    if (!changed) {
-        if (existed && secret)
-            return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        return true;
-    }
-    return writeFile(path, doc.bytes(), secret);
+    return modifica(file, secret, encoding, [&](ProfileDocument &doc) {
+        bool changed = false;
+        for (const Voce &v : voci)
+            changed = (v.elimina ? doc.removeKey(sec, v.chiave) : doc.setValue(sec, v.chiave, v.valore)) || changed;
+        return changed;
+    });
 }

@@ -13,17 +13,30 @@
 // line ends; files with LF-only lines read fine. The file keeps its
 // permissions; `secret` makes it readable by its owner only.
 //
+// A writer killed in the middle leaves its temporary file ("<name>.XXXXXX")
+// beside the settings file. Each rewrite removes those of the same file that
+// are stale: no process holds the lock that every writer of this program
+// keeps on its temporary, and older than kTemporaneoScadutoSecondi. The age
+// is what keeps a temporary safe in the moment between its creation and its
+// lock, and those of older programs, which take no lock: a rewrite lasts
+// milliseconds, so an hour is far beyond any live writer and beyond the usual
+// clock difference between a workstation and a file server.
+//
 // The file is found in its folder whatever the letter case of its name, and
 // created with the name as given when missing; '\' in a path counts as a
 // folder separator, as in the paths the program builds. The text of a file
 // is Windows-1252 unless a caller asks for UTF-8.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 enum class ProfileEncoding { Ansi, Utf8 };
+
+inline constexpr int kTemporaneoScadutoSecondi = 3600;
 
 // The value of `key` in `section` of `file`, at most bufferSize - 1
 // characters (a longer value is cut, as by a caller's fixed buffer). The
@@ -61,3 +74,12 @@ QStringList GetProfileKeys(const QString &section, const QString &file,
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file, bool secret = false,
                                ProfileEncoding encoding = ProfileEncoding::Ansi);
+
+// Several keys of one section in one rewrite, each as the call above would
+// write it (a null value deletes its key), in the order given. Either every
+// pair reaches the file or none does: a refused pair or a failed write leaves
+// the file as it was. For values that must agree with each other, which a
+// crash between two single writes would leave half updated.
+using ProfileValues = QList<std::pair<QString, QString>>;
+bool WritePrivateProfileStrings(const QString &section, const ProfileValues &values, const QString &file,
+                                bool secret = false, ProfileEncoding encoding = ProfileEncoding::Ansi);

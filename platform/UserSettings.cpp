@@ -126,6 +126,22 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
     WritePrivateProfileString(sec, key, needsQuotes(v) ? quote(v) : v, UserSettingsFile(), true, kEncoding);
 }
 
+void SaveSettings(const QString &appName, const QString &section, const QList<std::pair<QString, QString>> &values)
+{
+    const QString sec = fileSection(appName, section);
+    if (sec.isEmpty() || !ensureFolder())
+        return;
+    ProfileValues righe;
+    righe.reserve(values.size());
+    for (const auto &[key, value] : values) {
+        if (key.trimmed().isEmpty())
+            return;
+        const QString v = value.isNull() ? QString(QLatin1String("")) : value;
+        righe.append({key, needsQuotes(v) ? quote(v) : v});
+    }
+    WritePrivateProfileStrings(sec, righe, UserSettingsFile(), true, kEncoding);
+}
+
 void DeleteSetting(const QString &appName, const QString &section, const QString &key)
 {
     const QString sec = fileSection(appName, section);

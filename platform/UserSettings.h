@@ -20,7 +20,9 @@
 // '=' in a key): a save under another name is ignored.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 // The value, or `def` when the application, section or key has none.
 // An empty stored value is returned as empty, not as the default.
@@ -28,6 +30,12 @@ QString GetSetting(const QString &appName, const QString &section, const QString
                    const QString &def = QString());
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
+
+// Several keys of one section in one rewrite of the file: all of them are
+// saved or, when one has a name the file cannot hold or the write fails,
+// none. For values that must never be seen half updated.
+void SaveSettings(const QString &appName, const QString &section,
+                  const QList<std::pair<QString, QString>> &values);
 
 // Deletes one key, or with a null key the whole section.
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());

@@ -1,6 +1,7 @@
 // Table locks: the lease and its renewal, partial lists given back before
 // every pause, cancelling, failed statements never counting as a lock, and
-// two real processes contending for the same tables.
+// two real processes contending for the same tables, from two computers or
+// from one.
 #include "data/modLocks.h"
 
 #include "controls/button/vkMultiButton.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -307,22 +309,24 @@ protected:
         Locks::TearDown();
     }
 
-    void avvia(const QStringList &args)
+    void avvia(const QStringList &args) { avviaProgramma(peer, QStringList{QStringLiteral("--computer"), kAltro} + args); }
+    // A peer on this same computer, under its real name.
+    void avviaProgramma(QProcess &p, const QStringList &args)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        peer.setProcessEnvironment(env);
-        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer.start(QStringLiteral(QUINDARO_LOCKPEER),
-                   QStringList{QStringLiteral("--db"), db.path(), QStringLiteral("--computer"), kAltro} + args);
-        ASSERT_TRUE(peer.waitForStarted(5000));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(QUINDARO_LOCKPEER), QStringList{QStringLiteral("--db"), db.path()} + args);
+        ASSERT_TRUE(p.waitForStarted(5000));
     }
     bool finito(int ms = 10000)
     {
         return peer.state() == QProcess::NotRunning || peer.waitForFinished(ms);
     }
     // Waits for the peer's next line starting with `cosa`; answers its time.
-    qint64 attendi(const QByteArray &cosa, int ms = 10000)
+    qint64 attendi(const QByteArray &cosa, int ms = 10000) { return attendi(peer, cosa, ms); }
+    qint64 attendi(QProcess &peer, const QByteArray &cosa, int ms = 10000)
     {
         QElapsedTimer t;
         t.start();
@@ -430,6 +434,60 @@ TEST_F(LocksTraProcessi, NeverBothHoldTheSameTable)
     std::sort(tenute.begin(), tenute.end());
     for (size_t i = 1; i < tenute.size(); ++i)
         EXPECT_GE(tenute[i].first, tenute[i - 1].second) << "held by both at " << tenute[i].first;
+}
+
+QString questoComputer() { return QSysInfo::machineHostName().toUpper(); }
+
+QString nomeDi(const QProcess &p) { return questoComputer() + QLatin1Char(':') + QString::number(p.processId()); }
+
+TEST_F(LocksTraProcessi, TwoProgramsOfOneComputerExcludeEachOther)
+{
+    // Both under the computer's real name, as two users or a second start.
+    SetLockComputerName(QString());
+    EXPECT_EQ(NomeComputer(), questoComputer() + QLatin1Char(':') + QString::number(QCoreApplication::applicationPid()));
+    EXPECT_LE(NomeComputer().size(), kLunghezzaComputer);
+    avviaProgramma(peer, {QStringLiteral("--tables"), QStringLiteral("ARTICOLI"), QStringLiteral("--hold"),
+                          QStringLiteral("20000")});
+    attendi("LOCKED");
+    EXPECT_EQ(righe(nomeDi(peer), QStringLiteral("ARTICOLI")), 1);
+
+    EXPECT_TRUE(IsLocked(ctx, ctx.Conn, QStringLiteral("ARTICOLI")));
+    EXPECT_FALSE(AcquisisciLock(ctx, ctx.Conn, QStringLiteral("ARTICOLI")));
+    EXPECT_EQ(righe(NomeComputer()), 0);
+    // Another table is free, and the peer's release leaves ours alone.
+    EXPECT_TRUE(AcquisisciLock(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
+    EXPECT_TRUE(IsLocked(ctx, ctx.Conn, QStringLiteral("ARTICOLI")));
+    EXPECT_EQ(righe(NomeComputer(), QStringLiteral("CLIENTI")), 1);
+    RilasciaLocks(ctx, ctx.Conn);
+}
+
+TEST_F(LocksTraProcessi, ShutdownTakesThisProgramsRowsAndThoseOfStoppedProgramsOfThisComputer)
+{
+    SetLockComputerName(QString());
+    // A program of this computer that ended holding MAGAZZINO, one that
+    // runs and holds TESDOC, an older program of this computer (the plain
+    // name) and another computer.
+    QProcess fermo;
+    avviaProgramma(fermo, {QStringLiteral("--tables"), QStringLiteral("MAGAZZINO"), QStringLiteral("--abandon")});
+    attendi(fermo, "LOCKED");
+    ASSERT_TRUE(fermo.waitForFinished(10000));
+    const QString nomeFermo = nomeDi(fermo);
+    avviaProgramma(peer, {QStringLiteral("--tables"), QStringLiteral("TESDOC"), QStringLiteral("--hold"),
+                          QStringLiteral("20000")});
+    attendi("LOCKED");
+    const QDateTime adesso = QDateTime::currentDateTime();
+    rigaAltrui(questoComputer(), QStringLiteral("LUIGI"), QStringLiteral("INVENTARIO"), adesso);
+    rigaAltrui(kAltro, QStringLiteral("LUIGI"), QStringLiteral("CAUSALI"), adesso);
+    ASSERT_TRUE(LockTables(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
+    // The older program's row is another program's: it holds its table.
+    EXPECT_TRUE(IsLocked(ctx, ctx.Conn, QStringLiteral("INVENTARIO")));
+
+    EXPECT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
+    EXPECT_EQ(righe(NomeComputer()), 0);
+    EXPECT_EQ(righe(nomeFermo), 0);
+    EXPECT_EQ(righe(nomeDi(peer), QStringLiteral("TESDOC")), 1);
+    EXPECT_EQ(righe(questoComputer(), QStringLiteral("INVENTARIO")), 1);
+    EXPECT_EQ(righe(kAltro, QStringLiteral("CAUSALI")), 1);
 }
 
 } // namespace

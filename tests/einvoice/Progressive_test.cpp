@@ -1,16 +1,20 @@
 // The file progressive of the electronic invoices: the base-36 counter, the
-// first file, the lock another workstation holds, names already taken and a
-// settings file that cannot be written.
+// first file, the lock another workstation holds, names already taken, a
+// settings file that cannot be written, and another writer frozen or killed
+// in the middle of its work.
 #include "data/AppError.h"
 #include "einvoice/vkpFatturaElettronica.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
+#include "support/PeerProcess.h"
 #include "support/TestEnv.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -88,6 +92,15 @@ TEST(NextProgressivo, Base36WithCarryAndWrap)
         EXPECT_EQ(NextProgressivo(QString::fromLatin1(c.in)), QLatin1String(c.out)) << c.in;
     // A damaged counter hands out nothing.
     for (const char *bad : {"E00-1", "E 001", "E00\xC3\xA8"}) {
+        EXPECT_THROW(NextProgressivo(QString::fromUtf8(bad)), AppError) << bad;
+    }
+}
+
+TEST(NextProgressivo, CharactersAreCheckedBeforeUpperCasing)
+{
+    // Each of these upper-cases to plain capitals ("SS", "FF", "I", "S"):
+    // the counter is damaged all the same.
+    for (const char *bad : {"\xC3\x9F", "E00\xC3\x9F", "E\xEF\xAC\x80", "E000\xC4\xB1", "E000\xC5\xBF"}) {
         EXPECT_THROW(NextProgressivo(QString::fromUtf8(bad)), AppError) << bad;
     }
 }
@@ -223,4 +236,144 @@ TEST_F(ProgressiveTest, SettingsThatCannotBeWrittenOrADamagedCounterStopTheRun)
     EXPECT_EQ(readIni("NUMLOCKED"), QStringLiteral("N"));
     EXPECT_EQ(readIni("LASTNUMERATORE"), QStringLiteral("E00-1"));
     EXPECT_EQ(files(), QStringList());
+}
+
+namespace {
+
+QString questoComputer() { return QSysInfo::machineHostName().toUpper(); }
+
+// Sets the last change of a file `secondi` before the clock's time.
+void invecchia(const QString &path, const QDateTime &adesso, int secondi)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(f.setFileTime(adesso.addSecs(-secondi), QFileDevice::FileModificationTime));
+}
+
+void creaFile(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml");
+}
+
+// Another program of this computer writing invoices into the same folder.
+class ProgressiveTraProgrammi : public ProgressiveTest
+{
+protected:
+    void avvia() { ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_FEPEER), {TestEnv::dataFolder()})); }
+    QStringList temporanei() const
+    {
+        QStringList l = QDir(folder()).entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden);
+        l.sort();
+        return l;
+    }
+    PeerProcess altro;
+};
+
+} // namespace
+
+TEST_F(ProgressiveTraProgrammi, AProgressiveLeftTakenByAKilledWriterIsTakenOverAtOnce)
+{
+    avvia();
+    // Killed while it holds the progressive: its "Y" stays in the file.
+    ASSERT_TRUE(altro.congelaQuando([] { return readIni("NUMLOCKED") == QLatin1String("Y"); }));
+    EXPECT_EQ(readIni("NUMLOCKEDBY"), questoComputer() + QLatin1Char(':') + QString::number(altro.pid()));
+    altro.uccidi();
+    ASSERT_EQ(readIni("NUMLOCKED"), QStringLiteral("Y"));
+    const QString ultimo = GetPrivateProfileString(QStringLiteral("FATTURAELETTRONICA"), QStringLiteral("LASTNUMERATORE"),
+                                                   QStringLiteral("E0000"), iniPath());
+
+    // The next issue neither waits nor is refused, and numbers on.
+    ASSERT_TRUE(createValid());
+    EXPECT_EQ(clock.waitedMs(), 0);
+    EXPECT_EQ(fe.LastXMLFileName(), QStringLiteral("IT01234567890_") + NextProgressivo(ultimo));
+    EXPECT_EQ(readIni("LASTNUMERATORE"), NextProgressivo(ultimo));
+    EXPECT_EQ(readIni("NUMLOCKED"), QStringLiteral("N"));
+    EXPECT_EQ(readIni("NUMLOCKEDBY"), QStringLiteral("<none>"));
+}
+
+TEST_F(ProgressiveTest, AMarkedLockIsTakenOverOnlyWhenItsRunIsGone)
+{
+    struct Caso
+    {
+        QString marca;
+        bool presoSubito;
+    };
+    const QString io = QString::number(QCoreApplication::applicationPid());
+    const Caso casi[] = {
+        {questoComputer() + QStringLiteral(":1"), false},     // a process of this computer that runs
+        {QStringLiteral("ALTRACASSA:4242"), true},            // another computer's run lost the lock file
+        {questoComputer() + QLatin1Char(':') + io, true},     // this process's own leftover
+        {QStringLiteral("rovinato"), false},                  // no mark this program writes
+    };
+    int numero = 0;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.marca.toStdString());
+        writeIni("NUMLOCKED", "Y");
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("FATTURAELETTRONICA"), QStringLiteral("NUMLOCKEDBY"),
+                                              c.marca, iniPath()));
+        const qint64 prima = clock.waitedMs();
+        EXPECT_EQ(fe.CreateXML(), c.presoSubito);
+        if (c.presoSubito) {
+            ++numero;
+            EXPECT_EQ(clock.waitedMs(), prima);
+            EXPECT_EQ(readIni("LASTNUMERATORE"), QStringLiteral("E000%1").arg(numero));
+            EXPECT_EQ(readIni("NUMLOCKED"), QStringLiteral("N"));
+            EXPECT_EQ(readIni("NUMLOCKEDBY"), QStringLiteral("<none>"));
+        } else {
+            EXPECT_GE(clock.waitedMs() - prima, kAttesaLockMs);
+            EXPECT_EQ(readIni("NUMLOCKED"), QStringLiteral("Y"));
+            EXPECT_EQ(readIni("NUMLOCKEDBY"), c.marca);
+        }
+    }
+}
+
+TEST_F(ProgressiveTraProgrammi, TemporariesOfKilledWritersGoAtTheNextWriteThoseInUseStay)
+{
+    avvia();
+    // Frozen with its temporary half way to the invoice: a running writer.
+    ASSERT_TRUE(altro.congelaQuando([this] { return !temporanei().isEmpty(); }));
+    const QStringList suoi = temporanei();
+    ASSERT_EQ(suoi.size(), 1);
+    const QString suo = suoi.front();
+    EXPECT_TRUE(suo.contains(QLatin1Char('.') + questoComputer() + QLatin1Char('-') + QString::number(altro.pid())
+                             + QLatin1Char('-')))
+        << suo.toStdString();
+    // However old, a temporary of a process that runs stays.
+    invecchia(folder() + suo, clock.now(), 7 * 24 * 3600);
+
+    // Leftovers of writers that carry no owner (older programs) or belong
+    // to another computer: recent ones may still be written, old ones not.
+    struct Avanzo
+    {
+        const char *nome;
+        int eta;       // seconds
+        bool resta;
+    };
+    const Avanzo avanzi[] = {
+        {".IT01234567890_E0100.k3j2h1.tmp", 60, true},
+        {".IT01234567890_E0101.k3j2h2.tmp", 2 * 3600, false},
+        {".IT01234567890_E0102.ALTRA-CASSA-77-abc1.tmp", 60, true},
+        {".IT01234567890_E0103.ALTRA-CASSA-77-abc2.tmp", 2 * 3600, false},
+        {".appunti.tmp", 2 * 3600, true},                          // none of the writer's
+    };
+    QStringList attesi{suo};
+    for (const Avanzo &a : avanzi) {
+        creaFile(folder() + QLatin1String(a.nome));
+        invecchia(folder() + QLatin1String(a.nome), clock.now(), a.eta);
+        if (a.resta)
+            attesi << QLatin1String(a.nome);
+    }
+    attesi.sort();
+
+    ASSERT_TRUE(createValid());
+    EXPECT_EQ(temporanei().join(QLatin1Char(' ')), attesi.join(QLatin1Char(' ')));
+
+    // Killed there: its temporary goes at the next write, whatever its age.
+    altro.uccidi();
+    invecchia(folder() + suo, clock.now(), 0);
+    attesi.removeOne(suo);
+    ASSERT_TRUE(createValid());
+    EXPECT_EQ(temporanei().join(QLatin1Char(' ')), attesi.join(QLatin1Char(' ')));
 }

@@ -9,6 +9,7 @@
 #include "fiscal/modFiskora.h"
 #include "platform/Clock.h"
 #include "platform/UserSettings.h"
+#include "support/PeerProcess.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -606,3 +608,40 @@ TEST_F(DemoTest, AttraversoLaFacciata)
 }
 
 } // namespace
+
+// Another program issuing receipts of 10,00 on department 1, paid in cash:
+// every state of the store it leaves, looked at with the program frozen
+// right after each rewrite as a crash there would leave it, and once with
+// the program killed, has totals that agree with each other and with the
+// receipt number.
+TEST(DemoTraProgrammi, OgniRiscritturaLasciaTotaliConcordi)
+{
+    const QString store = UserSettingsFile();
+    const auto inode = [&store]() -> ino_t {
+        struct stat st {};
+        return ::stat(QFile::encodeName(store).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto concordi = [](int &scontrini) {
+        const Currency reparto = ContatoriDemo::LeggiImporto(QStringLiteral("REPARTO1"));
+        const Currency contante = ContatoriDemo::LeggiImporto(QStringLiteral("CONTANTE"));
+        scontrini = int(ContatoriDemo::LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0));
+        const Currency atteso = Currency::fromDouble(10.0 * scontrini);
+        EXPECT_EQ(reparto, atteso) << "REPARTO1 " << reparto.format(2, false).toStdString() << " dopo " << scontrini;
+        EXPECT_EQ(contante, atteso) << "CONTANTE " << contante.format(2, false).toStdString() << " dopo " << scontrini;
+    };
+
+    PeerProcess altro;
+    ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_DEMOPEER), {TestEnv::programFolder()}));
+    ino_t visto = 0;
+    int scontrini = 0;
+    for (int stato = 0; stato < 30 && !::testing::Test::HasFailure(); ++stato) {
+        ASSERT_TRUE(altro.congelaQuando([&] { return inode() != visto && inode() != 0; }));
+        visto = inode();
+        concordi(scontrini);
+        altro.riprendi();
+    }
+    ASSERT_TRUE(altro.congelaQuando([&] { return inode() != visto && inode() != 0; }));
+    altro.uccidi();
+    concordi(scontrini);
+    EXPECT_GT(scontrini, 1);
+}

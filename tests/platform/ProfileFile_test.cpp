@@ -2,8 +2,10 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/Ansi.h"
+#include "support/PeerProcess.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -294,6 +296,86 @@ TEST(ProfileFile, RewriteKeepsPermissionsAndSecretsAreOwnerOnly)
     const QString fresh = dataPath(QStringLiteral("nuovo.ini"));
     ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("PWD"), QStringLiteral("x"), fresh, true));
     EXPECT_EQ(mode(fresh), 0600);
+}
+
+TEST(ProfileFile, SeveralKeysInOneRewriteOrNone)
+{
+    const QString file = dataPath(QStringLiteral("Quindaro.ini"));
+    const QByteArray original = "[FATTURAELETTRONICA]\r\nNUMLOCKED=N\r\nNUMLOCKEDBY=CASSA1:12\r\n; nota\r\n[ALTRO]\r\nK=1\r\n";
+    writeBytes(file, original);
+    struct stat prima {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &prima), 0);
+
+    // Changed, deleted and added in one go, in one new file.
+    ASSERT_TRUE(WritePrivateProfileStrings(QStringLiteral("fatturaelettronica"),
+                                           {{QStringLiteral("numlocked"), QStringLiteral("Y")},
+                                            {QStringLiteral("NUMLOCKEDBY"), QString()},
+                                            {QStringLiteral("LASTNUMERATORE"), QStringLiteral("E0001")}},
+                                           file));
+    const QByteArray scritto =
+        "[FATTURAELETTRONICA]\r\nnumlocked=Y\r\nLASTNUMERATORE=E0001\r\n; nota\r\n[ALTRO]\r\nK=1\r\n";
+    EXPECT_EQ(readBytes(file), scritto);
+    struct stat dopo {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &dopo), 0);
+    EXPECT_NE(dopo.st_ino, prima.st_ino);
+
+    // One pair the file cannot hold, and none of them is written.
+    const ProfileValues rifiutati[] = {
+        {{QStringLiteral("NUMLOCKED"), QStringLiteral("N")}, {QStringLiteral("A=B"), QStringLiteral("1")}},
+        {{QStringLiteral("NUMLOCKED"), QStringLiteral("N")}, {QStringLiteral("K"), QStringLiteral("1\r\n[X]")}},
+        {{QStringLiteral("NUMLOCKED"), QStringLiteral("N")}, {QStringLiteral("  "), QStringLiteral("1")}},
+        {{QStringLiteral("NUMLOCKED"), QStringLiteral("N")}, {QString(), QStringLiteral("1")}},
+    };
+    for (const ProfileValues &r : rifiutati) {
+        EXPECT_FALSE(WritePrivateProfileStrings(QStringLiteral("FATTURAELETTRONICA"), r, file));
+        EXPECT_EQ(readBytes(file), scritto);
+    }
+    // A secret narrows the file as a single write does.
+    ASSERT_TRUE(WritePrivateProfileStrings(QStringLiteral("MAIL"), {{QStringLiteral("PWD"), QStringLiteral("x")}}, file,
+                                           true));
+    EXPECT_EQ(mode(file), 0600);
+}
+
+TEST(ProfileFile, ARewriteRemovesTheAbandonedTemporariesOfItsFileOnly)
+{
+    const QString file = dataPath(QStringLiteral("Quindaro.ini"));
+    writeBytes(file, "[A]\r\nK=1\r\n");
+    const QDateTime adesso = QDateTime::currentDateTime();
+    const auto lascia = [&](const char *nome, int eta) {
+        const QString path = dataPath(QLatin1String(nome));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[A]\r\nK=");
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(adesso.addSecs(-eta), QFileDevice::FileModificationTime));
+    };
+    constexpr int kVecchio = 2 * kTemporaneoScadutoSecondi, kRecente = 60;
+    lascia("Quindaro.ini.Ab12Cd", kVecchio);    // a writer killed long ago
+    lascia("Quindaro.ini.Ef34Gh", kRecente);    // may be between its creation and its lock
+    lascia("Quindaro.ini.Ij56Kl", kVecchio);    // held by a writer that runs
+    lascia("Quindaro.ini.bak", kVecchio);       // not a temporary
+    lascia("Altro.ini.Mn78Op", kVecchio);       // another file's
+    // The writer: a process holding the lock on its temporary itself, so
+    // that killing it ends the lock.
+    PeerProcess scrittore;
+    ASSERT_TRUE(scrittore.start(QStringLiteral("bash"),
+                                {QStringLiteral("-c"), QStringLiteral("exec 9<>\"$0\" && flock -x 9 && echo pronto && exec sleep 60"),
+                                 dataPath(QStringLiteral("Quindaro.ini.Ij56Kl"))}));
+    ASSERT_TRUE(scrittore.process().waitForReadyRead(10000));
+
+    const auto rimasti = [] {
+        QStringList l = QDir(TestEnv::dataFolder()).entryList(QDir::Files | QDir::Hidden);
+        l.sort();
+        return l.join(QLatin1Char(' ')).toStdString();
+    };
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("2"), file));
+    EXPECT_EQ(rimasti(), "Altro.ini.Mn78Op Quindaro.ini Quindaro.ini.Ef34Gh Quindaro.ini.Ij56Kl Quindaro.ini.bak");
+
+    // Its writer killed, the held one goes at the next rewrite.
+    scrittore.uccidi();
+    ASSERT_TRUE(WritePrivateProfileStrings(QStringLiteral("A"), {{QStringLiteral("K"), QStringLiteral("3")}}, file));
+    EXPECT_EQ(rimasti(), "Altro.ini.Mn78Op Quindaro.ini Quindaro.ini.Ef34Gh Quindaro.ini.bak");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("A"), QStringLiteral("K"), QString(), file), QStringLiteral("3"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The other workstation of the lock tests. Takes the locks of --tables with
+// The other workstation of the lock tests (without --computer, a second
+// program of this same computer). Takes the locks of --tables with
 // LockTables, reports each step on standard output with the time in
 // milliseconds, and then either holds them for --hold ms (renewing their
 // lease meanwhile) and releases them, or, with --abandon, ends without
