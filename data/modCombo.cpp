@@ -27,45 +27,105 @@ void nessunaScelta(QComboBox *box)
 // What kind of list-of-used-values a fill is.
 enum class Predefinito { Nessuno, SoloTesto, AggiuntoSeManca };
 
-// Shared body of the six list fillers. `idColumn` >= 0 keeps that column as
-// the entry's id, `textColumn` is the shown text.
-void riempiLista(AppContext &ctx, QComboBox *box, const QString &sql, int textColumn, int idColumn,
-                 Predefinito predefinito, const QString &valorePredefinito, const char *procedura)
+// What a list filler shows: the entries' texts and, for lists of rows, ids.
+struct Voci
+{
+    QStringList testi;
+    QList<qint32> ids;
+};
+
+// Shared end of the list fillers: the entries replace the box's, then the
+// default is shown as its kind of list wants.
+void mostraVoci(QComboBox *box, const Voci &voci, bool conId, Predefinito predefinito,
+                const QString &valorePredefinito)
+{
+    ComboInternals::Svuota(box);
+    const QString predefinitoCmp = TrimBlanks(valorePredefinito).toUpper();
+    bool trovato = false;
+    {
+        const QSignalBlocker quiet(box);
+        for (int i = 0; i < voci.testi.size(); ++i) {
+            const QString &text = voci.testi.at(i);
+            if (conId)
+                box->addItem(text, QVariant(voci.ids.at(i)));
+            else
+                box->addItem(text);
+            if (text.toUpper() == predefinitoCmp)
+                trovato = true;
+        }
+        if (predefinito == Predefinito::AggiuntoSeManca && !trovato)
+            box->addItem(valorePredefinito);
+    }
+    nessunaScelta(box);
+    if (predefinito != Predefinito::Nessuno)
+        ComboInternals::ImpostaTesto(box, valorePredefinito);
+    else if (box->lineEdit())
+        box->lineEdit()->deselect();
+}
+
+template <typename F>
+void conErrori(const char *procedura, F body)
 {
     try {
-        Recordset rs;
-        if (!ApriRecordset(ctx, rs, sql))
-            return;
-        ComboInternals::Svuota(box);
-        const QString predefinitoCmp = TrimBlanks(valorePredefinito).toUpper();
-        bool trovato = false;
-        {
-            const QSignalBlocker quiet(box);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const QString text = TrimBlanks(NullStr(rs.Value(textColumn)));
-                if (text.isEmpty())
-                    continue;
-                if (idColumn >= 0)
-                    box->addItem(text, QVariant(qint32(NullVal(rs.Value(idColumn)).toLongLong())));
-                else
-                    box->addItem(text);
-                if (text.toUpper() == predefinitoCmp)
-                    trovato = true;
-            }
-            rs.close();
-            if (predefinito == Predefinito::AggiuntoSeManca && !trovato)
-                box->addItem(valorePredefinito);
-        }
-        nessunaScelta(box);
-        if (predefinito != Predefinito::Nessuno)
-            ComboInternals::ImpostaTesto(box, valorePredefinito);
-        else if (box->lineEdit())
-            box->lineEdit()->deselect();
+        body();
     } catch (const AppError &e) {
         ShowError(e, luogo(procedura));
     } catch (const std::exception &e) {
         ShowError(AppErrorNumber::kDatabase, QString::fromLocal8Bit(e.what()), luogo(procedura));
     }
+}
+
+// Shared body of the list fillers over a query. `idColumn` >= 0 keeps that
+// column as the entry's id, `textColumn` is the shown text.
+void riempiLista(AppContext &ctx, QComboBox *box, const QString &sql, int textColumn, int idColumn,
+                 Predefinito predefinito, const QString &valorePredefinito, const char *procedura)
+{
+    conErrori(procedura, [&] {
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, sql))
+            return;
+        Voci voci;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString text = TrimBlanks(NullStr(rs.Value(textColumn)));
+            if (text.isEmpty())
+                continue;
+            voci.testi << text;
+            if (idColumn >= 0)
+                voci.ids << qint32(NullVal(rs.Value(idColumn)).toLongLong());
+        }
+        rs.close();
+        mostraVoci(box, voci, idColumn >= 0, predefinito, valorePredefinito);
+    });
+}
+
+// The lists of texts used before: the distinct values of one indexed column
+// of TESDOC, in the column's order, as "SELECT DISTINCT ... ORDER BY" gives
+// them (one entry for values equal but for letter case, the first stored).
+// Instead of reading every document, each value is one step along the
+// column's index: the next value above the last one found.
+void riempiUsati(AppContext &ctx, QComboBox *box, const char *colonna, Predefinito predefinito,
+                 const QString &valorePredefinito, const char *procedura)
+{
+    conErrori(procedura, [&] {
+        const QString col = QLatin1String(colonna);
+        const QString primo = QStringLiteral("SELECT %1 FROM TESDOC WHERE %1 IS NOT NULL ORDER BY %1 LIMIT 1").arg(col);
+        const QString prossimo = QStringLiteral("SELECT %1 FROM TESDOC WHERE %1 > ? ORDER BY %1 LIMIT 1").arg(col);
+        Voci voci;
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, primo))
+            return;
+        while (!rs.Eof()) {
+            const QVariant valore = rs.Value(0);
+            rs.close();
+            const QString text = TrimBlanks(NullStr(valore));
+            if (!text.isEmpty())
+                voci.testi << text;
+            if (!ApriRecordset(ctx, rs, prossimo, {valore}))
+                return;
+        }
+        rs.close();
+        mostraVoci(box, voci, false, predefinito, valorePredefinito);
+    });
 }
 
 // Appends entries in one go: the list can hold tens of thousands of names,
@@ -133,17 +193,20 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
         filter += condizioneIndice(text, params);
     }
     ComboInternals::Svuota(box);
+    // Only what the list shows is read (the name and the id), which the
+    // index on the names holds by itself.
+    enum { kId, kRagSoc };
     Recordset rs;
     if (!ApriRecordset(ctx, rs,
-                       QStringLiteral("SELECT CLI_ID,CLI_RAGSOC,CLI_RAGSOC2 FROM CLIENTI") + filter
+                       QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI") + filter
                            + QStringLiteral(" ORDER BY CLI_RAGSOC,CLI_RAGSOC2"),
                        params))
         return;
     QStringList texts;
     QList<qint32> ids;
     for (; !rs.Eof(); rs.MoveNext()) {
-        texts << TrimBlanks(rs.Str(QStringLiteral("CLI_RAGSOC")));
-        ids << qint32(rs.Long(QStringLiteral("CLI_ID")));
+        texts << TrimBlanks(NullStr(rs.Value(kRagSoc)));
+        ids << qint32(NullVal(rs.Value(kId)).toLongLong());
     }
     rs.close();
     aggiungiVoci(box, texts, ids);
@@ -190,20 +253,17 @@ void ImpostaTesto(QComboBox *box, const QString &text)
 
 void FillAspetto(AppContext &ctx, QComboBox *box)
 {
-    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_ASPETTO FROM TESDOC ORDER BY TD_ASPETTO"), 0, -1,
-                Predefinito::SoloTesto, ctx.DefaultAspetto, "FillAspetto");
+    riempiUsati(ctx, box, "TD_ASPETTO", Predefinito::SoloTesto, ctx.DefaultAspetto, "FillAspetto");
 }
 
 void FillPagamenti(AppContext &ctx, QComboBox *box)
 {
-    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_PAGAMENTO FROM TESDOC ORDER BY TD_PAGAMENTO"), 0, -1,
-                Predefinito::AggiuntoSeManca, ctx.DefaultPagamento, "FillPagamenti");
+    riempiUsati(ctx, box, "TD_PAGAMENTO", Predefinito::AggiuntoSeManca, ctx.DefaultPagamento, "FillPagamenti");
 }
 
 void FillTrasporti(AppContext &ctx, QComboBox *box)
 {
-    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_TRASPORTO FROM TESDOC ORDER BY TD_TRASPORTO"), 0, -1,
-                Predefinito::AggiuntoSeManca, ctx.DefaultTrasporto, "FillTrasporti");
+    riempiUsati(ctx, box, "TD_TRASPORTO", Predefinito::AggiuntoSeManca, ctx.DefaultTrasporto, "FillTrasporti");
 }
 
 void FillUDM(AppContext &ctx, QComboBox *box)
