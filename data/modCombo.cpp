@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <exception>
 
 namespace {
@@ -128,25 +128,107 @@ void riempiUsati(AppContext &ctx, QComboBox *box, const char *colonna, Predefini
     });
 }
 
-// Appends entries in one go: the list can hold tens of thousands of names,
-// and one insertion per name costs more than the query.
-void aggiungiVoci(QComboBox *box, const QStringList &texts, const QList<qint32> &ids)
+// The model of a name box: tens of thousands of names with their ids, held
+// as two plain arrays and put in with one insertion. It answers what the box
+// asks of an item (text, id) and takes the items a window adds or removes
+// one by one, so the box behaves as with its own model.
+class ListaNomi : public QAbstractListModel
 {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_testi.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_testi.size()))
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_testi[size_t(index.row())];
+        case Qt::UserRole:
+            return m_dati[size_t(index.row())];
+        default:
+            return QVariant();
+        }
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (!index.isValid() || index.row() >= int(m_testi.size()))
+            return false;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_testi[size_t(index.row())] = value.toString();
+        else if (role == Qt::UserRole)
+            m_dati[size_t(index.row())] = value;
+        else
+            return false;
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (parent.isValid() || row < 0 || row > int(m_testi.size()) || count <= 0)
+            return false;
+        beginInsertRows(QModelIndex(), row, row + count - 1);
+        m_testi.insert(m_testi.begin() + row, size_t(count), QString());
+        m_dati.insert(m_dati.begin() + row, size_t(count), QVariant());
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_testi.size()))
+            return false;
+        beginRemoveRows(QModelIndex(), row, row + count - 1);
+        m_testi.erase(m_testi.begin() + row, m_testi.begin() + row + count);
+        m_dati.erase(m_dati.begin() + row, m_dati.begin() + row + count);
+        endRemoveRows();
+        return true;
+    }
+
+    // Appends every name at once: one insertion the box and its list hear of.
+    void aggiungi(std::vector<QString> testi, const std::vector<qint32> &ids)
+    {
+        if (testi.empty())
+            return;
+        const int primo = int(m_testi.size());
+        beginInsertRows(QModelIndex(), primo, primo + int(testi.size()) - 1);
+        if (m_testi.empty())
+            m_testi = std::move(testi);
+        else
+            m_testi.insert(m_testi.end(), std::make_move_iterator(testi.begin()), std::make_move_iterator(testi.end()));
+        m_dati.reserve(m_testi.size());
+        for (qint32 id : ids)
+            m_dati.emplace_back(id);
+        endInsertRows();
+    }
+
+private:
+    std::vector<QString> m_testi;
+    std::vector<QVariant> m_dati;
+};
+
+// The box's name model, put in place of its own at the first fill.
+ListaNomi *modelloNomi(QComboBox *box)
+{
+    if (auto *m = dynamic_cast<ListaNomi *>(box->model()))
+        return m;
     const QSignalBlocker quiet(box);
-    auto *model = qobject_cast<QStandardItemModel *>(box->model());
-    if (!model) {
-        for (int i = 0; i < texts.size(); ++i)
-            box->addItem(texts.at(i), QVariant(ids.at(i)));
-        return;
-    }
-    QList<QStandardItem *> items;
-    items.reserve(texts.size());
-    for (int i = 0; i < texts.size(); ++i) {
-        auto *item = new QStandardItem(texts.at(i));
-        item->setData(QVariant(ids.at(i)), Qt::UserRole);
-        items << item;
-    }
-    model->invisibleRootItem()->appendRows(items);
+    auto *m = new ListaNomi(box);
+    box->setModel(m);
+    return m;
 }
 
 // A condition implied by "the joined name begins with `text`" that the index
@@ -192,6 +274,7 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
         params << QVariant(text + QLatin1Char('%'));
         filter += condizioneIndice(text, params);
     }
+    ListaNomi *modello = modelloNomi(box);
     ComboInternals::Svuota(box);
     // Only what the list shows is read (the name and the id), which the
     // index on the names holds by itself.
@@ -202,14 +285,17 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
                            + QStringLiteral(" ORDER BY CLI_RAGSOC,CLI_RAGSOC2"),
                        params))
         return;
-    QStringList texts;
-    QList<qint32> ids;
+    std::vector<QString> texts;
+    std::vector<qint32> ids;
     for (; !rs.Eof(); rs.MoveNext()) {
-        texts << TrimBlanks(NullStr(rs.Value(kRagSoc)));
-        ids << qint32(NullVal(rs.Value(kId)).toLongLong());
+        texts.push_back(TrimBlanks(NullStr(rs.Value(kRagSoc))));
+        ids.push_back(qint32(NullVal(rs.Value(kId)).toLongLong()));
     }
     rs.close();
-    aggiungiVoci(box, texts, ids);
+    {
+        const QSignalBlocker quiet(box);
+        modello->aggiungi(std::move(texts), ids);
+    }
     nessunaScelta(box);
 }
 
