@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QAbstractListModel>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -26,6 +27,18 @@ void nessunaScelta(QComboBox *box)
 
 // What kind of list-of-used-values a fill is.
 enum class Predefinito { Nessuno, SoloTesto, AggiuntoSeManca };
+
+// A text as a case-blind column compares it: its UTF-8 bytes with the ASCII
+// letters in lower case, so that the byte order of the keys is the column's
+// order.
+QByteArray chiaveNocase(const QString &text)
+{
+    QByteArray b = text.toUtf8();
+    for (char &c : b)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return b;
+}
 
 // What a list filler shows: the entries' texts and, for lists of rows, ids.
 struct Voci
@@ -354,12 +367,42 @@ void FillTrasporti(AppContext &ctx, QComboBox *box)
 
 void FillUDM(AppContext &ctx, QComboBox *box)
 {
-    // The trimmed unit keeps the column's case-blind comparison, so "kg" and
-    // "KG " are one unit as in the column itself.
-    riempiLista(ctx, box,
-                QStringLiteral("SELECT DISTINCT TRIM(AR_UDM) COLLATE NOCASE FROM ARTICOLI "
-                               "ORDER BY TRIM(AR_UDM) COLLATE NOCASE"),
-                0, -1, Predefinito::Nessuno, QString(), "FillUDM");
+    // The units are the distinct trimmed units of the articles, compared
+    // without case as in the column itself ("kg" and "KG " are one unit), in
+    // that comparison's order, each spelt as the first article that has it.
+    // Instead of reading every article, the distinct stored units are read
+    // one index step each (there are a handful), then trimmed and merged.
+    conErrori("FillUDM", [&] {
+        struct Unita { QString testo; qint64 primaRiga; };
+        std::map<QByteArray, Unita> perChiave;   // key: the unit as the column compares it
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, _rowid_ FROM ARTICOLI WHERE AR_UDM IS NOT NULL "
+                                                   "ORDER BY AR_UDM LIMIT 1")))
+            return;
+        while (!rs.Eof()) {
+            const QVariant valore = rs.Value(0);
+            const qint64 riga = NullVal(rs.Value(1)).toLongLong();
+            rs.close();
+            const QString text = TrimBlanks(NullStr(valore));
+            if (!text.isEmpty()) {
+                const QByteArray chiave = chiaveNocase(text);
+                auto it = perChiave.find(chiave);
+                if (it == perChiave.end())
+                    perChiave.emplace(chiave, Unita{text, riga});
+                else if (riga < it->second.primaRiga)
+                    it->second = Unita{text, riga};
+            }
+            if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, _rowid_ FROM ARTICOLI WHERE AR_UDM > ? "
+                                                       "ORDER BY AR_UDM LIMIT 1"),
+                               {valore}))
+                return;
+        }
+        rs.close();
+        Voci voci;
+        for (const auto &u : perChiave)
+            voci.testi << u.second.testo;
+        mostraVoci(box, voci, false, Predefinito::Nessuno, QString());
+    });
 }
 
 void FillCat1(AppContext &ctx, QComboBox *box)

@@ -412,3 +412,22 @@ TEST_F(ComboTest, NameBoxTakesTheWindowsOwnEntriesToo)
     box->clear();
     EXPECT_EQ(box->count(), 0);
 }
+
+TEST_F(ComboTest, UnitsSpeltAsTheFirstArticleHasThem)
+{
+    // Stored spellings sort apart ("KG " after "kg"), but the first article's
+    // spelling stands for the unit, as a scan of the articles finds it.
+    const char *const units[] = {"KG ", "kg", "  mt", "Mt", "pz", "MQ", "mq  ", "  "};
+    int n = 0;
+    for (const char *u : units)
+        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_UDM) VALUES (?, ?)"),
+                {QStringLiteral("U%1").arg(n++), QString::fromLatin1(u)});
+    auto box = casella();
+    FillUDM(ctx, box.get());
+    EXPECT_EQ(voci(*box), (QStringList{"KG", "MQ", "mt", "pz"}));
+    // Through the index the upgrade makes, the same.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_AR_UDM ON ARTICOLI (AR_UDM)"));
+    FillUDM(ctx, box.get());
+    EXPECT_EQ(voci(*box), (QStringList{"KG", "MQ", "mt", "pz"}));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
