@@ -195,6 +195,29 @@ Figura misura(int volte, F f)
     return out;
 }
 
+// Our figure and the raw one, their rounds taken in turn, so that a change
+// of the machine's load falls on both alike.
+template <typename F, typename G>
+std::pair<Figura, Figura> coppia(int volte, F nostro, G grezzo)
+{
+    std::pair<Figura, Figura> out;
+    for (int round = -1; round < kRound; ++round) {
+        double t0 = cpuUs();
+        for (int i = 0; i < volte; ++i)
+            nostro(i);
+        const double a = (cpuUs() - t0) / volte;
+        t0 = cpuUs();
+        for (int i = 0; i < volte; ++i)
+            grezzo(i);
+        const double b = (cpuUs() - t0) / volte;
+        if (round >= 0) {
+            out.first.us.push_back(a);
+            out.second.us.push_back(b);
+        }
+    }
+    return out;
+}
+
 void stampa(const char *cosa, const Figura &nostro, const Figura &grezzo, const char *obiettivo)
 {
     const double r = nostro.mediana() / grezzo.mediana();
@@ -281,14 +304,13 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
         if (n == "AR_COSTO") colCosto = c;
     }
 
-    const Figura codiceNostro = misura(kVolte, [&](int i) {
+    const auto [codiceNostro, codiceGrezzo] = coppia(kVolte, [&](int i) {
         Recordset rs;
         const bool ok = TrovaArticolo(ctx, ctx.Conn, rs, codice(articoloDi(i)));
         tuttiTrovati &= ok;
         if (ok)
             leggi(rs);
-    });
-    const Figura codiceGrezzo = misura(kVolte, [&](int i) {
+    }, [&](int i) {
         perCodice.testo(1, codice(articoloDi(i)));
         if (perCodice.riga())
             leggiGrezzo(perCodice, colCodice, colDescr, colCosto);
@@ -296,14 +318,13 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
             tuttiTrovati = false;
         perCodice.fine();
     });
-    const Figura barcodeNostro = misura(kVolte, [&](int i) {
+    const auto [barcodeNostro, barcodeGrezzo] = coppia(kVolte, [&](int i) {
         Recordset rs;
         const bool ok = TrovaArticolo(ctx, ctx.Conn, rs, barcode(conBarcode(i)));
         tuttiTrovati &= ok;
         if (ok)
             leggi(rs);
-    });
-    const Figura barcodeGrezzo = misura(kVolte, [&](int i) {
+    }, [&](int i) {
         const QString b = barcode(conBarcode(i));
         perCodice.testo(1, b);
         const bool comeCodice = perCodice.riga();
@@ -350,32 +371,30 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
         g.fine();
         nomiGrezzi = int(nomi.size());
     };
-    const Figura vuotoNostro = misura(3, [&](int) { tasto(QString()); });
+    const auto [vuotoNostro, vuotoGrezzo] = coppia(3, [&](int) { tasto(QString()); }, [&](int) { elenca(tutti); });
     const int nomiVuoto = box.count();
-    const Figura vuotoGrezzo = misura(3, [&](int) { elenca(tutti); });
     // Where the time goes: the same query read through the recordset alone.
-    const Figura vuotoLettura = misura(3, [&](int) {
+    const auto [vuotoLettura, vuotoGrezzo2] = coppia(3, [&](int) {
         Recordset rs;
         ApriRecordset(ctx, rs, QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI WHERE CLI_ISCLI<>0 "
                                               "ORDER BY CLI_RAGSOC,CLI_RAGSOC2"));
         std::vector<QString> nomi;
         std::vector<qint32> ids;
         for (; !rs.Eof(); rs.MoveNext()) {
-            nomi.push_back(rs.Value(1).toString().trimmed());
-            ids.push_back(qint32(rs.Value(0).toLongLong()));
+            nomi.push_back(rs.Str(1).trimmed());
+            ids.push_back(qint32(rs.Long(0)));
         }
-    });
+    }, [&](int) { elenca(tutti); });
     char cosa[96];
     std::snprintf(cosa, sizeof cosa, "type-ahead, no text (%d names)", nomiVuoto);
     stampa(cosa, vuotoNostro, vuotoGrezzo, "< 30 ms and <= 2x");
-    stampa("  of which the query read by the recordset", vuotoLettura, vuotoGrezzo, "-");
+    stampa("  of which the query read by the recordset", vuotoLettura, vuotoGrezzo2, "-");
     if (nomiGrezzi != nomiVuoto)
         std::printf("  (raw listed %d names)\n", nomiGrezzi);
     const QString parola = QStringLiteral("ROSSI M");
     for (int len = 1; len <= parola.size(); ++len) {
         const QString typed = parola.left(len);
-        const Figura nostro = misura(10, [&](int) { tasto(typed); });
-        const int n = box.count();
+        int n = 0;
         // The same statement the name list runs: the joined name, and the
         // name alone (or, for each blank typed, the name equal to what is
         // before it) so that the index on the names answers.
@@ -390,7 +409,10 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
         }
         sql += QStringLiteral(") ORDER BY CLI_RAGSOC,CLI_RAGSOC2");
         Grezzo conTesto(db, sql.toUtf8().constData());
-        const Figura grezzo = misura(10, [&](int) {
+        const auto [nostro, grezzo] = coppia(10, [&](int) {
+            tasto(typed);
+            n = box.count();
+        }, [&](int) {
             for (int v = 0; v < valori.size(); ++v)
                 conTesto.testo(v + 1, valori.at(v));
             elenca(conTesto);
@@ -417,6 +439,14 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
         stampaSolo(cosa, f, "< 1 ms");
     }
 
+    {
+        QComboBox unita;
+        unita.setEditable(true);
+        const Figura f = misura(20, [&](int) { FillUDM(ctx, &unita); });
+        std::snprintf(cosa, sizeof cosa, "FillUDM over %d articles (%d entries)", articoli, unita.count());
+        stampaSolo(cosa, f, "< 1 ms");
+    }
+
     // One document of 500 rows issued: its stock movements inside the
     // issue's transaction, against the same rows moved raw in one
     // transaction (the article checked, its stock row read, made when
@@ -424,20 +454,19 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
     // the same stock.
     constexpr int kRighe = 500;
     auto articoloRiga = [&](int i) { return codice(qint64(i) * 389 % articoli); };
-    const Figura movNostro = misura(1, [&](int) {
-        DbTransaction t(ctx.Conn);
-        MovimentiMagazzino movimenti(ctx);
-        for (int i = 0; i < kRighe; ++i)
-            movimenti.Movimenta(articoloRiga(i), QStringLiteral("VENDITA"), 1.0f + float(i % 3), Currency::fromRaw(25000),
-                                false);
-    });
     Grezzo esiste(db, "SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?");
     Grezzo riga(db, "SELECT MG_QUANTI, MG_PR_MED_CAR FROM MAGAZZINO WHERE MG_TIPOMAG=? AND MG_CODICE=?");
     Grezzo nuova(db, "INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_PR_MED_CAR, MG_PR_ULT_CAR, MG_QUANTI) "
                      "VALUES (?, ?, 0, 0, 0)");
     Grezzo cambia(db, "UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
                       "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?");
-    const Figura movGrezzo = misura(1, [&](int) {
+    const auto [movNostro, movGrezzo] = coppia(1, [&](int) {
+        DbTransaction t(ctx.Conn);
+        MovimentiMagazzino movimenti(ctx);
+        for (int i = 0; i < kRighe; ++i)
+            movimenti.Movimenta(articoloRiga(i), QStringLiteral("VENDITA"), 1.0f + float(i % 3), Currency::fromRaw(25000),
+                                false);
+    }, [&](int) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < kRighe; ++i) {
             const QString c = articoloRiga(i);

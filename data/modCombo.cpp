@@ -301,8 +301,8 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
     std::vector<QString> texts;
     std::vector<qint32> ids;
     for (; !rs.Eof(); rs.MoveNext()) {
-        texts.push_back(TrimBlanks(NullStr(rs.Value(kRagSoc))));
-        ids.push_back(qint32(NullVal(rs.Value(kId)).toLongLong()));
+        texts.push_back(TrimBlanks(rs.Str(kRagSoc)));
+        ids.push_back(qint32(rs.Long(kId)));
     }
     rs.close();
     {

@@ -844,6 +844,53 @@ QVariant Recordset::Value(const QString &name) const
 
 bool Recordset::IsNull(const QString &name) const { return Value(name).isNull(); }
 
+namespace {
+QString strOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        // Numbers read as text keep the short form ("22", not "22.0").
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+qint64 longOf(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+} // namespace
+
+QString Recordset::Str(int index) const
+{
+    if (!m_editing && m_live && index >= 0 && index < m_fields.size() && m_pos == m_base + int(m_rows.size()) - 1
+        && m_stmt && m_stmt->stmt) {
+        sqlite3_stmt *s = m_stmt->stmt;
+        const int col = index + (m_rowidCol >= 0 ? 1 : 0);
+        if (sqlite3_column_type(s, col) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
+                                     sqlite3_column_bytes(s, col));
+    }
+    return strOf(Value(index));
+}
+
+qint64 Recordset::Long(int index) const
+{
+    if (!m_editing && m_live && index >= 0 && index < m_fields.size() && m_pos == m_base + int(m_rows.size()) - 1
+        && m_stmt && m_stmt->stmt) {
+        sqlite3_stmt *s = m_stmt->stmt;
+        const int col = index + (m_rowidCol >= 0 ? 1 : 0);
+        if (sqlite3_column_type(s, col) == SQLITE_INTEGER)
+            return sqlite3_column_int64(s, col);
+    }
+    return longOf(Value(index));
+}
+
 QString Recordset::Str(const QString &name) const
 {
     QVariant v = Value(name);

@@ -169,6 +169,10 @@ public:
     Currency Money(const QString &name) const;
     bool Bool(const QString &name) const;
     QDateTime Date(const QString &name) const;   // invalid when Null
+    // The same reads by position (from 0, as Value(int)), for loops over many
+    // rows: a text is read straight from the row.
+    QString Str(int index) const;
+    qint64 Long(int index) const;
 
     // Writing. AddNew starts a new row, Set changes a field of the current or
     // new row, Update stores it, CancelUpdate drops the pending change.

@@ -328,6 +328,25 @@ TEST_F(DatabaseTest, ForwardOnlyRowSurvivesCountingAndAClosedConnection)
     EXPECT_EQ(rs.Long("N"), 2);
 }
 
+TEST_F(DatabaseTest, ReadsByPositionEqualReadsByName)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_COSTO, AR_QTA) VALUES ('T', 2.5, 22)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (NULL)")));
+    for (Recordset::Cursor cursor : {Recordset::Cursor::ForwardOnly, Recordset::Cursor::Keyset}) {
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_ID, AR_CODICE, AR_COSTO, AR_QTA, AR_ATTIVO FROM ARTICOLI ORDER BY AR_ID"),
+                            {}, cursor));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                SCOPED_TRACE(rs.fieldName(i).toStdString());
+                EXPECT_EQ(rs.Str(i), rs.Str(rs.fieldName(i)));
+                EXPECT_EQ(rs.Long(i), rs.Long(rs.fieldName(i)));
+            }
+        }
+        EXPECT_EQ(rs.Str(0), QString()) << "nothing past the end";
+    }
+}
+
 TEST(DbTypes, ColumnsKeepTheirAffinity)
 {
     DbConnection db;
