@@ -1,6 +1,9 @@
 // Timing of the grid's fill from a query: 100,000 records of five fields read
 // through a forward-only recordset into a shown grid, then the fit of every
-// column and one paint. Prints the best and the median of a few runs.
+// column and one paint. Prints the best and the median of a few runs, and
+// beside the fill the same rows read through the SQLite C API (one
+// statement, each value made into the cell value the grid keeps): the limit
+// of the storage.
 // With "--shot <file.png>" it also saves a picture of a small grid showing
 // formats, a tick column, a drop-down column and a bold total row.
 #include "platform/Database.h"
@@ -12,6 +15,7 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QTableView>
+#include <sqlite3.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -113,7 +117,35 @@ int main(int argc, char **argv)
     grid.show();
     QApplication::processEvents();
 
-    std::vector<double> read, fill, fit, write, paint;
+    std::vector<double> read, fill, raw, fit, write, paint;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer r;
+        r.start();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(conn.handle(), "SELECT MV_CODICE, MV_DESCRIZIONE, MV_QUANTITA, MV_IMPORTO, MV_DATA FROM MOV "
+                               "ORDER BY MV_ID", -1, &st, nullptr) != SQLITE_OK)
+            return 1;
+        std::vector<std::vector<QVariant>> rows;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<QVariant> row;
+            row.reserve(5);
+            for (int c = 0; c < 5; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: row.emplace_back(qlonglong(sqlite3_column_int64(st, c))); break;
+                case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(st, c)); break;
+                case SQLITE_NULL: row.emplace_back(); break;
+                default:
+                    row.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                       sqlite3_column_bytes(st, c)));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        raw.push_back(r.nsecsElapsed() / 1e6);
+        if (int(rows.size()) != kRows)
+            return 1;
+    }
     for (int run = 0; run < kRuns; ++run) {
         // The same query read alone, to tell the recordset's share from the grid's.
         Recordset plain;
@@ -171,6 +203,8 @@ int main(int argc, char **argv)
                 *std::min_element(read.begin(), read.end()), median(read));
     std::printf("open + fill from recordset: best %.1f ms, median %.1f ms\n",
                 *std::min_element(fill.begin(), fill.end()), median(fill));
+    std::printf("raw C API into cell values:  best %.1f ms, median %.1f ms; fill ratio %.2fx (target <= 2x)\n",
+                *std::min_element(raw.begin(), raw.end()), median(raw), median(fill) / median(raw));
     std::printf("fit of every column:        best %.1f ms, median %.1f ms\n",
                 *std::min_element(fit.begin(), fit.end()), median(fit));
     std::printf("a value and a format per row: best %.1f ms, median %.1f ms\n",

@@ -249,6 +249,8 @@ QStringList indiciPrestazioni()
         {"IX_AR_BARCODE", "ARTICOLI", "AR_BARCODE"},
         {"IX_AR_FORNITORE", "ARTICOLI", "AR_FORNITORE, AR_CODARTFOR"},
         {"IX_AR_DESCRIZIONE", "ARTICOLI", "AR_DESCRIZIONE"},
+        // The list of units used (one index step per unit).
+        {"IX_AR_UDM", "ARTICOLI", "AR_UDM"},
         // Customers by name (type-ahead, lists in name order; the flags
         // let the customer and supplier lists read the index alone), by
         // fiscal code and VAT number (the same-customer check).

@@ -229,6 +229,17 @@ bool ApriRecordset(AppContext &ctx, Recordset &rs, const QString &sql, const QVa
     }
 }
 
+bool EsisteRecord(AppContext &ctx, const QString &sql, const QVariantList &params, bool &esiste, bool silent,
+                  DbConnection *conn)
+{
+    esiste = false;
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, sql, params, Recordset::Cursor::ForwardOnly, silent, conn))
+        return false;
+    esiste = !rs.Eof();
+    return true;
+}
+
 bool EseguiComando(AppContext &ctx, const QString &sql, const QVariantList &params, bool silent,
                    DbConnection *conn, int *rowsAffected)
 {

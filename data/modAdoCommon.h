@@ -71,6 +71,12 @@ bool ApriRecordset(AppContext &ctx, Recordset &rs, const QString &sql, const QVa
                    Recordset::Cursor cursor = Recordset::Cursor::ForwardOnly, bool silent = false,
                    DbConnection *conn = nullptr);
 
+// Whether `sql` returns at least one row: only the first row is read, so
+// asking about a huge table costs one step. False when the query could not
+// run (the user has been told, unless silent); `esiste` then stays false.
+bool EsisteRecord(AppContext &ctx, const QString &sql, const QVariantList &params, bool &esiste,
+                  bool silent = false, DbConnection *conn = nullptr);
+
 // Runs a statement that returns no rows (INSERT, UPDATE, DELETE, DDL) under
 // the same locked-record rule and messages as ApriRecordset.
 bool EseguiComando(AppContext &ctx, const QString &sql, const QVariantList &params = {}, bool silent = false,

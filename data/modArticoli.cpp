@@ -66,21 +66,18 @@ void SetPlayWave(PlayWaveHook hook) { playWave() = std::move(hook); }
 
 bool TrovaArticolo(AppContext &ctx, DbConnection &conn, Recordset &rs, const QString &code)
 {
-    const QString perBarcode = QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_BARCODE=?");
+    // The code first, then the barcode, in one statement that stays prepared:
+    // the barcode rows count only when no article has the text as its code,
+    // so a text that is one article's code and another's barcode finds the
+    // article whose code it is.
+    static const QString perCodiceOBarcode = QStringLiteral(
+        "SELECT * FROM ARTICOLI WHERE AR_CODICE=?1 OR (AR_BARCODE=?1 "
+        "AND NOT EXISTS (SELECT 1 FROM ARTICOLI WHERE AR_CODICE=?1))");
+    static const QString perBarcode = QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_BARCODE=?");
     bool found = false;
     conErrori(luogoModulo("TrovaArticolo"), [&] {
         rs.close();
-        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_CODICE=?"), {code},
-                           Recordset::Cursor::ForwardOnly, false, &conn))
-            return;
-        if (!rs.Eof()) {
-            found = true;
-            return;
-        }
-        // A text that is one article's code and another's barcode finds the
-        // article whose code it is: the barcode is asked only now.
-        rs.close();
-        if (!ApriRecordset(ctx, rs, perBarcode, {code}, Recordset::Cursor::ForwardOnly, false, &conn))
+        if (!ApriRecordset(ctx, rs, perCodiceOBarcode, {code}, Recordset::Cursor::ForwardOnly, false, &conn))
             return;
         if (!rs.Eof()) {
             found = true;
@@ -106,6 +103,11 @@ bool TrovaArticolo(AppContext &ctx, DbConnection &conn, Recordset &rs, const QSt
     if (!found)
         rs.close();
     return found;
+}
+
+bool IsServizio(const Recordset &articolo)
+{
+    return !articolo.Eof() && articolo.Bool(QStringLiteral("AR_ISSERVICE"));
 }
 
 bool HaPermesso(AppContext &ctx, const QString &right)

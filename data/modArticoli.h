@@ -25,6 +25,11 @@ void SetPlayWave(PlayWaveHook hook);
 // barcode dialog, and the answer is false.
 bool TrovaArticolo(AppContext &ctx, DbConnection &conn, Recordset &rs, const QString &code);
 
+// Whether the article on the current row of `articolo` (the row TrovaArticolo
+// left open, read with all its columns) is a service: the same answer as
+// IsServizio of its code, without asking the database again.
+bool IsServizio(const Recordset &articolo);
+
 // True when the logged-in user holds the right: an administrator holds every
 // right, any other user exactly those of his PERMESSI rows; nobody before a
 // login.

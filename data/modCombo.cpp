@@ -7,8 +7,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
+#include <QAbstractListModel>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -27,40 +28,59 @@ void nessunaScelta(QComboBox *box)
 // What kind of list-of-used-values a fill is.
 enum class Predefinito { Nessuno, SoloTesto, AggiuntoSeManca };
 
-// Shared body of the six list fillers. `idColumn` >= 0 keeps that column as
-// the entry's id, `textColumn` is the shown text.
-void riempiLista(AppContext &ctx, QComboBox *box, const QString &sql, int textColumn, int idColumn,
-                 Predefinito predefinito, const QString &valorePredefinito, const char *procedura)
+// A text as a case-blind column compares it: its UTF-8 bytes with the ASCII
+// letters in lower case, so that the byte order of the keys is the column's
+// order.
+QByteArray chiaveNocase(const QString &text)
+{
+    QByteArray b = text.toUtf8();
+    for (char &c : b)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return b;
+}
+
+// What a list filler shows: the entries' texts and, for lists of rows, ids.
+struct Voci
+{
+    QStringList testi;
+    QList<qint32> ids;
+};
+
+// Shared end of the list fillers: the entries replace the box's, then the
+// default is shown as its kind of list wants.
+void mostraVoci(QComboBox *box, const Voci &voci, bool conId, Predefinito predefinito,
+                const QString &valorePredefinito)
+{
+    ComboInternals::Svuota(box);
+    const QString predefinitoCmp = TrimBlanks(valorePredefinito).toUpper();
+    bool trovato = false;
+    {
+        const QSignalBlocker quiet(box);
+        for (int i = 0; i < voci.testi.size(); ++i) {
+            const QString &text = voci.testi.at(i);
+            if (conId)
+                box->addItem(text, QVariant(voci.ids.at(i)));
+            else
+                box->addItem(text);
+            if (text.toUpper() == predefinitoCmp)
+                trovato = true;
+        }
+        if (predefinito == Predefinito::AggiuntoSeManca && !trovato)
+            box->addItem(valorePredefinito);
+    }
+    nessunaScelta(box);
+    if (predefinito != Predefinito::Nessuno)
+        ComboInternals::ImpostaTesto(box, valorePredefinito);
+    else if (box->lineEdit())
+        box->lineEdit()->deselect();
+}
+
+template <typename F>
+void conErrori(const char *procedura, F body)
 {
     try {
-        Recordset rs;
-        if (!ApriRecordset(ctx, rs, sql))
-            return;
-        ComboInternals::Svuota(box);
-        const QString predefinitoCmp = TrimBlanks(valorePredefinito).toUpper();
-        bool trovato = false;
-        {
-            const QSignalBlocker quiet(box);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                const QString text = TrimBlanks(NullStr(rs.Value(textColumn)));
-                if (text.isEmpty())
-                    continue;
-                if (idColumn >= 0)
-                    box->addItem(text, QVariant(qint32(NullVal(rs.Value(idColumn)).toLongLong())));
-                else
-                    box->addItem(text);
-                if (text.toUpper() == predefinitoCmp)
-                    trovato = true;
-            }
-            rs.close();
-            if (predefinito == Predefinito::AggiuntoSeManca && !trovato)
-                box->addItem(valorePredefinito);
-        }
-        nessunaScelta(box);
-        if (predefinito != Predefinito::Nessuno)
-            ComboInternals::ImpostaTesto(box, valorePredefinito);
-        else if (box->lineEdit())
-            box->lineEdit()->deselect();
+        body();
     } catch (const AppError &e) {
         ShowError(e, luogo(procedura));
     } catch (const std::exception &e) {
@@ -68,25 +88,160 @@ void riempiLista(AppContext &ctx, QComboBox *box, const QString &sql, int textCo
     }
 }
 
-// Appends entries in one go: the list can hold tens of thousands of names,
-// and one insertion per name costs more than the query.
-void aggiungiVoci(QComboBox *box, const QStringList &texts, const QList<qint32> &ids)
+// Shared body of the list fillers over a query. `idColumn` >= 0 keeps that
+// column as the entry's id, `textColumn` is the shown text.
+void riempiLista(AppContext &ctx, QComboBox *box, const QString &sql, int textColumn, int idColumn,
+                 Predefinito predefinito, const QString &valorePredefinito, const char *procedura)
 {
+    conErrori(procedura, [&] {
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, sql))
+            return;
+        Voci voci;
+        for (; !rs.Eof(); rs.MoveNext()) {
+            const QString text = TrimBlanks(NullStr(rs.Value(textColumn)));
+            if (text.isEmpty())
+                continue;
+            voci.testi << text;
+            if (idColumn >= 0)
+                voci.ids << qint32(NullVal(rs.Value(idColumn)).toLongLong());
+        }
+        rs.close();
+        mostraVoci(box, voci, idColumn >= 0, predefinito, valorePredefinito);
+    });
+}
+
+// The lists of texts used before: the distinct values of one indexed column
+// of TESDOC, in the column's order, as "SELECT DISTINCT ... ORDER BY" gives
+// them (one entry for values equal but for letter case, the first stored).
+// Instead of reading every document, each value is one step along the
+// column's index: the next value above the last one found.
+void riempiUsati(AppContext &ctx, QComboBox *box, const char *colonna, Predefinito predefinito,
+                 const QString &valorePredefinito, const char *procedura)
+{
+    conErrori(procedura, [&] {
+        const QString col = QLatin1String(colonna);
+        const QString primo = QStringLiteral("SELECT %1 FROM TESDOC WHERE %1 IS NOT NULL ORDER BY %1 LIMIT 1").arg(col);
+        const QString prossimo = QStringLiteral("SELECT %1 FROM TESDOC WHERE %1 > ? ORDER BY %1 LIMIT 1").arg(col);
+        Voci voci;
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, primo))
+            return;
+        while (!rs.Eof()) {
+            const QVariant valore = rs.Value(0);
+            rs.close();
+            const QString text = TrimBlanks(NullStr(valore));
+            if (!text.isEmpty())
+                voci.testi << text;
+            if (!ApriRecordset(ctx, rs, prossimo, {valore}))
+                return;
+        }
+        rs.close();
+        mostraVoci(box, voci, false, predefinito, valorePredefinito);
+    });
+}
+
+// The model of a name box: tens of thousands of names with their ids, held
+// as two plain arrays and put in with one insertion. It answers what the box
+// asks of an item (text, id) and takes the items a window adds or removes
+// one by one, so the box behaves as with its own model.
+class ListaNomi : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_testi.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_testi.size()))
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return m_testi[size_t(index.row())];
+        case Qt::UserRole:
+            return m_dati[size_t(index.row())];
+        default:
+            return QVariant();
+        }
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (!index.isValid() || index.row() >= int(m_testi.size()))
+            return false;
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            m_testi[size_t(index.row())] = value.toString();
+        else if (role == Qt::UserRole)
+            m_dati[size_t(index.row())] = value;
+        else
+            return false;
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (parent.isValid() || row < 0 || row > int(m_testi.size()) || count <= 0)
+            return false;
+        beginInsertRows(QModelIndex(), row, row + count - 1);
+        m_testi.insert(m_testi.begin() + row, size_t(count), QString());
+        m_dati.insert(m_dati.begin() + row, size_t(count), QVariant());
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_testi.size()))
+            return false;
+        beginRemoveRows(QModelIndex(), row, row + count - 1);
+        m_testi.erase(m_testi.begin() + row, m_testi.begin() + row + count);
+        m_dati.erase(m_dati.begin() + row, m_dati.begin() + row + count);
+        endRemoveRows();
+        return true;
+    }
+
+    // Appends every name at once: one insertion the box and its list hear of.
+    void aggiungi(std::vector<QString> testi, const std::vector<qint32> &ids)
+    {
+        if (testi.empty())
+            return;
+        const int primo = int(m_testi.size());
+        beginInsertRows(QModelIndex(), primo, primo + int(testi.size()) - 1);
+        if (m_testi.empty())
+            m_testi = std::move(testi);
+        else
+            m_testi.insert(m_testi.end(), std::make_move_iterator(testi.begin()), std::make_move_iterator(testi.end()));
+        m_dati.reserve(m_testi.size());
+        for (qint32 id : ids)
+            m_dati.emplace_back(id);
+        endInsertRows();
+    }
+
+private:
+    std::vector<QString> m_testi;
+    std::vector<QVariant> m_dati;
+};
+
+// The box's name model, put in place of its own at the first fill.
+ListaNomi *modelloNomi(QComboBox *box)
+{
+    if (auto *m = dynamic_cast<ListaNomi *>(box->model()))
+        return m;
     const QSignalBlocker quiet(box);
-    auto *model = qobject_cast<QStandardItemModel *>(box->model());
-    if (!model) {
-        for (int i = 0; i < texts.size(); ++i)
-            box->addItem(texts.at(i), QVariant(ids.at(i)));
-        return;
-    }
-    QList<QStandardItem *> items;
-    items.reserve(texts.size());
-    for (int i = 0; i < texts.size(); ++i) {
-        auto *item = new QStandardItem(texts.at(i));
-        item->setData(QVariant(ids.at(i)), Qt::UserRole);
-        items << item;
-    }
-    model->invisibleRootItem()->appendRows(items);
+    auto *m = new ListaNomi(box);
+    box->setModel(m);
+    return m;
 }
 
 // A condition implied by "the joined name begins with `text`" that the index
@@ -132,21 +287,28 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
         params << QVariant(text + QLatin1Char('%'));
         filter += condizioneIndice(text, params);
     }
+    ListaNomi *modello = modelloNomi(box);
     ComboInternals::Svuota(box);
+    // Only what the list shows is read (the name and the id), which the
+    // index on the names holds by itself.
+    enum { kId, kRagSoc };
     Recordset rs;
     if (!ApriRecordset(ctx, rs,
-                       QStringLiteral("SELECT CLI_ID,CLI_RAGSOC,CLI_RAGSOC2 FROM CLIENTI") + filter
+                       QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI") + filter
                            + QStringLiteral(" ORDER BY CLI_RAGSOC,CLI_RAGSOC2"),
                        params))
         return;
-    QStringList texts;
-    QList<qint32> ids;
+    std::vector<QString> texts;
+    std::vector<qint32> ids;
     for (; !rs.Eof(); rs.MoveNext()) {
-        texts << TrimBlanks(rs.Str(QStringLiteral("CLI_RAGSOC")));
-        ids << qint32(rs.Long(QStringLiteral("CLI_ID")));
+        texts.push_back(TrimBlanks(rs.Str(kRagSoc)));
+        ids.push_back(qint32(rs.Long(kId)));
     }
     rs.close();
-    aggiungiVoci(box, texts, ids);
+    {
+        const QSignalBlocker quiet(box);
+        modello->aggiungi(std::move(texts), ids);
+    }
     nessunaScelta(box);
 }
 
@@ -190,30 +352,57 @@ void ImpostaTesto(QComboBox *box, const QString &text)
 
 void FillAspetto(AppContext &ctx, QComboBox *box)
 {
-    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_ASPETTO FROM TESDOC ORDER BY TD_ASPETTO"), 0, -1,
-                Predefinito::SoloTesto, ctx.DefaultAspetto, "FillAspetto");
+    riempiUsati(ctx, box, "TD_ASPETTO", Predefinito::SoloTesto, ctx.DefaultAspetto, "FillAspetto");
 }
 
 void FillPagamenti(AppContext &ctx, QComboBox *box)
 {
-    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_PAGAMENTO FROM TESDOC ORDER BY TD_PAGAMENTO"), 0, -1,
-                Predefinito::AggiuntoSeManca, ctx.DefaultPagamento, "FillPagamenti");
+    riempiUsati(ctx, box, "TD_PAGAMENTO", Predefinito::AggiuntoSeManca, ctx.DefaultPagamento, "FillPagamenti");
 }
 
 void FillTrasporti(AppContext &ctx, QComboBox *box)
 {
-    riempiLista(ctx, box, QStringLiteral("SELECT DISTINCT TD_TRASPORTO FROM TESDOC ORDER BY TD_TRASPORTO"), 0, -1,
-                Predefinito::AggiuntoSeManca, ctx.DefaultTrasporto, "FillTrasporti");
+    riempiUsati(ctx, box, "TD_TRASPORTO", Predefinito::AggiuntoSeManca, ctx.DefaultTrasporto, "FillTrasporti");
 }
 
 void FillUDM(AppContext &ctx, QComboBox *box)
 {
-    // The trimmed unit keeps the column's case-blind comparison, so "kg" and
-    // "KG " are one unit as in the column itself.
-    riempiLista(ctx, box,
-                QStringLiteral("SELECT DISTINCT TRIM(AR_UDM) COLLATE NOCASE FROM ARTICOLI "
-                               "ORDER BY TRIM(AR_UDM) COLLATE NOCASE"),
-                0, -1, Predefinito::Nessuno, QString(), "FillUDM");
+    // The units are the distinct trimmed units of the articles, compared
+    // without case as in the column itself ("kg" and "KG " are one unit), in
+    // that comparison's order, each spelt as the first article that has it.
+    // Instead of reading every article, the distinct stored units are read
+    // one index step each (there are a handful), then trimmed and merged.
+    conErrori("FillUDM", [&] {
+        struct Unita { QString testo; qint64 primaRiga; };
+        std::map<QByteArray, Unita> perChiave;   // key: the unit as the column compares it
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, _rowid_ FROM ARTICOLI WHERE AR_UDM IS NOT NULL "
+                                                   "ORDER BY AR_UDM LIMIT 1")))
+            return;
+        while (!rs.Eof()) {
+            const QVariant valore = rs.Value(0);
+            const qint64 riga = NullVal(rs.Value(1)).toLongLong();
+            rs.close();
+            const QString text = TrimBlanks(NullStr(valore));
+            if (!text.isEmpty()) {
+                const QByteArray chiave = chiaveNocase(text);
+                auto it = perChiave.find(chiave);
+                if (it == perChiave.end())
+                    perChiave.emplace(chiave, Unita{text, riga});
+                else if (riga < it->second.primaRiga)
+                    it->second = Unita{text, riga};
+            }
+            if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, _rowid_ FROM ARTICOLI WHERE AR_UDM > ? "
+                                                       "ORDER BY AR_UDM LIMIT 1"),
+                               {valore}))
+                return;
+        }
+        rs.close();
+        Voci voci;
+        for (const auto &u : perChiave)
+            voci.testi << u.second.testo;
+        mostraVoci(box, voci, false, Predefinito::Nessuno, QString());
+    });
 }
 
 void FillCat1(AppContext &ctx, QComboBox *box)

@@ -81,51 +81,16 @@ private:
     bool m_savepoint = false;
 };
 
-struct RegolaMagazzino
-{
-    qint64 tipo = 0;
-    qint64 segno = 0;
-};
-
-bool movimenta(AppContext &ctx, const QString &codice, const QString &causale, float quantita, Currency costo,
-               bool storno)
+bool movimenta(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const QString &codice, float quantita,
+               Currency costo, bool storno)
 {
     DbConnection &conn = ctx.Conn;
-    Recordset rs;
-
-    // Only articles of the register have stock. A look-up that cannot run
-    // does not stop the movement.
-    if (ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
-                      {codice.left(kLunghezzaCodice)})) {
-        if (rs.Eof())
-            return true;
-    }
-    rs.close();
-
-    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT CAU_ID, CAU_MOD_COS_MED FROM CAUSALI WHERE CAU_DESCRIZIONE=?"),
-                       {causale}))
-        return false;
-    if (rs.Eof())
-        return true;
-    const qint64 idCausale = rs.Long(QStringLiteral("CAU_ID"));
-    const bool aggiornaCosto = rs.Long(QStringLiteral("CAU_MOD_COS_MED")) != 0;
-    rs.close();
-
-    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT CAM_TM_CODICE, CAM_SEGNO FROM CAUMAG WHERE CAM_CAU_ID=?"),
-                       {idCausale}))
-        return false;
-    std::vector<RegolaMagazzino> regole;
-    for (; !rs.Eof(); rs.MoveNext())
-        regole.push_back({rs.Long(QStringLiteral("CAM_TM_CODICE")), rs.Long(QStringLiteral("CAM_SEGNO"))});
-    rs.close();
-    if (regole.empty())
-        return true;
-
     UnitaMovimento unita(ctx, conn);
     if (!unita.inizia())
         return false;
     const double q0 = quantitaEsatta(quantita);
-    for (const RegolaMagazzino &r : regole) {
+    Recordset rs;
+    for (const MovimentiMagazzino::Regola &r : causale.regole) {
         // Read inside the transaction: the write lock is ours from its start,
         // so the costs below are computed from values nobody else can change
         // before we store them.
@@ -154,7 +119,7 @@ bool movimenta(AppContext &ctx, const QString &codice, const QString &causale, f
 
         bool ok;
         const QDateTime adesso = appClock().now();
-        if (r.segno > 0 && aggiornaCosto) {
+        if (r.segno > 0 && causale.aggiornaCosto) {
             Currency media = costo;
             const double nuovaQ = vecchiaQ + q;
             if (nuovaQ > 0 && vecchiaMedia > Currency()) {
@@ -183,21 +148,66 @@ bool movimenta(AppContext &ctx, const QString &codice, const QString &causale, f
 
 } // namespace
 
-bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &causale, float quantita,
-                        Currency costo, bool storno)
+MovimentiMagazzino::MovimentiMagazzino(AppContext &ctx) : m_ctx(ctx) {}
+
+const MovimentiMagazzino::Causale *MovimentiMagazzino::causale(const QString &descrizione)
+{
+    auto it = m_causali.find(descrizione);
+    if (it != m_causali.end())
+        return &it->second;
+    Causale c;
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT CAU_ID, CAU_MOD_COS_MED FROM CAUSALI WHERE CAU_DESCRIZIONE=?"),
+                       {descrizione}))
+        return nullptr;
+    if (!rs.Eof()) {
+        const qint64 idCausale = rs.Long(QStringLiteral("CAU_ID"));
+        c.aggiornaCosto = rs.Long(QStringLiteral("CAU_MOD_COS_MED")) != 0;
+        rs.close();
+        if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT CAM_TM_CODICE, CAM_SEGNO FROM CAUMAG WHERE CAM_CAU_ID=?"),
+                           {idCausale}))
+            return nullptr;
+        for (; !rs.Eof(); rs.MoveNext())
+            c.regole.push_back({rs.Long(QStringLiteral("CAM_TM_CODICE")), rs.Long(QStringLiteral("CAM_SEGNO"))});
+    }
+    return &m_causali.emplace(descrizione, std::move(c)).first->second;
+}
+
+bool MovimentiMagazzino::Movimenta(const QString &codice, const QString &causaleDescr, float quantita, Currency costo,
+                                   bool storno)
 {
     const QString codiceRiga = TrimBlanks(codice);
     // A causal of blanks is not empty: it simply matches no causal.
-    if (codiceRiga.isEmpty() || causale.isEmpty())
+    if (codiceRiga.isEmpty() || causaleDescr.isEmpty())
         return true;
     try {
-        return movimenta(ctx, codiceRiga, causale, quantita, costo, storno);
+        // Only articles of the register have stock. A look-up that cannot run
+        // does not stop the movement.
+        bool esiste = false;
+        if (EsisteRecord(m_ctx, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
+                         {codiceRiga.left(kLunghezzaCodice)}, esiste)
+            && !esiste)
+            return true;
+        const Causale *c = causale(causaleDescr);
+        if (!c)
+            return false;
+        // An unknown causal, or one that moves no stock, changes nothing.
+        if (c->regole.empty())
+            return true;
+        return movimenta(m_ctx, *c, codiceRiga, quantita, costo, storno);
     } catch (const AppError &e) {
         ShowError(e, kLuogoMovimenta);
     } catch (const std::exception &e) {
         ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), kLuogoMovimenta);
     }
     return false;
+}
+
+bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &causale, float quantita,
+                        Currency costo, bool storno)
+{
+    MovimentiMagazzino movimenti(ctx);
+    return movimenti.Movimenta(codice, causale, quantita, costo, storno);
 }
 
 Currency CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino)

@@ -12,6 +12,8 @@
 #include "platform/Currency.h"
 
 #include <QString>
+#include <map>
+#include <vector>
 
 // Applies a movement of `quantita` at the unit cost `costo` to the MAGAZZINO
 // rows of every stock type the causal moves, on ctx.Conn. `storno` takes a
@@ -24,6 +26,37 @@
 // been told and nothing of this movement is stored.
 bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &causale, float quantita,
                         Currency costo, bool storno);
+
+// The movements of one document: the causal and its stock rules are read at
+// the first movement under that causal and kept for the others, so a
+// document of many rows asks CAUSALI and CAUMAG once per causal (issuing
+// uses two: the one it takes old rows back under and the new one). Each
+// movement behaves exactly as MovimentaMagazzino. Keep one only while the
+// causals cannot change: for the issue of one document.
+class MovimentiMagazzino
+{
+public:
+    explicit MovimentiMagazzino(AppContext &ctx);
+    bool Movimenta(const QString &codice, const QString &causale, float quantita, Currency costo, bool storno);
+
+    struct Regola
+    {
+        qint64 tipo = 0;    // the stock type (TIPOMAG) moved
+        qint64 segno = 0;   // +1 loads, -1 unloads, 0 moves nothing
+    };
+    struct Causale
+    {
+        bool aggiornaCosto = false;
+        std::vector<Regola> regole;   // empty for an unknown causal
+    };
+
+private:
+    // nullptr when the causal could not be read (the user has been told).
+    const Causale *causale(const QString &descrizione);
+
+    AppContext &m_ctx;
+    std::map<QString, Causale> m_causali;
+};
 
 // The cost an article is valued at for a stock type: the average load cost,
 // else the last load cost, else AR_COSTO of the article; 0 for an unknown

@@ -1,4 +1,5 @@
-// SQLite connection and recordset.
+// SQLite connection and recordset: statements prepared once per connection
+// and SQL text, rows read through the C API on the connection's handle.
 #include "platform/Database.h"
 
 #include "platform/DbTypes.h"
@@ -6,20 +7,132 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <QTime>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <unordered_map>
 
+// Names and positions of a statement's fields, built once per statement
+// (again only when SQLite had to prepare it anew after a schema change).
+struct DbFields
+{
+    struct CiHash
+    {
+        size_t operator()(const QString &s) const noexcept
+        {
+            size_t h = 1469598103934665603ULL;
+            for (QChar c : s)
+                h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ULL;
+            return h;
+        }
+    };
+    struct CiEq
+    {
+        bool operator()(const QString &a, const QString &b) const noexcept
+        {
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        }
+    };
+
+    QStringList names;              // visible fields, without the row id
+    std::unordered_map<QString, int, CiHash, CiEq> index;   // first field of each name
+    int rowidCol = -1;              // column of the row id, -1 when none
+};
+
+struct DbStatement
+{
+    sqlite3_stmt *stmt = nullptr;   // nullptr once the connection has closed
+    bool inUse = false;
+    quint64 lastUse = 0;
+    int reprepares = 0;             // SQLite's count when the fields were read
+    QString table;                  // updatable table of a recordset statement
+    std::shared_ptr<const DbFields> fields;
+
+    ~DbStatement()
+    {
+        if (stmt)
+            sqlite3_finalize(stmt);
+    }
+};
+
+// The connection's prepared statements. Recordset statements carry the row
+// id of an updatable table, so they are kept apart from plain commands of
+// the same text. A text run by two open recordsets at once gets a second
+// statement; the least recently used idle ones go when the cache is full.
+class DbStatementCache
+{
+public:
+    static constexpr int kMaxStatements = 200;
+    using Pool = std::vector<std::shared_ptr<DbStatement>>;
+
+    QHash<QString, Pool> recordsets;
+    QHash<QString, Pool> commands;
+    quint64 clock = 0;
+    int count = 0;
+
+    void clear()
+    {
+        for (QHash<QString, Pool> *m : {&recordsets, &commands}) {
+            for (Pool &pool : *m) {
+                for (const std::shared_ptr<DbStatement> &s : pool) {
+                    if (s->stmt)
+                        sqlite3_finalize(s->stmt);
+                    s->stmt = nullptr;
+                }
+            }
+            m->clear();
+        }
+        count = 0;
+    }
+
+    // Makes room for one more statement by dropping the least recently used
+    // idle one.
+    void makeRoom()
+    {
+        if (count < kMaxStatements)
+            return;
+        QHash<QString, Pool> *bestMap = nullptr;
+        QString bestKey;
+        size_t bestAt = 0;
+        quint64 bestUse = ~quint64(0);
+        for (QHash<QString, Pool> *m : {&recordsets, &commands}) {
+            for (auto it = m->begin(); it != m->end(); ++it) {
+                for (size_t i = 0; i < it->size(); ++i) {
+                    const DbStatement &s = *(*it)[i];
+                    if (!s.inUse && s.lastUse < bestUse) {
+                        bestUse = s.lastUse;
+                        bestMap = m;
+                        bestKey = it.key();
+                        bestAt = i;
+                    }
+                }
+            }
+        }
+        if (!bestMap)
+            return;   // every statement is in use: the cache grows for now
+        Pool &pool = (*bestMap)[bestKey];
+        DbStatement &s = *pool[bestAt];
+        if (s.stmt)
+            sqlite3_finalize(s.stmt);
+        s.stmt = nullptr;
+        pool.erase(pool.begin() + qsizetype(bestAt));
+        if (pool.empty())
+            bestMap->remove(bestKey);
+        --count;
+    }
+};
 
 namespace {
 
 QAtomicInt g_connectionSerial;
+
+const QString kConnessioneChiusa = QStringLiteral("Connessione chiusa");
 
 DbFailure failureOf(int code)
 {
@@ -65,6 +178,114 @@ QString withRowid(const QString &sql)
     return s.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS __rowid__, ") + s.mid(m.capturedEnd());
 }
 
+// The value of a column of the current row, typed as the recordset has
+// always delivered it: integers as 64-bit, reals as double, text as text,
+// Null as a null text.
+QVariant columnValue(sqlite3_stmt *s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const char *p = static_cast<const char *>(sqlite3_column_blob(s, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(s, i)));
+    }
+    default: {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(s, i)));
+    }
+    }
+}
+
+// A value that goes in as Null: a null variant, and the null or invalid
+// forms of texts, bytes, dates and times.
+bool boundAsNull(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime: return !static_cast<const QDateTime *>(v.constData())->isValid();
+    case QMetaType::QDate: return static_cast<const QDate *>(v.constData())->isNull();
+    case QMetaType::QTime: return !static_cast<const QTime *>(v.constData())->isValid();
+    default: return false;
+    }
+}
+
+int bindText(sqlite3_stmt *s, int i, const QString &text)
+{
+    const QByteArray u = text.toUtf8();
+    return sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+int bindOne(sqlite3_stmt *s, int i, const QVariant &v)
+{
+    if (boundAsNull(v))
+        return sqlite3_bind_null(s, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray *b = static_cast<const QByteArray *>(v.constData());
+        return sqlite3_bind_blob(s, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::QString:
+        return bindText(s, i, *static_cast<const QString *>(v.constData()));
+    case QMetaType::QDateTime:
+        return bindText(s, i, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(s, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default:
+        // Everything else goes in by its text form, which the column's
+        // affinity turns back into a number where the column holds numbers.
+        return bindText(s, i, v.toString());
+    }
+}
+
+// Field names as the recordset shows them: without quotes and without a
+// "table." in front.
+QString fieldNameOf(sqlite3_stmt *s, int i)
+{
+    QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+    name.remove(QLatin1Char('"'));
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot + 1) : name;
+}
+
+void readFields(DbStatement &st)
+{
+    auto f = std::make_shared<DbFields>();
+    const int n = sqlite3_column_count(st.stmt);
+    const bool rowid = !st.table.isEmpty();
+    f->rowidCol = rowid ? 0 : -1;
+    for (int i = rowid ? 1 : 0; i < n; ++i) {
+        const QString name = fieldNameOf(st.stmt, i);
+        f->index.emplace(name, int(f->names.size()));
+        f->names << name;
+    }
+    st.reprepares = sqlite3_stmt_status(st.stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+    st.fields = std::move(f);
+}
+
+// After a step: SQLite prepares a statement again by itself when the schema
+// changed, and a "SELECT *" may then have other columns.
+void refreshFieldsIfReprepared(DbStatement &st)
+{
+    if (sqlite3_stmt_status(st.stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != st.reprepares)
+        readFields(st);
+}
+
 } // namespace
 
 QVariant DbMoney(Currency c) { return QVariant::fromValue(c); }
@@ -72,7 +293,7 @@ QVariant DbMoney(Currency c) { return QVariant::fromValue(c); }
 // ---------------------------------------------------------------------------
 // DbConnection
 
-DbConnection::DbConnection()
+DbConnection::DbConnection() : m_cache(std::make_unique<DbStatementCache>())
 {
     m_name = QStringLiteral("quindaro_%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
 }
@@ -113,6 +334,9 @@ bool DbConnection::open(const QString &path, Mode mode)
         return false;
     }
     m_path = path;
+    QVariant v = m_db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3 *const *>(v.data());
     // Reading the schema makes SQLite look at the file: a foreign file fails
     // here with "not a database", one held exclusively elsewhere with busy.
     QSqlQuery q(m_db);
@@ -143,11 +367,19 @@ bool DbConnection::openMemory()
         return false;
     }
     m_path = QStringLiteral(":memory:");
+    QVariant v = m_db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        m_handle = *static_cast<sqlite3 *const *>(v.data());
     return true;
 }
 
 void DbConnection::close()
 {
+    // Our statements go before the handle: SQLite refuses to close a
+    // connection that still has statements, and a recordset left open
+    // afterwards just reads no more rows.
+    m_cache->clear();
+    m_handle = nullptr;
     if (m_db.isValid()) {
         if (m_db.isOpen())
             m_db.close();
@@ -157,17 +389,9 @@ void DbConnection::close()
     m_path.clear();
 }
 
-bool DbConnection::isOpen() const { return m_db.isValid() && m_db.isOpen(); }
+bool DbConnection::isOpen() const { return m_handle != nullptr; }
 
-sqlite3 *DbConnection::handle() const
-{
-    if (!isOpen())
-        return nullptr;
-    QVariant v = m_db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(v.data());
-    return nullptr;
-}
+sqlite3 *DbConnection::handle() const { return m_handle; }
 
 void DbConnection::recordError(const QSqlError &e)
 {
@@ -189,6 +413,11 @@ void DbConnection::recordError(DbFailure f, int code, const QString &text)
     m_errors.push_back(item);
 }
 
+void DbConnection::recordSqliteError(int code)
+{
+    recordError(failureOf(code), code, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+}
+
 QVariant DbConnection::toStored(const QVariant &v)
 {
     if (v.userType() == qMetaTypeId<Currency>())
@@ -205,33 +434,108 @@ QVariant DbConnection::toStored(const QVariant &v)
     }
 }
 
-bool DbConnection::prepare(QSqlQuery &q, const QString &sql, const QVariantList &params)
+std::shared_ptr<DbStatement> DbConnection::acquireStatement(const QString &sql, bool forRecordset)
 {
-    if (!isOpen()) {
-        recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Connessione chiusa"));
+    if (!m_handle) {
+        recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
+        return nullptr;
+    }
+    QHash<QString, DbStatementCache::Pool> &map = forRecordset ? m_cache->recordsets : m_cache->commands;
+    auto found = map.find(sql);
+    if (found != map.end()) {
+        for (const std::shared_ptr<DbStatement> &s : *found) {
+            if (!s->inUse) {
+                s->inUse = true;
+                s->lastUse = ++m_cache->clock;
+                return s;
+            }
+        }
+    }
+
+    auto s = std::make_shared<DbStatement>();
+    QString text = sql;
+    if (forRecordset) {
+        s->table = updatableTable(sql);
+        if (!s->table.isEmpty())
+            text = withRowid(sql);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()) + 1, &s->stmt, &tail);
+    if (rc != SQLITE_OK) {
+        recordSqliteError(rc);
+        return nullptr;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty()) {
+        recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Impossibile eseguire più istruzioni alla volta"));
+        return nullptr;
+    }
+    if (!s->stmt) {
+        recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Istruzione vuota"));
+        return nullptr;
+    }
+    if (forRecordset)
+        readFields(*s);
+    m_cache->makeRoom();
+    s->inUse = true;
+    s->lastUse = ++m_cache->clock;
+    map[sql].push_back(s);
+    ++m_cache->count;
+    return s;
+}
+
+void DbConnection::releaseStatement(const std::shared_ptr<DbStatement> &s)
+{
+    if (!s)
+        return;
+    if (s->stmt)
+        sqlite3_reset(s->stmt);
+    s->inUse = false;
+}
+
+bool DbConnection::bindValues(DbStatement &s, const QVariantList &params)
+{
+    if (sqlite3_bind_parameter_count(s.stmt) != int(params.size())) {
+        recordError(DbFailure::Other, SQLITE_ERROR, QStringLiteral("Il numero dei valori non corrisponde ai parametri"));
         return false;
     }
-    if (!q.prepare(sql)) {
-        recordError(q.lastError());
-        return false;
+    for (int i = 0; i < int(params.size()); ++i) {
+        const QVariant &p = params.at(i);
+        const int rc = p.userType() == qMetaTypeId<Currency>() || p.typeId() == QMetaType::Bool
+                || p.typeId() == QMetaType::QDateTime || p.typeId() == QMetaType::QDate
+            ? bindOne(s.stmt, i + 1, toStored(p))
+            : bindOne(s.stmt, i + 1, p);
+        if (rc != SQLITE_OK) {
+            recordSqliteError(rc);
+            return false;
+        }
     }
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, toStored(params.at(i)));
     return true;
 }
+
+int DbConnection::cachedStatements() const { return m_cache->count; }
 
 bool DbConnection::execute(const QString &sql, const QVariantList &params, int *rowsAffected)
 {
     m_errors.clear();
-    QSqlQuery q(m_db);
-    if (!prepare(q, sql, params))
+    std::shared_ptr<DbStatement> s = acquireStatement(sql, false);
+    if (!s)
         return false;
-    if (!q.exec()) {
-        recordError(q.lastError());
+    if (!bindValues(*s, params)) {
+        releaseStatement(s);
+        return false;
+    }
+    // One step runs a command; a statement that returns rows is run as far
+    // as its first row, as a query opened and closed at once would be.
+    const int rc = sqlite3_step(s->stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        recordSqliteError(rc);
+        releaseStatement(s);
         return false;
     }
     if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
+        *rowsAffected = sqlite3_changes(m_handle);
+    releaseStatement(s);
     return true;
 }
 
@@ -240,7 +544,7 @@ bool DbConnection::executeScript(const QString &script)
     m_errors.clear();
     sqlite3 *h = handle();
     if (!h) {
-        recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Connessione chiusa"));
+        recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
         return false;
     }
     char *err = nullptr;
@@ -317,11 +621,17 @@ bool DbConnection::hasColumn(const QString &table, const QString &column) const
 Recordset::Recordset() = default;
 Recordset::~Recordset() { close(); }
 
+void Recordset::releaseStatement()
+{
+    DbConnection::releaseStatement(m_stmt);
+    m_stmt.reset();
+    m_live = false;
+}
+
 void Recordset::close()
 {
-    if (m_query)
-        m_query->finish();
-    m_query.reset();
+    releaseStatement();
+    m_meta.reset();
     m_open = false;
     m_fields.clear();
     m_table.clear();
@@ -342,80 +652,107 @@ bool Recordset::open(DbConnection &conn, const QString &sql, const QVariantList 
     m_conn = &conn;
     m_cursor = cursor;
     if (!conn.isOpen()) {
-        conn.recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Connessione chiusa"));
+        conn.recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
         return false;
     }
-    m_table = updatableTable(sql);
-    const QString text = m_table.isEmpty() ? sql : withRowid(sql);
-    m_query = std::make_unique<QSqlQuery>(conn.database());
-    m_query->setForwardOnly(true);
-    if (!m_query->prepare(text)) {
-        conn.recordError(m_query->lastError());
-        m_query.reset();
-        m_table.clear();
+    m_stmt = conn.acquireStatement(sql, true);
+    if (!m_stmt)
         return false;
-    }
-    for (int i = 0; i < params.size(); ++i)
-        m_query->bindValue(i, DbConnection::toStored(params.at(i)));
-    if (!m_query->exec()) {
-        conn.recordError(m_query->lastError());
-        m_query.reset();
-        m_table.clear();
+    if (!conn.bindValues(*m_stmt, params)) {
+        releaseStatement();
         return false;
-    }
-    QSqlRecord rec = m_query->record();
-    for (int i = 0; i < rec.count(); ++i) {
-        if (!m_table.isEmpty() && i == 0) {
-            m_rowidCol = 0;
-            continue;
-        }
-        m_fields << rec.fieldName(i);
-    }
-    m_open = true;
-    if (!m_query->isSelect()) {
-        m_exhausted = true;
-        return true;
     }
     // The first row is read at once: a lock met while stepping surfaces here,
     // where the caller's retry rule can handle it.
-    fetchTo(0);
-    if (!m_conn->errors().empty()) {
-        m_open = false;
-        m_query.reset();
-        m_table.clear();
+    const int rc = sqlite3_step(m_stmt->stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        conn.recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(conn.handle())));
+        releaseStatement();
         return false;
+    }
+    refreshFieldsIfReprepared(*m_stmt);
+    m_meta = m_stmt->fields;
+    m_fields = m_meta->names;
+    m_rowidCol = m_meta->rowidCol;
+    m_table = m_stmt->table;
+    m_open = true;
+    if (rc == SQLITE_DONE) {
+        m_exhausted = true;
+        releaseStatement();
+        return true;
+    }
+    m_rowids.push_back(m_rowidCol >= 0 ? sqlite3_column_int64(m_stmt->stmt, m_rowidCol) : 0);
+    if (m_cursor == Cursor::ForwardOnly) {
+        m_rows.emplace_back();
+        m_live = true;
+    } else {
+        m_rows.push_back(readRow());
     }
     return true;
 }
 
-bool Recordset::fetchTo(int pos)
+std::vector<QVariant> Recordset::readRow() const
 {
-    while (!m_exhausted && m_base + int(m_rows.size()) <= pos) {
-        if (!m_query->next()) {
-            m_exhausted = true;
-            QSqlError e = m_query->lastError();
-            if (e.type() != QSqlError::NoError)
-                m_conn->recordError(e);
-            break;
-        }
-        const int n = m_query->record().count();
-        std::vector<QVariant> row;
-        row.reserve(size_t(m_fields.size()));
-        qint64 rowid = 0;
-        for (int i = 0; i < n; ++i) {
-            if (i == m_rowidCol)
-                rowid = m_query->value(i).toLongLong();
-            else
-                row.push_back(m_query->value(i));
-        }
-        if (m_cursor == Cursor::ForwardOnly && !m_rows.empty()) {
+    std::vector<QVariant> row;
+    sqlite3_stmt *s = m_stmt ? m_stmt->stmt : nullptr;
+    if (!s)
+        return row;
+    const int first = m_rowidCol >= 0 ? 1 : 0;
+    row.reserve(size_t(m_fields.size()));
+    for (int i = 0; i < m_fields.size(); ++i)
+        row.push_back(columnValue(s, i + first));
+    return row;
+}
+
+void Recordset::materializeLive()
+{
+    if (!m_live)
+        return;
+    m_rows.back() = readRow();
+    m_live = false;
+}
+
+void Recordset::stepRow()
+{
+    sqlite3_stmt *s = m_stmt ? m_stmt->stmt : nullptr;
+    if (!s) {
+        // The connection closed under the recordset: no more rows.
+        m_exhausted = true;
+        m_live = false;
+        return;
+    }
+    // The statement moves on: a current row still wanted afterwards (a look
+    // ahead past it) is copied out first.
+    if (m_live && m_pos == m_base + int(m_rows.size()) - 1)
+        materializeLive();
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW) {
+        m_live = false;
+        m_exhausted = true;
+        if (rc != SQLITE_DONE)
+            m_conn->recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s))));
+        releaseStatement();
+        return;
+    }
+    const qint64 rowid = m_rowidCol >= 0 ? sqlite3_column_int64(s, m_rowidCol) : 0;
+    if (m_cursor == Cursor::ForwardOnly) {
+        if (!m_rows.empty()) {
             m_base += int(m_rows.size());
             m_rows.clear();
             m_rowids.clear();
         }
-        m_rows.push_back(std::move(row));
-        m_rowids.push_back(rowid);
+        m_rows.emplace_back();
+        m_live = true;
+    } else {
+        m_rows.push_back(readRow());
     }
+    m_rowids.push_back(rowid);
+}
+
+bool Recordset::fetchTo(int pos)
+{
+    while (!m_exhausted && m_base + int(m_rows.size()) <= pos)
+        stepRow();
     return pos >= m_base && pos < m_base + int(m_rows.size());
 }
 
@@ -426,6 +763,8 @@ const std::vector<QVariant> *Recordset::current() const
     int i = m_pos - m_base;
     if (i < 0 || i >= int(m_rows.size()))
         return nullptr;
+    if (m_live && i == int(m_rows.size()) - 1)
+        const_cast<Recordset *>(this)->materializeLive();
     return &m_rows[size_t(i)];
 }
 
@@ -488,16 +827,22 @@ int Recordset::RecordCount()
 
 int Recordset::fieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (!m_meta)
+        return -1;
+    auto it = m_meta->index.find(name);
+    return it == m_meta->index.end() ? -1 : it->second;
 }
 
 QVariant Recordset::Value(int index) const
 {
+    if (index < 0 || index >= m_fields.size())
+        return QVariant();
+    if (!m_editing && m_live && m_pos == m_base + int(m_rows.size()) - 1) {
+        sqlite3_stmt *s = m_stmt ? m_stmt->stmt : nullptr;
+        return s ? columnValue(s, index + (m_rowidCol >= 0 ? 1 : 0)) : QVariant();
+    }
     const std::vector<QVariant> *row = current();
-    if (!row || index < 0 || index >= int(row->size()))
+    if (!row || index >= int(row->size()))
         return QVariant();
     return (*row)[size_t(index)];
 }
@@ -510,6 +855,53 @@ QVariant Recordset::Value(const QString &name) const
 }
 
 bool Recordset::IsNull(const QString &name) const { return Value(name).isNull(); }
+
+namespace {
+QString strOf(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        // Numbers read as text keep the short form ("22", not "22.0").
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+qint64 longOf(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+} // namespace
+
+QString Recordset::Str(int index) const
+{
+    if (!m_editing && m_live && index >= 0 && index < m_fields.size() && m_pos == m_base + int(m_rows.size()) - 1
+        && m_stmt && m_stmt->stmt) {
+        sqlite3_stmt *s = m_stmt->stmt;
+        const int col = index + (m_rowidCol >= 0 ? 1 : 0);
+        if (sqlite3_column_type(s, col) == SQLITE_TEXT)
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, col)),
+                                     sqlite3_column_bytes(s, col));
+    }
+    return strOf(Value(index));
+}
+
+qint64 Recordset::Long(int index) const
+{
+    if (!m_editing && m_live && index >= 0 && index < m_fields.size() && m_pos == m_base + int(m_rows.size()) - 1
+        && m_stmt && m_stmt->stmt) {
+        sqlite3_stmt *s = m_stmt->stmt;
+        const int col = index + (m_rowidCol >= 0 ? 1 : 0);
+        if (sqlite3_column_type(s, col) == SQLITE_INTEGER)
+            return sqlite3_column_int64(s, col);
+    }
+    return longOf(Value(index));
+}
 
 QString Recordset::Str(const QString &name) const
 {
@@ -614,21 +1006,27 @@ void Recordset::CancelUpdate()
 
 bool Recordset::reloadRow(qint64 rowid, std::vector<QVariant> &row)
 {
-    QSqlQuery q(m_conn->database());
     QStringList cols;
     for (const QString &f : m_fields)
         cols << QLatin1Char('"') + f + QLatin1Char('"');
-    q.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE _rowid_ = ?").arg(cols.join(QLatin1Char(',')), m_table));
-    q.bindValue(0, rowid);
-    if (!q.exec() || !q.next()) {
-        if (q.lastError().type() != QSqlError::NoError)
-            m_conn->recordError(q.lastError());
+    std::shared_ptr<DbStatement> s = m_conn->acquireStatement(
+        QStringLiteral("SELECT %1 FROM \"%2\" WHERE _rowid_ = ?").arg(cols.join(QLatin1Char(',')), m_table), false);
+    if (!s)
         return false;
+    bool ok = m_conn->bindValues(*s, {rowid});
+    if (ok) {
+        const int rc = sqlite3_step(s->stmt);
+        ok = rc == SQLITE_ROW;
+        if (ok) {
+            row.clear();
+            for (int i = 0; i < m_fields.size(); ++i)
+                row.push_back(columnValue(s->stmt, i));
+        } else if (rc != SQLITE_DONE) {
+            m_conn->recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(m_conn->handle())));
+        }
     }
-    row.clear();
-    for (int i = 0; i < m_fields.size(); ++i)
-        row.push_back(q.value(i));
-    return true;
+    DbConnection::releaseStatement(s);
+    return ok;
 }
 
 bool Recordset::Update()
@@ -681,6 +1079,7 @@ bool Recordset::Update()
             m_base = m_pos;
             m_rows.clear();
             m_rowids.clear();
+            m_live = false;
         } else {
             fetchTo(INT_MAX - 1);
         }
@@ -688,6 +1087,8 @@ bool Recordset::Update()
         m_rowids.push_back(rowid);
         m_pos = m_base + int(m_rows.size()) - 1;
     } else {
+        if (m_live && m_pos == m_base + int(m_rows.size()) - 1)
+            m_live = false;
         m_rows[size_t(m_pos - m_base)] = row;
     }
     m_editing = m_adding = false;

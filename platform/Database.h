@@ -6,6 +6,11 @@
 // A database held by another connection surfaces at once as
 // DbFailure::Locked: there is no busy wait in between, so the caller's retry
 // rule decides how long to wait and whether to ask the user.
+//
+// Statements run through the SQLite C API on the connection's handle. Each
+// connection keeps its prepared statements by SQL text, so a query run again
+// is only bound again; a recordset reads its rows straight from its
+// statement and finds its fields through a table built once per statement.
 #pragma once
 
 #include "platform/Currency.h"
@@ -19,7 +24,9 @@
 #include <vector>
 
 struct sqlite3;
-class QSqlQuery;
+struct DbStatement;
+struct DbFields;
+class DbStatementCache;
 
 enum class DbFailure {
     None,
@@ -93,10 +100,23 @@ public:
     void recordError(const class QSqlError &e);
     void recordError(DbFailure f, int code, const QString &text);
 
+    // For the recordset: a prepared statement of `sql` that nobody else is
+    // using, from the cache or prepared now (nullptr, with the error
+    // recorded, when it does not compile). A statement comes back to the
+    // cache when the last holder lets go of its use.
+    std::shared_ptr<DbStatement> acquireStatement(const QString &sql, bool forRecordset);
+    static void releaseStatement(const std::shared_ptr<DbStatement> &s);
+    // Binds the values of one run; false with the error recorded.
+    bool bindValues(DbStatement &s, const QVariantList &params);
+    // Number of prepared statements the connection keeps (for the tests).
+    int cachedStatements() const;
+
 private:
-    bool prepare(QSqlQuery &q, const QString &sql, const QVariantList &params);
+    void recordSqliteError(int code);
 
     QSqlDatabase m_db;
+    sqlite3 *m_handle = nullptr;
+    std::unique_ptr<DbStatementCache> m_cache;
     QString m_name;
     QString m_path;
     std::vector<DbErrorItem> m_errors;
@@ -129,7 +149,9 @@ public:
     void MovePrevious();
     void MoveFirst();
     void MoveLast();
-    // Number of rows; fetches them all (not for forward-only reading of huge results).
+    // Number of rows; fetches them all (not for forward-only reading of huge
+    // results). To know whether there is a row at all, ask Eof() right after
+    // the open, or EsisteRecord of the data layer: only one row is read.
     int RecordCount();
     int position() const { return m_pos; }
 
@@ -147,6 +169,10 @@ public:
     Currency Money(const QString &name) const;
     bool Bool(const QString &name) const;
     QDateTime Date(const QString &name) const;   // invalid when Null
+    // The same reads by position (from 0, as Value(int)), for loops over many
+    // rows: a text is read straight from the row.
+    QString Str(int index) const;
+    qint64 Long(int index) const;
 
     // Writing. AddNew starts a new row, Set changes a field of the current or
     // new row, Update stores it, CancelUpdate drops the pending change.
@@ -161,16 +187,24 @@ public:
 private:
     int fieldIndex(const QString &name) const;
     bool fetchTo(int pos);
+    void stepRow();
+    void materializeLive();
+    std::vector<QVariant> readRow() const;
     bool reloadRow(qint64 rowid, std::vector<QVariant> &row);
     const std::vector<QVariant> *current() const;
+    void releaseStatement();
 
     DbConnection *m_conn = nullptr;
-    std::unique_ptr<QSqlQuery> m_query;
+    std::shared_ptr<DbStatement> m_stmt;
+    std::shared_ptr<const DbFields> m_meta;   // names and positions of the fields
     Cursor m_cursor = Cursor::ForwardOnly;
     bool m_open = false;
     QStringList m_fields;           // visible fields (without the row id)
     QString m_table;                // updatable table, "" when read-only
     int m_rowidCol = -1;            // column of the row id in the query
+    // A forward-only cursor reads its current row from the statement itself
+    // (m_live): the last entry of m_rows is then an empty stand-in.
+    bool m_live = false;
     std::vector<std::vector<QVariant>> m_rows;   // fetched rows (forward-only keeps one)
     std::vector<qint64> m_rowids;
     int m_base = 0;                 // position of m_rows[0]

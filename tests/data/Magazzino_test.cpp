@@ -396,3 +396,33 @@ TEST_F(Magazzino, CostoMedioValuation)
 }
 
 } // namespace
+
+TEST_F(Magazzino, OneDocumentReadsEachCausalOnce)
+{
+    articolo(QStringLiteral("B"));
+    {
+        DbTransaction issue(ctx.Conn);
+        ASSERT_TRUE(issue.active());
+        MovimentiMagazzino documento(ctx);
+        EXPECT_TRUE(documento.Movimenta(QStringLiteral("A"), kArrivo, 10, euro("2,00"), false));
+        // The causal renamed meanwhile: the document goes on with what it read.
+        ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("UPDATE CAUSALI SET CAU_DESCRIZIONE = 'ALTRO' WHERE CAU_ID = 12")));
+        EXPECT_TRUE(documento.Movimenta(QStringLiteral("B"), kArrivo, 4, euro("3,00"), false));
+        EXPECT_TRUE(documento.Movimenta(QStringLiteral("A"), kVendita, 3, euro("9,00"), false));
+        // Rows that move nothing: an unknown article, an unknown causal.
+        EXPECT_TRUE(documento.Movimenta(QStringLiteral("NESSUNO"), kVendita, 3, euro("9,00"), false));
+        EXPECT_TRUE(documento.Movimenta(QStringLiteral("A"), QStringLiteral("SCONOSCIUTA"), 3, euro("9,00"), false));
+        ASSERT_TRUE(issue.commit());
+    }
+    const Stock a = stock(QStringLiteral("A")), b = stock(QStringLiteral("B"));
+    EXPECT_DOUBLE_EQ(a.q, 7);
+    EXPECT_EQ(a.media, 20000);
+    EXPECT_DOUBLE_EQ(b.q, 4);
+    EXPECT_EQ(b.media, 30000);
+    EXPECT_EQ(db.count(QStringLiteral("MAGAZZINO")), 2);
+
+    // The next document reads the causals anew: the old name moves nothing.
+    EXPECT_TRUE(MovimentaMagazzino(ctx, QStringLiteral("A"), kArrivo, 10, euro("2,00"), false));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("A")).q, 7);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}

@@ -384,3 +384,25 @@ TEST(PausaSecondi, LetsPendingEventsRunEvenForNoTime)
 }
 
 } // namespace
+
+TEST_F(AccessLayer, ExistenceCheckReadsOneRowAndTellsAFailure)
+{
+    ASSERT_TRUE(EseguiComando(ctx, QStringLiteral("CREATE TABLE PROVA_ESISTE (a INTEGER)")));
+    ASSERT_TRUE(EseguiComando(ctx, QStringLiteral("INSERT INTO PROVA_ESISTE VALUES (1), (2), (2)")));
+    struct Caso { int valore; bool atteso; };
+    for (const Caso &c : {Caso{1, true}, Caso{2, true}, Caso{3, false}}) {
+        SCOPED_TRACE(c.valore);
+        bool esiste = !c.atteso;
+        EXPECT_TRUE(EsisteRecord(ctx, QStringLiteral("SELECT a FROM PROVA_ESISTE WHERE a = ?"), {c.valore}, esiste));
+        EXPECT_EQ(esiste, c.atteso);
+    }
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    // A query that cannot run: told as any recordset's failure, and no row.
+    bool esiste = true;
+    EXPECT_FALSE(EsisteRecord(ctx, QStringLiteral("SELECT a FROM NON_CE WHERE a = ?"), {1}, esiste));
+    EXPECT_FALSE(esiste);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: -2147217900 - ")));
+    EXPECT_TRUE(ctx.Conn.errors().empty());
+}

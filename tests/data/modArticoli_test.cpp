@@ -5,6 +5,7 @@
 
 #include "ListsSchema.h"
 #include "data/AppError.h"
+#include "data/modGlobal.h"
 #include "platform/AppPaths.h"
 #include "platform/ProfileFile.h"
 #include "support/TestEnv.h"
@@ -206,4 +207,21 @@ TEST_F(ArticoliTest, CategoriesDepartmentsAndUnits)
     db.exec(QStringLiteral("DROP TABLE ARTICOLI"));
     EXPECT_EQ(UDMArticolo(ctx, QStringLiteral("A1")), QStringLiteral("PZ"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+}
+
+TEST_F(ArticoliTest, FoundRowAnswersWhetherTheArticleIsAService)
+{
+    db.exec(QStringLiteral("UPDATE ARTICOLI SET AR_ISSERVICE = -1 WHERE AR_CODICE IN ('A1', 'C3')"));
+    // The row found by code and the row found by barcode answer as the
+    // look-up of the code would.
+    for (const char *codice : {"A1", "8001", "8003", "B2", "8002", "C3"}) {
+        SCOPED_TRACE(codice);
+        Recordset rs;
+        ASSERT_TRUE(TrovaArticolo(ctx, ctx.Conn, rs, QString::fromLatin1(codice)));
+        const QString trovato = rs.Str(QStringLiteral("AR_CODICE"));
+        EXPECT_EQ(IsServizio(rs), IsServizio(ctx, trovato));
+        EXPECT_TRUE(rs.updatable()) << "the caller may still write the article back";
+    }
+    Recordset chiuso;
+    EXPECT_FALSE(IsServizio(chiuso));
 }

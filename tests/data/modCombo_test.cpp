@@ -4,6 +4,7 @@
 #include "ListsSchema.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -347,4 +348,86 @@ TEST_F(ComboTest, CashBookTypeAheadSelectsASingleMatch)
     EXPECT_EQ(box->count(), 3);
     EXPECT_EQ(box->currentIndex(), -1);
     EXPECT_FALSE(ctx.CompletamentoInCorso.Contatti);
+}
+
+TEST_F(ComboTest, UsedTextsInTheColumnsOrderOncePerSpelling)
+{
+    // Values equal but for letter case are one entry, the first stored; the
+    // order is the column's, which ignores case.
+    for (const char *t : {"vettore", "Corriere", "VETTORE", "assegno", "  ", "Vettore "})
+        documento(QVariant(), QString::fromLatin1(t), QString::fromLatin1(t));
+    for (int i = 0; i < 50; ++i)
+        documento(QStringLiteral("Contanti"), QStringLiteral("Corriere"));
+    ctx.DefaultTrasporto = QStringLiteral("corriere");
+    auto trasporti = casella();
+    FillTrasporti(ctx, trasporti.get());
+    EXPECT_EQ(voci(*trasporti), (QStringList{"assegno", "Corriere", "vettore", "Vettore"}));
+    EXPECT_EQ(trasporti->currentText(), QStringLiteral("corriere"));
+    auto aspetti = casella();
+    FillAspetto(ctx, aspetti.get());
+    EXPECT_EQ(voci(*aspetti), (QStringList{"assegno", "Corriere", "vettore", "Vettore"}));
+    // The same entries a plain scan of the documents gives.
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT DISTINCT TD_TRASPORTO FROM TESDOC ORDER BY TD_TRASPORTO")));
+    QStringList scan;
+    for (; !rs.Eof(); rs.MoveNext())
+        if (!rs.Str(QStringLiteral("TD_TRASPORTO")).trimmed().isEmpty())
+            scan << rs.Str(QStringLiteral("TD_TRASPORTO")).trimmed();
+    EXPECT_EQ(scan, voci(*aspetti));
+}
+
+TEST_F(ComboTest, NameBoxTakesTheWindowsOwnEntriesToo)
+{
+    const qint32 rossi = anagrafica("ROSSI", "MARIO", true, false);
+    const qint32 verdi = anagrafica("VERDI", QVariant(), true, false);
+    auto box = casella();
+    box->addItem(QStringLiteral("vecchia"), QVariant(qint32(1)));
+    FillClienti(ctx, box.get(), QString());
+    ASSERT_EQ(voci(*box), (QStringList{"ROSSI", "VERDI"}));
+    EXPECT_EQ(ids(*box), (QList<qint32>{rossi, verdi}));
+    QAbstractItemModelTester tester(box->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // What a window does with the box afterwards works as on any box.
+    box->addItem(QStringLiteral("NUOVO"), QVariant(qint32(77)));
+    box->insertItem(0, QStringLiteral("PRIMO"));
+    EXPECT_EQ(voci(*box), (QStringList{"PRIMO", "ROSSI", "VERDI", "NUOVO"}));
+    EXPECT_EQ(box->itemData(3).value<qint32>(), 77);
+    EXPECT_EQ(box->findText(QStringLiteral("VERDI")), 2);
+    EXPECT_EQ(box->findData(QVariant(rossi)), 1);
+    box->setItemText(1, QStringLiteral("ROSSI MARIO"));
+    box->removeItem(0);
+    EXPECT_EQ(voci(*box), (QStringList{"ROSSI MARIO", "VERDI", "NUOVO"}));
+    QSignalSpy scelta(box.get(), &QComboBox::currentIndexChanged);
+    box->setCurrentIndex(1);
+    EXPECT_EQ(box->currentText(), QStringLiteral("VERDI"));
+    EXPECT_EQ(box->currentData().value<qint32>(), verdi);
+    EXPECT_EQ(scelta.count(), 1);
+
+    // A refill replaces everything, quietly, and picks nothing.
+    scelta.clear();
+    FillClienti(ctx, box.get(), QStringLiteral("V"));
+    EXPECT_EQ(voci(*box), QStringList{"VERDI"});
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(scelta.count(), 0);
+    box->clear();
+    EXPECT_EQ(box->count(), 0);
+}
+
+TEST_F(ComboTest, UnitsSpeltAsTheFirstArticleHasThem)
+{
+    // Stored spellings sort apart ("KG " after "kg"), but the first article's
+    // spelling stands for the unit, as a scan of the articles finds it.
+    const char *const units[] = {"KG ", "kg", "  mt", "Mt", "pz", "MQ", "mq  ", "  "};
+    int n = 0;
+    for (const char *u : units)
+        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_UDM) VALUES (?, ?)"),
+                {QStringLiteral("U%1").arg(n++), QString::fromLatin1(u)});
+    auto box = casella();
+    FillUDM(ctx, box.get());
+    EXPECT_EQ(voci(*box), (QStringList{"KG", "MQ", "mt", "pz"}));
+    // Through the index the upgrade makes, the same.
+    db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS IX_AR_UDM ON ARTICOLI (AR_UDM)"));
+    FillUDM(ctx, box.get());
+    EXPECT_EQ(voci(*box), (QStringList{"KG", "MQ", "mt", "pz"}));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }

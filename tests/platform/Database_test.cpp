@@ -1,4 +1,5 @@
-// Connection and recordset over SQLite: locks, Null-safe reads, writing back.
+// Connection and recordset over SQLite: locks, Null-safe reads, writing back,
+// and the prepared statements each connection keeps for reuse.
 #include "platform/Database.h"
 #include "platform/DbTypes.h"
 #include "support/TestEnv.h"
@@ -184,6 +185,167 @@ TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted)
     EXPECT_EQ(rs.Long("N"), 0);
     EXPECT_FALSE(db.inTransaction());
     EXPECT_FALSE(db.commit()) << "a commit with no transaction open is an error";
+}
+
+TEST_F(DatabaseTest, CachedStatementIsReusedAfterAnError)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE UNIQUE INDEX AR_UNICO ON ARTICOLI (AR_CODICE)")));
+    const QString insert = QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (?)");
+    ASSERT_TRUE(db.execute(insert, {QStringLiteral("A")}));
+    const int kept = db.cachedStatements();
+    EXPECT_FALSE(db.execute(insert, {QStringLiteral("a")})) << "codes compare without case";
+    EXPECT_TRUE(db.lastErrorText().contains(QStringLiteral("UNIQUE"))) << db.lastErrorText().toStdString();
+    ASSERT_TRUE(db.execute(insert, {QStringLiteral("B")})) << db.lastErrorText().toStdString();
+    EXPECT_EQ(db.lastInsertId(), 2);
+    EXPECT_EQ(db.cachedStatements(), kept) << "the same statement ran again";
+
+    // A query met by a lock fails at once, then runs on the same statement.
+    const QString query = QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_ID = ?");
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, query, {1}));
+    rs.close();
+    DbConnection other;
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    EXPECT_FALSE(rs.open(db, query, {2}));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
+    EXPECT_FALSE(rs.isOpen());
+    ASSERT_TRUE(other.rollback());
+    ASSERT_TRUE(rs.open(db, query, {2}));
+    EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("B"));
+
+    // Values that do not fit the statement's parameters, two statements at once.
+    EXPECT_FALSE(db.execute(insert, {}));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Other);
+    EXPECT_FALSE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_QTA = 1; DELETE FROM ARTICOLI")));
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) AS N FROM ARTICOLI WHERE AR_QTA IS NULL")));
+    EXPECT_EQ(rs.Long("N"), 2) << "nothing of a refused statement ran";
+}
+
+TEST_F(DatabaseTest, CachedStatementFollowsASchemaChange)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('X')")));
+    const QString all = QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_CODICE = ?");
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, all, {QStringLiteral("X")}));
+    EXPECT_FALSE(rs.hasField("AR_NOTE"));
+    const int fields = rs.fieldCount();
+    rs.close();
+
+    ASSERT_TRUE(db.execute(QStringLiteral("ALTER TABLE ARTICOLI ADD COLUMN AR_NOTE TEXT")));
+    ASSERT_TRUE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_NOTE = 'nuova'")));
+    for (Recordset::Cursor cursor : {Recordset::Cursor::ForwardOnly, Recordset::Cursor::Keyset}) {
+        ASSERT_TRUE(rs.open(db, all, {QStringLiteral("X")}, cursor)) << db.lastErrorText().toStdString();
+        EXPECT_EQ(rs.fieldCount(), fields + 1);
+        EXPECT_EQ(rs.Str("AR_NOTE"), QStringLiteral("nuova"));
+        EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("X"));
+        // Still updatable through the row id the statement carries.
+        rs.Set(QStringLiteral("AR_NOTE"), QStringLiteral("cambiata"));
+        ASSERT_TRUE(rs.Update());
+        EXPECT_EQ(rs.Str("AR_NOTE"), QStringLiteral("cambiata"));
+        rs.close();
+        ASSERT_TRUE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_NOTE = 'nuova'")));
+    }
+
+    // The table gone: the query fails as a new one would; made again with
+    // other columns, the same text reads the new ones.
+    ASSERT_TRUE(db.execute(QStringLiteral("DROP TABLE ARTICOLI")));
+    EXPECT_FALSE(rs.open(db, all, {QStringLiteral("X")}));
+    EXPECT_TRUE(db.lastErrorText().contains(QStringLiteral("ARTICOLI"))) << db.lastErrorText().toStdString();
+    EXPECT_EQ(db.lastFailure(), DbFailure::Other);
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE ARTICOLI (AR_CODICE TEXT COLLATE NOCASE, AR_ALTRO TEXT)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI VALUES ('x', 'altro')")));
+    ASSERT_TRUE(rs.open(db, all, {QStringLiteral("X")})) << db.lastErrorText().toStdString();
+    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_EQ(rs.Str("AR_ALTRO"), QStringLiteral("altro"));
+}
+
+TEST_F(DatabaseTest, TwoOpenRecordsetsOfOneTextReadApart)
+{
+    for (const char *c : {"A", "B", "C"})
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_COSTO) VALUES (?, NULL)"),
+                               {QString::fromLatin1(c)}));
+    const QString sql = QStringLiteral("SELECT AR_ID, AR_CODICE, AR_COSTO FROM ARTICOLI WHERE AR_ID >= ? ORDER BY AR_ID");
+    Recordset first, second;
+    ASSERT_TRUE(first.open(db, sql, {1}));
+    EXPECT_EQ(first.Str("AR_CODICE"), QStringLiteral("A"));
+    ASSERT_TRUE(second.open(db, sql, {2}));
+    QStringList read;
+    for (; !second.Eof(); second.MoveNext())
+        read << second.Str("AR_CODICE");
+    EXPECT_EQ(read, (QStringList{"B", "C"}));
+    EXPECT_EQ(first.Str("AR_CODICE"), QStringLiteral("A")) << "the first keeps its row and its values";
+    EXPECT_TRUE(first.IsNull("AR_COSTO"));
+    EXPECT_EQ(first.Money("AR_COSTO"), Currency());
+    first.MoveNext();
+    EXPECT_EQ(first.Str("AR_CODICE"), QStringLiteral("B"));
+
+    // Closed, their statements serve the next opens: no new ones are made.
+    first.close();
+    second.close();
+    const int kept = db.cachedStatements();
+    for (int i = 0; i < 20; ++i) {
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, sql, {3}));
+        EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("C"));
+    }
+    EXPECT_EQ(db.cachedStatements(), kept);
+
+    // The same text added through two recordsets: each new key is the last one.
+    Recordset a, b;
+    const QString none = QStringLiteral("SELECT * FROM ARTICOLI WHERE AR_ID = -1");
+    ASSERT_TRUE(a.open(db, none, {}, Recordset::Cursor::Keyset));
+    ASSERT_TRUE(b.open(db, none, {}, Recordset::Cursor::Keyset));
+    ASSERT_TRUE(a.AddNew());
+    a.Set(QStringLiteral("AR_CODICE"), QStringLiteral("D"));
+    ASSERT_TRUE(a.Update());
+    EXPECT_EQ(db.lastInsertId(), a.Long("AR_ID"));
+    ASSERT_TRUE(b.AddNew());
+    b.Set(QStringLiteral("AR_CODICE"), QStringLiteral("E"));
+    ASSERT_TRUE(b.Update());
+    EXPECT_EQ(db.lastInsertId(), b.Long("AR_ID"));
+    EXPECT_EQ(b.Long("AR_ID"), a.Long("AR_ID") + 1);
+}
+
+TEST_F(DatabaseTest, ForwardOnlyRowSurvivesCountingAndAClosedConnection)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('SOLO')")));
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI")));
+    EXPECT_EQ(rs.RecordCount(), 1);
+    EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("SOLO")) << "counting read past the current row";
+
+    // The connection closes under an open recordset: it reads no more.
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('ALTRO')")));
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ORDER BY AR_ID")));
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    rs.MoveNext();
+    EXPECT_TRUE(rs.Eof());
+    EXPECT_EQ(rs.Str("AR_CODICE"), QString());
+    rs.close();
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) AS N FROM ARTICOLI")));
+    EXPECT_EQ(rs.Long("N"), 2);
+}
+
+TEST_F(DatabaseTest, ReadsByPositionEqualReadsByName)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_COSTO, AR_QTA) VALUES ('T', 2.5, 22)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (NULL)")));
+    for (Recordset::Cursor cursor : {Recordset::Cursor::ForwardOnly, Recordset::Cursor::Keyset}) {
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_ID, AR_CODICE, AR_COSTO, AR_QTA, AR_ATTIVO FROM ARTICOLI ORDER BY AR_ID"),
+                            {}, cursor));
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                SCOPED_TRACE(rs.fieldName(i).toStdString());
+                EXPECT_EQ(rs.Str(i), rs.Str(rs.fieldName(i)));
+                EXPECT_EQ(rs.Long(i), rs.Long(rs.fieldName(i)));
+            }
+        }
+        EXPECT_EQ(rs.Str(0), QString()) << "nothing past the end";
+    }
 }
 
 TEST(DbTypes, ColumnsKeepTheirAffinity)
