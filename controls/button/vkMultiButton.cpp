@@ -101,8 +101,13 @@ void vkMultiButtonPrivate::ResizeHandling()
 {
     ButtonHeight = q->height();
     ButtonWidth = q->width();
-    UpRect.right = DownRect.right = ButtonWidth;
-    UpRect.bottom = DownRect.bottom = ButtonHeight;
+    UpRect.right = ButtonWidth;
+    UpRect.bottom = ButtonHeight;
+    // The pressed caption is the raised one moved down and right, the same
+    // size: a narrower box would wrap it at another word, and the disabled
+    // look, which draws both, would show the caption twice.
+    DownRect.right = ButtonWidth + DownRect.left;
+    DownRect.bottom = ButtonHeight + DownRect.top;
     FocusRect = GdiRect{4, 4, ButtonWidth - 4, ButtonHeight - 4};
     BuildButtonRegion();
     if (!transparentLook)

@@ -446,3 +446,39 @@ TEST(vkMultiButton, RedrawsWhenItsContainerIsDisabledOrEnabled)
     inFrame->setEnabled(true);
     EXPECT_EQ(Shown(inFrame), normal);
 }
+
+// The disabled look draws the caption twice, in the highlight and, moved
+// up and left, in the shadow: both copies must break at the same word,
+// whatever the width, or the caption shows twice (one line and two lines).
+TEST(vkMultiButton, DisabledCaptionBreaksOnceAtEveryWidth)
+{
+    auto host = MakeHost();
+    const QString caption = QStringLiteral("Nuovo documento");
+    vkMultiButton *b = MakeButton(host.get(), PropertyBag{{"BTYPE", 2}, {"TX", caption}});
+    const int tw = QFontMetrics(b->Font()).horizontalAdvance(caption);
+    // How many rows, from the first to the last, hold caption ink: pixels
+    // inside the frames that differ from the flat face, the white highlight
+    // on the light face included.
+    auto inkRows = [](const QImage &img) {
+        const QRgb face = img.pixel(4, 4);
+        int top = -1, bottom = -1;
+        for (int y = 3; y < img.height() - 3; ++y)
+            for (int x = 3; x < img.width() - 3; ++x)
+                if (img.pixel(x, y) != face) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    for (int w = tw + 2; w <= tw + 12; ++w) {
+        SCOPED_TRACE(w);
+        b->setGeometry(10, 10, w, 40);
+        b->setEnabled(true);
+        const int enabled = inkRows(Shown(b));
+        b->setEnabled(false);
+        const int disabled = inkRows(Shown(b));
+        EXPECT_LE(disabled, enabled + 2);
+    }
+}
