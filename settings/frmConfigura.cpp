@@ -401,14 +401,7 @@ void frmConfigura::Form_Load()
 
     ckPrezziIvaInclusa->setChecked(m_ctx.AziendaPrezziIvati);
     ckAttivaFE->setChecked(m_ctx.AziendaFeAbilitata);
-    txCapitaleSociale->setText(m_ctx.AziendaCapitaleSociale.isZero() ? QString()
-                                                                      : m_ctx.AziendaCapitaleSociale.format(2, false));
-    txCapSede->setText(m_ctx.AziendaSedeCap);
-    txCodDest->setText(m_ctx.AziendaCodiceDestinatario);
-    txComuneSede->setText(m_ctx.AziendaSedeComune);
-    txIndirizzoSede->setText(m_ctx.AziendaSedeIndirizzo);
-    txNumeroRea->setText(m_ctx.AziendaNumeroRea);
-    txPEC->setText(m_ctx.AziendaPec);
+    mostraAziendaSalvata();
     ckLiquidazione->setChecked(m_ctx.AziendaInLiquidazione);
     ckSocioUnico->setChecked(m_ctx.AziendaSocioUnico);
 
@@ -623,8 +616,9 @@ bool frmConfigura::confermaAzienda()
     return false;
 }
 
-// After a save the boxes show what the record now holds: a share capital
-// typed as "abc" was stored as nothing, and must not go on reading "abc".
+// The electronic-invoicing boxes as the record holds them, at loading and
+// after each save: a share capital typed as "abc" was stored as nothing,
+// and must not go on reading "abc".
 void frmConfigura::mostraAziendaSalvata()
 {
     txCapitaleSociale->setText(m_ctx.AziendaCapitaleSociale.isZero() ? QString()
