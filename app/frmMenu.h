@@ -76,23 +76,6 @@ public:
     // True once this window has ended the program (FineImmediata).
     bool Terminato() const { return m_terminato; }
 
-    // Toolbar, under the design's names. Label_Bexa1 is the design's
-    // Label_Bexa, the caption of the language list.
-    QWidget *Picture1 = nullptr;
-    vkMultiButton *cmdNuovoDocumento = nullptr;
-    vkMultiButton *cmdApriDocumento = nullptr;
-    vkMultiButton *cmdClienti = nullptr;
-    vkMultiButton *cmdArticoli = nullptr;
-    vkMultiButton *cmdMagazzino = nullptr;
-    vkMultiButton *cmdIncassi = nullptr;
-    vkMultiButton *cmdStatistiche = nullptr;
-    vkMultiButton *cmdConfigura = nullptr;
-    vkMultiButton *cmdEsci = nullptr;
-    vkMultiButton *cmdCambioUtente = nullptr;
-    Label_Bexa *Label_Bexa1 = nullptr;
-    QComboBox *cbLingua = nullptr;
-    QAction *mnutest1 = nullptr;
-
 public slots:
     void cbLingua_Click();
     void cmdNuovoDocumento_Click();
@@ -114,6 +97,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Toolbar, under the design's names. Label_Bexa1 is the design's
+    // Label_Bexa, the caption of the language list.
+    QWidget *Picture1 = nullptr;
+    vkMultiButton *cmdNuovoDocumento = nullptr;
+    vkMultiButton *cmdApriDocumento = nullptr;
+    vkMultiButton *cmdClienti = nullptr;
+    vkMultiButton *cmdArticoli = nullptr;
+    vkMultiButton *cmdMagazzino = nullptr;
+    vkMultiButton *cmdIncassi = nullptr;
+    vkMultiButton *cmdStatistiche = nullptr;
+    vkMultiButton *cmdConfigura = nullptr;
+    vkMultiButton *cmdEsci = nullptr;
+    vkMultiButton *cmdCambioUtente = nullptr;
+    Label_Bexa *Label_Bexa1 = nullptr;
+    QComboBox *cbLingua = nullptr;
+    QAction *mnutest1 = nullptr;
+
     void creaControlli();
     void preparazione();
     void riempiLingue();

@@ -1,8 +1,7 @@
 // The company settings window.
 #include "settings/frmConfigura.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modCombo.h"
@@ -38,15 +37,12 @@ namespace {
 
 frmConfigura::SceltaFile s_sceltaFile;
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kButtonTypeXP = 3;
 constexpr int kLunghezzaRegime = 4;
 constexpr int kLunghezzaProvincia = 2;
 constexpr int kCaratteriCapitale = 60;
 constexpr int kCaratteriPec = 100;
 constexpr int kCaratteriIndirizzoSede = 60;
 constexpr int kCaratteriNumeroRea = 60;
-constexpr qreal kPuntiCaratteri = 8;
 constexpr long kErroreImmagine = 481;
 
 const char *kLuogoLoad = "Procedura Form_Load di Form frmConfigura";
@@ -64,37 +60,6 @@ const char *kLuogoNazione = "Procedura cbNazione_Change di Form frmConfigura";
 const char *kDomandaSalvataggio = "I dati dell'azienda sono stati modificati e non salvati.\n"
                                   "Salvarli prima di uscire?";
 
-QFont carattere(bool grassetto = false)
-{
-    QFont f;
-    f.setPointSizeF(kPuntiCaratteri);
-    f.setBold(grassetto);
-    return f;
-}
-
-Label_Bexa *etichetta(QWidget *parent, const char *nome, const char *testo, const QRect &geo,
-                      Label_Bexa::E_Alignment allineamento = Label_Bexa::E_Alignment::aLeft)
-{
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setTransparent(true);
-    l->setFont(carattere());
-    l->setAlignment(int(allineamento));
-    l->setText(QString::fromUtf8(testo));
-    l->setGeometry(geo);
-    return l;
-}
-
-QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(nome));
-    t->setGeometry(geo);
-    if (caratteri > 0)
-        t->setMaxLength(caratteri);
-    return t;
-}
-
 // A box limited to its column: the smaller of the window's own limit (0 for
 // none) and what the column holds.
 QLineEdit *casellaColonna(QWidget *parent, const char *nome, const QRect &geo, const char *colonna, int limite = 0)
@@ -102,42 +67,7 @@ QLineEdit *casellaColonna(QWidget *parent, const char *nome, const QRect &geo, c
     int caratteri = LarghezzaColonna(QStringLiteral("CONFIGURAZIONE"), QLatin1String(colonna));
     if (limite > 0 && (caratteri <= 0 || limite < caratteri))
         caratteri = limite;
-    return casella(parent, nome, geo, caratteri);
-}
-
-QComboBox *lista(QWidget *parent, const char *nome, const QRect &geo, bool modificabile)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(nome));
-    c->setGeometry(geo);
-    c->setEditable(modificabile);
-    c->setMaxVisibleItems(16);
-    if (modificabile) {
-        // The window does its own type-ahead; Qt's would fight it.
-        c->setCompleter(nullptr);
-        c->setInsertPolicy(QComboBox::NoInsert);
-    }
-    return c;
-}
-
-QCheckBox *spunta(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *c = new QCheckBox(parent);
-    c->setObjectName(QLatin1String(nome));
-    c->setGeometry(geo);
-    return c;
-}
-
-vkMultiButton *pulsante(QWidget *parent, const char *nome, const char *testo, const QRect &geo)
-{
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->InitProperties();
-    b->setButtonType(kButtonTypeXP);
-    b->setFont(carattere(true));
-    b->setCaption(QString::fromUtf8(testo));
-    b->setGeometry(geo);
-    return b;
+    return Casella(parent, nome, geo, caratteri);
 }
 
 QString testoCella(const iGrid *g, int row, const char *key)
@@ -159,8 +89,8 @@ frmConfigura::frmConfigura(AppContext &ctx, TitolareFacciata *titolare, QWidget 
     setObjectName(QStringLiteral("frmConfigura"));
     setModal(true);
     setWindowTitle(QStringLiteral("configurazione"));
-    setFont(carattere());
-    setFixedSize(12840 / kTwipsPerPixel, 9330 / kTwipsPerPixel);
+    setFont(Carattere());
+    setFixedSize(Pixel(12840), Pixel(9330));
 
     creaControlli();
     collegaModifiche();
@@ -178,34 +108,32 @@ void frmConfigura::creaControlli()
     // --- company block ---------------------------------------------------------
     // Rows of captions on the left and boxes on the right, 24 pixels apart.
     auto y = [](int riga) { return 8 + riga * 24; };
-    UniLabel0 = etichetta(this, "UniLabel0", "nome azienda", QRect(8, y(0) + 3, 118, 18));
+    UniLabel0 = Etichetta(this, "UniLabel0", QRect(8, y(0) + 3, 118, 18), QString::fromUtf8("nome azienda"));
     txAz_Nome = casellaColonna(this, "txAz_Nome", QRect(130, y(0), 318, 22), "AZ_Nome");
-    UniLabel1 = etichetta(this, "UniLabel1", "attività azienda", QRect(8, y(1) + 3, 118, 18));
+    UniLabel1 = Etichetta(this, "UniLabel1", QRect(8, y(1) + 3, 118, 18), QString::fromUtf8("attività azienda"));
     txAz_Attivita = casellaColonna(this, "txAz_Attivita", QRect(130, y(1), 318, 22), "AZ_ATTIVITA");
-    UniLabel2 = etichetta(this, "UniLabel2", "indirizzo azienda", QRect(8, y(2) + 3, 118, 18));
+    UniLabel2 = Etichetta(this, "UniLabel2", QRect(8, y(2) + 3, 118, 18), QString::fromUtf8("indirizzo azienda"));
     txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", QRect(130, y(2), 318, 22), "AZ_Indirizzo");
-    UniLabel3 = etichetta(this, "UniLabel3", "CAP", QRect(8, y(3) + 3, 118, 18));
+    UniLabel3 = Etichetta(this, "UniLabel3", QRect(8, y(3) + 3, 118, 18), QString::fromUtf8("CAP"));
     txAz_CAP = casellaColonna(this, "txAz_CAP", QRect(130, y(3), 64, 22), "AZ_CAP");
-    UniLabel4 = etichetta(this, "UniLabel4", "città azienda", QRect(202, y(3) + 3, 88, 18));
+    UniLabel4 = Etichetta(this, "UniLabel4", QRect(202, y(3) + 3, 88, 18), QString::fromUtf8("città azienda"));
     txAz_Citta = casellaColonna(this, "txAz_Citta", QRect(292, y(3), 156, 22), "AZ_CITTA");
-    UniLabel5 = etichetta(this, "UniLabel5", "telefono azienda", QRect(8, y(4) + 3, 118, 18));
+    UniLabel5 = Etichetta(this, "UniLabel5", QRect(8, y(4) + 3, 118, 18), QString::fromUtf8("telefono azienda"));
     txAz_Tel = casellaColonna(this, "txAz_Tel", QRect(130, y(4), 110, 22), "AZ_Tel");
-    UniLabel6 = etichetta(this, "UniLabel6", "fax azienda", QRect(248, y(4) + 3, 82, 18));
+    UniLabel6 = Etichetta(this, "UniLabel6", QRect(248, y(4) + 3, 82, 18), QString::fromUtf8("fax azienda"));
     txAz_Fax = casellaColonna(this, "txAz_Fax", QRect(334, y(4), 114, 22), "AZ_Fax");
-    UniLabel7 = etichetta(this, "UniLabel7", "mail - sito web", QRect(8, y(5) + 3, 118, 18));
+    UniLabel7 = Etichetta(this, "UniLabel7", QRect(8, y(5) + 3, 118, 18), QString::fromUtf8("mail - sito web"));
     txAz_MailSito = casellaColonna(this, "txAz_MailSito", QRect(130, y(5), 318, 22), "AZ_MailSito");
-    UniLabel8 = etichetta(this, "UniLabel8", "partita IVA", QRect(8, y(6) + 3, 118, 18));
+    UniLabel8 = Etichetta(this, "UniLabel8", QRect(8, y(6) + 3, 118, 18), QString::fromUtf8("partita IVA"));
     txAz_PIVA = casellaColonna(this, "txAz_PIVA", QRect(130, y(6), 110, 22), "AZ_PARTIVA", 11);
-    UniLabel9 = etichetta(this, "UniLabel9", "codice fiscale", QRect(248, y(6) + 3, 84, 18));
+    UniLabel9 = Etichetta(this, "UniLabel9", QRect(248, y(6) + 3, 84, 18), QString::fromUtf8("codice fiscale"));
     txAz_CF = casellaColonna(this, "txAz_CF", QRect(334, y(6), 114, 22), "AZ_CF", 16);
 
     // --- electronic invoicing -----------------------------------------------------
-    FrameFE = new QGroupBox(this);
-    FrameFE->setObjectName(QStringLiteral("FrameFE"));
-    FrameFE->setGeometry(8, 180, 440, 240);
+    FrameFE = Cornice(this, "FrameFE", QRect(8, 180, 440, 240));
     // The enabling check and its label stand on the frame's top edge, as its caption.
-    ckAttivaFE = spunta(FrameFE, "ckAttivaFE", QRect(10, 0, 18, 18));
-    UniLabel34 = etichetta(FrameFE, "UniLabel34", "attiva fatturazione elettronica", QRect(30, 1, 10, 16));
+    ckAttivaFE = Spunta(FrameFE, "ckAttivaFE", QRect(10, 0, 18, 18));
+    UniLabel34 = Etichetta(FrameFE, "UniLabel34", QRect(30, 1, 10, 16), QString::fromUtf8("attiva fatturazione elettronica"));
     UniLabel34->setAutoSize(true);
     UniLabel34->setAutoFillBackground(true);
 
@@ -213,55 +141,55 @@ void frmConfigura::creaControlli()
     // pairs of caption and box.
     auto f = [](int riga) { return 20 + riga * 24; };
     constexpr int xBox = 142, wIntero = 290, wMezzo = 106, xEtic2 = 256, wEtic2 = 84, xBox2 = 342, wBox2 = 90;
-    UniLabel20 = etichetta(FrameFE, "UniLabel20", "nazione", QRect(8, f(0) + 3, 132, 18));
-    cbNazione = lista(FrameFE, "cbNazione", QRect(xBox, f(0), wIntero, 22), true);
-    UniLabel33 = etichetta(FrameFE, "UniLabel33", "regime fiscale", QRect(8, f(1) + 3, 132, 18));
-    cbRegimeFiscale = lista(FrameFE, "cbRegimeFiscale", QRect(xBox, f(1), wIntero, 22), false);
-    UniLabel30 = etichetta(FrameFE, "UniLabel30", "PEC aziendale", QRect(8, f(2) + 3, 132, 18));
+    UniLabel20 = Etichetta(FrameFE, "UniLabel20", QRect(8, f(0) + 3, 132, 18), QString::fromUtf8("nazione"));
+    cbNazione = Lista(FrameFE, "cbNazione", QRect(xBox, f(0), wIntero, 22), true);
+    UniLabel33 = Etichetta(FrameFE, "UniLabel33", QRect(8, f(1) + 3, 132, 18), QString::fromUtf8("regime fiscale"));
+    cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", QRect(xBox, f(1), wIntero, 22), false);
+    UniLabel30 = Etichetta(FrameFE, "UniLabel30", QRect(8, f(2) + 3, 132, 18), QString::fromUtf8("PEC aziendale"));
     txPEC = casellaColonna(FrameFE, "txPEC", QRect(xBox, f(2), wIntero, 22), "AZ_PEC", kCaratteriPec);
-    UniLabel22 = etichetta(FrameFE, "UniLabel22", "indirizzo sede legale", QRect(8, f(3) + 3, 132, 18));
+    UniLabel22 = Etichetta(FrameFE, "UniLabel22", QRect(8, f(3) + 3, 132, 18), QString::fromUtf8("indirizzo sede legale"));
     txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", QRect(xBox, f(3), wIntero, 22), "AZ_SEDEINDIRIZZO",
                                      kCaratteriIndirizzoSede);
-    UniLabel24 = etichetta(FrameFE, "UniLabel24", "comune sede", QRect(8, f(4) + 3, 132, 18));
+    UniLabel24 = Etichetta(FrameFE, "UniLabel24", QRect(8, f(4) + 3, 132, 18), QString::fromUtf8("comune sede"));
     txComuneSede = casellaColonna(FrameFE, "txComuneSede", QRect(xBox, f(4), wIntero, 22), "AZ_SEDECOMUNE", 60);
-    UniLabel23 = etichetta(FrameFE, "UniLabel23", "CAP", QRect(8, f(5) + 3, 132, 18));
+    UniLabel23 = Etichetta(FrameFE, "UniLabel23", QRect(8, f(5) + 3, 132, 18), QString::fromUtf8("CAP"));
     txCapSede = casellaColonna(FrameFE, "txCapSede", QRect(xBox, f(5), wMezzo, 22), "AZ_SEDECAP", 5);
-    UniLabel25 = etichetta(FrameFE, "UniLabel25", "provincia sede", QRect(xEtic2, f(5) + 3, wEtic2, 18));
-    cbProvinciaSede = lista(FrameFE, "cbProvinciaSede", QRect(xBox2, f(5), wBox2, 22), false);
-    UniLabel29 = etichetta(FrameFE, "UniLabel29", "codice destinazione F.E.", QRect(8, f(6) + 3, 132, 18));
+    UniLabel25 = Etichetta(FrameFE, "UniLabel25", QRect(xEtic2, f(5) + 3, wEtic2, 18), QString::fromUtf8("provincia sede"));
+    cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", QRect(xBox2, f(5), wBox2, 22), false);
+    UniLabel29 = Etichetta(FrameFE, "UniLabel29", QRect(8, f(6) + 3, 132, 18), QString::fromUtf8("codice destinazione F.E."));
     txCodDest = casellaColonna(FrameFE, "txCodDest", QRect(xBox, f(6), wMezzo, 22), "AZ_CODICEDEST", 7);
-    UniLabel27 = etichetta(FrameFE, "UniLabel27", "provincia REA", QRect(xEtic2, f(6) + 3, wEtic2, 18));
-    cbProvinciaRea = lista(FrameFE, "cbProvinciaRea", QRect(xBox2, f(6), wBox2, 22), false);
-    UniLabel26 = etichetta(FrameFE, "UniLabel26", "capitale sociale", QRect(8, f(7) + 3, 132, 18));
-    txCapitaleSociale = casella(FrameFE, "txCapitaleSociale", QRect(xBox, f(7), wMezzo, 22), kCaratteriCapitale);
+    UniLabel27 = Etichetta(FrameFE, "UniLabel27", QRect(xEtic2, f(6) + 3, wEtic2, 18), QString::fromUtf8("provincia REA"));
+    cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", QRect(xBox2, f(6), wBox2, 22), false);
+    UniLabel26 = Etichetta(FrameFE, "UniLabel26", QRect(8, f(7) + 3, 132, 18), QString::fromUtf8("capitale sociale"));
+    txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", QRect(xBox, f(7), wMezzo, 22), kCaratteriCapitale);
     txCapitaleSociale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    UniLabel28 = etichetta(FrameFE, "UniLabel28", "numero REA", QRect(xEtic2, f(7) + 3, wEtic2, 18));
+    UniLabel28 = Etichetta(FrameFE, "UniLabel28", QRect(xEtic2, f(7) + 3, wEtic2, 18), QString::fromUtf8("numero REA"));
     txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", QRect(xBox2, f(7), wBox2, 22), "AZ_NUMEROREA",
                                  kCaratteriNumeroRea);
-    UniLabel31 = etichetta(FrameFE, "UniLabel31", "socio unico", QRect(8, f(8) + 3, 132, 18),
+    UniLabel31 = Etichetta(FrameFE, "UniLabel31", QRect(8, f(8) + 3, 132, 18), QString::fromUtf8("socio unico"),
                            Label_Bexa::E_Alignment::aCenter);
-    ckSocioUnico = spunta(FrameFE, "ckSocioUnico", QRect(xBox, f(8) + 2, 18, 18));
-    UniLabel32 = etichetta(FrameFE, "UniLabel32", "in liquidazione", QRect(xEtic2, f(8) + 3, wEtic2, 18),
+    ckSocioUnico = Spunta(FrameFE, "ckSocioUnico", QRect(xBox, f(8) + 2, 18, 18));
+    UniLabel32 = Etichetta(FrameFE, "UniLabel32", QRect(xEtic2, f(8) + 3, wEtic2, 18), QString::fromUtf8("in liquidazione"),
                            Label_Bexa::E_Alignment::aCenter);
-    ckLiquidazione = spunta(FrameFE, "ckLiquidazione", QRect(xBox2, f(8) + 2, 18, 18));
+    ckLiquidazione = Spunta(FrameFE, "ckLiquidazione", QRect(xBox2, f(8) + 2, 18, 18));
 
     // --- VAT codes ------------------------------------------------------------------
-    UniLabel11 = etichetta(this, "UniLabel11", "codici IVA", QRect(8, 433, 120, 18));
-    cmdUtenti = pulsante(this, "cmdUtenti", "ute", QRect(170, 428, 100, 26));
-    cmdConfermaAzienda = pulsante(this, "cmdConfermaAzienda", "conferma dati azienda", QRect(276, 428, 172, 26));
+    UniLabel11 = Etichetta(this, "UniLabel11", QRect(8, 433, 120, 18), QString::fromUtf8("codici IVA"));
+    cmdUtenti = Pulsante(this, "cmdUtenti", QRect(170, 428, 100, 26), QString::fromUtf8("ute"));
+    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", QRect(276, 428, 172, 26), QString::fromUtf8("conferma dati azienda"));
     iGridIva = new iGrid(this);
     iGridIva->setObjectName(QStringLiteral("iGridIva"));
     iGridIva->setGeometry(8, 458, 440, 126);
-    iGridIva->SetGridFontSize(kPuntiCaratteri);
-    cmdNuovaIVA = pulsante(this, "cmdNuovaIVA", "aggiungi aliquota", QRect(8, 590, 120, 26));
-    cmdEliminaIva = pulsante(this, "cmdEliminaIva", "elimina aliquota", QRect(134, 590, 112, 26));
+    iGridIva->SetGridFontSize(kPuntiFinestra);
+    cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", QRect(8, 590, 120, 26), QString::fromUtf8("aggiungi aliquota"));
+    cmdEliminaIva = Pulsante(this, "cmdEliminaIva", QRect(134, 590, 112, 26), QString::fromUtf8("elimina aliquota"));
     cmdEliminaIva->setEnabled(false);
-    cmdConfiguraECR = pulsante(this, "cmdConfiguraECR", "configura registratore cassa", QRect(252, 590, 196, 26));
+    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", QRect(252, 590, 196, 26), QString::fromUtf8("configura registratore cassa"));
     cmdConfiguraECR->setVisible(false);
 
     // --- logo and defaults ------------------------------------------------------------
-    const QRect riquadroLogo(456 + (392 - int(kLogoLarghezzaTwips) / kTwipsPerPixel) / 2, 8,
-                             int(kLogoLarghezzaTwips) / kTwipsPerPixel, int(kLogoAltezzaTwips) / kTwipsPerPixel);
+    const QRect riquadroLogo(456 + (392 - Pixel(int(kLogoLarghezzaTwips))) / 2, 8, Pixel(int(kLogoLarghezzaTwips)),
+                             Pixel(int(kLogoAltezzaTwips)));
     shBack = new QFrame(this);
     shBack->setObjectName(QStringLiteral("shBack"));
     shBack->setGeometry(riquadroLogo);
@@ -276,31 +204,31 @@ void frmConfigura::creaControlli()
     imgLogo->setScaledContents(true);
     m_logoTwips = QSizeF(kLogoLarghezzaTwips, kLogoAltezzaTwips);
 
-    UniLabel12 = etichetta(this, "UniLabel12", "percordo immagine logo", QRect(456, 200, 300, 18));
-    txLogoPath = casella(this, "txLogoPath", QRect(456, 218, 360, 22), 0);
+    UniLabel12 = Etichetta(this, "UniLabel12", QRect(456, 200, 300, 18), QString::fromUtf8("percordo immagine logo"));
+    txLogoPath = Casella(this, "txLogoPath", QRect(456, 218, 360, 22), 0);
     txLogoPath->installEventFilter(this);
-    cmdBrowseLogo = pulsante(this, "cmdBrowseLogo", "...", QRect(820, 218, 28, 22));
+    cmdBrowseLogo = Pulsante(this, "cmdBrowseLogo", QRect(820, 218, 28, 22), QString::fromUtf8("..."));
 
-    UniLabel14 = etichetta(this, "UniLabel14", "pagamento standard", QRect(456, 255, 150, 18));
-    cbPagamentoDef = lista(this, "cbPagamentoDef", QRect(610, 252, 238, 22), true);
-    UniLabel15 = etichetta(this, "UniLabel15", "trasporto standard", QRect(456, 283, 150, 18));
-    cbTrasportoDef = lista(this, "cbTrasportoDef", QRect(610, 280, 238, 22), true);
-    UniLabel16 = etichetta(this, "UniLabel16", "aspetto standard", QRect(456, 311, 150, 18));
-    cbAspettoDef = lista(this, "cbAspettoDef", QRect(610, 308, 238, 22), true);
-    UniLabel17 = etichetta(this, "UniLabel17", "IVA standard", QRect(456, 339, 150, 18));
-    cbIVADef = lista(this, "cbIVADef", QRect(610, 336, 238, 22), false);
-    UniLabel18 = etichetta(this, "UniLabel18", "IVA standard intra CEE", QRect(456, 367, 150, 18));
-    cbDefaultIvaIntra = lista(this, "cbDefaultIvaIntra", QRect(610, 364, 238, 22), false);
-    UniLabel19 = etichetta(this, "UniLabel19", "IVA standard Extra CEE", QRect(456, 395, 150, 18));
-    cbDefaultIvaExtra = lista(this, "cbDefaultIvaExtra", QRect(610, 392, 238, 22), false);
-    UniLabel21 = etichetta(this, "UniLabel21", "prezzi vendita ivati", QRect(456, 423, 150, 18));
-    ckPrezziIvaInclusa = spunta(this, "ckPrezziIvaInclusa", QRect(610, 423, 18, 18));
-    UniLabel13 = etichetta(this, "UniLabel13", "avvisa se giacenze < 0", QRect(456, 451, 150, 18));
-    ckAvvisaGiacenze = spunta(this, "ckAvvisaGiacenze", QRect(610, 451, 18, 18));
+    UniLabel14 = Etichetta(this, "UniLabel14", QRect(456, 255, 150, 18), QString::fromUtf8("pagamento standard"));
+    cbPagamentoDef = Lista(this, "cbPagamentoDef", QRect(610, 252, 238, 22), true);
+    UniLabel15 = Etichetta(this, "UniLabel15", QRect(456, 283, 150, 18), QString::fromUtf8("trasporto standard"));
+    cbTrasportoDef = Lista(this, "cbTrasportoDef", QRect(610, 280, 238, 22), true);
+    UniLabel16 = Etichetta(this, "UniLabel16", QRect(456, 311, 150, 18), QString::fromUtf8("aspetto standard"));
+    cbAspettoDef = Lista(this, "cbAspettoDef", QRect(610, 308, 238, 22), true);
+    UniLabel17 = Etichetta(this, "UniLabel17", QRect(456, 339, 150, 18), QString::fromUtf8("IVA standard"));
+    cbIVADef = Lista(this, "cbIVADef", QRect(610, 336, 238, 22), false);
+    UniLabel18 = Etichetta(this, "UniLabel18", QRect(456, 367, 150, 18), QString::fromUtf8("IVA standard intra CEE"));
+    cbDefaultIvaIntra = Lista(this, "cbDefaultIvaIntra", QRect(610, 364, 238, 22), false);
+    UniLabel19 = Etichetta(this, "UniLabel19", QRect(456, 395, 150, 18), QString::fromUtf8("IVA standard Extra CEE"));
+    cbDefaultIvaExtra = Lista(this, "cbDefaultIvaExtra", QRect(610, 392, 238, 22), false);
+    UniLabel21 = Etichetta(this, "UniLabel21", QRect(456, 423, 150, 18), QString::fromUtf8("prezzi vendita ivati"));
+    ckPrezziIvaInclusa = Spunta(this, "ckPrezziIvaInclusa", QRect(610, 423, 18, 18));
+    UniLabel13 = Etichetta(this, "UniLabel13", QRect(456, 451, 150, 18), QString::fromUtf8("avvisa se giacenze < 0"));
+    ckAvvisaGiacenze = Spunta(this, "ckAvvisaGiacenze", QRect(610, 451, 18, 18));
 
-    cmdImportExport = pulsante(this, "cmdImportExport", "importexport", QRect(456, 502, 392, 30));
-    cmdConfermaDefault = pulsante(this, "cmdConfermaDefault", "conferma default", QRect(456, 542, 392, 30));
-    cmdEsci = pulsante(this, "cmdEsci", "esci da configurazione", QRect(456, 582, 392, 30));
+    cmdImportExport = Pulsante(this, "cmdImportExport", QRect(456, 502, 392, 30), QString::fromUtf8("importexport"));
+    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", QRect(456, 542, 392, 30), QString::fromUtf8("conferma default"));
+    cmdEsci = Pulsante(this, "cmdEsci", QRect(456, 582, 392, 30), QString::fromUtf8("esci da configurazione"));
 
     // The table import/export window belongs to a part of the program that
     // this build does not have yet: its button stays visible but cannot be

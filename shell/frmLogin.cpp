@@ -1,9 +1,7 @@
 // The login window.
 #include "shell/frmLogin.h"
-#include "shell/FormControls.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
@@ -20,12 +18,6 @@
 
 namespace {
 
-using FormControls::Carattere;
-using FormControls::Casella;
-using FormControls::Etichetta;
-using FormControls::Pulsante;
-
-constexpr int kTwipsPerPixel = 15;
 // The design's heights count the caption and the borders as well.
 constexpr int kBordiTwips = 450;
 constexpr int kLarghezza = 372;
@@ -51,12 +43,6 @@ const char *kAutoPasswordEsposta =
     "è leggibile da altri utenti del sistema.\r\nRendere il file leggibile solo dal proprietario (permessi 600) "
     "per riattivare l'accesso automatico.";
 
-int pixel(int twips) { return twips / kTwipsPerPixel; }
-
-
-
-
-
 } // namespace
 
 frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
@@ -68,14 +54,14 @@ frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
     setFont(Carattere());
 
     UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 10, 200, 17));
-    txtUsername = Casella(this, "txtUsername", QRect(16, 28, 200, 22), false);
+    txtUsername = Casella(this, "txtUsername", QRect(16, 28, 200, 22));
     UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 58, 200, 17));
-    txtPassword = Casella(this, "txtPassword", QRect(16, 76, 200, 22), true);
+    txtPassword = Casella(this, "txtPassword", QRect(16, 76, 200, 22), 0, true);
     cmdCambiaPassword = Pulsante(this, "cmdCambiaPassword", QRect(226, 75, 132, 24));
     UniLabel2 = Etichetta(this, "UniLabel2", QRect(16, 106, 200, 17));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 124, 200, 22), true, kCaratteriPassword);
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 124, 200, 22), kCaratteriPassword, true);
     UniLabel3 = Etichetta(this, "UniLabel3", QRect(16, 154, 200, 17));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 172, 200, 22), true, kCaratteriPassword);
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 172, 200, 22), kCaratteriPassword, true);
     cmdOK = Pulsante(this, "cmdOK", QRect(16, 0, 96, 26));
     cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 0, 96, 26));
 
@@ -133,10 +119,10 @@ void frmLogin::modoCambio(bool on, int altezzaTwips)
     UniLabel3->setVisible(on);
     txNuovaPassword0->setVisible(on);
     txNuovaPassword1->setVisible(on);
-    const int top = pixel(on ? kPulsantiCambio : kPulsantiNormale);
+    const int top = Pixel(on ? kPulsantiCambio : kPulsantiNormale);
     cmdOK->move(cmdOK->x(), top);
     cmdCancel->move(cmdCancel->x(), top);
-    setFixedSize(kLarghezza, pixel(altezzaTwips - kBordiTwips));
+    setFixedSize(kLarghezza, Pixel(altezzaTwips - kBordiTwips));
 }
 
 void frmLogin::showEvent(QShowEvent *e)

@@ -1,9 +1,7 @@
 // The administrator's first password, chosen at the first start.
 #include "shell/frmPrimaPassword.h"
-#include "shell/FormControls.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/AppError.h"
 #include "data/modGlobal.h"
@@ -19,10 +17,6 @@
 
 namespace {
 
-using FormControls::Carattere;
-using FormControls::Casella;
-using FormControls::Etichetta;
-using FormControls::Pulsante;
 
 // As long as a new password of the login and of the users window.
 constexpr int kCaratteriPassword = 10;
@@ -48,9 +42,9 @@ frmPrimaPassword::frmPrimaPassword(AppContext &ctx, QWidget *parent)
     lbSpiegazione = Etichetta(this, "lbSpiegazione", QRect(16, 10, 340, 36));
     lbSpiegazione->setWordWrap(true);
     UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 56, 200, 17));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 74, 200, 22), true, kCaratteriPassword);
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 74, 200, 22), kCaratteriPassword, true);
     UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 104, 200, 17));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 122, 200, 22), true, kCaratteriPassword);
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 122, 200, 22), kCaratteriPassword, true);
     cmdOK = Pulsante(this, "cmdOK", QRect(16, 158, 96, 26));
     cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 158, 96, 26));
     setFixedSize(372, 198);
