@@ -61,7 +61,6 @@ public:
     // Adds a working window as a child of the frame (it closes with the
     // program, and its closing handler may refuse).
     QMdiSubWindow *AggiungiFinestra(QWidget *finestra);
-    QMdiArea *mdiArea() const { return m_mdi; }
 
     // The working windows that other parts of the program bring: each
     // registers how its toolbar command opens it (after the right has been

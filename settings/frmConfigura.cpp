@@ -108,32 +108,32 @@ void frmConfigura::creaControlli()
     // --- company block ---------------------------------------------------------
     // Rows of captions on the left and boxes on the right, 24 pixels apart.
     auto y = [](int riga) { return 8 + riga * 24; };
-    UniLabel0 = Etichetta(this, "UniLabel0", QRect(8, y(0) + 3, 118, 18), QString::fromUtf8("nome azienda"));
+    UniLabel0 = Etichetta(this, "UniLabel0", QRect(8, y(0) + 3, 118, 18), QStringLiteral("nome azienda"));
     txAz_Nome = casellaColonna(this, "txAz_Nome", QRect(130, y(0), 318, 22), "AZ_Nome");
-    UniLabel1 = Etichetta(this, "UniLabel1", QRect(8, y(1) + 3, 118, 18), QString::fromUtf8("attività azienda"));
+    UniLabel1 = Etichetta(this, "UniLabel1", QRect(8, y(1) + 3, 118, 18), QStringLiteral("attività azienda"));
     txAz_Attivita = casellaColonna(this, "txAz_Attivita", QRect(130, y(1), 318, 22), "AZ_ATTIVITA");
-    UniLabel2 = Etichetta(this, "UniLabel2", QRect(8, y(2) + 3, 118, 18), QString::fromUtf8("indirizzo azienda"));
+    UniLabel2 = Etichetta(this, "UniLabel2", QRect(8, y(2) + 3, 118, 18), QStringLiteral("indirizzo azienda"));
     txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", QRect(130, y(2), 318, 22), "AZ_Indirizzo");
-    UniLabel3 = Etichetta(this, "UniLabel3", QRect(8, y(3) + 3, 118, 18), QString::fromUtf8("CAP"));
+    UniLabel3 = Etichetta(this, "UniLabel3", QRect(8, y(3) + 3, 118, 18), QStringLiteral("CAP"));
     txAz_CAP = casellaColonna(this, "txAz_CAP", QRect(130, y(3), 64, 22), "AZ_CAP");
-    UniLabel4 = Etichetta(this, "UniLabel4", QRect(202, y(3) + 3, 88, 18), QString::fromUtf8("città azienda"));
+    UniLabel4 = Etichetta(this, "UniLabel4", QRect(202, y(3) + 3, 88, 18), QStringLiteral("città azienda"));
     txAz_Citta = casellaColonna(this, "txAz_Citta", QRect(292, y(3), 156, 22), "AZ_CITTA");
-    UniLabel5 = Etichetta(this, "UniLabel5", QRect(8, y(4) + 3, 118, 18), QString::fromUtf8("telefono azienda"));
+    UniLabel5 = Etichetta(this, "UniLabel5", QRect(8, y(4) + 3, 118, 18), QStringLiteral("telefono azienda"));
     txAz_Tel = casellaColonna(this, "txAz_Tel", QRect(130, y(4), 110, 22), "AZ_Tel");
-    UniLabel6 = Etichetta(this, "UniLabel6", QRect(248, y(4) + 3, 82, 18), QString::fromUtf8("fax azienda"));
+    UniLabel6 = Etichetta(this, "UniLabel6", QRect(248, y(4) + 3, 82, 18), QStringLiteral("fax azienda"));
     txAz_Fax = casellaColonna(this, "txAz_Fax", QRect(334, y(4), 114, 22), "AZ_Fax");
-    UniLabel7 = Etichetta(this, "UniLabel7", QRect(8, y(5) + 3, 118, 18), QString::fromUtf8("mail - sito web"));
+    UniLabel7 = Etichetta(this, "UniLabel7", QRect(8, y(5) + 3, 118, 18), QStringLiteral("mail - sito web"));
     txAz_MailSito = casellaColonna(this, "txAz_MailSito", QRect(130, y(5), 318, 22), "AZ_MailSito");
-    UniLabel8 = Etichetta(this, "UniLabel8", QRect(8, y(6) + 3, 118, 18), QString::fromUtf8("partita IVA"));
+    UniLabel8 = Etichetta(this, "UniLabel8", QRect(8, y(6) + 3, 118, 18), QStringLiteral("partita IVA"));
     txAz_PIVA = casellaColonna(this, "txAz_PIVA", QRect(130, y(6), 110, 22), "AZ_PARTIVA", 11);
-    UniLabel9 = Etichetta(this, "UniLabel9", QRect(248, y(6) + 3, 84, 18), QString::fromUtf8("codice fiscale"));
+    UniLabel9 = Etichetta(this, "UniLabel9", QRect(248, y(6) + 3, 84, 18), QStringLiteral("codice fiscale"));
     txAz_CF = casellaColonna(this, "txAz_CF", QRect(334, y(6), 114, 22), "AZ_CF", 16);
 
     // --- electronic invoicing -----------------------------------------------------
     FrameFE = Cornice(this, "FrameFE", QRect(8, 180, 440, 240));
     // The enabling check and its label stand on the frame's top edge, as its caption.
     ckAttivaFE = Spunta(FrameFE, "ckAttivaFE", QRect(10, 0, 18, 18));
-    UniLabel34 = Etichetta(FrameFE, "UniLabel34", QRect(30, 1, 10, 16), QString::fromUtf8("attiva fatturazione elettronica"));
+    UniLabel34 = Etichetta(FrameFE, "UniLabel34", QRect(30, 1, 10, 16), QStringLiteral("attiva fatturazione elettronica"));
     UniLabel34->setAutoSize(true);
     UniLabel34->setAutoFillBackground(true);
 
@@ -141,50 +141,50 @@ void frmConfigura::creaControlli()
     // pairs of caption and box.
     auto f = [](int riga) { return 20 + riga * 24; };
     constexpr int xBox = 142, wIntero = 290, wMezzo = 106, xEtic2 = 256, wEtic2 = 84, xBox2 = 342, wBox2 = 90;
-    UniLabel20 = Etichetta(FrameFE, "UniLabel20", QRect(8, f(0) + 3, 132, 18), QString::fromUtf8("nazione"));
+    UniLabel20 = Etichetta(FrameFE, "UniLabel20", QRect(8, f(0) + 3, 132, 18), QStringLiteral("nazione"));
     cbNazione = Lista(FrameFE, "cbNazione", QRect(xBox, f(0), wIntero, 22), true);
-    UniLabel33 = Etichetta(FrameFE, "UniLabel33", QRect(8, f(1) + 3, 132, 18), QString::fromUtf8("regime fiscale"));
+    UniLabel33 = Etichetta(FrameFE, "UniLabel33", QRect(8, f(1) + 3, 132, 18), QStringLiteral("regime fiscale"));
     cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", QRect(xBox, f(1), wIntero, 22), false);
-    UniLabel30 = Etichetta(FrameFE, "UniLabel30", QRect(8, f(2) + 3, 132, 18), QString::fromUtf8("PEC aziendale"));
+    UniLabel30 = Etichetta(FrameFE, "UniLabel30", QRect(8, f(2) + 3, 132, 18), QStringLiteral("PEC aziendale"));
     txPEC = casellaColonna(FrameFE, "txPEC", QRect(xBox, f(2), wIntero, 22), "AZ_PEC", kCaratteriPec);
-    UniLabel22 = Etichetta(FrameFE, "UniLabel22", QRect(8, f(3) + 3, 132, 18), QString::fromUtf8("indirizzo sede legale"));
+    UniLabel22 = Etichetta(FrameFE, "UniLabel22", QRect(8, f(3) + 3, 132, 18), QStringLiteral("indirizzo sede legale"));
     txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", QRect(xBox, f(3), wIntero, 22), "AZ_SEDEINDIRIZZO",
                                      kCaratteriIndirizzoSede);
-    UniLabel24 = Etichetta(FrameFE, "UniLabel24", QRect(8, f(4) + 3, 132, 18), QString::fromUtf8("comune sede"));
+    UniLabel24 = Etichetta(FrameFE, "UniLabel24", QRect(8, f(4) + 3, 132, 18), QStringLiteral("comune sede"));
     txComuneSede = casellaColonna(FrameFE, "txComuneSede", QRect(xBox, f(4), wIntero, 22), "AZ_SEDECOMUNE", 60);
-    UniLabel23 = Etichetta(FrameFE, "UniLabel23", QRect(8, f(5) + 3, 132, 18), QString::fromUtf8("CAP"));
+    UniLabel23 = Etichetta(FrameFE, "UniLabel23", QRect(8, f(5) + 3, 132, 18), QStringLiteral("CAP"));
     txCapSede = casellaColonna(FrameFE, "txCapSede", QRect(xBox, f(5), wMezzo, 22), "AZ_SEDECAP", 5);
-    UniLabel25 = Etichetta(FrameFE, "UniLabel25", QRect(xEtic2, f(5) + 3, wEtic2, 18), QString::fromUtf8("provincia sede"));
+    UniLabel25 = Etichetta(FrameFE, "UniLabel25", QRect(xEtic2, f(5) + 3, wEtic2, 18), QStringLiteral("provincia sede"));
     cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", QRect(xBox2, f(5), wBox2, 22), false);
-    UniLabel29 = Etichetta(FrameFE, "UniLabel29", QRect(8, f(6) + 3, 132, 18), QString::fromUtf8("codice destinazione F.E."));
+    UniLabel29 = Etichetta(FrameFE, "UniLabel29", QRect(8, f(6) + 3, 132, 18), QStringLiteral("codice destinazione F.E."));
     txCodDest = casellaColonna(FrameFE, "txCodDest", QRect(xBox, f(6), wMezzo, 22), "AZ_CODICEDEST", 7);
-    UniLabel27 = Etichetta(FrameFE, "UniLabel27", QRect(xEtic2, f(6) + 3, wEtic2, 18), QString::fromUtf8("provincia REA"));
+    UniLabel27 = Etichetta(FrameFE, "UniLabel27", QRect(xEtic2, f(6) + 3, wEtic2, 18), QStringLiteral("provincia REA"));
     cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", QRect(xBox2, f(6), wBox2, 22), false);
-    UniLabel26 = Etichetta(FrameFE, "UniLabel26", QRect(8, f(7) + 3, 132, 18), QString::fromUtf8("capitale sociale"));
+    UniLabel26 = Etichetta(FrameFE, "UniLabel26", QRect(8, f(7) + 3, 132, 18), QStringLiteral("capitale sociale"));
     txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", QRect(xBox, f(7), wMezzo, 22), kCaratteriCapitale);
     txCapitaleSociale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    UniLabel28 = Etichetta(FrameFE, "UniLabel28", QRect(xEtic2, f(7) + 3, wEtic2, 18), QString::fromUtf8("numero REA"));
+    UniLabel28 = Etichetta(FrameFE, "UniLabel28", QRect(xEtic2, f(7) + 3, wEtic2, 18), QStringLiteral("numero REA"));
     txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", QRect(xBox2, f(7), wBox2, 22), "AZ_NUMEROREA",
                                  kCaratteriNumeroRea);
-    UniLabel31 = Etichetta(FrameFE, "UniLabel31", QRect(8, f(8) + 3, 132, 18), QString::fromUtf8("socio unico"),
+    UniLabel31 = Etichetta(FrameFE, "UniLabel31", QRect(8, f(8) + 3, 132, 18), QStringLiteral("socio unico"),
                            Label_Bexa::E_Alignment::aCenter);
     ckSocioUnico = Spunta(FrameFE, "ckSocioUnico", QRect(xBox, f(8) + 2, 18, 18));
-    UniLabel32 = Etichetta(FrameFE, "UniLabel32", QRect(xEtic2, f(8) + 3, wEtic2, 18), QString::fromUtf8("in liquidazione"),
+    UniLabel32 = Etichetta(FrameFE, "UniLabel32", QRect(xEtic2, f(8) + 3, wEtic2, 18), QStringLiteral("in liquidazione"),
                            Label_Bexa::E_Alignment::aCenter);
     ckLiquidazione = Spunta(FrameFE, "ckLiquidazione", QRect(xBox2, f(8) + 2, 18, 18));
 
     // --- VAT codes ------------------------------------------------------------------
-    UniLabel11 = Etichetta(this, "UniLabel11", QRect(8, 433, 120, 18), QString::fromUtf8("codici IVA"));
-    cmdUtenti = Pulsante(this, "cmdUtenti", QRect(170, 428, 100, 26), QString::fromUtf8("ute"));
-    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", QRect(276, 428, 172, 26), QString::fromUtf8("conferma dati azienda"));
+    UniLabel11 = Etichetta(this, "UniLabel11", QRect(8, 433, 120, 18), QStringLiteral("codici IVA"));
+    cmdUtenti = Pulsante(this, "cmdUtenti", QRect(170, 428, 100, 26), QStringLiteral("ute"));
+    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", QRect(276, 428, 172, 26), QStringLiteral("conferma dati azienda"));
     iGridIva = new iGrid(this);
     iGridIva->setObjectName(QStringLiteral("iGridIva"));
     iGridIva->setGeometry(8, 458, 440, 126);
     iGridIva->SetGridFontSize(kPuntiFinestra);
-    cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", QRect(8, 590, 120, 26), QString::fromUtf8("aggiungi aliquota"));
-    cmdEliminaIva = Pulsante(this, "cmdEliminaIva", QRect(134, 590, 112, 26), QString::fromUtf8("elimina aliquota"));
+    cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", QRect(8, 590, 120, 26), QStringLiteral("aggiungi aliquota"));
+    cmdEliminaIva = Pulsante(this, "cmdEliminaIva", QRect(134, 590, 112, 26), QStringLiteral("elimina aliquota"));
     cmdEliminaIva->setEnabled(false);
-    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", QRect(252, 590, 196, 26), QString::fromUtf8("configura registratore cassa"));
+    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", QRect(252, 590, 196, 26), QStringLiteral("configura registratore cassa"));
     cmdConfiguraECR->setVisible(false);
 
     // --- logo and defaults ------------------------------------------------------------
@@ -204,31 +204,31 @@ void frmConfigura::creaControlli()
     imgLogo->setScaledContents(true);
     m_logoTwips = QSizeF(kLogoLarghezzaTwips, kLogoAltezzaTwips);
 
-    UniLabel12 = Etichetta(this, "UniLabel12", QRect(456, 200, 300, 18), QString::fromUtf8("percordo immagine logo"));
+    UniLabel12 = Etichetta(this, "UniLabel12", QRect(456, 200, 300, 18), QStringLiteral("percordo immagine logo"));
     txLogoPath = Casella(this, "txLogoPath", QRect(456, 218, 360, 22), 0);
     txLogoPath->installEventFilter(this);
-    cmdBrowseLogo = Pulsante(this, "cmdBrowseLogo", QRect(820, 218, 28, 22), QString::fromUtf8("..."));
+    cmdBrowseLogo = Pulsante(this, "cmdBrowseLogo", QRect(820, 218, 28, 22), QStringLiteral("..."));
 
-    UniLabel14 = Etichetta(this, "UniLabel14", QRect(456, 255, 150, 18), QString::fromUtf8("pagamento standard"));
+    UniLabel14 = Etichetta(this, "UniLabel14", QRect(456, 255, 150, 18), QStringLiteral("pagamento standard"));
     cbPagamentoDef = Lista(this, "cbPagamentoDef", QRect(610, 252, 238, 22), true);
-    UniLabel15 = Etichetta(this, "UniLabel15", QRect(456, 283, 150, 18), QString::fromUtf8("trasporto standard"));
+    UniLabel15 = Etichetta(this, "UniLabel15", QRect(456, 283, 150, 18), QStringLiteral("trasporto standard"));
     cbTrasportoDef = Lista(this, "cbTrasportoDef", QRect(610, 280, 238, 22), true);
-    UniLabel16 = Etichetta(this, "UniLabel16", QRect(456, 311, 150, 18), QString::fromUtf8("aspetto standard"));
+    UniLabel16 = Etichetta(this, "UniLabel16", QRect(456, 311, 150, 18), QStringLiteral("aspetto standard"));
     cbAspettoDef = Lista(this, "cbAspettoDef", QRect(610, 308, 238, 22), true);
-    UniLabel17 = Etichetta(this, "UniLabel17", QRect(456, 339, 150, 18), QString::fromUtf8("IVA standard"));
+    UniLabel17 = Etichetta(this, "UniLabel17", QRect(456, 339, 150, 18), QStringLiteral("IVA standard"));
     cbIVADef = Lista(this, "cbIVADef", QRect(610, 336, 238, 22), false);
-    UniLabel18 = Etichetta(this, "UniLabel18", QRect(456, 367, 150, 18), QString::fromUtf8("IVA standard intra CEE"));
+    UniLabel18 = Etichetta(this, "UniLabel18", QRect(456, 367, 150, 18), QStringLiteral("IVA standard intra CEE"));
     cbDefaultIvaIntra = Lista(this, "cbDefaultIvaIntra", QRect(610, 364, 238, 22), false);
-    UniLabel19 = Etichetta(this, "UniLabel19", QRect(456, 395, 150, 18), QString::fromUtf8("IVA standard Extra CEE"));
+    UniLabel19 = Etichetta(this, "UniLabel19", QRect(456, 395, 150, 18), QStringLiteral("IVA standard Extra CEE"));
     cbDefaultIvaExtra = Lista(this, "cbDefaultIvaExtra", QRect(610, 392, 238, 22), false);
-    UniLabel21 = Etichetta(this, "UniLabel21", QRect(456, 423, 150, 18), QString::fromUtf8("prezzi vendita ivati"));
+    UniLabel21 = Etichetta(this, "UniLabel21", QRect(456, 423, 150, 18), QStringLiteral("prezzi vendita ivati"));
     ckPrezziIvaInclusa = Spunta(this, "ckPrezziIvaInclusa", QRect(610, 423, 18, 18));
-    UniLabel13 = Etichetta(this, "UniLabel13", QRect(456, 451, 150, 18), QString::fromUtf8("avvisa se giacenze < 0"));
+    UniLabel13 = Etichetta(this, "UniLabel13", QRect(456, 451, 150, 18), QStringLiteral("avvisa se giacenze < 0"));
     ckAvvisaGiacenze = Spunta(this, "ckAvvisaGiacenze", QRect(610, 451, 18, 18));
 
-    cmdImportExport = Pulsante(this, "cmdImportExport", QRect(456, 502, 392, 30), QString::fromUtf8("importexport"));
-    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", QRect(456, 542, 392, 30), QString::fromUtf8("conferma default"));
-    cmdEsci = Pulsante(this, "cmdEsci", QRect(456, 582, 392, 30), QString::fromUtf8("esci da configurazione"));
+    cmdImportExport = Pulsante(this, "cmdImportExport", QRect(456, 502, 392, 30), QStringLiteral("importexport"));
+    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", QRect(456, 542, 392, 30), QStringLiteral("conferma default"));
+    cmdEsci = Pulsante(this, "cmdEsci", QRect(456, 582, 392, 30), QStringLiteral("esci da configurazione"));
 
     // The table import/export window belongs to a part of the program that
     // this build does not have yet: its button stays visible but cannot be

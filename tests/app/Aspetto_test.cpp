@@ -78,7 +78,7 @@ TEST_F(BarraMenuTest, NoToolbarControlCoversAnotherAtAnyWidth)
         EXPECT_EQ(sovrapposti(Controllo<QWidget>(m, "Picture1")).toStdString(), "");
         EXPECT_EQ(fuori(Controllo<QWidget>(m, "Picture1")).toStdString(), "");
         // The working area starts below the toolbar, whatever its height.
-        EXPECT_GE(m.mdiArea()->geometry().top(), Controllo<QWidget>(m, "Picture1")->geometry().bottom());
+        EXPECT_GE(Controllo<QMdiArea>(m, "MDIClient")->geometry().top(), Controllo<QWidget>(m, "Picture1")->geometry().bottom());
     }
     // Wide enough, the toolbar is one strip again.
     EXPECT_EQ(Controllo<QWidget>(m, "Picture1")->height(), 1015 / 15);

@@ -409,7 +409,7 @@ TEST_F(MenuTest, TitleShowsAMaximisedChildInUnicode)
     figlio->setWindowTitle(titolo);
     QMdiSubWindow *s = m.AggiungiFinestra(figlio);
     s->show();
-    m.mdiArea()->setActiveSubWindow(s);
+    Controllo<QMdiArea>(m, "MDIClient")->setActiveSubWindow(s);
     s->showMaximized();
     m.CaptionW();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Quindaro - ") + titolo);
@@ -447,13 +447,13 @@ TEST_F(MenuTest, ChangeOfUserClosesThePreviousUsersWindowsFirst)
     m.AggiungiFinestra(documento)->show();
     m.cmdCambioUtente_Click();
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("ADMIN"));
-    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(Controllo<QMdiArea>(m, "MDIClient")->subWindowList().size(), 1);
 
     documento->rifiuta = false;
     m.cmdCambioUtente_Click();
     QApplication::processEvents();
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("MARIO"));
-    EXPECT_TRUE(m.mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(Controllo<QMdiArea>(m, "MDIClient")->subWindowList().isEmpty());
     EXPECT_TRUE(m.isVisible());
     EXPECT_TRUE(fine.empty());
 
