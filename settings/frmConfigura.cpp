@@ -133,7 +133,8 @@ void frmConfigura::creaControlli()
     FrameFE = Cornice(this, "FrameFE", QRect(8, 180, 440, 240));
     // The enabling check and its label stand on the frame's top edge, as its caption.
     ckAttivaFE = Spunta(FrameFE, "ckAttivaFE", QRect(10, 0, 18, 18));
-    UniLabel34 = Etichetta(FrameFE, "UniLabel34", QRect(30, 1, 10, 16), QStringLiteral("attiva fatturazione elettronica"));
+    UniLabel34 = Etichetta(FrameFE, "UniLabel34", QRect(30, 1, 10, 16),
+                           QStringLiteral("attiva fatturazione elettronica"));
     UniLabel34->setAutoSize(true);
     UniLabel34->setAutoFillBackground(true);
 
@@ -154,9 +155,11 @@ void frmConfigura::creaControlli()
     txComuneSede = casellaColonna(FrameFE, "txComuneSede", QRect(xBox, f(4), wIntero, 22), "AZ_SEDECOMUNE", 60);
     UniLabel23 = Etichetta(FrameFE, "UniLabel23", QRect(8, f(5) + 3, 132, 18), QStringLiteral("CAP"));
     txCapSede = casellaColonna(FrameFE, "txCapSede", QRect(xBox, f(5), wMezzo, 22), "AZ_SEDECAP", 5);
-    UniLabel25 = Etichetta(FrameFE, "UniLabel25", QRect(xEtic2, f(5) + 3, wEtic2, 18), QStringLiteral("provincia sede"));
+    UniLabel25 = Etichetta(FrameFE, "UniLabel25", QRect(xEtic2, f(5) + 3, wEtic2, 18),
+                           QStringLiteral("provincia sede"));
     cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", QRect(xBox2, f(5), wBox2, 22), false);
-    UniLabel29 = Etichetta(FrameFE, "UniLabel29", QRect(8, f(6) + 3, 132, 18), QStringLiteral("codice destinazione F.E."));
+    UniLabel29 = Etichetta(FrameFE, "UniLabel29", QRect(8, f(6) + 3, 132, 18),
+                           QStringLiteral("codice destinazione F.E."));
     txCodDest = casellaColonna(FrameFE, "txCodDest", QRect(xBox, f(6), wMezzo, 22), "AZ_CODICEDEST", 7);
     UniLabel27 = Etichetta(FrameFE, "UniLabel27", QRect(xEtic2, f(6) + 3, wEtic2, 18), QStringLiteral("provincia REA"));
     cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", QRect(xBox2, f(6), wBox2, 22), false);
@@ -169,14 +172,15 @@ void frmConfigura::creaControlli()
     UniLabel31 = Etichetta(FrameFE, "UniLabel31", QRect(8, f(8) + 3, 132, 18), QStringLiteral("socio unico"),
                            Label_Bexa::E_Alignment::aCenter);
     ckSocioUnico = Spunta(FrameFE, "ckSocioUnico", QRect(xBox, f(8) + 2, 18, 18));
-    UniLabel32 = Etichetta(FrameFE, "UniLabel32", QRect(xEtic2, f(8) + 3, wEtic2, 18), QStringLiteral("in liquidazione"),
-                           Label_Bexa::E_Alignment::aCenter);
+    UniLabel32 = Etichetta(FrameFE, "UniLabel32", QRect(xEtic2, f(8) + 3, wEtic2, 18),
+                           QStringLiteral("in liquidazione"), Label_Bexa::E_Alignment::aCenter);
     ckLiquidazione = Spunta(FrameFE, "ckLiquidazione", QRect(xBox2, f(8) + 2, 18, 18));
 
     // --- VAT codes ------------------------------------------------------------------
     UniLabel11 = Etichetta(this, "UniLabel11", QRect(8, 433, 120, 18), QStringLiteral("codici IVA"));
     cmdUtenti = Pulsante(this, "cmdUtenti", QRect(170, 428, 100, 26), QStringLiteral("ute"));
-    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", QRect(276, 428, 172, 26), QStringLiteral("conferma dati azienda"));
+    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", QRect(276, 428, 172, 26),
+                                  QStringLiteral("conferma dati azienda"));
     iGridIva = new iGrid(this);
     iGridIva->setObjectName(QStringLiteral("iGridIva"));
     iGridIva->setGeometry(8, 458, 440, 126);
@@ -184,7 +188,8 @@ void frmConfigura::creaControlli()
     cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", QRect(8, 590, 120, 26), QStringLiteral("aggiungi aliquota"));
     cmdEliminaIva = Pulsante(this, "cmdEliminaIva", QRect(134, 590, 112, 26), QStringLiteral("elimina aliquota"));
     cmdEliminaIva->setEnabled(false);
-    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", QRect(252, 590, 196, 26), QStringLiteral("configura registratore cassa"));
+    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", QRect(252, 590, 196, 26),
+                               QStringLiteral("configura registratore cassa"));
     cmdConfiguraECR->setVisible(false);
 
     // --- logo and defaults ------------------------------------------------------------
@@ -227,7 +232,8 @@ void frmConfigura::creaControlli()
     ckAvvisaGiacenze = Spunta(this, "ckAvvisaGiacenze", QRect(610, 451, 18, 18));
 
     cmdImportExport = Pulsante(this, "cmdImportExport", QRect(456, 502, 392, 30), QStringLiteral("importexport"));
-    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", QRect(456, 542, 392, 30), QStringLiteral("conferma default"));
+    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", QRect(456, 542, 392, 30),
+                                  QStringLiteral("conferma default"));
     cmdEsci = Pulsante(this, "cmdEsci", QRect(456, 582, 392, 30), QStringLiteral("esci da configurazione"));
 
     // The table import/export window belongs to a part of the program that

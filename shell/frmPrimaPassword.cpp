@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // As long as a new password of the login and of the users window.
 constexpr int kCaratteriPassword = 10;
 

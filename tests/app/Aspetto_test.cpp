@@ -78,7 +78,8 @@ TEST_F(BarraMenuTest, NoToolbarControlCoversAnotherAtAnyWidth)
         EXPECT_EQ(sovrapposti(Controllo<QWidget>(m, "Picture1")).toStdString(), "");
         EXPECT_EQ(fuori(Controllo<QWidget>(m, "Picture1")).toStdString(), "");
         // The working area starts below the toolbar, whatever its height.
-        EXPECT_GE(Controllo<QMdiArea>(m, "MDIClient")->geometry().top(), Controllo<QWidget>(m, "Picture1")->geometry().bottom());
+        EXPECT_GE(Controllo<QMdiArea>(m, "MDIClient")->geometry().top(),
+                  Controllo<QWidget>(m, "Picture1")->geometry().bottom());
     }
     // Wide enough, the toolbar is one strip again.
     EXPECT_EQ(Controllo<QWidget>(m, "Picture1")->height(), 1015 / 15);
@@ -90,7 +91,8 @@ TEST(Splash, EveryTextFitsItsBoxInsideThePicture)
     frmSplash s;
     s.show();
     QApplication::processEvents();
-    for (const QLabel *l : {Controllo<QLabel>(s, "Label1_0"), Controllo<QLabel>(s, "Label1_1"), Controllo<QLabel>(s, "Label2"), Controllo<QLabel>(s, "lbVersion")}) {
+    for (const QLabel *l : {Controllo<QLabel>(s, "Label1_0"), Controllo<QLabel>(s, "Label1_1"),
+                            Controllo<QLabel>(s, "Label2"), Controllo<QLabel>(s, "lbVersion")}) {
         SCOPED_TRACE(l->objectName().toStdString());
         const QFontMetrics fm(l->font());
         // The text's own extent, laid out in the label as it draws it: a

@@ -171,7 +171,8 @@ TEST_F(MenuTest, LanguageChangeRelabelsEveryWindowAndIsRemembered)
     ConTesti dialogo;   // a window outside the frame
     QWidget senza;      // a window without texts of its own
 
-    Controllo<QComboBox>(m, "cbLingua")->setCurrentIndex(Controllo<QComboBox>(m, "cbLingua")->findText(QStringLiteral("ENGLISH")));
+    Controllo<QComboBox>(m, "cbLingua")
+        ->setCurrentIndex(Controllo<QComboBox>(m, "cbLingua")->findText(QStringLiteral("ENGLISH")));
     m.cbLingua_Click();
     EXPECT_EQ(leggiFile(programFile(QStringLiteral("language.dat"))), inglese().toLatin1());
     EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Caption(), QStringLiteral("New document"));
@@ -190,7 +191,8 @@ TEST_F(MenuTest, LanguageChangeRelabelsEveryWindowAndIsRemembered)
 
     // A language file that has gone leaves the language in use as it was.
     QFile::remove(programFile(QStringLiteral("ITALIANO.dat")));
-    Controllo<QComboBox>(m2, "cbLingua")->setCurrentIndex(Controllo<QComboBox>(m2, "cbLingua")->findText(QStringLiteral("ITALIANO")));
+    Controllo<QComboBox>(m2, "cbLingua")
+        ->setCurrentIndex(Controllo<QComboBox>(m2, "cbLingua")->findText(QStringLiteral("ITALIANO")));
     m2.cbLingua_Click();
     EXPECT_EQ(leggiFile(programFile(QStringLiteral("language.dat"))), inglese().toLatin1());
     EXPECT_EQ(Controllo<QComboBox>(m2, "cbLingua")->currentText(), QStringLiteral("ENGLISH"));
@@ -392,8 +394,10 @@ TEST_F(MenuTest, ResizingKeepsTheMinimumAndTheRightHandGroup)
         SCOPED_TRACE(larghezza);
         m.resize(larghezza, 600);
         QApplication::processEvents();
-        EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdEsci")->x() + Controllo<vkMultiButton>(m, "cmdEsci")->width(), m.width() - 300 / 15);
-        EXPECT_EQ(Controllo<QComboBox>(m, "cbLingua")->x() + Controllo<QComboBox>(m, "cbLingua")->width(), Controllo<vkMultiButton>(m, "cmdEsci")->x() - 100 / 15);
+        EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdEsci")->x() + Controllo<vkMultiButton>(m, "cmdEsci")->width(),
+                  m.width() - 300 / 15);
+        EXPECT_EQ(Controllo<QComboBox>(m, "cbLingua")->x() + Controllo<QComboBox>(m, "cbLingua")->width(),
+                  Controllo<vkMultiButton>(m, "cmdEsci")->x() - 100 / 15);
         EXPECT_EQ(Controllo<Label_Bexa>(m, "Label_Bexa")->x(), Controllo<QComboBox>(m, "cbLingua")->x());
         EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdCambioUtente")->x(), Controllo<QComboBox>(m, "cbLingua")->x());
         EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdConfigura")->x(), 10080 / 15);

@@ -159,7 +159,8 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
         std::function<void(frmLocked *)> annulla;
     };
     const Modo modi[] = {
-        {"cmdAnnulla", [](frmLocked *w) { QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdAnnulla"), Qt::LeftButton); }},
+        {"cmdAnnulla",
+         [](frmLocked *w) { QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdAnnulla"), Qt::LeftButton); }},
         {"closing the window", [](frmLocked *w) { w->close(); }},
     };
     for (const Modo &m : modi) {

@@ -168,7 +168,8 @@ TEST_F(ConfiguraRDCTest, PrezziIvaEsclusaNonAmmettonoIlRegistratore)
 TEST_F(ConfiguraRDCTest, ProveSulSimulatoERestaLaFacciataProvata)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
-    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("Video (test)"), w, &frmConfiguraRDC::lstModelli_Click);
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("Video (test)"), w,
+           &frmConfiguraRDC::lstModelli_Click);
     EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConferma")->Enabled());
     Controllo<QComboBox>(w, "lstCom")->setCurrentIndex(-1);
     MsgBoxRecorder::instance().clear();
@@ -201,7 +202,8 @@ TEST_F(ConfiguraRDCTest, ModelliDiReteEPorteMancanti)
 {
     RegistraDriver(41, [] { return std::unique_ptr<FiscalDriver>(new ReteFinta()); });
     frmConfiguraRDC w(m_ctx, m_titolare);
-    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("RCH-PRINTF ETHERNET"), w, &frmConfiguraRDC::lstModelli_Click);
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("RCH-PRINTF ETHERNET"), w,
+           &frmConfiguraRDC::lstModelli_Click);
     EXPECT_TRUE(Controllo<QWidget>(w, "picIP")->isVisibleTo(&w));
     EXPECT_TRUE(Controllo<QWidget>(w, "picIP")->geometry().intersects(Controllo<QComboBox>(w, "lstCom")->geometry()));
     Controllo<QComboBox>(w, "lstCom")->setCurrentIndex(-1);
@@ -231,7 +233,8 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
     w.show();
-    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("CUSTOM Ethernet"), w, &frmConfiguraRDC::lstModelli_Click);
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("CUSTOM Ethernet"), w,
+           &frmConfiguraRDC::lstModelli_Click);
     Controllo<QComboBox>(w, "lstCom")->setCurrentIndex(-1);
     Controllo<QLineEdit>(w, "txIP")->setText(QStringLiteral("  192.168.1.50 "));
 
@@ -263,7 +266,8 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
     // A facade already there is kept and set up again.
     Fiskora *esistente = m_ctx.reg;
     frmConfiguraRDC w2(m_ctx, m_titolare);
-    scegli(Controllo<QComboBox>(w2, "lstModelli"), QStringLiteral("Video (test)"), w2, &frmConfiguraRDC::lstModelli_Click);
+    scegli(Controllo<QComboBox>(w2, "lstModelli"), QStringLiteral("Video (test)"), w2,
+           &frmConfiguraRDC::lstModelli_Click);
     w2.cmdConferma_Click();
     EXPECT_EQ(w2.tag(), QStringLiteral("OK"));
     EXPECT_EQ(m_ctx.reg, esistente);

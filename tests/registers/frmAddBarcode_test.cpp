@@ -37,8 +37,10 @@ TEST(frmAddBarcode, TextsAndControls)
     frmAddBarcode dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("associa barcode"));
     EXPECT_EQ(Controllo<Label_Bexa>(dlg, "Label_Bexa0")->Text(), QStringLiteral("Barcode sconosciuto"));
-    EXPECT_EQ(Controllo<Label_Bexa>(dlg, "Label_Bexa1")->Text(), QStringLiteral("Scegliere l'articolo\r\ne confermare"));
-    for (Label_Bexa *l : {Controllo<Label_Bexa>(dlg, "Label_Bexa2"), Controllo<Label_Bexa>(dlg, "Label_Bexa3"), Controllo<Label_Bexa>(dlg, "Label_Bexa4")})
+    EXPECT_EQ(Controllo<Label_Bexa>(dlg, "Label_Bexa1")->Text(),
+              QStringLiteral("Scegliere l'articolo\r\ne confermare"));
+    for (Label_Bexa *l : {Controllo<Label_Bexa>(dlg, "Label_Bexa2"), Controllo<Label_Bexa>(dlg, "Label_Bexa3"),
+                          Controllo<Label_Bexa>(dlg, "Label_Bexa4")})
         EXPECT_EQ(l->Text(), QStringLiteral("codice"));
     EXPECT_EQ(Controllo<vkMultiButton>(dlg, "cmdConferma")->Caption(), QStringLiteral("conf"));
     EXPECT_EQ(Controllo<vkMultiButton>(dlg, "cmdAnnulla")->Caption(), QStringLiteral("ann"));
@@ -47,7 +49,8 @@ TEST(frmAddBarcode, TextsAndControls)
 
     // The buttons carry no action: the dialog stays open.
     dlg.show();
-    for (vkMultiButton *b : {Controllo<vkMultiButton>(dlg, "cmdConferma"), Controllo<vkMultiButton>(dlg, "cmdAnnulla")}) {
+    for (vkMultiButton *b :
+         {Controllo<vkMultiButton>(dlg, "cmdConferma"), Controllo<vkMultiButton>(dlg, "cmdAnnulla")}) {
         QSignalSpy clicks(b, &vkMultiButton::Click);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(clicks.count(), 1);

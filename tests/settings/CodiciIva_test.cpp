@@ -183,8 +183,10 @@ TEST_F(GrigliaIva, LoadsTheCodesWithTheirNature)
     // absent shows "21"), the intra and extra codes on theirs.
     EXPECT_EQ(w->ElencoCodiciIva().size(), n0);
     EXPECT_EQ(Controllo<QComboBox>(*w, "cbIVADef")->currentIndex(), -1);
-    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->currentIndex()), QStringLiteral("41"));
-    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaExtra")->currentIndex()), QStringLiteral("08"));
+    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->currentIndex()),
+              QStringLiteral("41"));
+    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaExtra")->currentIndex()),
+              QStringLiteral("08"));
 }
 
 // A new code typed cell by cell: stored once code and description are in,

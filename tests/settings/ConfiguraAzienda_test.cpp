@@ -223,11 +223,16 @@ TEST_F(Azienda, BoxesAreLimitedToTheirColumns)
     frmConfigura w(ctx);
     struct Caso { QLineEdit *box; const char *colonna; int massimo; };
     const Caso casi[] = {
-        {Controllo<QLineEdit>(w, "txAz_Nome"), "AZ_Nome", 100},         {Controllo<QLineEdit>(w, "txAz_CAP"), "AZ_CAP", 10},
-        {Controllo<QLineEdit>(w, "txAz_PIVA"), "AZ_PARTIVA", 11},       {Controllo<QLineEdit>(w, "txAz_CF"), "AZ_CF", 16},
-        {Controllo<QLineEdit>(w, "txCodDest"), "AZ_CODICEDEST", 7},     {Controllo<QLineEdit>(w, "txPEC"), "AZ_PEC", 100},
-        {Controllo<QLineEdit>(w, "txIndirizzoSede"), "AZ_SEDEINDIRIZZO", 60}, {Controllo<QLineEdit>(w, "txCapSede"), "AZ_SEDECAP", 5},
-        {Controllo<QLineEdit>(w, "txComuneSede"), "AZ_SEDECOMUNE", 60}, {Controllo<QLineEdit>(w, "txNumeroRea"), "AZ_NUMEROREA", 20},
+        {Controllo<QLineEdit>(w, "txAz_Nome"), "AZ_Nome", 100},
+        {Controllo<QLineEdit>(w, "txAz_CAP"), "AZ_CAP", 10},
+        {Controllo<QLineEdit>(w, "txAz_PIVA"), "AZ_PARTIVA", 11},
+        {Controllo<QLineEdit>(w, "txAz_CF"), "AZ_CF", 16},
+        {Controllo<QLineEdit>(w, "txCodDest"), "AZ_CODICEDEST", 7},
+        {Controllo<QLineEdit>(w, "txPEC"), "AZ_PEC", 100},
+        {Controllo<QLineEdit>(w, "txIndirizzoSede"), "AZ_SEDEINDIRIZZO", 60},
+        {Controllo<QLineEdit>(w, "txCapSede"), "AZ_SEDECAP", 5},
+        {Controllo<QLineEdit>(w, "txComuneSede"), "AZ_SEDECOMUNE", 60},
+        {Controllo<QLineEdit>(w, "txNumeroRea"), "AZ_NUMEROREA", 20},
         {Controllo<QLineEdit>(w, "txAz_MailSito"), "AZ_MailSito", 255},
     };
     for (const Caso &c : casi) {

@@ -82,7 +82,8 @@ TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
     // The window shows "21" for an absent CODIVA.
     EXPECT_EQ(w.ElencoCodiciIva().value(Controllo<QComboBox>(w, "cbIVADef")->currentIndex()), QStringLiteral("21"));
     EXPECT_EQ(Controllo<QComboBox>(w, "cbPagamentoDef")->currentText(), QStringLiteral("RIMESSA DIRETTA"));
-    EXPECT_EQ(Controllo<QLineEdit>(w, "txLogoPath")->text(), QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.jpg")));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txLogoPath")->text(),
+              QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.jpg")));
     Controllo<QComboBox>(w, "cbTrasportoDef")->setEditText(QStringLiteral("VETTORE"));
     Controllo<QComboBox>(w, "cbDefaultIvaExtra")->setCurrentIndex(-1);
     Controllo<QCheckBox>(w, "ckAvvisaGiacenze")->setChecked(true);

@@ -119,7 +119,8 @@ TEST_F(UtentiTest, LoginInAnyLetterCaseAndWrongPasswords)
             EXPECT_FALSE(MsgBoxRecorder::instance().last().text.contains(QString::fromUtf8(c.password))
                          && qstrlen(c.password) > 0);
             EXPECT_EQ(QApplication::focusWidget(), Controllo<QLineEdit>(w, "txtPassword"));
-            EXPECT_EQ(Controllo<QLineEdit>(w, "txtPassword")->selectedText(), Controllo<QLineEdit>(w, "txtPassword")->text());
+            EXPECT_EQ(Controllo<QLineEdit>(w, "txtPassword")->selectedText(),
+                      Controllo<QLineEdit>(w, "txtPassword")->text());
         }
     }
 }
@@ -192,7 +193,8 @@ TEST_F(UtentiTest, PasswordChange)
     ASSERT_TRUE(w.inCambioPassword());
     EXPECT_TRUE(Controllo<QLineEdit>(w, "txNuovaPassword1")->isVisible());
     EXPECT_GT(w.height(), altezzaNormale);
-    EXPECT_GT(Controllo<vkMultiButton>(w, "cmdOK")->y(), Controllo<QLineEdit>(w, "txNuovaPassword1")->geometry().bottom());
+    EXPECT_GT(Controllo<vkMultiButton>(w, "cmdOK")->y(),
+              Controllo<QLineEdit>(w, "txNuovaPassword1")->geometry().bottom());
 
     // Leaving and coming back keeps what was typed.
     Controllo<QLineEdit>(w, "txNuovaPassword0")->setText(QStringLiteral("Nuova1"));

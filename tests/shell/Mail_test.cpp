@@ -407,7 +407,9 @@ TEST_F(MailTest, WindowFirstUseSslPortSwitchAndSettingsPanel)
         frmMail w;
         EXPECT_EQ(Controllo<QLineEdit>(w, "txtPort")->text(), QStringLiteral("25"));
         EXPECT_FALSE(Controllo<QCheckBox>(w, "chkSSL")->isChecked());
-        for (const QLineEdit *box : {Controllo<QLineEdit>(w, "txtServer"), Controllo<QLineEdit>(w, "txtUsername"), Controllo<QLineEdit>(w, "txtPassword"), Controllo<QLineEdit>(w, "txtFromName"), Controllo<QLineEdit>(w, "txtFromEmail"), Controllo<QLineEdit>(w, "txtTo"),
+        for (const QLineEdit *box : {Controllo<QLineEdit>(w, "txtServer"), Controllo<QLineEdit>(w, "txtUsername"),
+                                     Controllo<QLineEdit>(w, "txtPassword"), Controllo<QLineEdit>(w, "txtFromName"),
+                                     Controllo<QLineEdit>(w, "txtFromEmail"), Controllo<QLineEdit>(w, "txtTo"),
                                      Controllo<QLineEdit>(w, "txtSubject"), Controllo<QLineEdit>(w, "txtAttach")})
             EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
         EXPECT_EQ(w.windowTitle(), testo("INVIOMAIL"));

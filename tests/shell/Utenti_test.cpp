@@ -58,10 +58,12 @@ TEST_F(UtentiTest, LoadListsUsersSortedAndTheSixRights)
     utente(QStringLiteral("ZENO"), QStringLiteral("z"));
     utente(QStringLiteral("BRUNO"), QStringLiteral("b"));
     frmUtenti w(ctx);
-    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
-    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsPermessi")), (QStringList{QStringLiteral("NUOVODOCUMENTO"), QStringLiteral("APRIDOCUMENTO"),
-                                               QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI"),
-                                               QStringLiteral("INCASSI"), QStringLiteral("STATISTICHE")}));
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")),
+              (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
+    EXPECT_EQ(
+        voci(Controllo<QListWidget>(w, "lsPermessi")),
+        (QStringList{QStringLiteral("NUOVODOCUMENTO"), QStringLiteral("APRIDOCUMENTO"), QStringLiteral("ARTICOLI"),
+                     QStringLiteral("CLIENTI"), QStringLiteral("INCASSI"), QStringLiteral("STATISTICHE")}));
     EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), -1);
     EXPECT_TRUE(spuntati(Controllo<QListWidget>(w, "lsPermessi")).isEmpty());
     EXPECT_TRUE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
@@ -95,7 +97,8 @@ TEST_F(UtentiTest, NewUserIsStoredTrimmedWithHisRightsAndCanLogIn)
     EXPECT_FALSE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
     EXPECT_EQ(Controllo<QLineEdit>(w, "txPassword")->text(), QString());
     EXPECT_EQ(Controllo<QLineEdit>(w, "txRipetiPassword")->text(), QString());
-    EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")), (QStringList{QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI")}));
+    EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")),
+              (QStringList{QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI")}));
     EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConf")->Enabled());
     EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
 
@@ -155,7 +158,8 @@ TEST_F(UtentiTest, StoredPasswordStaysUnlessANewOneIsTyped)
            {QStringLiteral("INCASSI"), QStringLiteral("CONFIGURA")});
     const QString prima = passwordSalvata(QStringLiteral("MARIO"));
     frmUtenti w(ctx);
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("MARIO"));
     EXPECT_EQ(Controllo<QLineEdit>(w, "txPassword")->text(), QString());
     EXPECT_FALSE(Controllo<QLineEdit>(w, "txPassword")->placeholderText().isEmpty());
@@ -186,7 +190,8 @@ TEST_F(UtentiTest, StoredPasswordStaysUnlessANewOneIsTyped)
 TEST_F(UtentiTest, AdministratorIsProtected)
 {
     frmUtenti w(ctx);
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("ADMIN")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("ADMIN")));
     EXPECT_TRUE(Controllo<QCheckBox>(w, "ckIsAdmin")->isChecked());
     EXPECT_FALSE(Controllo<QCheckBox>(w, "ckIsAdmin")->isEnabled());
     EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
@@ -213,7 +218,8 @@ TEST_F(UtentiTest, DeleteAsksAndSelectsTheNextEntry)
     utente(QStringLiteral("ZENO"), QStringLiteral("z"));
     frmUtenti w(ctx);
 
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("D'ORO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("D'ORO")));
     EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")), QStringList{QStringLiteral("CLIENTI")});
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kNo);
     w.cmdElimina_Click();
@@ -227,14 +233,16 @@ TEST_F(UtentiTest, DeleteAsksAndSelectsTheNextEntry)
     EXPECT_EQ(db.count(QStringLiteral("UTENTI"), QStringLiteral("UT_UTENTE=?"), {QStringLiteral("D'ORO")}), 0);
     EXPECT_EQ(db.count(QStringLiteral("PERMESSI"), QStringLiteral("PE_UTENTE=?"), {QStringLiteral("D'ORO")}), 0);
     EXPECT_EQ(permessi(QStringLiteral("BRUNO")), QStringList{QStringLiteral("ARTICOLI")});
-    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")),
+              (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
     // The entry now at the same place is loaded.
     EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("ZENO"));
 
     // Deleting the last entry selects the new last one.
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
     w.cmdElimina_Click();
-    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO")}));
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")),
+              (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO")}));
     EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), 1);
     EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("BRUNO"));
     EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")), QStringList{QStringLiteral("ARTICOLI")});
@@ -244,7 +252,8 @@ TEST_F(UtentiTest, NewAsksOnlyWhenSomethingChanged)
 {
     utente(QStringLiteral("MARIO"), QStringLiteral("m"), false, {QStringLiteral("INCASSI")});
     frmUtenti w(ctx);
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     w.cmdNuovo_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), -1);
@@ -252,7 +261,8 @@ TEST_F(UtentiTest, NewAsksOnlyWhenSomethingChanged)
     EXPECT_TRUE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
     EXPECT_TRUE(spuntati(Controllo<QListWidget>(w, "lsPermessi")).isEmpty());
 
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     Controllo<QCheckBox>(w, "ckIsAdmin")->click();
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kNo);
     w.cmdNuovo_Click();
@@ -280,7 +290,8 @@ TEST_F(UtentiTest, FailedSaveLeavesUserAndRightsAsTheyWere)
     db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON PERMESSI WHEN NEW.PE_NOME='CLIENTI' "
                            "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
     frmUtenti w(ctx);
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral("nuova"));
     Controllo<QLineEdit>(w, "txRipetiPassword")->setText(QStringLiteral("nuova"));
     Controllo<QCheckBox>(w, "ckIsAdmin")->click();
@@ -299,7 +310,8 @@ TEST_F(UtentiTest, UserDeletedElsewhereIsStoredAgain)
 {
     utente(QStringLiteral("MARIO"), QStringLiteral("m"), false, {QStringLiteral("INCASSI")});
     frmUtenti w(ctx);
-    Controllo<QListWidget>(w, "lsUtenti")->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     db.exec(QStringLiteral("DELETE FROM UTENTI WHERE UT_UTENTE='MARIO'"));
     Controllo<QCheckBox>(w, "ckIsAdmin")->click();
     w.cmdConf_Click();

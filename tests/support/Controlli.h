@@ -7,8 +7,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-template <class T>
-T *Controllo(const QObject &finestra, const char *nome)
+template <class T> T *Controllo(const QObject &finestra, const char *nome)
 {
     T *c = finestra.findChild<T *>(QLatin1String(nome));
     if (!c)
