@@ -106,95 +106,97 @@ frmConfigura::~frmConfigura() = default;
 void frmConfigura::creaControlli()
 {
     // --- company block ---------------------------------------------------------
-    // Rows of captions on the left and boxes on the right, 24 pixels apart.
-    auto y = [](int riga) { return 8 + riga * 24; };
-    UniLabel0 = Etichetta(this, "UniLabel0", QRect(8, y(0) + 3, 118, 18), QStringLiteral("nome azienda"));
-    txAz_Nome = casellaColonna(this, "txAz_Nome", QRect(130, y(0), 318, 22), "AZ_Nome");
-    UniLabel1 = Etichetta(this, "UniLabel1", QRect(8, y(1) + 3, 118, 18), QStringLiteral("attività azienda"));
-    txAz_Attivita = casellaColonna(this, "txAz_Attivita", QRect(130, y(1), 318, 22), "AZ_ATTIVITA");
-    UniLabel2 = Etichetta(this, "UniLabel2", QRect(8, y(2) + 3, 118, 18), QStringLiteral("indirizzo azienda"));
-    txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", QRect(130, y(2), 318, 22), "AZ_Indirizzo");
-    UniLabel3 = Etichetta(this, "UniLabel3", QRect(8, y(3) + 3, 118, 18), QStringLiteral("CAP"));
-    txAz_CAP = casellaColonna(this, "txAz_CAP", QRect(130, y(3), 64, 22), "AZ_CAP");
-    UniLabel4 = Etichetta(this, "UniLabel4", QRect(202, y(3) + 3, 88, 18), QStringLiteral("città azienda"));
-    txAz_Citta = casellaColonna(this, "txAz_Citta", QRect(292, y(3), 156, 22), "AZ_CITTA");
-    UniLabel5 = Etichetta(this, "UniLabel5", QRect(8, y(4) + 3, 118, 18), QStringLiteral("telefono azienda"));
-    txAz_Tel = casellaColonna(this, "txAz_Tel", QRect(130, y(4), 110, 22), "AZ_Tel");
-    UniLabel6 = Etichetta(this, "UniLabel6", QRect(248, y(4) + 3, 82, 18), QStringLiteral("fax azienda"));
-    txAz_Fax = casellaColonna(this, "txAz_Fax", QRect(334, y(4), 114, 22), "AZ_Fax");
-    UniLabel7 = Etichetta(this, "UniLabel7", QRect(8, y(5) + 3, 118, 18), QStringLiteral("mail - sito web"));
-    txAz_MailSito = casellaColonna(this, "txAz_MailSito", QRect(130, y(5), 318, 22), "AZ_MailSito");
-    UniLabel8 = Etichetta(this, "UniLabel8", QRect(8, y(6) + 3, 118, 18), QStringLiteral("partita IVA"));
-    txAz_PIVA = casellaColonna(this, "txAz_PIVA", QRect(130, y(6), 110, 22), "AZ_PARTIVA", 11);
-    UniLabel9 = Etichetta(this, "UniLabel9", QRect(248, y(6) + 3, 84, 18), QStringLiteral("codice fiscale"));
-    txAz_CF = casellaColonna(this, "txAz_CF", QRect(334, y(6), 114, 22), "AZ_CF", 16);
+    // Rows of captions on the left and boxes on the right, 360 twips apart.
+    auto y = [](int riga) { return 120 + riga * 360; };
+    UniLabel0 = Etichetta(this, "UniLabel0", Twips(120, y(0) + 45, 1770, 270), QStringLiteral("nome azienda"));
+    txAz_Nome = casellaColonna(this, "txAz_Nome", Twips(1950, y(0), 4770, 330), "AZ_Nome");
+    UniLabel1 = Etichetta(this, "UniLabel1", Twips(120, y(1) + 45, 1770, 270), QStringLiteral("attività azienda"));
+    txAz_Attivita = casellaColonna(this, "txAz_Attivita", Twips(1950, y(1), 4770, 330), "AZ_ATTIVITA");
+    UniLabel2 = Etichetta(this, "UniLabel2", Twips(120, y(2) + 45, 1770, 270), QStringLiteral("indirizzo azienda"));
+    txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", Twips(1950, y(2), 4770, 330), "AZ_Indirizzo");
+    UniLabel3 = Etichetta(this, "UniLabel3", Twips(120, y(3) + 45, 1770, 270), QStringLiteral("CAP"));
+    txAz_CAP = casellaColonna(this, "txAz_CAP", Twips(1950, y(3), 960, 330), "AZ_CAP");
+    UniLabel4 = Etichetta(this, "UniLabel4", Twips(3030, y(3) + 45, 1320, 270), QStringLiteral("città azienda"));
+    txAz_Citta = casellaColonna(this, "txAz_Citta", Twips(4380, y(3), 2340, 330), "AZ_CITTA");
+    UniLabel5 = Etichetta(this, "UniLabel5", Twips(120, y(4) + 45, 1770, 270), QStringLiteral("telefono azienda"));
+    txAz_Tel = casellaColonna(this, "txAz_Tel", Twips(1950, y(4), 1650, 330), "AZ_Tel");
+    UniLabel6 = Etichetta(this, "UniLabel6", Twips(3720, y(4) + 45, 1230, 270), QStringLiteral("fax azienda"));
+    txAz_Fax = casellaColonna(this, "txAz_Fax", Twips(5010, y(4), 1710, 330), "AZ_Fax");
+    UniLabel7 = Etichetta(this, "UniLabel7", Twips(120, y(5) + 45, 1770, 270), QStringLiteral("mail - sito web"));
+    txAz_MailSito = casellaColonna(this, "txAz_MailSito", Twips(1950, y(5), 4770, 330), "AZ_MailSito");
+    UniLabel8 = Etichetta(this, "UniLabel8", Twips(120, y(6) + 45, 1770, 270), QStringLiteral("partita IVA"));
+    txAz_PIVA = casellaColonna(this, "txAz_PIVA", Twips(1950, y(6), 1650, 330), "AZ_PARTIVA", 11);
+    UniLabel9 = Etichetta(this, "UniLabel9", Twips(3720, y(6) + 45, 1260, 270), QStringLiteral("codice fiscale"));
+    txAz_CF = casellaColonna(this, "txAz_CF", Twips(5010, y(6), 1710, 330), "AZ_CF", 16);
 
     // --- electronic invoicing -----------------------------------------------------
-    FrameFE = Cornice(this, "FrameFE", QRect(8, 180, 440, 240));
+    FrameFE = Cornice(this, "FrameFE", Twips(120, 2700, 6600, 3600));
     // The enabling check and its label stand on the frame's top edge, as its caption.
-    ckAttivaFE = Spunta(FrameFE, "ckAttivaFE", QRect(10, 0, 18, 18));
-    UniLabel34 = Etichetta(FrameFE, "UniLabel34", QRect(30, 1, 10, 16),
+    ckAttivaFE = Spunta(FrameFE, "ckAttivaFE", Twips(150, 0, 270, 270));
+    UniLabel34 = Etichetta(FrameFE, "UniLabel34", Twips(450, 15, 150, 240),
                            QStringLiteral("attiva fatturazione elettronica"));
     UniLabel34->setAutoSize(true);
     UniLabel34->setAutoFillBackground(true);
 
     // Inside the frame: a caption column, boxes across the frame or in two
     // pairs of caption and box.
-    auto f = [](int riga) { return 20 + riga * 24; };
-    constexpr int xBox = 142, wIntero = 290, wMezzo = 106, xEtic2 = 256, wEtic2 = 84, xBox2 = 342, wBox2 = 90;
-    UniLabel20 = Etichetta(FrameFE, "UniLabel20", QRect(8, f(0) + 3, 132, 18), QStringLiteral("nazione"));
-    cbNazione = Lista(FrameFE, "cbNazione", QRect(xBox, f(0), wIntero, 22), true);
-    UniLabel33 = Etichetta(FrameFE, "UniLabel33", QRect(8, f(1) + 3, 132, 18), QStringLiteral("regime fiscale"));
-    cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", QRect(xBox, f(1), wIntero, 22), false);
-    UniLabel30 = Etichetta(FrameFE, "UniLabel30", QRect(8, f(2) + 3, 132, 18), QStringLiteral("PEC aziendale"));
-    txPEC = casellaColonna(FrameFE, "txPEC", QRect(xBox, f(2), wIntero, 22), "AZ_PEC", kCaratteriPec);
-    UniLabel22 = Etichetta(FrameFE, "UniLabel22", QRect(8, f(3) + 3, 132, 18), QStringLiteral("indirizzo sede legale"));
-    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", QRect(xBox, f(3), wIntero, 22), "AZ_SEDEINDIRIZZO",
+    auto f = [](int riga) { return 300 + riga * 360; };
+    constexpr int xBox = 2130, wIntero = 4350, wMezzo = 1590, xEtic2 = 3840, wEtic2 = 1260, xBox2 = 5130,
+                  wBox2 = 1350;
+    UniLabel20 = Etichetta(FrameFE, "UniLabel20", Twips(120, f(0) + 45, 1980, 270), QStringLiteral("nazione"));
+    cbNazione = Lista(FrameFE, "cbNazione", Twips(xBox, f(0), wIntero, 330), true);
+    UniLabel33 = Etichetta(FrameFE, "UniLabel33", Twips(120, f(1) + 45, 1980, 270), QStringLiteral("regime fiscale"));
+    cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", Twips(xBox, f(1), wIntero, 330), false);
+    UniLabel30 = Etichetta(FrameFE, "UniLabel30", Twips(120, f(2) + 45, 1980, 270), QStringLiteral("PEC aziendale"));
+    txPEC = casellaColonna(FrameFE, "txPEC", Twips(xBox, f(2), wIntero, 330), "AZ_PEC", kCaratteriPec);
+    UniLabel22 = Etichetta(FrameFE, "UniLabel22", Twips(120, f(3) + 45, 1980, 270), QStringLiteral("indirizzo sede legale"));
+    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330), "AZ_SEDEINDIRIZZO",
                                      kCaratteriIndirizzoSede);
-    UniLabel24 = Etichetta(FrameFE, "UniLabel24", QRect(8, f(4) + 3, 132, 18), QStringLiteral("comune sede"));
-    txComuneSede = casellaColonna(FrameFE, "txComuneSede", QRect(xBox, f(4), wIntero, 22), "AZ_SEDECOMUNE", 60);
-    UniLabel23 = Etichetta(FrameFE, "UniLabel23", QRect(8, f(5) + 3, 132, 18), QStringLiteral("CAP"));
-    txCapSede = casellaColonna(FrameFE, "txCapSede", QRect(xBox, f(5), wMezzo, 22), "AZ_SEDECAP", 5);
-    UniLabel25 = Etichetta(FrameFE, "UniLabel25", QRect(xEtic2, f(5) + 3, wEtic2, 18),
+    UniLabel24 = Etichetta(FrameFE, "UniLabel24", Twips(120, f(4) + 45, 1980, 270), QStringLiteral("comune sede"));
+    txComuneSede = casellaColonna(FrameFE, "txComuneSede", Twips(xBox, f(4), wIntero, 330), "AZ_SEDECOMUNE", 60);
+    UniLabel23 = Etichetta(FrameFE, "UniLabel23", Twips(120, f(5) + 45, 1980, 270), QStringLiteral("CAP"));
+    txCapSede = casellaColonna(FrameFE, "txCapSede", Twips(xBox, f(5), wMezzo, 330), "AZ_SEDECAP", 5);
+    UniLabel25 = Etichetta(FrameFE, "UniLabel25", Twips(xEtic2, f(5) + 45, wEtic2, 270),
                            QStringLiteral("provincia sede"));
-    cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", QRect(xBox2, f(5), wBox2, 22), false);
-    UniLabel29 = Etichetta(FrameFE, "UniLabel29", QRect(8, f(6) + 3, 132, 18),
+    cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", Twips(xBox2, f(5), wBox2, 330), false);
+    UniLabel29 = Etichetta(FrameFE, "UniLabel29", Twips(120, f(6) + 45, 1980, 270),
                            QStringLiteral("codice destinazione F.E."));
-    txCodDest = casellaColonna(FrameFE, "txCodDest", QRect(xBox, f(6), wMezzo, 22), "AZ_CODICEDEST", 7);
-    UniLabel27 = Etichetta(FrameFE, "UniLabel27", QRect(xEtic2, f(6) + 3, wEtic2, 18), QStringLiteral("provincia REA"));
-    cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", QRect(xBox2, f(6), wBox2, 22), false);
-    UniLabel26 = Etichetta(FrameFE, "UniLabel26", QRect(8, f(7) + 3, 132, 18), QStringLiteral("capitale sociale"));
-    txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", QRect(xBox, f(7), wMezzo, 22), kCaratteriCapitale);
+    txCodDest = casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), "AZ_CODICEDEST", 7);
+    UniLabel27 = Etichetta(FrameFE, "UniLabel27", Twips(xEtic2, f(6) + 45, wEtic2, 270), QStringLiteral("provincia REA"));
+    cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", Twips(xBox2, f(6), wBox2, 330), false);
+    UniLabel26 = Etichetta(FrameFE, "UniLabel26", Twips(120, f(7) + 45, 1980, 270), QStringLiteral("capitale sociale"));
+    txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", Twips(xBox, f(7), wMezzo, 330), kCaratteriCapitale);
     txCapitaleSociale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    UniLabel28 = Etichetta(FrameFE, "UniLabel28", QRect(xEtic2, f(7) + 3, wEtic2, 18), QStringLiteral("numero REA"));
-    txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", QRect(xBox2, f(7), wBox2, 22), "AZ_NUMEROREA",
+    UniLabel28 = Etichetta(FrameFE, "UniLabel28", Twips(xEtic2, f(7) + 45, wEtic2, 270), QStringLiteral("numero REA"));
+    txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", Twips(xBox2, f(7), wBox2, 330), "AZ_NUMEROREA",
                                  kCaratteriNumeroRea);
-    UniLabel31 = Etichetta(FrameFE, "UniLabel31", QRect(8, f(8) + 3, 132, 18), QStringLiteral("socio unico"),
+    UniLabel31 = Etichetta(FrameFE, "UniLabel31", Twips(120, f(8) + 45, 1980, 270), QStringLiteral("socio unico"),
                            Label_Bexa::E_Alignment::aCenter);
-    ckSocioUnico = Spunta(FrameFE, "ckSocioUnico", QRect(xBox, f(8) + 2, 18, 18));
-    UniLabel32 = Etichetta(FrameFE, "UniLabel32", QRect(xEtic2, f(8) + 3, wEtic2, 18),
+    ckSocioUnico = Spunta(FrameFE, "ckSocioUnico", Twips(xBox, f(8) + 30, 270, 270));
+    UniLabel32 = Etichetta(FrameFE, "UniLabel32", Twips(xEtic2, f(8) + 45, wEtic2, 270),
                            QStringLiteral("in liquidazione"), Label_Bexa::E_Alignment::aCenter);
-    ckLiquidazione = Spunta(FrameFE, "ckLiquidazione", QRect(xBox2, f(8) + 2, 18, 18));
+    ckLiquidazione = Spunta(FrameFE, "ckLiquidazione", Twips(xBox2, f(8) + 30, 270, 270));
 
     // --- VAT codes ------------------------------------------------------------------
-    UniLabel11 = Etichetta(this, "UniLabel11", QRect(8, 433, 120, 18), QStringLiteral("codici IVA"));
-    cmdUtenti = Pulsante(this, "cmdUtenti", QRect(170, 428, 100, 26), QStringLiteral("ute"));
-    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", QRect(276, 428, 172, 26),
+    UniLabel11 = Etichetta(this, "UniLabel11", Twips(120, 6495, 1800, 270), QStringLiteral("codici IVA"));
+    cmdUtenti = Pulsante(this, "cmdUtenti", Twips(2550, 6420, 1500, 390), QStringLiteral("ute"));
+    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", Twips(4140, 6420, 2580, 390),
                                   QStringLiteral("conferma dati azienda"));
     iGridIva = new iGrid(this);
     iGridIva->setObjectName(QStringLiteral("iGridIva"));
-    iGridIva->setGeometry(8, 458, 440, 126);
+    iGridIva->setGeometry(Twips(120, 6870, 6600, 1890));
     iGridIva->SetGridFontSize(kPuntiFinestra);
-    cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", QRect(8, 590, 120, 26), QStringLiteral("aggiungi aliquota"));
-    cmdEliminaIva = Pulsante(this, "cmdEliminaIva", QRect(134, 590, 112, 26), QStringLiteral("elimina aliquota"));
+    cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", Twips(120, 8850, 1800, 390), QStringLiteral("aggiungi aliquota"));
+    cmdEliminaIva = Pulsante(this, "cmdEliminaIva", Twips(2010, 8850, 1680, 390), QStringLiteral("elimina aliquota"));
     cmdEliminaIva->setEnabled(false);
-    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", QRect(252, 590, 196, 26),
+    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", Twips(3780, 8850, 2940, 390),
                                QStringLiteral("configura registratore cassa"));
     cmdConfiguraECR->setVisible(false);
 
     // --- logo and defaults ------------------------------------------------------------
-    const QRect riquadroLogo(456 + (392 - Pixel(int(kLogoLarghezzaTwips))) / 2, 8, Pixel(int(kLogoLarghezzaTwips)),
-                             Pixel(int(kLogoAltezzaTwips)));
+    // The logo's box stands centred over the defaults' column.
+    const QRect riquadroLogo = Twips(6840 + (5880 - int(kLogoLarghezzaTwips)) / 2, 120, int(kLogoLarghezzaTwips),
+                                     int(kLogoAltezzaTwips));
     shBack = new QFrame(this);
     shBack->setObjectName(QStringLiteral("shBack"));
     shBack->setGeometry(riquadroLogo);
@@ -209,32 +211,32 @@ void frmConfigura::creaControlli()
     imgLogo->setScaledContents(true);
     m_logoTwips = QSizeF(kLogoLarghezzaTwips, kLogoAltezzaTwips);
 
-    UniLabel12 = Etichetta(this, "UniLabel12", QRect(456, 200, 300, 18), QStringLiteral("percordo immagine logo"));
-    txLogoPath = Casella(this, "txLogoPath", QRect(456, 218, 360, 22), 0);
+    UniLabel12 = Etichetta(this, "UniLabel12", Twips(6840, 3000, 4500, 270), QStringLiteral("percordo immagine logo"));
+    txLogoPath = Casella(this, "txLogoPath", Twips(6840, 3270, 5400, 330), 0);
     txLogoPath->installEventFilter(this);
-    cmdBrowseLogo = Pulsante(this, "cmdBrowseLogo", QRect(820, 218, 28, 22), QStringLiteral("..."));
+    cmdBrowseLogo = Pulsante(this, "cmdBrowseLogo", Twips(12300, 3270, 420, 330), QStringLiteral("..."));
 
-    UniLabel14 = Etichetta(this, "UniLabel14", QRect(456, 255, 150, 18), QStringLiteral("pagamento standard"));
-    cbPagamentoDef = Lista(this, "cbPagamentoDef", QRect(610, 252, 238, 22), true);
-    UniLabel15 = Etichetta(this, "UniLabel15", QRect(456, 283, 150, 18), QStringLiteral("trasporto standard"));
-    cbTrasportoDef = Lista(this, "cbTrasportoDef", QRect(610, 280, 238, 22), true);
-    UniLabel16 = Etichetta(this, "UniLabel16", QRect(456, 311, 150, 18), QStringLiteral("aspetto standard"));
-    cbAspettoDef = Lista(this, "cbAspettoDef", QRect(610, 308, 238, 22), true);
-    UniLabel17 = Etichetta(this, "UniLabel17", QRect(456, 339, 150, 18), QStringLiteral("IVA standard"));
-    cbIVADef = Lista(this, "cbIVADef", QRect(610, 336, 238, 22), false);
-    UniLabel18 = Etichetta(this, "UniLabel18", QRect(456, 367, 150, 18), QStringLiteral("IVA standard intra CEE"));
-    cbDefaultIvaIntra = Lista(this, "cbDefaultIvaIntra", QRect(610, 364, 238, 22), false);
-    UniLabel19 = Etichetta(this, "UniLabel19", QRect(456, 395, 150, 18), QStringLiteral("IVA standard Extra CEE"));
-    cbDefaultIvaExtra = Lista(this, "cbDefaultIvaExtra", QRect(610, 392, 238, 22), false);
-    UniLabel21 = Etichetta(this, "UniLabel21", QRect(456, 423, 150, 18), QStringLiteral("prezzi vendita ivati"));
-    ckPrezziIvaInclusa = Spunta(this, "ckPrezziIvaInclusa", QRect(610, 423, 18, 18));
-    UniLabel13 = Etichetta(this, "UniLabel13", QRect(456, 451, 150, 18), QStringLiteral("avvisa se giacenze < 0"));
-    ckAvvisaGiacenze = Spunta(this, "ckAvvisaGiacenze", QRect(610, 451, 18, 18));
+    UniLabel14 = Etichetta(this, "UniLabel14", Twips(6840, 3825, 2250, 270), QStringLiteral("pagamento standard"));
+    cbPagamentoDef = Lista(this, "cbPagamentoDef", Twips(9150, 3780, 3570, 330), true);
+    UniLabel15 = Etichetta(this, "UniLabel15", Twips(6840, 4245, 2250, 270), QStringLiteral("trasporto standard"));
+    cbTrasportoDef = Lista(this, "cbTrasportoDef", Twips(9150, 4200, 3570, 330), true);
+    UniLabel16 = Etichetta(this, "UniLabel16", Twips(6840, 4665, 2250, 270), QStringLiteral("aspetto standard"));
+    cbAspettoDef = Lista(this, "cbAspettoDef", Twips(9150, 4620, 3570, 330), true);
+    UniLabel17 = Etichetta(this, "UniLabel17", Twips(6840, 5085, 2250, 270), QStringLiteral("IVA standard"));
+    cbIVADef = Lista(this, "cbIVADef", Twips(9150, 5040, 3570, 330), false);
+    UniLabel18 = Etichetta(this, "UniLabel18", Twips(6840, 5505, 2250, 270), QStringLiteral("IVA standard intra CEE"));
+    cbDefaultIvaIntra = Lista(this, "cbDefaultIvaIntra", Twips(9150, 5460, 3570, 330), false);
+    UniLabel19 = Etichetta(this, "UniLabel19", Twips(6840, 5925, 2250, 270), QStringLiteral("IVA standard Extra CEE"));
+    cbDefaultIvaExtra = Lista(this, "cbDefaultIvaExtra", Twips(9150, 5880, 3570, 330), false);
+    UniLabel21 = Etichetta(this, "UniLabel21", Twips(6840, 6345, 2250, 270), QStringLiteral("prezzi vendita ivati"));
+    ckPrezziIvaInclusa = Spunta(this, "ckPrezziIvaInclusa", Twips(9150, 6345, 270, 270));
+    UniLabel13 = Etichetta(this, "UniLabel13", Twips(6840, 6765, 2250, 270), QStringLiteral("avvisa se giacenze < 0"));
+    ckAvvisaGiacenze = Spunta(this, "ckAvvisaGiacenze", Twips(9150, 6765, 270, 270));
 
-    cmdImportExport = Pulsante(this, "cmdImportExport", QRect(456, 502, 392, 30), QStringLiteral("importexport"));
-    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", QRect(456, 542, 392, 30),
+    cmdImportExport = Pulsante(this, "cmdImportExport", Twips(6840, 7530, 5880, 450), QStringLiteral("importexport"));
+    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", Twips(6840, 8130, 5880, 450),
                                   QStringLiteral("conferma default"));
-    cmdEsci = Pulsante(this, "cmdEsci", QRect(456, 582, 392, 30), QStringLiteral("esci da configurazione"));
+    cmdEsci = Pulsante(this, "cmdEsci", Twips(6840, 8730, 5880, 450), QStringLiteral("esci da configurazione"));
 
     // The table import/export window belongs to a part of the program that
     // this build does not have yet: its button stays visible but cannot be
