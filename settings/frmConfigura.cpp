@@ -141,15 +141,15 @@ void frmConfigura::creaControlli()
     // Inside the frame: a caption column, boxes across the frame or in two
     // pairs of caption and box.
     auto f = [](int riga) { return 300 + riga * 360; };
-    constexpr int xBox = 2130, wIntero = 4350, wMezzo = 1590, xEtic2 = 3840, wEtic2 = 1260, xBox2 = 5130,
-                  wBox2 = 1350;
+    constexpr int xBox = 2130, wIntero = 4350, wMezzo = 1590, xEtic2 = 3840, wEtic2 = 1260, xBox2 = 5130, wBox2 = 1350;
     UniLabel20 = Etichetta(FrameFE, "UniLabel20", Twips(120, f(0) + 45, 1980, 270), QStringLiteral("nazione"));
     cbNazione = Lista(FrameFE, "cbNazione", Twips(xBox, f(0), wIntero, 330), true);
     UniLabel33 = Etichetta(FrameFE, "UniLabel33", Twips(120, f(1) + 45, 1980, 270), QStringLiteral("regime fiscale"));
     cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", Twips(xBox, f(1), wIntero, 330), false);
     UniLabel30 = Etichetta(FrameFE, "UniLabel30", Twips(120, f(2) + 45, 1980, 270), QStringLiteral("PEC aziendale"));
     txPEC = casellaColonna(FrameFE, "txPEC", Twips(xBox, f(2), wIntero, 330), "AZ_PEC", kCaratteriPec);
-    UniLabel22 = Etichetta(FrameFE, "UniLabel22", Twips(120, f(3) + 45, 1980, 270), QStringLiteral("indirizzo sede legale"));
+    UniLabel22 = Etichetta(FrameFE, "UniLabel22", Twips(120, f(3) + 45, 1980, 270),
+                           QStringLiteral("indirizzo sede legale"));
     txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330), "AZ_SEDEINDIRIZZO",
                                      kCaratteriIndirizzoSede);
     UniLabel24 = Etichetta(FrameFE, "UniLabel24", Twips(120, f(4) + 45, 1980, 270), QStringLiteral("comune sede"));
@@ -162,7 +162,8 @@ void frmConfigura::creaControlli()
     UniLabel29 = Etichetta(FrameFE, "UniLabel29", Twips(120, f(6) + 45, 1980, 270),
                            QStringLiteral("codice destinazione F.E."));
     txCodDest = casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), "AZ_CODICEDEST", 7);
-    UniLabel27 = Etichetta(FrameFE, "UniLabel27", Twips(xEtic2, f(6) + 45, wEtic2, 270), QStringLiteral("provincia REA"));
+    UniLabel27 = Etichetta(FrameFE, "UniLabel27", Twips(xEtic2, f(6) + 45, wEtic2, 270),
+                           QStringLiteral("provincia REA"));
     cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", Twips(xBox2, f(6), wBox2, 330), false);
     UniLabel26 = Etichetta(FrameFE, "UniLabel26", Twips(120, f(7) + 45, 1980, 270), QStringLiteral("capitale sociale"));
     txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", Twips(xBox, f(7), wMezzo, 330), kCaratteriCapitale);
