@@ -1,8 +1,7 @@
 // The main window.
 #include "app/frmMenu.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/AppError.h"
 #include "data/modAdoCommon.h"
@@ -42,12 +41,7 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
-
 // The look of the toolbar buttons.
-constexpr int kButtonTypeWindows32 = 2;
-constexpr int kColorSchemeWindows = 1;
 constexpr int kColoreSfondoPulsanti = 15790320;   // RGB 240, 240, 240
 constexpr int kNero = 0;
 
@@ -110,22 +104,16 @@ qint32 interoDa(const QString &testo)
     return qint32(v);
 }
 
+// A toolbar command: the flat 32-bit look on a light face, in the design's face.
 vkMultiButton *pulsante(QWidget *parent, const char *nome, const char *testo, int left, int top, int width,
                         int height)
 {
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->InitProperties();
-    b->setButtonType(kButtonTypeWindows32);
-    b->setColorScheme(kColorSchemeWindows);
+    auto *b = Pulsante(parent, nome, Twips(left, top, width, height), QString::fromUtf8(testo),
+                       AspettoPulsante::Windows32bit, Carattere("MS Sans Serif", 8.25));
+    b->setColorScheme(int(vkMultiButton::ColorTypes::UseWindows));
     b->setBackColor(kColoreSfondoPulsanti);
     b->setForeColor(kNero);
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    b->setFont(f);
     b->setShowFocusRect(true);
-    b->setCaption(QString::fromUtf8(testo));
-    b->setGeometry(px(left), px(top), px(width), px(height));
     return b;
 }
 
@@ -160,10 +148,10 @@ frmMenu::frmMenu(AppContext &ctx, frmSplash *splash, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowIcon(iconaProgramma());
-    setMinimumSize(px(kLarghezzaMinima), px(kAltezzaMinima));
+    setMinimumSize(Pixel(kLarghezzaMinima), Pixel(kAltezzaMinima));
     // The frame opens maximised; its normal size, used when it is restored
     // (or where nothing maximises it), holds the whole toolbar.
-    resize(px(kLarghezzaBarra), px(kAltezzaNormale));
+    resize(Pixel(kLarghezzaBarra), Pixel(kAltezzaNormale));
     creaControlli();
     Ecr().Comm1 = &Comm1;
     aggiornaComandi();
@@ -187,7 +175,7 @@ void frmMenu::creaControlli()
 
     Picture1 = new QWidget(centro);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFixedHeight(px(kAltezzaBarra));
+    Picture1->setFixedHeight(Pixel(kAltezzaBarra));
     Picture1->setAutoFillBackground(true);
     layout->addWidget(Picture1);
 
@@ -208,20 +196,13 @@ void frmMenu::creaControlli()
     cmdEsci = pulsante(Picture1, "cmdEsci", "fine lavoro", 13680, kAltoEsci, 1035, 975);
     cmdCambioUtente = pulsante(Picture1, "cmdCambioUtente", "c.u.", 12060, kAltoCambioUtente, 1575, 315);
 
-    Label_Bexa1 = new Label_Bexa(Picture1);
-    Label_Bexa1->setObjectName(QStringLiteral("Label_Bexa"));
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(9);
-    Label_Bexa1->setFont(arial);
+    Label_Bexa1 = Etichetta(Picture1, "Label_Bexa", Twips(12120, kAltoEtichettaLingua, 1395, 255),
+                            QStringLiteral("lng"));
+    Label_Bexa1->setFont(Carattere("Arial", 9));
     Label_Bexa1->setForeColor(kNero);
     Label_Bexa1->setTransparent(false);
-    Label_Bexa1->setText(QStringLiteral("lng"));
-    Label_Bexa1->setGeometry(px(12120), px(kAltoEtichettaLingua), px(1395), px(255));
 
-    cbLingua = new QComboBox(Picture1);
-    cbLingua->setObjectName(QStringLiteral("cbLingua"));
-    cbLingua->setEditable(false);
-    cbLingua->setGeometry(px(12120), px(kAltoLingua), px(1515), px(315));
+    cbLingua = Lista(Picture1, "cbLingua", Twips(12120, kAltoLingua, 1515, 315), false);
 
     // The hidden test command: its menu is never shown, its key works.
     mnutest1 = new QAction(QStringLiteral("prova"), this);
@@ -298,7 +279,7 @@ void frmMenu::preparazione()
 {
     // 1-5: an error here stops the preparation.
     if (m_splash) {
-        m_splash->lbVersion->setText(frmSplash::TestoVersione());
+        m_splash->MostraVersione();
         m_splash->show();
     }
     riempiLingue();
@@ -619,23 +600,23 @@ void frmMenu::MDIForm_Resize()
     if (isMinimized())
         return;
     if (!isMaximized() && !isFullScreen() && isVisible()
-        && (width() < px(kLarghezzaMinima) || height() < px(kAltezzaMinima)))
-        resize(std::max(width(), px(kLarghezzaMinima)), std::max(height(), px(kAltezzaMinima)));
+        && (width() < Pixel(kLarghezzaMinima) || height() < Pixel(kAltezzaMinima)))
+        resize(std::max(width(), Pixel(kLarghezzaMinima)), std::max(height(), Pixel(kAltezzaMinima)));
     const int larghezza = width();
-    const int xEsci = larghezza - cmdEsci->width() - px(kMargineDestro);
-    const int xLingua = xEsci - cbLingua->width() - px(kSpazioLingua);
+    const int xEsci = larghezza - cmdEsci->width() - Pixel(kMargineDestro);
+    const int xLingua = xEsci - cbLingua->width() - Pixel(kSpazioLingua);
     // The group keeps to the right-hand edge; when that would put it over the
     // commands, it goes down to a second strip rather than cover them.
     int fineComandi = 0;
     for (const vkMultiButton *b : {cmdNuovoDocumento, cmdApriDocumento, cmdClienti, cmdArticoli, cmdMagazzino,
                                    cmdIncassi, cmdStatistiche, cmdConfigura})
         fineComandi = std::max(fineComandi, b->x() + b->width());
-    const int sotto = xLingua < fineComandi + px(kSpazioLingua) ? px(kAltezzaBarra) : 0;
-    Picture1->setFixedHeight(px(kAltezzaBarra) + sotto);
-    cmdEsci->move(xEsci, sotto + px(kAltoEsci));
-    cbLingua->move(xLingua, sotto + px(kAltoLingua));
-    Label_Bexa1->move(xLingua, sotto + px(kAltoEtichettaLingua));
-    cmdCambioUtente->move(xLingua, sotto + px(kAltoCambioUtente));
+    const int sotto = xLingua < fineComandi + Pixel(kSpazioLingua) ? Pixel(kAltezzaBarra) : 0;
+    Picture1->setFixedHeight(Pixel(kAltezzaBarra) + sotto);
+    cmdEsci->move(xEsci, sotto + Pixel(kAltoEsci));
+    cbLingua->move(xLingua, sotto + Pixel(kAltoLingua));
+    Label_Bexa1->move(xLingua, sotto + Pixel(kAltoEtichettaLingua));
+    cmdCambioUtente->move(xLingua, sotto + Pixel(kAltoCambioUtente));
 }
 
 // --- Closing ------------------------------------------------------------------------------

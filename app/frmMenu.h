@@ -61,7 +61,6 @@ public:
     // Adds a working window as a child of the frame (it closes with the
     // program, and its closing handler may refuse).
     QMdiSubWindow *AggiungiFinestra(QWidget *finestra);
-    QMdiArea *mdiArea() const { return m_mdi; }
 
     // The working windows that other parts of the program bring: each
     // registers how its toolbar command opens it (after the right has been
@@ -75,23 +74,6 @@ public:
     QString tag() const { return m_tag; }
     // True once this window has ended the program (FineImmediata).
     bool Terminato() const { return m_terminato; }
-
-    // Toolbar, under the design's names. Label_Bexa1 is the design's
-    // Label_Bexa, the caption of the language list.
-    QWidget *Picture1 = nullptr;
-    vkMultiButton *cmdNuovoDocumento = nullptr;
-    vkMultiButton *cmdApriDocumento = nullptr;
-    vkMultiButton *cmdClienti = nullptr;
-    vkMultiButton *cmdArticoli = nullptr;
-    vkMultiButton *cmdMagazzino = nullptr;
-    vkMultiButton *cmdIncassi = nullptr;
-    vkMultiButton *cmdStatistiche = nullptr;
-    vkMultiButton *cmdConfigura = nullptr;
-    vkMultiButton *cmdEsci = nullptr;
-    vkMultiButton *cmdCambioUtente = nullptr;
-    Label_Bexa *Label_Bexa1 = nullptr;
-    QComboBox *cbLingua = nullptr;
-    QAction *mnutest1 = nullptr;
 
 public slots:
     void cbLingua_Click();
@@ -114,6 +96,23 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Toolbar, under the design's names. Label_Bexa1 is the design's
+    // Label_Bexa, the caption of the language list.
+    QWidget *Picture1 = nullptr;
+    vkMultiButton *cmdNuovoDocumento = nullptr;
+    vkMultiButton *cmdApriDocumento = nullptr;
+    vkMultiButton *cmdClienti = nullptr;
+    vkMultiButton *cmdArticoli = nullptr;
+    vkMultiButton *cmdMagazzino = nullptr;
+    vkMultiButton *cmdIncassi = nullptr;
+    vkMultiButton *cmdStatistiche = nullptr;
+    vkMultiButton *cmdConfigura = nullptr;
+    vkMultiButton *cmdEsci = nullptr;
+    vkMultiButton *cmdCambioUtente = nullptr;
+    Label_Bexa *Label_Bexa1 = nullptr;
+    QComboBox *cbLingua = nullptr;
+    QAction *mnutest1 = nullptr;
+
     void creaControlli();
     void preparazione();
     void riempiLingue();

@@ -248,7 +248,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         passo() = QStringLiteral("Splash");
         splash = new frmSplash();
         splash->show();
-        splash->lbVersion->setText(frmSplash::TestoVersione());
+        splash->MostraVersione();
         // Painted once now: nothing else runs the event loop before the login.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

@@ -19,9 +19,6 @@ public:
     // Unloads the window at the end of LockTables.
     void chiudi();
 
-    Label_Bexa *Msg = nullptr;
-    vkMultiButton *cmdAnnulla = nullptr;
-
 protected:
     // Closing the window is the same as pressing cmdAnnulla: the window goes
     // when LockTables ends, never under it.
@@ -31,6 +28,9 @@ private slots:
     void cmdAnnulla_Click();
 
 private:
+    Label_Bexa *Msg = nullptr;
+    vkMultiButton *cmdAnnulla = nullptr;
+
     bool m_annulla = false;
     bool m_chiusuraConsentita = false;
 };

@@ -117,16 +117,15 @@ void LINEPRINTER::InizioPagina()
 
     frmScontrinoDemo &w = frmScontrinoDemo::instance();
     w.show();
-    w.picLogo->setVisible(true);
+    w.MostraLogo();
     const QString percorso = AppPaths::programFile(QStringLiteral("logo.bmp"));
     if (!QFileInfo::exists(percorso))
         throw AppError(kFileNonTrovato, QStringLiteral("File non trovato: ") + percorso);
     QPixmap logo;
     if (!logo.load(percorso) || logo.isNull() || logo.width() <= 0)
         throw AppError(kImmagineNonValida, QStringLiteral("Immagine non valida: ") + percorso);
-    w.picLogo->setPixmap(logo);
-    w.picLogo->adjustSize();
-    const double larghezza = w.picLogo->width(), altezza = w.picLogo->height();
+    const QSize misura = w.CaricaLogo(logo);
+    const double larghezza = misura.width(), altezza = misura.height();
 
     const double perMm = m_printer->resolution() / 25.4;
     const double altezzaMm = kLarghezzaLogoMm * altezza / larghezza;

@@ -2,8 +2,7 @@
 // serial port.
 #include "fiscal/frmConfiguraRDC.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/modLingua.h"
 #include "data/modGlobal.h"
@@ -34,16 +33,9 @@ const long kOrdineModelli[] = {0, 999, 5, 1, 10, 17, 9, 15, 16, 2, 11, 21, 24, 7
                                8, 3, 12, 14, 13, 22, 34, 41, 19, 40, 27, 23, 25, 26};
 
 constexpr int kColoreSfondo = 0xE0E0E0;
-constexpr int kButtonTypeXP = 3;
 constexpr int kPortaTcpMassima = 65535;
 
 bool modelloDiRete(long m) { return m == 27 || m == 41; }
-
-// Places are given in twips; one pixel is 15 twips.
-QRect r(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 QStringList porteDiSistema()
 {
@@ -57,26 +49,16 @@ QStringList porteDiSistema()
 // comes from SetLingua).
 Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
 {
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setGeometry(geo);
-    l->ReadProperties(PropertyBag{{QStringLiteral("Text"), QString()}});
-    return l;
+    return Etichetta(parent, nome, geo, PropertyBag{{QStringLiteral("Text"), QString()}});
 }
 
-vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo, bool grassetto)
+// The XP-look buttons in the window's own font (the system's), bold where asked.
+vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo, bool grassetto,
+                        const QString &testo = QString())
 {
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->InitProperties();
-    b->setButtonType(kButtonTypeXP);
-    if (grassetto) {
-        QFont f = b->Font();
-        f.setBold(true);
-        b->setFont(f);
-    }
-    b->setGeometry(geo);
-    return b;
+    QFont f = parent->font();
+    f.setBold(grassetto);
+    return Pulsante(parent, nome, geo, testo, AspettoPulsante::WindowsXP, f);
 }
 
 void sfondoGrigio(QWidget *w)
@@ -100,59 +82,48 @@ frmConfiguraRDC::frmConfiguraRDC(AppContext &ctx, TitolareFacciata &titolare, QW
     setObjectName(QStringLiteral("frmConfiguraRDC"));
     setModal(true);
     setWindowTitle(QStringLiteral("Quindaro"));
-    setFixedSize(r(0, 0, 4515, 2445).size());
+    setFixedSize(Twips(0, 0, 4515, 2445).size());
 
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(r(60, 60, 4395, 1815));
+    Frame1 = Cornice(this, "Frame1", Twips(60, 60, 4395, 1815));
     sfondoGrigio(Frame1);
 
-    UniLabel0 = etichetta(Frame1, "UniLabel0", r(120, 360, 3000, 285));
-    lstModelli = new QComboBox(Frame1);
-    lstModelli->setObjectName(QStringLiteral("lstModelli"));
-    lstModelli->setGeometry(r(120, 660, 4155, 315));
-    UniLabel2 = etichetta(Frame1, "UniLabel2", r(120, 1110, 2520, 285));
-    lstCom = new QComboBox(Frame1);
-    lstCom->setObjectName(QStringLiteral("lstCom"));
-    lstCom->setGeometry(r(2700, 1080, 1575, 315));
+    UniLabel0 = etichetta(Frame1, "UniLabel0", Twips(120, 360, 3000, 285));
+    lstModelli = Lista(Frame1, "lstModelli", Twips(120, 660, 4155, 315), false);
+    UniLabel2 = etichetta(Frame1, "UniLabel2", Twips(120, 1110, 2520, 285));
+    lstCom = Lista(Frame1, "lstCom", Twips(2700, 1080, 1575, 315), false);
 
     picIP = new QWidget(Frame1);
     picIP->setObjectName(QStringLiteral("picIP"));
-    picIP->setGeometry(r(120, 1020, 4155, 375));
+    picIP->setGeometry(Twips(120, 1020, 4155, 375));
     sfondoGrigio(picIP);
     Label0 = new QLabel(QStringLiteral("IP:"), picIP);
     Label0->setObjectName(QStringLiteral("Label0"));
-    Label0->setGeometry(r(60, 60, 315, 285));
-    txIP = new QLineEdit(QStringLiteral("0.0.0.0"), picIP);
-    txIP->setObjectName(QStringLiteral("txIP"));
+    Label0->setGeometry(Twips(60, 60, 315, 285));
     // Wide enough for a whole dotted address and a five-digit port.
-    txIP->setGeometry(r(360, 60, 1620, 285));
+    txIP = Casella(picIP, "txIP", Twips(360, 60, 1620, 285));
+    txIP->setText(QStringLiteral("0.0.0.0"));
     Label1 = new QLabel(QStringLiteral("porta:"), picIP);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(r(2070, 60, 525, 285));
-    txPorta = new QLineEdit(QStringLiteral("9100"), picIP);
-    txPorta->setObjectName(QStringLiteral("txPorta"));
-    txPorta->setGeometry(r(2595, 60, 780, 285));
+    Label1->setGeometry(Twips(2070, 60, 525, 285));
+    txPorta = Casella(picIP, "txPorta", Twips(2595, 60, 780, 285));
+    txPorta->setText(QStringLiteral("9100"));
     picIP->setVisible(false);
 
-    cmdCtest = pulsante(Frame1, "cmdCtest", r(150, 1440, 1155, 315), true);
-    cmdCtest->setCaption(QStringLiteral("test"));
-    cmdAperturaCassetto = pulsante(Frame1, "cmdAperturaCassetto", r(1440, 1440, 2775, 315), true);
-    cmdAperturaCassetto->setCaption(QStringLiteral("apertura cassetto"));
+    cmdCtest = pulsante(Frame1, "cmdCtest", Twips(150, 1440, 1155, 315), true, QStringLiteral("test"));
+    cmdAperturaCassetto = pulsante(Frame1, "cmdAperturaCassetto", Twips(1440, 1440, 2775, 315), true,
+                                   QStringLiteral("apertura cassetto"));
 
     // The check box stands over the frame's top edge, as the frame's caption,
     // and stays usable while the frame is disabled.
     Picture = new QWidget(this);
     Picture->setObjectName(QStringLiteral("Picture"));
-    Picture->setGeometry(r(180, 60, 2715, 315));
+    Picture->setGeometry(Twips(180, 60, 2715, 315));
     sfondoGrigio(Picture);
-    ckConnesso = new QCheckBox(Picture);
-    ckConnesso->setObjectName(QStringLiteral("ckConnesso"));
-    ckConnesso->setGeometry(r(60, 30, 240, 255));
-    UniLabel1 = etichetta(Picture, "UniLabel1", r(300, 0, 2400, 285));
+    ckConnesso = Spunta(Picture, "ckConnesso", Twips(60, 30, 240, 255));
+    UniLabel1 = etichetta(Picture, "UniLabel1", Twips(300, 0, 2400, 285));
 
-    cmdAnnulla = pulsante(this, "cmdAnnulla", r(60, 1920, 2175, 495), false);
-    cmdConferma = pulsante(this, "cmdConferma", r(2280, 1920, 2175, 495), false);
+    cmdAnnulla = pulsante(this, "cmdAnnulla", Twips(60, 1920, 2175, 495), false);
+    cmdConferma = pulsante(this, "cmdConferma", Twips(2280, 1920, 2175, 495), false);
     cmdConferma->setEnabled(false);
     abilitaFrame(false);
 

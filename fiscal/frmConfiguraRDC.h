@@ -61,6 +61,19 @@ public:
     static bool ApriPortaAllAvvio(AppContext &ctx, TitolareFacciata &titolare, Comm &porta,
                                   QWidget *parent = nullptr);
 
+public slots:
+    void ckConnesso_Click();
+    void lstModelli_Click();
+    void lstCom_Click();
+    void cmdCtest_Click();
+    void cmdAperturaCassetto_Click();
+    void cmdConferma_Click();
+    void cmdAnnulla_Click();
+
+protected:
+    void reject() override;
+
+private:
     // The controls; the three UniLabel and two Label entries are numbered as in the window.
     QGroupBox *Frame1 = nullptr;
     QWidget *Picture = nullptr;
@@ -80,19 +93,6 @@ public:
     vkMultiButton *cmdAnnulla = nullptr;
     vkMultiButton *cmdConferma = nullptr;
 
-public slots:
-    void ckConnesso_Click();
-    void lstModelli_Click();
-    void lstCom_Click();
-    void cmdCtest_Click();
-    void cmdAperturaCassetto_Click();
-    void cmdConferma_Click();
-    void cmdAnnulla_Click();
-
-protected:
-    void reject() override;
-
-private:
     void Form_Load();
     // The start every command shares; false when the selection is incomplete.
     bool inizioComando(bool conferma);

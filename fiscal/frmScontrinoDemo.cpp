@@ -2,6 +2,7 @@
 // box in a monospaced font, on which receipts appear line by line.
 #include "fiscal/frmScontrinoDemo.h"
 
+#include "controls/forms/Forms.h"
 #include "fiscal/modFiskora.h"
 #include "platform/UserSettings.h"
 
@@ -16,8 +17,7 @@ namespace {
 
 QPointer<frmScontrinoDemo> s_istanza;
 
-// The window's places and sizes, in pixels (15 twips each).
-constexpr int kLarghezza = 5535 / 15, kAltezza = 8895 / 15;
+constexpr int kLarghezza = Pixel(5535), kAltezza = Pixel(8895);
 constexpr int kLarghezzaLogo = 90, kAltezzaLogo = 83;
 constexpr int kCorpoTesto = 12, kCorpoIntestazione = 9;
 constexpr int kRigheIntestazione = 6;
@@ -101,6 +101,18 @@ frmScontrinoDemo &frmScontrinoDemo::instance()
     if (!s_istanza)
         s_istanza = new frmScontrinoDemo();
     return *s_istanza;
+}
+
+void frmScontrinoDemo::MostraLogo()
+{
+    picLogo->setVisible(true);
+}
+
+QSize frmScontrinoDemo::CaricaLogo(const QPixmap &logo)
+{
+    picLogo->setPixmap(logo);
+    picLogo->adjustSize();
+    return picLogo->size();
 }
 
 bool frmScontrinoDemo::exists()

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QTextCharFormat>
 #include <QWidget>
 
 class QLabel;
+class QPixmap;
 class QTextEdit;
 
 class frmScontrinoDemo : public QWidget
@@ -33,6 +35,11 @@ public:
     // Appends one line (a blank in front), bold when asked.
     void StampaRiga(const QString &Testo, bool Grassetto = false);
 
+    // The logo picture of a plain-printer page: shown, then given the page's
+    // logo, whose size as the window lays it out is returned.
+    void MostraLogo();
+    QSize CaricaLogo(const QPixmap &logo);
+
     // The receipt as plain text; the logo stands as U+FFFC.
     QString Testo() const;
     // The title of a document type; "" for the types without one.
@@ -40,10 +47,10 @@ public:
     // The built-in logo (90 x 83 pixels).
     static QImage LogoPredefinito();
 
+private:
     QLabel *picLogo = nullptr;
     QTextEdit *RT = nullptr;
 
-private:
     frmScontrinoDemo();
     void inserisci(const QString &testo);
     void SetLingua();

@@ -26,6 +26,7 @@ public:
     // Installs Mostra as the article look-up's barcode dialog.
     static void Collega();
 
+private:
     Label_Bexa *Label_Bexa0;     // not associated
     Label_Bexa *Label_Bexa1;     // how to associate it
     Label_Bexa *Label_Bexa2;     // beside txArticolo

@@ -1,8 +1,7 @@
 // The company settings window.
 #include "settings/frmConfigura.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modCombo.h"
@@ -38,15 +37,12 @@ namespace {
 
 frmConfigura::SceltaFile s_sceltaFile;
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kButtonTypeXP = 3;
 constexpr int kLunghezzaRegime = 4;
 constexpr int kLunghezzaProvincia = 2;
 constexpr int kCaratteriCapitale = 60;
 constexpr int kCaratteriPec = 100;
 constexpr int kCaratteriIndirizzoSede = 60;
 constexpr int kCaratteriNumeroRea = 60;
-constexpr qreal kPuntiCaratteri = 8;
 constexpr long kErroreImmagine = 481;
 
 const char *kLuogoLoad = "Procedura Form_Load di Form frmConfigura";
@@ -64,37 +60,6 @@ const char *kLuogoNazione = "Procedura cbNazione_Change di Form frmConfigura";
 const char *kDomandaSalvataggio = "I dati dell'azienda sono stati modificati e non salvati.\n"
                                   "Salvarli prima di uscire?";
 
-QFont carattere(bool grassetto = false)
-{
-    QFont f;
-    f.setPointSizeF(kPuntiCaratteri);
-    f.setBold(grassetto);
-    return f;
-}
-
-Label_Bexa *etichetta(QWidget *parent, const char *nome, const char *testo, const QRect &geo,
-                      Label_Bexa::E_Alignment allineamento = Label_Bexa::E_Alignment::aLeft)
-{
-    auto *l = new Label_Bexa(parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setTransparent(true);
-    l->setFont(carattere());
-    l->setAlignment(int(allineamento));
-    l->setText(QString::fromUtf8(testo));
-    l->setGeometry(geo);
-    return l;
-}
-
-QLineEdit *casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(nome));
-    t->setGeometry(geo);
-    if (caratteri > 0)
-        t->setMaxLength(caratteri);
-    return t;
-}
-
 // A box limited to its column: the smaller of the window's own limit (0 for
 // none) and what the column holds.
 QLineEdit *casellaColonna(QWidget *parent, const char *nome, const QRect &geo, const char *colonna, int limite = 0)
@@ -102,42 +67,7 @@ QLineEdit *casellaColonna(QWidget *parent, const char *nome, const QRect &geo, c
     int caratteri = LarghezzaColonna(QStringLiteral("CONFIGURAZIONE"), QLatin1String(colonna));
     if (limite > 0 && (caratteri <= 0 || limite < caratteri))
         caratteri = limite;
-    return casella(parent, nome, geo, caratteri);
-}
-
-QComboBox *lista(QWidget *parent, const char *nome, const QRect &geo, bool modificabile)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(nome));
-    c->setGeometry(geo);
-    c->setEditable(modificabile);
-    c->setMaxVisibleItems(16);
-    if (modificabile) {
-        // The window does its own type-ahead; Qt's would fight it.
-        c->setCompleter(nullptr);
-        c->setInsertPolicy(QComboBox::NoInsert);
-    }
-    return c;
-}
-
-QCheckBox *spunta(QWidget *parent, const char *nome, const QRect &geo)
-{
-    auto *c = new QCheckBox(parent);
-    c->setObjectName(QLatin1String(nome));
-    c->setGeometry(geo);
-    return c;
-}
-
-vkMultiButton *pulsante(QWidget *parent, const char *nome, const char *testo, const QRect &geo)
-{
-    auto *b = new vkMultiButton(parent);
-    b->setObjectName(QLatin1String(nome));
-    b->InitProperties();
-    b->setButtonType(kButtonTypeXP);
-    b->setFont(carattere(true));
-    b->setCaption(QString::fromUtf8(testo));
-    b->setGeometry(geo);
-    return b;
+    return Casella(parent, nome, geo, caratteri);
 }
 
 QString testoCella(const iGrid *g, int row, const char *key)
@@ -159,8 +89,8 @@ frmConfigura::frmConfigura(AppContext &ctx, TitolareFacciata *titolare, QWidget 
     setObjectName(QStringLiteral("frmConfigura"));
     setModal(true);
     setWindowTitle(QStringLiteral("configurazione"));
-    setFont(carattere());
-    setFixedSize(12840 / kTwipsPerPixel, 9330 / kTwipsPerPixel);
+    setFont(Carattere());
+    setFixedSize(Pixel(12840), Pixel(9330));
 
     creaControlli();
     collegaModifiche();
@@ -176,92 +106,98 @@ frmConfigura::~frmConfigura() = default;
 void frmConfigura::creaControlli()
 {
     // --- company block ---------------------------------------------------------
-    // Rows of captions on the left and boxes on the right, 24 pixels apart.
-    auto y = [](int riga) { return 8 + riga * 24; };
-    UniLabel0 = etichetta(this, "UniLabel0", "nome azienda", QRect(8, y(0) + 3, 118, 18));
-    txAz_Nome = casellaColonna(this, "txAz_Nome", QRect(130, y(0), 318, 22), "AZ_Nome");
-    UniLabel1 = etichetta(this, "UniLabel1", "attività azienda", QRect(8, y(1) + 3, 118, 18));
-    txAz_Attivita = casellaColonna(this, "txAz_Attivita", QRect(130, y(1), 318, 22), "AZ_ATTIVITA");
-    UniLabel2 = etichetta(this, "UniLabel2", "indirizzo azienda", QRect(8, y(2) + 3, 118, 18));
-    txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", QRect(130, y(2), 318, 22), "AZ_Indirizzo");
-    UniLabel3 = etichetta(this, "UniLabel3", "CAP", QRect(8, y(3) + 3, 118, 18));
-    txAz_CAP = casellaColonna(this, "txAz_CAP", QRect(130, y(3), 64, 22), "AZ_CAP");
-    UniLabel4 = etichetta(this, "UniLabel4", "città azienda", QRect(202, y(3) + 3, 88, 18));
-    txAz_Citta = casellaColonna(this, "txAz_Citta", QRect(292, y(3), 156, 22), "AZ_CITTA");
-    UniLabel5 = etichetta(this, "UniLabel5", "telefono azienda", QRect(8, y(4) + 3, 118, 18));
-    txAz_Tel = casellaColonna(this, "txAz_Tel", QRect(130, y(4), 110, 22), "AZ_Tel");
-    UniLabel6 = etichetta(this, "UniLabel6", "fax azienda", QRect(248, y(4) + 3, 82, 18));
-    txAz_Fax = casellaColonna(this, "txAz_Fax", QRect(334, y(4), 114, 22), "AZ_Fax");
-    UniLabel7 = etichetta(this, "UniLabel7", "mail - sito web", QRect(8, y(5) + 3, 118, 18));
-    txAz_MailSito = casellaColonna(this, "txAz_MailSito", QRect(130, y(5), 318, 22), "AZ_MailSito");
-    UniLabel8 = etichetta(this, "UniLabel8", "partita IVA", QRect(8, y(6) + 3, 118, 18));
-    txAz_PIVA = casellaColonna(this, "txAz_PIVA", QRect(130, y(6), 110, 22), "AZ_PARTIVA", 11);
-    UniLabel9 = etichetta(this, "UniLabel9", "codice fiscale", QRect(248, y(6) + 3, 84, 18));
-    txAz_CF = casellaColonna(this, "txAz_CF", QRect(334, y(6), 114, 22), "AZ_CF", 16);
+    // Rows of captions on the left and boxes on the right, 360 twips apart.
+    auto y = [](int riga) { return 120 + riga * 360; };
+    UniLabel0 = Etichetta(this, "UniLabel0", Twips(120, y(0) + 45, 1770, 270), QStringLiteral("nome azienda"));
+    txAz_Nome = casellaColonna(this, "txAz_Nome", Twips(1950, y(0), 4770, 330), "AZ_Nome");
+    UniLabel1 = Etichetta(this, "UniLabel1", Twips(120, y(1) + 45, 1770, 270), QStringLiteral("attività azienda"));
+    txAz_Attivita = casellaColonna(this, "txAz_Attivita", Twips(1950, y(1), 4770, 330), "AZ_ATTIVITA");
+    UniLabel2 = Etichetta(this, "UniLabel2", Twips(120, y(2) + 45, 1770, 270), QStringLiteral("indirizzo azienda"));
+    txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", Twips(1950, y(2), 4770, 330), "AZ_Indirizzo");
+    UniLabel3 = Etichetta(this, "UniLabel3", Twips(120, y(3) + 45, 1770, 270), QStringLiteral("CAP"));
+    txAz_CAP = casellaColonna(this, "txAz_CAP", Twips(1950, y(3), 960, 330), "AZ_CAP");
+    UniLabel4 = Etichetta(this, "UniLabel4", Twips(3030, y(3) + 45, 1320, 270), QStringLiteral("città azienda"));
+    txAz_Citta = casellaColonna(this, "txAz_Citta", Twips(4380, y(3), 2340, 330), "AZ_CITTA");
+    UniLabel5 = Etichetta(this, "UniLabel5", Twips(120, y(4) + 45, 1770, 270), QStringLiteral("telefono azienda"));
+    txAz_Tel = casellaColonna(this, "txAz_Tel", Twips(1950, y(4), 1650, 330), "AZ_Tel");
+    UniLabel6 = Etichetta(this, "UniLabel6", Twips(3720, y(4) + 45, 1230, 270), QStringLiteral("fax azienda"));
+    txAz_Fax = casellaColonna(this, "txAz_Fax", Twips(5010, y(4), 1710, 330), "AZ_Fax");
+    UniLabel7 = Etichetta(this, "UniLabel7", Twips(120, y(5) + 45, 1770, 270), QStringLiteral("mail - sito web"));
+    txAz_MailSito = casellaColonna(this, "txAz_MailSito", Twips(1950, y(5), 4770, 330), "AZ_MailSito");
+    UniLabel8 = Etichetta(this, "UniLabel8", Twips(120, y(6) + 45, 1770, 270), QStringLiteral("partita IVA"));
+    txAz_PIVA = casellaColonna(this, "txAz_PIVA", Twips(1950, y(6), 1650, 330), "AZ_PARTIVA", 11);
+    UniLabel9 = Etichetta(this, "UniLabel9", Twips(3720, y(6) + 45, 1260, 270), QStringLiteral("codice fiscale"));
+    txAz_CF = casellaColonna(this, "txAz_CF", Twips(5010, y(6), 1710, 330), "AZ_CF", 16);
 
     // --- electronic invoicing -----------------------------------------------------
-    FrameFE = new QGroupBox(this);
-    FrameFE->setObjectName(QStringLiteral("FrameFE"));
-    FrameFE->setGeometry(8, 180, 440, 240);
+    FrameFE = Cornice(this, "FrameFE", Twips(120, 2700, 6600, 3600));
     // The enabling check and its label stand on the frame's top edge, as its caption.
-    ckAttivaFE = spunta(FrameFE, "ckAttivaFE", QRect(10, 0, 18, 18));
-    UniLabel34 = etichetta(FrameFE, "UniLabel34", "attiva fatturazione elettronica", QRect(30, 1, 10, 16));
+    ckAttivaFE = Spunta(FrameFE, "ckAttivaFE", Twips(150, 0, 270, 270));
+    UniLabel34 = Etichetta(FrameFE, "UniLabel34", Twips(450, 15, 150, 240),
+                           QStringLiteral("attiva fatturazione elettronica"));
     UniLabel34->setAutoSize(true);
     UniLabel34->setAutoFillBackground(true);
 
     // Inside the frame: a caption column, boxes across the frame or in two
     // pairs of caption and box.
-    auto f = [](int riga) { return 20 + riga * 24; };
-    constexpr int xBox = 142, wIntero = 290, wMezzo = 106, xEtic2 = 256, wEtic2 = 84, xBox2 = 342, wBox2 = 90;
-    UniLabel20 = etichetta(FrameFE, "UniLabel20", "nazione", QRect(8, f(0) + 3, 132, 18));
-    cbNazione = lista(FrameFE, "cbNazione", QRect(xBox, f(0), wIntero, 22), true);
-    UniLabel33 = etichetta(FrameFE, "UniLabel33", "regime fiscale", QRect(8, f(1) + 3, 132, 18));
-    cbRegimeFiscale = lista(FrameFE, "cbRegimeFiscale", QRect(xBox, f(1), wIntero, 22), false);
-    UniLabel30 = etichetta(FrameFE, "UniLabel30", "PEC aziendale", QRect(8, f(2) + 3, 132, 18));
-    txPEC = casellaColonna(FrameFE, "txPEC", QRect(xBox, f(2), wIntero, 22), "AZ_PEC", kCaratteriPec);
-    UniLabel22 = etichetta(FrameFE, "UniLabel22", "indirizzo sede legale", QRect(8, f(3) + 3, 132, 18));
-    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", QRect(xBox, f(3), wIntero, 22), "AZ_SEDEINDIRIZZO",
+    auto f = [](int riga) { return 300 + riga * 360; };
+    constexpr int xBox = 2130, wIntero = 4350, wMezzo = 1590, xEtic2 = 3840, wEtic2 = 1260, xBox2 = 5130, wBox2 = 1350;
+    UniLabel20 = Etichetta(FrameFE, "UniLabel20", Twips(120, f(0) + 45, 1980, 270), QStringLiteral("nazione"));
+    cbNazione = Lista(FrameFE, "cbNazione", Twips(xBox, f(0), wIntero, 330), true);
+    UniLabel33 = Etichetta(FrameFE, "UniLabel33", Twips(120, f(1) + 45, 1980, 270), QStringLiteral("regime fiscale"));
+    cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", Twips(xBox, f(1), wIntero, 330), false);
+    UniLabel30 = Etichetta(FrameFE, "UniLabel30", Twips(120, f(2) + 45, 1980, 270), QStringLiteral("PEC aziendale"));
+    txPEC = casellaColonna(FrameFE, "txPEC", Twips(xBox, f(2), wIntero, 330), "AZ_PEC", kCaratteriPec);
+    UniLabel22 = Etichetta(FrameFE, "UniLabel22", Twips(120, f(3) + 45, 1980, 270),
+                           QStringLiteral("indirizzo sede legale"));
+    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330), "AZ_SEDEINDIRIZZO",
                                      kCaratteriIndirizzoSede);
-    UniLabel24 = etichetta(FrameFE, "UniLabel24", "comune sede", QRect(8, f(4) + 3, 132, 18));
-    txComuneSede = casellaColonna(FrameFE, "txComuneSede", QRect(xBox, f(4), wIntero, 22), "AZ_SEDECOMUNE", 60);
-    UniLabel23 = etichetta(FrameFE, "UniLabel23", "CAP", QRect(8, f(5) + 3, 132, 18));
-    txCapSede = casellaColonna(FrameFE, "txCapSede", QRect(xBox, f(5), wMezzo, 22), "AZ_SEDECAP", 5);
-    UniLabel25 = etichetta(FrameFE, "UniLabel25", "provincia sede", QRect(xEtic2, f(5) + 3, wEtic2, 18));
-    cbProvinciaSede = lista(FrameFE, "cbProvinciaSede", QRect(xBox2, f(5), wBox2, 22), false);
-    UniLabel29 = etichetta(FrameFE, "UniLabel29", "codice destinazione F.E.", QRect(8, f(6) + 3, 132, 18));
-    txCodDest = casellaColonna(FrameFE, "txCodDest", QRect(xBox, f(6), wMezzo, 22), "AZ_CODICEDEST", 7);
-    UniLabel27 = etichetta(FrameFE, "UniLabel27", "provincia REA", QRect(xEtic2, f(6) + 3, wEtic2, 18));
-    cbProvinciaRea = lista(FrameFE, "cbProvinciaRea", QRect(xBox2, f(6), wBox2, 22), false);
-    UniLabel26 = etichetta(FrameFE, "UniLabel26", "capitale sociale", QRect(8, f(7) + 3, 132, 18));
-    txCapitaleSociale = casella(FrameFE, "txCapitaleSociale", QRect(xBox, f(7), wMezzo, 22), kCaratteriCapitale);
+    UniLabel24 = Etichetta(FrameFE, "UniLabel24", Twips(120, f(4) + 45, 1980, 270), QStringLiteral("comune sede"));
+    txComuneSede = casellaColonna(FrameFE, "txComuneSede", Twips(xBox, f(4), wIntero, 330), "AZ_SEDECOMUNE", 60);
+    UniLabel23 = Etichetta(FrameFE, "UniLabel23", Twips(120, f(5) + 45, 1980, 270), QStringLiteral("CAP"));
+    txCapSede = casellaColonna(FrameFE, "txCapSede", Twips(xBox, f(5), wMezzo, 330), "AZ_SEDECAP", 5);
+    UniLabel25 = Etichetta(FrameFE, "UniLabel25", Twips(xEtic2, f(5) + 45, wEtic2, 270),
+                           QStringLiteral("provincia sede"));
+    cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", Twips(xBox2, f(5), wBox2, 330), false);
+    UniLabel29 = Etichetta(FrameFE, "UniLabel29", Twips(120, f(6) + 45, 1980, 270),
+                           QStringLiteral("codice destinazione F.E."));
+    txCodDest = casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), "AZ_CODICEDEST", 7);
+    UniLabel27 = Etichetta(FrameFE, "UniLabel27", Twips(xEtic2, f(6) + 45, wEtic2, 270),
+                           QStringLiteral("provincia REA"));
+    cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", Twips(xBox2, f(6), wBox2, 330), false);
+    UniLabel26 = Etichetta(FrameFE, "UniLabel26", Twips(120, f(7) + 45, 1980, 270), QStringLiteral("capitale sociale"));
+    txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", Twips(xBox, f(7), wMezzo, 330), kCaratteriCapitale);
     txCapitaleSociale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    UniLabel28 = etichetta(FrameFE, "UniLabel28", "numero REA", QRect(xEtic2, f(7) + 3, wEtic2, 18));
-    txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", QRect(xBox2, f(7), wBox2, 22), "AZ_NUMEROREA",
+    UniLabel28 = Etichetta(FrameFE, "UniLabel28", Twips(xEtic2, f(7) + 45, wEtic2, 270), QStringLiteral("numero REA"));
+    txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", Twips(xBox2, f(7), wBox2, 330), "AZ_NUMEROREA",
                                  kCaratteriNumeroRea);
-    UniLabel31 = etichetta(FrameFE, "UniLabel31", "socio unico", QRect(8, f(8) + 3, 132, 18),
+    UniLabel31 = Etichetta(FrameFE, "UniLabel31", Twips(120, f(8) + 45, 1980, 270), QStringLiteral("socio unico"),
                            Label_Bexa::E_Alignment::aCenter);
-    ckSocioUnico = spunta(FrameFE, "ckSocioUnico", QRect(xBox, f(8) + 2, 18, 18));
-    UniLabel32 = etichetta(FrameFE, "UniLabel32", "in liquidazione", QRect(xEtic2, f(8) + 3, wEtic2, 18),
-                           Label_Bexa::E_Alignment::aCenter);
-    ckLiquidazione = spunta(FrameFE, "ckLiquidazione", QRect(xBox2, f(8) + 2, 18, 18));
+    ckSocioUnico = Spunta(FrameFE, "ckSocioUnico", Twips(xBox, f(8) + 30, 270, 270));
+    UniLabel32 = Etichetta(FrameFE, "UniLabel32", Twips(xEtic2, f(8) + 45, wEtic2, 270),
+                           QStringLiteral("in liquidazione"), Label_Bexa::E_Alignment::aCenter);
+    ckLiquidazione = Spunta(FrameFE, "ckLiquidazione", Twips(xBox2, f(8) + 30, 270, 270));
 
     // --- VAT codes ------------------------------------------------------------------
-    UniLabel11 = etichetta(this, "UniLabel11", "codici IVA", QRect(8, 433, 120, 18));
-    cmdUtenti = pulsante(this, "cmdUtenti", "ute", QRect(170, 428, 100, 26));
-    cmdConfermaAzienda = pulsante(this, "cmdConfermaAzienda", "conferma dati azienda", QRect(276, 428, 172, 26));
+    UniLabel11 = Etichetta(this, "UniLabel11", Twips(120, 6495, 1800, 270), QStringLiteral("codici IVA"));
+    cmdUtenti = Pulsante(this, "cmdUtenti", Twips(2550, 6420, 1500, 390), QStringLiteral("ute"));
+    cmdConfermaAzienda = Pulsante(this, "cmdConfermaAzienda", Twips(4140, 6420, 2580, 390),
+                                  QStringLiteral("conferma dati azienda"));
     iGridIva = new iGrid(this);
     iGridIva->setObjectName(QStringLiteral("iGridIva"));
-    iGridIva->setGeometry(8, 458, 440, 126);
-    iGridIva->SetGridFontSize(kPuntiCaratteri);
-    cmdNuovaIVA = pulsante(this, "cmdNuovaIVA", "aggiungi aliquota", QRect(8, 590, 120, 26));
-    cmdEliminaIva = pulsante(this, "cmdEliminaIva", "elimina aliquota", QRect(134, 590, 112, 26));
+    iGridIva->setGeometry(Twips(120, 6870, 6600, 1890));
+    iGridIva->SetGridFontSize(kPuntiFinestra);
+    cmdNuovaIVA = Pulsante(this, "cmdNuovaIVA", Twips(120, 8850, 1800, 390), QStringLiteral("aggiungi aliquota"));
+    cmdEliminaIva = Pulsante(this, "cmdEliminaIva", Twips(2010, 8850, 1680, 390), QStringLiteral("elimina aliquota"));
     cmdEliminaIva->setEnabled(false);
-    cmdConfiguraECR = pulsante(this, "cmdConfiguraECR", "configura registratore cassa", QRect(252, 590, 196, 26));
+    cmdConfiguraECR = Pulsante(this, "cmdConfiguraECR", Twips(3780, 8850, 2940, 390),
+                               QStringLiteral("configura registratore cassa"));
     cmdConfiguraECR->setVisible(false);
 
     // --- logo and defaults ------------------------------------------------------------
-    const QRect riquadroLogo(456 + (392 - int(kLogoLarghezzaTwips) / kTwipsPerPixel) / 2, 8,
-                             int(kLogoLarghezzaTwips) / kTwipsPerPixel, int(kLogoAltezzaTwips) / kTwipsPerPixel);
+    // The logo's box stands centred over the defaults' column.
+    const QRect riquadroLogo = Twips(6840 + (5880 - int(kLogoLarghezzaTwips)) / 2, 120, int(kLogoLarghezzaTwips),
+                                     int(kLogoAltezzaTwips));
     shBack = new QFrame(this);
     shBack->setObjectName(QStringLiteral("shBack"));
     shBack->setGeometry(riquadroLogo);
@@ -276,31 +212,32 @@ void frmConfigura::creaControlli()
     imgLogo->setScaledContents(true);
     m_logoTwips = QSizeF(kLogoLarghezzaTwips, kLogoAltezzaTwips);
 
-    UniLabel12 = etichetta(this, "UniLabel12", "percordo immagine logo", QRect(456, 200, 300, 18));
-    txLogoPath = casella(this, "txLogoPath", QRect(456, 218, 360, 22), 0);
+    UniLabel12 = Etichetta(this, "UniLabel12", Twips(6840, 3000, 4500, 270), QStringLiteral("percordo immagine logo"));
+    txLogoPath = Casella(this, "txLogoPath", Twips(6840, 3270, 5400, 330), 0);
     txLogoPath->installEventFilter(this);
-    cmdBrowseLogo = pulsante(this, "cmdBrowseLogo", "...", QRect(820, 218, 28, 22));
+    cmdBrowseLogo = Pulsante(this, "cmdBrowseLogo", Twips(12300, 3270, 420, 330), QStringLiteral("..."));
 
-    UniLabel14 = etichetta(this, "UniLabel14", "pagamento standard", QRect(456, 255, 150, 18));
-    cbPagamentoDef = lista(this, "cbPagamentoDef", QRect(610, 252, 238, 22), true);
-    UniLabel15 = etichetta(this, "UniLabel15", "trasporto standard", QRect(456, 283, 150, 18));
-    cbTrasportoDef = lista(this, "cbTrasportoDef", QRect(610, 280, 238, 22), true);
-    UniLabel16 = etichetta(this, "UniLabel16", "aspetto standard", QRect(456, 311, 150, 18));
-    cbAspettoDef = lista(this, "cbAspettoDef", QRect(610, 308, 238, 22), true);
-    UniLabel17 = etichetta(this, "UniLabel17", "IVA standard", QRect(456, 339, 150, 18));
-    cbIVADef = lista(this, "cbIVADef", QRect(610, 336, 238, 22), false);
-    UniLabel18 = etichetta(this, "UniLabel18", "IVA standard intra CEE", QRect(456, 367, 150, 18));
-    cbDefaultIvaIntra = lista(this, "cbDefaultIvaIntra", QRect(610, 364, 238, 22), false);
-    UniLabel19 = etichetta(this, "UniLabel19", "IVA standard Extra CEE", QRect(456, 395, 150, 18));
-    cbDefaultIvaExtra = lista(this, "cbDefaultIvaExtra", QRect(610, 392, 238, 22), false);
-    UniLabel21 = etichetta(this, "UniLabel21", "prezzi vendita ivati", QRect(456, 423, 150, 18));
-    ckPrezziIvaInclusa = spunta(this, "ckPrezziIvaInclusa", QRect(610, 423, 18, 18));
-    UniLabel13 = etichetta(this, "UniLabel13", "avvisa se giacenze < 0", QRect(456, 451, 150, 18));
-    ckAvvisaGiacenze = spunta(this, "ckAvvisaGiacenze", QRect(610, 451, 18, 18));
+    UniLabel14 = Etichetta(this, "UniLabel14", Twips(6840, 3825, 2250, 270), QStringLiteral("pagamento standard"));
+    cbPagamentoDef = Lista(this, "cbPagamentoDef", Twips(9150, 3780, 3570, 330), true);
+    UniLabel15 = Etichetta(this, "UniLabel15", Twips(6840, 4245, 2250, 270), QStringLiteral("trasporto standard"));
+    cbTrasportoDef = Lista(this, "cbTrasportoDef", Twips(9150, 4200, 3570, 330), true);
+    UniLabel16 = Etichetta(this, "UniLabel16", Twips(6840, 4665, 2250, 270), QStringLiteral("aspetto standard"));
+    cbAspettoDef = Lista(this, "cbAspettoDef", Twips(9150, 4620, 3570, 330), true);
+    UniLabel17 = Etichetta(this, "UniLabel17", Twips(6840, 5085, 2250, 270), QStringLiteral("IVA standard"));
+    cbIVADef = Lista(this, "cbIVADef", Twips(9150, 5040, 3570, 330), false);
+    UniLabel18 = Etichetta(this, "UniLabel18", Twips(6840, 5505, 2250, 270), QStringLiteral("IVA standard intra CEE"));
+    cbDefaultIvaIntra = Lista(this, "cbDefaultIvaIntra", Twips(9150, 5460, 3570, 330), false);
+    UniLabel19 = Etichetta(this, "UniLabel19", Twips(6840, 5925, 2250, 270), QStringLiteral("IVA standard Extra CEE"));
+    cbDefaultIvaExtra = Lista(this, "cbDefaultIvaExtra", Twips(9150, 5880, 3570, 330), false);
+    UniLabel21 = Etichetta(this, "UniLabel21", Twips(6840, 6345, 2250, 270), QStringLiteral("prezzi vendita ivati"));
+    ckPrezziIvaInclusa = Spunta(this, "ckPrezziIvaInclusa", Twips(9150, 6345, 270, 270));
+    UniLabel13 = Etichetta(this, "UniLabel13", Twips(6840, 6765, 2250, 270), QStringLiteral("avvisa se giacenze < 0"));
+    ckAvvisaGiacenze = Spunta(this, "ckAvvisaGiacenze", Twips(9150, 6765, 270, 270));
 
-    cmdImportExport = pulsante(this, "cmdImportExport", "importexport", QRect(456, 502, 392, 30));
-    cmdConfermaDefault = pulsante(this, "cmdConfermaDefault", "conferma default", QRect(456, 542, 392, 30));
-    cmdEsci = pulsante(this, "cmdEsci", "esci da configurazione", QRect(456, 582, 392, 30));
+    cmdImportExport = Pulsante(this, "cmdImportExport", Twips(6840, 7530, 5880, 450), QStringLiteral("importexport"));
+    cmdConfermaDefault = Pulsante(this, "cmdConfermaDefault", Twips(6840, 8130, 5880, 450),
+                                  QStringLiteral("conferma default"));
+    cmdEsci = Pulsante(this, "cmdEsci", Twips(6840, 8730, 5880, 450), QStringLiteral("esci da configurazione"));
 
     // The table import/export window belongs to a part of the program that
     // this build does not have yet: its button stays visible but cannot be

@@ -47,6 +47,31 @@ public:
     const QStringList &ElencoCodiciIva() const { return m_elencoCodiciIva; }
     int UltimaRigaIva() const { return m_ultimaRigaIva; }
 
+public slots:
+    void cmdConfermaAzienda_Click();
+    void cmdConfermaDefault_Click();
+    void cbNazione_Change();
+    void cmdBrowseLogo_Click();
+    void txLogoPath_KeyPress(int KeyAscii);
+    void cmdUtenti_Click();
+    void cmdImportExport_Click();
+    void cmdConfiguraECR_Click();
+    void cmdEsci_Click();
+    void cmdNuovaIVA_Click();
+    void cmdEliminaIva_Click();
+    void iGridIva_BeforeCommitEdit(iGridBeforeCommitEditArgs &e);
+    void iGridIva_AfterCommitEdit(int row, int col);
+    void iGridIva_CurCellChange(int row, int col);
+
+    // Leaving the window (the exit button, the close box, Escape) with
+    // company data not confirmed asks whether to save them first.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
     // Controls, under their design names (accents dropped from the names).
     Label_Bexa *UniLabel0 = nullptr, *UniLabel1 = nullptr, *UniLabel2 = nullptr, *UniLabel3 = nullptr,
                *UniLabel4 = nullptr, *UniLabel5 = nullptr, *UniLabel6 = nullptr, *UniLabel7 = nullptr,
@@ -109,31 +134,6 @@ public:
     vkMultiButton *cmdConfermaDefault = nullptr;
     vkMultiButton *cmdEsci = nullptr;
 
-public slots:
-    void cmdConfermaAzienda_Click();
-    void cmdConfermaDefault_Click();
-    void cbNazione_Change();
-    void cmdBrowseLogo_Click();
-    void txLogoPath_KeyPress(int KeyAscii);
-    void cmdUtenti_Click();
-    void cmdImportExport_Click();
-    void cmdConfiguraECR_Click();
-    void cmdEsci_Click();
-    void cmdNuovaIVA_Click();
-    void cmdEliminaIva_Click();
-    void iGridIva_BeforeCommitEdit(iGridBeforeCommitEditArgs &e);
-    void iGridIva_AfterCommitEdit(int row, int col);
-    void iGridIva_CurCellChange(int row, int col);
-
-    // Leaving the window (the exit button, the close box, Escape) with
-    // company data not confirmed asks whether to save them first.
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
     void creaControlli();
     void collegaModifiche();
     void Form_Load();

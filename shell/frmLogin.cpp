@@ -1,9 +1,7 @@
 // The login window.
 #include "shell/frmLogin.h"
-#include "shell/FormControls.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
@@ -20,15 +18,9 @@
 
 namespace {
 
-using FormControls::Carattere;
-using FormControls::Casella;
-using FormControls::Etichetta;
-using FormControls::Pulsante;
-
-constexpr int kTwipsPerPixel = 15;
 // The design's heights count the caption and the borders as well.
 constexpr int kBordiTwips = 450;
-constexpr int kLarghezza = 372;
+constexpr int kLarghezza = 5580;            // twips
 constexpr int kAltezzaCaricamento = 2750;   // twips, normal mode after loading
 constexpr int kAltezzaNormale = 2850;       // twips, normal mode after leaving change mode
 constexpr int kAltezzaCambio = 4180;        // twips, change mode
@@ -51,12 +43,6 @@ const char *kAutoPasswordEsposta =
     "è leggibile da altri utenti del sistema.\r\nRendere il file leggibile solo dal proprietario (permessi 600) "
     "per riattivare l'accesso automatico.";
 
-int pixel(int twips) { return twips / kTwipsPerPixel; }
-
-
-
-
-
 } // namespace
 
 frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
@@ -67,17 +53,17 @@ frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
     setModal(true);
     setFont(Carattere());
 
-    UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 10, 200, 17));
-    txtUsername = Casella(this, "txtUsername", QRect(16, 28, 200, 22), false);
-    UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 58, 200, 17));
-    txtPassword = Casella(this, "txtPassword", QRect(16, 76, 200, 22), true);
-    cmdCambiaPassword = Pulsante(this, "cmdCambiaPassword", QRect(226, 75, 132, 24));
-    UniLabel2 = Etichetta(this, "UniLabel2", QRect(16, 106, 200, 17));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 124, 200, 22), true, kCaratteriPassword);
-    UniLabel3 = Etichetta(this, "UniLabel3", QRect(16, 154, 200, 17));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 172, 200, 22), true, kCaratteriPassword);
-    cmdOK = Pulsante(this, "cmdOK", QRect(16, 0, 96, 26));
-    cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 0, 96, 26));
+    UniLabel0 = Etichetta(this, "UniLabel0", Twips(240, 150, 3000, 255));
+    txtUsername = Casella(this, "txtUsername", Twips(240, 420, 3000, 330));
+    UniLabel1 = Etichetta(this, "UniLabel1", Twips(240, 870, 3000, 255));
+    txtPassword = Casella(this, "txtPassword", Twips(240, 1140, 3000, 330), 0, true);
+    cmdCambiaPassword = Pulsante(this, "cmdCambiaPassword", Twips(3390, 1125, 1980, 360));
+    UniLabel2 = Etichetta(this, "UniLabel2", Twips(240, 1590, 3000, 255));
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", Twips(240, 1860, 3000, 330), kCaratteriPassword, true);
+    UniLabel3 = Etichetta(this, "UniLabel3", Twips(240, 2310, 3000, 255));
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", Twips(240, 2580, 3000, 330), kCaratteriPassword, true);
+    cmdOK = Pulsante(this, "cmdOK", Twips(240, 0, 1440, 390));
+    cmdCancel = Pulsante(this, "cmdCancel", Twips(1800, 0, 1440, 390));
 
     setTabOrder(txtUsername, txtPassword);
     setTabOrder(txtPassword, txNuovaPassword0);
@@ -133,10 +119,10 @@ void frmLogin::modoCambio(bool on, int altezzaTwips)
     UniLabel3->setVisible(on);
     txNuovaPassword0->setVisible(on);
     txNuovaPassword1->setVisible(on);
-    const int top = pixel(on ? kPulsantiCambio : kPulsantiNormale);
+    const int top = Pixel(on ? kPulsantiCambio : kPulsantiNormale);
     cmdOK->move(cmdOK->x(), top);
     cmdCancel->move(cmdCancel->x(), top);
-    setFixedSize(kLarghezza, pixel(altezzaTwips - kBordiTwips));
+    setFixedSize(Pixel(kLarghezza), Pixel(altezzaTwips - kBordiTwips));
 }
 
 void frmLogin::showEvent(QShowEvent *e)

@@ -30,16 +30,6 @@ public:
     bool inCambioPassword() const;
     void SetLingua();
 
-    // Controls, under their design names.
-    QLineEdit *txtUsername = nullptr;
-    QLineEdit *txtPassword = nullptr;
-    QLineEdit *txNuovaPassword0 = nullptr;
-    QLineEdit *txNuovaPassword1 = nullptr;
-    Label_Bexa *UniLabel0 = nullptr, *UniLabel1 = nullptr, *UniLabel2 = nullptr, *UniLabel3 = nullptr;
-    vkMultiButton *cmdOK = nullptr;
-    vkMultiButton *cmdCancel = nullptr;
-    vkMultiButton *cmdCambiaPassword = nullptr;
-
 public slots:
     // Runs once each time the window is shown (queued by showEvent).
     void Form_Activate();
@@ -61,6 +51,15 @@ private:
     void modoCambio(bool on, int altezzaTwips);
     void passwordNonValida();
     bool credenzialiValide(bool *errore = nullptr);
+
+    QLineEdit *txtUsername = nullptr;
+    QLineEdit *txtPassword = nullptr;
+    QLineEdit *txNuovaPassword0 = nullptr;
+    QLineEdit *txNuovaPassword1 = nullptr;
+    Label_Bexa *UniLabel0 = nullptr, *UniLabel1 = nullptr, *UniLabel2 = nullptr, *UniLabel3 = nullptr;
+    vkMultiButton *cmdOK = nullptr;
+    vkMultiButton *cmdCancel = nullptr;
+    vkMultiButton *cmdCambiaPassword = nullptr;
 
     AppContext &m_ctx;
     QString m_tag;

@@ -33,6 +33,15 @@ public:
     // True while a message is being sent.
     bool inInvio() const { return m_inInvio; }
 
+public slots:
+    void ckConfigura_Click();
+    void chkSSL_Click();
+    void cmdSend_Click();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
     QFrame *Frame1 = nullptr;
     QFrame *Frame2 = nullptr;
     QCheckBox *ckConfigura = nullptr;
@@ -56,15 +65,6 @@ public:
                *Label_Bexa8 = nullptr, *Label_Bexa9 = nullptr, *Label_Bexa10 = nullptr, *Label_Bexa11 = nullptr,
                *Label_Bexa12 = nullptr;
 
-public slots:
-    void ckConfigura_Click();
-    void chkSSL_Click();
-    void cmdSend_Click();
-
-protected:
-    void closeEvent(QCloseEvent *e) override;
-
-private:
     void Form_Load();
     void stato(const QString &text);
 

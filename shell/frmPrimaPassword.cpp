@@ -1,9 +1,7 @@
 // The administrator's first password, chosen at the first start.
 #include "shell/frmPrimaPassword.h"
-#include "shell/FormControls.h"
 
-#include "controls/button/vkMultiButton.h"
-#include "controls/label/Label_Bexa.h"
+#include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/AppError.h"
 #include "data/modGlobal.h"
@@ -18,11 +16,6 @@
 #include <QScreen>
 
 namespace {
-
-using FormControls::Carattere;
-using FormControls::Casella;
-using FormControls::Etichetta;
-using FormControls::Pulsante;
 
 // As long as a new password of the login and of the users window.
 constexpr int kCaratteriPassword = 10;
@@ -45,15 +38,15 @@ frmPrimaPassword::frmPrimaPassword(AppContext &ctx, QWidget *parent)
     setModal(true);
     setFont(Carattere());
 
-    lbSpiegazione = Etichetta(this, "lbSpiegazione", QRect(16, 10, 340, 36));
+    lbSpiegazione = Etichetta(this, "lbSpiegazione", Twips(240, 150, 5100, 540));
     lbSpiegazione->setWordWrap(true);
-    UniLabel0 = Etichetta(this, "UniLabel0", QRect(16, 56, 200, 17));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", QRect(16, 74, 200, 22), true, kCaratteriPassword);
-    UniLabel1 = Etichetta(this, "UniLabel1", QRect(16, 104, 200, 17));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", QRect(16, 122, 200, 22), true, kCaratteriPassword);
-    cmdOK = Pulsante(this, "cmdOK", QRect(16, 158, 96, 26));
-    cmdCancel = Pulsante(this, "cmdCancel", QRect(120, 158, 96, 26));
-    setFixedSize(372, 198);
+    UniLabel0 = Etichetta(this, "UniLabel0", Twips(240, 840, 3000, 255));
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", Twips(240, 1110, 3000, 330), kCaratteriPassword, true);
+    UniLabel1 = Etichetta(this, "UniLabel1", Twips(240, 1560, 3000, 255));
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", Twips(240, 1830, 3000, 330), kCaratteriPassword, true);
+    cmdOK = Pulsante(this, "cmdOK", Twips(240, 2370, 1440, 390));
+    cmdCancel = Pulsante(this, "cmdCancel", Twips(1800, 2370, 1440, 390));
+    setFixedSize(Pixel(5580), Pixel(2970));
 
     setTabOrder(txNuovaPassword0, txNuovaPassword1);
     setTabOrder(txNuovaPassword1, cmdOK);

@@ -1,6 +1,7 @@
 // The start-up picture.
 #include "shell/frmSplash.h"
 
+#include "controls/forms/Forms.h"
 #include "data/modUpgrade.h"
 
 #include <QFontMetrics>
@@ -12,24 +13,14 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
-
-QFont carattere(qreal punti, bool grassetto)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
-}
-
+// The splash's texts are plain coloured captions over its painted
+// background, each as wide as its text.
 QLabel *etichetta(QWidget *parent, const char *nome, const QString &testo, qreal punti, bool grassetto,
                   const QColor &colore)
 {
     auto *l = new QLabel(testo, parent);
     l->setObjectName(QLatin1String(nome));
-    l->setFont(carattere(punti, grassetto));
+    l->setFont(Carattere("Arial", punti, grassetto));
     l->setAttribute(Qt::WA_TranslucentBackground);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colore);
@@ -65,27 +56,32 @@ frmSplash::frmSplash(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setFixedSize(px(6990), px(4215));
+    setFixedSize(Pixel(6990), Pixel(4215));
 
     const QColor grigio(64, 64, 64);
     Label1_0 = etichetta(this, "Label1_0", QStringLiteral("Gestione punto vendita"), 14.25, false, grigio);
     Label1_0->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    misuraAlTesto(Label1_0, px(3870), px(1500));
+    misuraAlTesto(Label1_0, Pixel(3870), Pixel(1500));
 
     Label1_1 = etichetta(this, "Label1_1", QStringLiteral("magazzino e anagrafica clienti"), 14.25, false, grigio);
     Label1_1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    misuraADestra(Label1_1, px(3000), px(1860), px(3795));
+    misuraADestra(Label1_1, Pixel(3000), Pixel(1860), Pixel(3795));
 
     Label2 = etichetta(this, "Label2", QStringLiteral("per Windows 8.1, 8, 7, Vista, XP"), 9, true, grigio);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    misuraAlTesto(Label2, px(4095), px(2280));
+    misuraAlTesto(Label2, Pixel(4095), Pixel(2280));
 
     lbVersion = etichetta(this, "lbVersion", TestoVersione(), 9, true, QColor(0, 64, 64));
     lbVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    misuraAlTesto(lbVersion, px(4305), px(60));
+    misuraAlTesto(lbVersion, Pixel(4305), Pixel(60));
 
     if (const QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+}
+
+void frmSplash::MostraVersione()
+{
+    lbVersion->setText(TestoVersione());
 }
 
 QString frmSplash::TestoVersione()
@@ -109,7 +105,7 @@ void frmSplash::paintEvent(QPaintEvent *)
 
     // The program's mark on the left: a till receipt drawn in lines.
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF scontrino(px(900), px(700), px(1500), px(2700));
+    const QRectF scontrino(Pixel(900), Pixel(700), Pixel(1500), Pixel(2700));
     p.setPen(QPen(QColor(0, 64, 64), 2));
     p.setBrush(QColor(255, 255, 255));
     p.drawRoundedRect(scontrino, 6, 6);
@@ -119,12 +115,9 @@ void frmSplash::paintEvent(QPaintEvent *)
         const qreal fine = (i == 6) ? scontrino.right() - 18 : scontrino.right() - 18 - (i % 3) * 14;
         p.drawLine(QPointF(scontrino.left() + 16, y), QPointF(fine, y));
     }
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(20);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(Carattere("Arial", 20, true));
     p.setPen(QColor(0, 64, 64));
-    p.drawText(QRectF(px(3000), px(700), px(3795), px(700)), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRectF(Pixel(3000), Pixel(700), Pixel(3795), Pixel(700)), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("Quindaro"));
 
     p.setPen(QPen(QColor(0, 64, 64), 1));

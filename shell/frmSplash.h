@@ -16,12 +16,16 @@ public:
 
     // "versione 3.1.9".
     static QString TestoVersione();
+    // Writes the version into its line again, as the start-up and the main
+    // window's preparation do each time they show the picture.
+    void MostraVersione();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
     QLabel *Label1_0 = nullptr;   // "Gestione punto vendita"
     QLabel *Label1_1 = nullptr;   // "magazzino e anagrafica clienti"
     QLabel *Label2 = nullptr;
     QLabel *lbVersion = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 };

@@ -29,6 +29,16 @@ public:
     // The rights the window offers, in their order.
     static QStringList DirittiOfferti();
 
+public slots:
+    void lsUtenti_Click();
+    void cmdNuovo_Click();
+    void cmdConf_Click();
+    void cmdElimina_Click();
+    void cmdFine_Click();
+    // Any change a user makes enables Save.
+    void Modificato();
+
+private:
     QListWidget *lsUtenti = nullptr;
     QLineEdit *txUser = nullptr;
     QLineEdit *txPassword = nullptr;
@@ -42,16 +52,6 @@ public:
     Label_Bexa *Label_Bexa0 = nullptr, *Label_Bexa1 = nullptr, *Label_Bexa2 = nullptr, *Label_Bexa3 = nullptr,
                *Label_Bexa4 = nullptr;
 
-public slots:
-    void lsUtenti_Click();
-    void cmdNuovo_Click();
-    void cmdConf_Click();
-    void cmdElimina_Click();
-    void cmdFine_Click();
-    // Any change a user makes enables Save.
-    void Modificato();
-
-private:
     void Form_Load();
     void caricaUtente();
     void salva();

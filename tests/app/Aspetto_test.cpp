@@ -6,6 +6,7 @@
 #include "app/frmMenu.h"
 #include "controls/button/vkMultiButton.h"
 #include "shell/frmSplash.h"
+#include "support/Controlli.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -73,15 +74,16 @@ TEST_F(BarraMenuTest, NoToolbarControlCoversAnotherAtAnyWidth)
         m.resize(larghezza, 600);
         QApplication::processEvents();
         ASSERT_GE(m.width(), m.minimumWidth());
-        EXPECT_EQ(m.Picture1->width(), m.width());
-        EXPECT_EQ(sovrapposti(m.Picture1).toStdString(), "");
-        EXPECT_EQ(fuori(m.Picture1).toStdString(), "");
+        EXPECT_EQ(Controllo<QWidget>(m, "Picture1")->width(), m.width());
+        EXPECT_EQ(sovrapposti(Controllo<QWidget>(m, "Picture1")).toStdString(), "");
+        EXPECT_EQ(fuori(Controllo<QWidget>(m, "Picture1")).toStdString(), "");
         // The working area starts below the toolbar, whatever its height.
-        EXPECT_GE(m.mdiArea()->geometry().top(), m.Picture1->geometry().bottom());
+        EXPECT_GE(Controllo<QMdiArea>(m, "MDIClient")->geometry().top(),
+                  Controllo<QWidget>(m, "Picture1")->geometry().bottom());
     }
     // Wide enough, the toolbar is one strip again.
-    EXPECT_EQ(m.Picture1->height(), 1015 / 15);
-    EXPECT_EQ(m.cmdEsci->y(), 0);
+    EXPECT_EQ(Controllo<QWidget>(m, "Picture1")->height(), 1015 / 15);
+    EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdEsci")->y(), 0);
 }
 
 TEST(Splash, EveryTextFitsItsBoxInsideThePicture)
@@ -89,7 +91,8 @@ TEST(Splash, EveryTextFitsItsBoxInsideThePicture)
     frmSplash s;
     s.show();
     QApplication::processEvents();
-    for (const QLabel *l : {s.Label1_0, s.Label1_1, s.Label2, s.lbVersion}) {
+    for (const QLabel *l : {Controllo<QLabel>(s, "Label1_0"), Controllo<QLabel>(s, "Label1_1"),
+                            Controllo<QLabel>(s, "Label2"), Controllo<QLabel>(s, "lbVersion")}) {
         SCOPED_TRACE(l->objectName().toStdString());
         const QFontMetrics fm(l->font());
         // The text's own extent, laid out in the label as it draws it: a
@@ -102,5 +105,5 @@ TEST(Splash, EveryTextFitsItsBoxInsideThePicture)
         EXPECT_TRUE(s.rect().contains(l->geometry())) << l->geometry().x() << "," << l->geometry().right();
     }
     // Growing leftwards, the right-aligned line keeps its right edge.
-    EXPECT_EQ(s.Label1_1->geometry().right() + 1, (3000 + 3795) / 15);
+    EXPECT_EQ(Controllo<QLabel>(s, "Label1_1")->geometry().right() + 1, (3000 + 3795) / 15);
 }

@@ -14,6 +14,7 @@
 #include "app/frmMenu.h"
 #include "shell/frmSplash.h"
 #include "data/modLingua.h"
+#include "support/Controlli.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -100,15 +101,15 @@ TEST_F(MenuTest, PreparationFinishesTheStart)
     EXPECT_GE(clock.waitedMs(), 4000);
     EXPECT_LT(clock.waitedMs(), 4200);
 
-    QStringList lingue = voci(m.cbLingua);
+    QStringList lingue = voci(Controllo<QComboBox>(m, "cbLingua"));
     lingue.sort();
     EXPECT_EQ(lingue, (QStringList{QStringLiteral("ENGLISH"), QStringLiteral("ITALIANO")}));
-    EXPECT_EQ(m.cbLingua->currentText(), QStringLiteral("ITALIANO"));
+    EXPECT_EQ(Controllo<QComboBox>(m, "cbLingua")->currentText(), QStringLiteral("ITALIANO"));
     EXPECT_EQ(leggiFile(programFile(QStringLiteral("language.dat"))), leggiFile(programFile(QStringLiteral("ITALIANO.dat"))));
     EXPECT_EQ(lingua(), QStringLiteral("ITALIANO"));
-    EXPECT_EQ(m.cmdNuovoDocumento->Caption(), Traduci(QStringLiteral("NUOVODOCUMENTO")));
-    EXPECT_EQ(m.cmdEsci->Caption(), Traduci(QStringLiteral("FINELAVORO")));
-    EXPECT_EQ(m.Label_Bexa1->Text(), Traduci(QStringLiteral("LINGUA")));
+    EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Caption(), Traduci(QStringLiteral("NUOVODOCUMENTO")));
+    EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdEsci")->Caption(), Traduci(QStringLiteral("FINELAVORO")));
+    EXPECT_EQ(Controllo<Label_Bexa>(m, "Label_Bexa")->Text(), Traduci(QStringLiteral("LINGUA")));
 
     EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Ferramenta Bianchi"));
     EXPECT_EQ(ctx.AziendaPartitaIva, QStringLiteral("09876543210"));
@@ -123,9 +124,9 @@ TEST_F(MenuTest, PreparationFinishesTheStart)
     EXPECT_EQ(ctx.reg, m.reg());
     EXPECT_EQ(Ecr().Comm1, &m.Comm1);
     // The windows of the commands are not part of the program yet.
-    EXPECT_FALSE(m.cmdNuovoDocumento->Enabled());
-    EXPECT_FALSE(m.cmdStatistiche->Enabled());
-    EXPECT_TRUE(m.cmdConfigura->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(m, "cmdStatistiche")->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(m, "cmdConfigura")->Enabled());
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -170,12 +171,13 @@ TEST_F(MenuTest, LanguageChangeRelabelsEveryWindowAndIsRemembered)
     ConTesti dialogo;   // a window outside the frame
     QWidget senza;      // a window without texts of its own
 
-    m.cbLingua->setCurrentIndex(m.cbLingua->findText(QStringLiteral("ENGLISH")));
+    Controllo<QComboBox>(m, "cbLingua")
+        ->setCurrentIndex(Controllo<QComboBox>(m, "cbLingua")->findText(QStringLiteral("ENGLISH")));
     m.cbLingua_Click();
     EXPECT_EQ(leggiFile(programFile(QStringLiteral("language.dat"))), inglese().toLatin1());
-    EXPECT_EQ(m.cmdNuovoDocumento->Caption(), QStringLiteral("New document"));
-    EXPECT_EQ(m.cmdCambioUtente->Caption(), QStringLiteral("Change user"));
-    EXPECT_EQ(m.Label_Bexa1->Text(), QStringLiteral("Language"));
+    EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Caption(), QStringLiteral("New document"));
+    EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdCambioUtente")->Caption(), QStringLiteral("Change user"));
+    EXPECT_EQ(Controllo<Label_Bexa>(m, "Label_Bexa")->Text(), QStringLiteral("Language"));
     EXPECT_EQ(figlio->volte, 1);
     EXPECT_EQ(dialogo.volte, 1);
     EXPECT_EQ(lingua(), QStringLiteral("ENGLISH"));
@@ -184,15 +186,16 @@ TEST_F(MenuTest, LanguageChangeRelabelsEveryWindowAndIsRemembered)
     menu.reset();
     scriviFile(programFile(QStringLiteral("language.dat")), leggiFile(programFile(QStringLiteral("ITALIANO.dat"))));
     frmMenu &m2 = prepara();
-    EXPECT_EQ(m2.cbLingua->currentText(), QStringLiteral("ENGLISH"));
-    EXPECT_EQ(m2.cmdEsci->Caption(), QStringLiteral("Quit"));
+    EXPECT_EQ(Controllo<QComboBox>(m2, "cbLingua")->currentText(), QStringLiteral("ENGLISH"));
+    EXPECT_EQ(Controllo<vkMultiButton>(m2, "cmdEsci")->Caption(), QStringLiteral("Quit"));
 
     // A language file that has gone leaves the language in use as it was.
     QFile::remove(programFile(QStringLiteral("ITALIANO.dat")));
-    m2.cbLingua->setCurrentIndex(m2.cbLingua->findText(QStringLiteral("ITALIANO")));
+    Controllo<QComboBox>(m2, "cbLingua")
+        ->setCurrentIndex(Controllo<QComboBox>(m2, "cbLingua")->findText(QStringLiteral("ITALIANO")));
     m2.cbLingua_Click();
     EXPECT_EQ(leggiFile(programFile(QStringLiteral("language.dat"))), inglese().toLatin1());
-    EXPECT_EQ(m2.cbLingua->currentText(), QStringLiteral("ENGLISH"));
+    EXPECT_EQ(Controllo<QComboBox>(m2, "cbLingua")->currentText(), QStringLiteral("ENGLISH"));
     EXPECT_EQ(lingua(), QStringLiteral("ENGLISH"));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("cbLingua_Click")));
@@ -203,9 +206,9 @@ TEST_F(MenuTest, AStoredLanguageInLowerCaseSelectsNothing)
     azienda();
     SaveSetting(QStringLiteral("Quindaro"), QStringLiteral("CONFIG"), QStringLiteral("LINGUA"), QStringLiteral("italiano"));
     frmMenu &m = prepara();
-    EXPECT_EQ(m.cbLingua->currentIndex(), -1);
-    EXPECT_EQ(m.cmdNuovoDocumento->Caption(), QStringLiteral("nuovo documento"));
-    EXPECT_EQ(m.Label_Bexa1->Text(), QStringLiteral("lng"));
+    EXPECT_EQ(Controllo<QComboBox>(m, "cbLingua")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Caption(), QStringLiteral("nuovo documento"));
+    EXPECT_EQ(Controllo<Label_Bexa>(m, "Label_Bexa")->Text(), QStringLiteral("lng"));
     EXPECT_EQ(lingua(), QStringLiteral("italiano"));
 }
 
@@ -217,9 +220,9 @@ TEST_F(MenuTest, EveryToolbarCommandAsksForItsRightFirst)
     frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&](frmMenu &) { ++clienti; });
     frmMenu::RegistraFinestra(frmMenu::Finestra::NuovoDocumento, [&](frmMenu &) { ++documenti; });
     frmMenu &m = prepara();
-    EXPECT_TRUE(m.cmdClienti->Enabled());
-    EXPECT_TRUE(m.cmdNuovoDocumento->Enabled());
-    EXPECT_FALSE(m.cmdArticoli->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(m, "cmdClienti")->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(m, "cmdArticoli")->Enabled());
     ctx.UtenteCorrente = QStringLiteral("MARIO");
     MsgBoxRecorder::instance().clear();
 
@@ -246,7 +249,7 @@ TEST_F(MenuTest, EveryToolbarCommandAsksForItsRightFirst)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 
     // The button itself goes the same way.
-    QTest::mouseClick(m.cmdNuovoDocumento, Qt::LeftButton);
+    QTest::mouseClick(Controllo<vkMultiButton>(m, "cmdNuovoDocumento"), Qt::LeftButton);
     QTest::qWait(300);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(documenti, 0);
@@ -270,8 +273,8 @@ TEST_F(MenuTest, SettingsOpenTheUsersWindowAndThePrinterSetUp)
     quandoModale("frmConfigura", [&](QDialog *d) {
         auto *conf = qobject_cast<frmConfigura *>(d);
         ASSERT_NE(conf, nullptr);
-        ecrAbilitato = conf->cmdConfiguraECR->isEnabled();
-        EXPECT_TRUE(conf->cmdUtenti->isEnabled());
+        ecrAbilitato = Controllo<vkMultiButton>(*conf, "cmdConfiguraECR")->isEnabled();
+        EXPECT_TRUE(Controllo<vkMultiButton>(*conf, "cmdUtenti")->isEnabled());
         quandoModale("frmUtenti", [&](QDialog *u) {
             utenti = u->objectName();
             u->reject();
@@ -391,11 +394,13 @@ TEST_F(MenuTest, ResizingKeepsTheMinimumAndTheRightHandGroup)
         SCOPED_TRACE(larghezza);
         m.resize(larghezza, 600);
         QApplication::processEvents();
-        EXPECT_EQ(m.cmdEsci->x() + m.cmdEsci->width(), m.width() - 300 / 15);
-        EXPECT_EQ(m.cbLingua->x() + m.cbLingua->width(), m.cmdEsci->x() - 100 / 15);
-        EXPECT_EQ(m.Label_Bexa1->x(), m.cbLingua->x());
-        EXPECT_EQ(m.cmdCambioUtente->x(), m.cbLingua->x());
-        EXPECT_EQ(m.cmdConfigura->x(), 10080 / 15);
+        EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdEsci")->x() + Controllo<vkMultiButton>(m, "cmdEsci")->width(),
+                  m.width() - 300 / 15);
+        EXPECT_EQ(Controllo<QComboBox>(m, "cbLingua")->x() + Controllo<QComboBox>(m, "cbLingua")->width(),
+                  Controllo<vkMultiButton>(m, "cmdEsci")->x() - 100 / 15);
+        EXPECT_EQ(Controllo<Label_Bexa>(m, "Label_Bexa")->x(), Controllo<QComboBox>(m, "cbLingua")->x());
+        EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdCambioUtente")->x(), Controllo<QComboBox>(m, "cbLingua")->x());
+        EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdConfigura")->x(), 10080 / 15);
     }
 }
 
@@ -408,7 +413,7 @@ TEST_F(MenuTest, TitleShowsAMaximisedChildInUnicode)
     figlio->setWindowTitle(titolo);
     QMdiSubWindow *s = m.AggiungiFinestra(figlio);
     s->show();
-    m.mdiArea()->setActiveSubWindow(s);
+    Controllo<QMdiArea>(m, "MDIClient")->setActiveSubWindow(s);
     s->showMaximized();
     m.CaptionW();
     EXPECT_EQ(m.windowTitle(), QStringLiteral("Quindaro - ") + titolo);
@@ -446,13 +451,13 @@ TEST_F(MenuTest, ChangeOfUserClosesThePreviousUsersWindowsFirst)
     m.AggiungiFinestra(documento)->show();
     m.cmdCambioUtente_Click();
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("ADMIN"));
-    EXPECT_EQ(m.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(Controllo<QMdiArea>(m, "MDIClient")->subWindowList().size(), 1);
 
     documento->rifiuta = false;
     m.cmdCambioUtente_Click();
     QApplication::processEvents();
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("MARIO"));
-    EXPECT_TRUE(m.mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(Controllo<QMdiArea>(m, "MDIClient")->subWindowList().isEmpty());
     EXPECT_TRUE(m.isVisible());
     EXPECT_TRUE(fine.empty());
 
@@ -469,7 +474,7 @@ TEST_F(MenuTest, F2BeepsWithoutAVisibleMenu)
 {
     azienda();
     frmMenu &m = prepara();
-    QSignalSpy spy(m.mnutest1, &QAction::triggered);
+    QSignalSpy spy(Controllo<QAction>(m, "mnutest1"), &QAction::triggered);
     m.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
     QTest::keyClick(&m, Qt::Key_F2);

@@ -8,6 +8,7 @@
 #include "shell/frmLogin.h"
 #include "app/frmMenu.h"
 #include "shell/frmSplash.h"
+#include "support/Controlli.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -71,9 +72,9 @@ protected:
             auto *login = static_cast<frmLogin *>(d);
             loginVisto = true;
             EXPECT_TRUE(dialogoVisto);
-            login->txtUsername->setText(QStringLiteral("admin"));
-            QTest::keyClicks(login->txtPassword, password.toLower());
-            QTest::keyClick(login->txtPassword, Qt::Key_Return);
+            Controllo<QLineEdit>(*login, "txtUsername")->setText(QStringLiteral("admin"));
+            QTest::keyClicks(Controllo<QLineEdit>(*login, "txtPassword"), password.toLower());
+            QTest::keyClick(Controllo<QLineEdit>(*login, "txtPassword"), Qt::Key_Return);
             if (d->isVisible())
                 d->reject();
         });

@@ -7,6 +7,7 @@
 #include "data/modLocks.h"
 #include "shell/CompattaDatabase.h"
 #include "app/frmMenu.h"
+#include "support/Controlli.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -206,7 +207,7 @@ protected:
     QStringList aperte() const
     {
         QStringList l;
-        for (QMdiSubWindow *s : menu->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+        for (QMdiSubWindow *s : Controllo<QMdiArea>(*menu, "MDIClient")->subWindowList(QMdiArea::CreationOrder))
             l << s->widget()->objectName();
         return l;
     }
@@ -232,7 +233,7 @@ TEST_F(ChiusuraMenuTest, AWindowThatRefusesKeepsTheProgramOpen)
 
     // Once the window lets go, the exit goes through.
     ctx.AnnullaUscita = false;
-    for (QMdiSubWindow *s : menu->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : Controllo<QMdiArea>(*menu, "MDIClient")->subWindowList())
         if (s->widget()->objectName() == QLatin1String("documento"))
             delete s;
     menu->cmdEsci_Click();

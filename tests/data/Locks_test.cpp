@@ -12,6 +12,7 @@
 #include "support/ClockConAttese.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,8 +111,8 @@ TEST_F(Locks, TableHeldElsewhereIsTakenWhenItsLeaseRunsOut)
         ASSERT_NE(w, nullptr);
         finestraVista = true;
         EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_EQ(w->Msg->Text(), QStringLiteral("[ATTESAARCHIVI]"));
-        EXPECT_EQ(w->cmdAnnulla->Caption(), QStringLiteral("[ANNULLA]"));
+        EXPECT_EQ(Controllo<Label_Bexa>(*w, "Msg")->Text(), QStringLiteral("[ATTESAARCHIVI]"));
+        EXPECT_EQ(Controllo<vkMultiButton>(*w, "cmdAnnulla")->Caption(), QStringLiteral("[ANNULLA]"));
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Quindaro"));
     };
     QString modulo;
@@ -160,7 +161,8 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
         std::function<void(frmLocked *)> annulla;
     };
     const Modo modi[] = {
-        {"cmdAnnulla", [](frmLocked *w) { QTest::mouseClick(w->cmdAnnulla, Qt::LeftButton); }},
+        {"cmdAnnulla",
+         [](frmLocked *w) { QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdAnnulla"), Qt::LeftButton); }},
         {"closing the window", [](frmLocked *w) { w->close(); }},
     };
     for (const Modo &m : modi) {
@@ -401,7 +403,7 @@ TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
     attendi("LOCKED");
     QTimer::singleShot(1500, [] {
         if (frmLocked *w = finestraAttesa())
-            QTest::mouseClick(w->cmdAnnulla, Qt::LeftButton);
+            QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdAnnulla"), Qt::LeftButton);
     });
     EXPECT_FALSE(LockTables(ctx, ctx.Conn, QStringLiteral("TESDOC|CLIENTI")));
     EXPECT_EQ(righe(kNoi), 0);

@@ -12,6 +12,7 @@
 #include "platform/UserSettings.h"
 #include "support/FakeComm.h"
 #include "support/TestEnv.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,27 +111,27 @@ protected:
 TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
-    EXPECT_EQ(w.UniLabel1->Text(), QStringLiteral("Registratore connesso"));
-    EXPECT_EQ(w.cmdConferma->Caption(), QStringLiteral("Conferma"));
-    ASSERT_EQ(w.lstCom->count(), 2);
-    EXPECT_EQ(w.lstCom->itemText(0), QStringLiteral("COM1"));
-    EXPECT_EQ(w.lstCom->currentText(), QStringLiteral("COM3"));
-    EXPECT_EQ(w.lstCom->currentData().toInt(), 3);
+    EXPECT_EQ(Controllo<Label_Bexa>(w, "UniLabel1")->Text(), QStringLiteral("Registratore connesso"));
+    EXPECT_EQ(Controllo<vkMultiButton>(w, "cmdConferma")->Caption(), QStringLiteral("Conferma"));
+    ASSERT_EQ(Controllo<QComboBox>(w, "lstCom")->count(), 2);
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstCom")->itemText(0), QStringLiteral("COM1"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstCom")->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstCom")->currentData().toInt(), 3);
     // Nothing is opened to find the ports.
     EXPECT_TRUE(m_porta.calls.isEmpty());
 
-    ASSERT_EQ(w.lstModelli->count(), 28);
-    EXPECT_EQ(w.lstModelli->itemText(0), QStringLiteral("Video (test)"));
-    EXPECT_EQ(w.lstModelli->itemText(1), QStringLiteral("Stampante"));
-    EXPECT_EQ(w.lstModelli->itemData(1).toLongLong(), 999);
-    EXPECT_EQ(w.lstModelli->itemText(27), QStringLiteral("Micrelec Edipos 2.0"));
-    EXPECT_EQ(w.lstModelli->currentText(), QStringLiteral("RCH-PRINTF RS232"));
-    EXPECT_TRUE(w.ckConnesso->isChecked());
-    EXPECT_TRUE(w.Frame1->isEnabled());
-    EXPECT_FALSE(w.cmdConferma->Enabled());
-    EXPECT_FALSE(w.picIP->isVisibleTo(&w));
-    EXPECT_EQ(w.txIP->text(), QStringLiteral("10.0.0.9"));
-    EXPECT_EQ(w.txPorta->text(), QStringLiteral("9100"));
+    ASSERT_EQ(Controllo<QComboBox>(w, "lstModelli")->count(), 28);
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstModelli")->itemText(0), QStringLiteral("Video (test)"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstModelli")->itemText(1), QStringLiteral("Stampante"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstModelli")->itemData(1).toLongLong(), 999);
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstModelli")->itemText(27), QStringLiteral("Micrelec Edipos 2.0"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstModelli")->currentText(), QStringLiteral("RCH-PRINTF RS232"));
+    EXPECT_TRUE(Controllo<QCheckBox>(w, "ckConnesso")->isChecked());
+    EXPECT_TRUE(Controllo<QGroupBox>(w, "Frame1")->isEnabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConferma")->Enabled());
+    EXPECT_FALSE(Controllo<QWidget>(w, "picIP")->isVisibleTo(&w));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txIP")->text(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txPorta")->text(), QStringLiteral("9100"));
 
     // A configured port that is not there is not preselected; a model the
     // list does not offer selects nothing.
@@ -138,11 +139,11 @@ TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
     Ecr().EcrModello = 18;
     Ecr().EcrConnesso = false;
     frmConfiguraRDC w2(m_ctx, m_titolare);
-    EXPECT_EQ(w2.lstCom->currentIndex(), -1);
-    EXPECT_EQ(w2.lstModelli->currentIndex(), -1);
-    EXPECT_FALSE(w2.ckConnesso->isChecked());
-    EXPECT_FALSE(w2.Frame1->isEnabled());
-    EXPECT_TRUE(w2.ckConnesso->isEnabled());
+    EXPECT_EQ(Controllo<QComboBox>(w2, "lstCom")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(w2, "lstModelli")->currentIndex(), -1);
+    EXPECT_FALSE(Controllo<QCheckBox>(w2, "ckConnesso")->isChecked());
+    EXPECT_FALSE(Controllo<QGroupBox>(w2, "Frame1")->isEnabled());
+    EXPECT_TRUE(Controllo<QCheckBox>(w2, "ckConnesso")->isEnabled());
 }
 
 TEST_F(ConfiguraRDCTest, PrezziIvaEsclusaNonAmmettonoIlRegistratore)
@@ -152,24 +153,25 @@ TEST_F(ConfiguraRDCTest, PrezziIvaEsclusaNonAmmettonoIlRegistratore)
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text,
               QStringLiteral("Con i prezzi IVA esclusa non si possono stampare scontrini"));
-    EXPECT_FALSE(w.ckConnesso->isChecked());
-    EXPECT_FALSE(w.Frame1->isEnabled());
-    EXPECT_FALSE(w.cmdConferma->Enabled());
+    EXPECT_FALSE(Controllo<QCheckBox>(w, "ckConnesso")->isChecked());
+    EXPECT_FALSE(Controllo<QGroupBox>(w, "Frame1")->isEnabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConferma")->Enabled());
 
-    w.ckConnesso->setChecked(true);
+    Controllo<QCheckBox>(w, "ckConnesso")->setChecked(true);
     w.ckConnesso_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
-    EXPECT_FALSE(w.ckConnesso->isChecked());
-    EXPECT_FALSE(w.Frame1->isEnabled());
-    EXPECT_TRUE(w.cmdConferma->Enabled());
+    EXPECT_FALSE(Controllo<QCheckBox>(w, "ckConnesso")->isChecked());
+    EXPECT_FALSE(Controllo<QGroupBox>(w, "Frame1")->isEnabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConferma")->Enabled());
 }
 
 TEST_F(ConfiguraRDCTest, ProveSulSimulatoERestaLaFacciataProvata)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
-    scegli(w.lstModelli, QStringLiteral("Video (test)"), w, &frmConfiguraRDC::lstModelli_Click);
-    EXPECT_TRUE(w.cmdConferma->Enabled());
-    w.lstCom->setCurrentIndex(-1);
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("Video (test)"), w,
+           &frmConfiguraRDC::lstModelli_Click);
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConferma")->Enabled());
+    Controllo<QComboBox>(w, "lstCom")->setCurrentIndex(-1);
     MsgBoxRecorder::instance().clear();
     w.cmdCtest_Click();
     ASSERT_NE(m_ctx.reg, nullptr);
@@ -200,10 +202,11 @@ TEST_F(ConfiguraRDCTest, ModelliDiReteEPorteMancanti)
 {
     RegistraDriver(41, [] { return std::unique_ptr<FiscalDriver>(new ReteFinta()); });
     frmConfiguraRDC w(m_ctx, m_titolare);
-    scegli(w.lstModelli, QStringLiteral("RCH-PRINTF ETHERNET"), w, &frmConfiguraRDC::lstModelli_Click);
-    EXPECT_TRUE(w.picIP->isVisibleTo(&w));
-    EXPECT_TRUE(w.picIP->geometry().intersects(w.lstCom->geometry()));
-    w.lstCom->setCurrentIndex(-1);
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("RCH-PRINTF ETHERNET"), w,
+           &frmConfiguraRDC::lstModelli_Click);
+    EXPECT_TRUE(Controllo<QWidget>(w, "picIP")->isVisibleTo(&w));
+    EXPECT_TRUE(Controllo<QWidget>(w, "picIP")->geometry().intersects(Controllo<QComboBox>(w, "lstCom")->geometry()));
+    Controllo<QComboBox>(w, "lstCom")->setCurrentIndex(-1);
     ReteFinta::stato = 2;
     MsgBoxRecorder::instance().clear();
     w.cmdCtest_Click();
@@ -211,8 +214,8 @@ TEST_F(ConfiguraRDCTest, ModelliDiReteEPorteMancanti)
     EXPECT_EQ(Ecr().EcrPortaCom, 0);
 
     // A serial model without a port: the tests say nothing, confirming asks for everything.
-    scegli(w.lstModelli, QStringLiteral("DITRON"), w, &frmConfiguraRDC::lstModelli_Click);
-    EXPECT_FALSE(w.picIP->isVisibleTo(&w));
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("DITRON"), w, &frmConfiguraRDC::lstModelli_Click);
+    EXPECT_FALSE(Controllo<QWidget>(w, "picIP")->isVisibleTo(&w));
     MsgBoxRecorder::instance().clear();
     const int prima = m_titolare.sostituzioni;
     w.cmdCtest_Click();
@@ -230,19 +233,20 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
     w.show();
-    scegli(w.lstModelli, QStringLiteral("CUSTOM Ethernet"), w, &frmConfiguraRDC::lstModelli_Click);
-    w.lstCom->setCurrentIndex(-1);
-    w.txIP->setText(QStringLiteral("  192.168.1.50 "));
+    scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("CUSTOM Ethernet"), w,
+           &frmConfiguraRDC::lstModelli_Click);
+    Controllo<QComboBox>(w, "lstCom")->setCurrentIndex(-1);
+    Controllo<QLineEdit>(w, "txIP")->setText(QStringLiteral("  192.168.1.50 "));
 
     // Ports beyond the 16-bit signed range are ports too; beyond 65535 they are refused.
-    w.txPorta->setText(QStringLiteral("70000"));
+    Controllo<QLineEdit>(w, "txPorta")->setText(QStringLiteral("70000"));
     MsgBoxRecorder::instance().clear();
     w.cmdConferma_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(w.tag(), QString());
     EXPECT_EQ(ecr("PORT"), QStringLiteral("<mancante>"));
 
-    w.txPorta->setText(QStringLiteral(" 50000abc"));
+    Controllo<QLineEdit>(w, "txPorta")->setText(QStringLiteral(" 50000abc"));
     Ecr().EcrConnesso = true;
     w.cmdConferma_Click();
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));
@@ -262,7 +266,8 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
     // A facade already there is kept and set up again.
     Fiskora *esistente = m_ctx.reg;
     frmConfiguraRDC w2(m_ctx, m_titolare);
-    scegli(w2.lstModelli, QStringLiteral("Video (test)"), w2, &frmConfiguraRDC::lstModelli_Click);
+    scegli(Controllo<QComboBox>(w2, "lstModelli"), QStringLiteral("Video (test)"), w2,
+           &frmConfiguraRDC::lstModelli_Click);
     w2.cmdConferma_Click();
     EXPECT_EQ(w2.tag(), QStringLiteral("OK"));
     EXPECT_EQ(m_ctx.reg, esistente);
@@ -277,7 +282,7 @@ TEST_F(ConfiguraRDCTest, SenzaRegistratoreSiPuoConfermareSenzaPorta)
 {
     Ecr().EcrPortaCom = 5;   // no longer listed
     frmConfiguraRDC w(m_ctx, m_titolare);
-    w.ckConnesso->setChecked(false);
+    Controllo<QCheckBox>(w, "ckConnesso")->setChecked(false);
     w.ckConnesso_Click();
     MsgBoxRecorder::instance().clear();
     w.cmdConferma_Click();
@@ -320,7 +325,7 @@ TEST_F(ConfiguraRDCTest, AvvioConPortaChiusaProsegue)
     rispondi = [&] {
         if (auto *w = qobject_cast<frmConfiguraRDC *>(QApplication::activeModalWidget())) {
             ++finestre;
-            w->ckConnesso->setChecked(false);
+            Controllo<QCheckBox>(*w, "ckConnesso")->setChecked(false);
             w->ckConnesso_Click();
             w->cmdConferma_Click();
         } else {

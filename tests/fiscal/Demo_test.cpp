@@ -11,6 +11,7 @@
 #include "platform/UserSettings.h"
 #include "support/PeerProcess.h"
 #include "support/TestEnv.h"
+#include "support/Controlli.h"
 
 #include <QDir>
 #include <QFile>
@@ -413,7 +414,7 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("3"));
 
     // The bold line is bold.
-    QTextEdit *rt = frmScontrinoDemo::instance().RT;
+    QTextEdit *rt = Controllo<QTextEdit>(frmScontrinoDemo::instance(), "RT");
     bool grassetto = false;
     for (QTextBlock b = rt->document()->begin(); b.isValid(); b = b.next())
         if (b.text().contains(QLatin1String("NON FISCALE")))
@@ -579,7 +580,7 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
                                           "                      resta\n"
                                           "                       Fine\n"
                                           "\n"));
-    EXPECT_TRUE(w.RT->isReadOnly());
+    EXPECT_TRUE(Controllo<QTextEdit>(w, "RT")->isReadOnly());
     EXPECT_TRUE(w.isVisible());
 
     // Lines handed over before any document create the window hidden.

@@ -8,6 +8,7 @@
 #include "data/modLingua.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,18 +36,21 @@ TEST(frmAddBarcode, TextsAndControls)
     scriviLingua();
     frmAddBarcode dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("associa barcode"));
-    EXPECT_EQ(dlg.Label_Bexa0->Text(), QStringLiteral("Barcode sconosciuto"));
-    EXPECT_EQ(dlg.Label_Bexa1->Text(), QStringLiteral("Scegliere l'articolo\r\ne confermare"));
-    for (Label_Bexa *l : {dlg.Label_Bexa2, dlg.Label_Bexa3, dlg.Label_Bexa4})
+    EXPECT_EQ(Controllo<Label_Bexa>(dlg, "Label_Bexa0")->Text(), QStringLiteral("Barcode sconosciuto"));
+    EXPECT_EQ(Controllo<Label_Bexa>(dlg, "Label_Bexa1")->Text(),
+              QStringLiteral("Scegliere l'articolo\r\ne confermare"));
+    for (Label_Bexa *l : {Controllo<Label_Bexa>(dlg, "Label_Bexa2"), Controllo<Label_Bexa>(dlg, "Label_Bexa3"),
+                          Controllo<Label_Bexa>(dlg, "Label_Bexa4")})
         EXPECT_EQ(l->Text(), QStringLiteral("codice"));
-    EXPECT_EQ(dlg.cmdConferma->Caption(), QStringLiteral("conf"));
-    EXPECT_EQ(dlg.cmdAnnulla->Caption(), QStringLiteral("ann"));
+    EXPECT_EQ(Controllo<vkMultiButton>(dlg, "cmdConferma")->Caption(), QStringLiteral("conf"));
+    EXPECT_EQ(Controllo<vkMultiButton>(dlg, "cmdAnnulla")->Caption(), QStringLiteral("ann"));
     for (const char *name : {"txArticolo", "lbDescrizione", "txQuantita", "cmdConferma", "cmdAnnulla"})
         EXPECT_NE(dlg.findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
 
     // The buttons carry no action: the dialog stays open.
     dlg.show();
-    for (vkMultiButton *b : {dlg.cmdConferma, dlg.cmdAnnulla}) {
+    for (vkMultiButton *b :
+         {Controllo<vkMultiButton>(dlg, "cmdConferma"), Controllo<vkMultiButton>(dlg, "cmdAnnulla")}) {
         QSignalSpy clicks(b, &vkMultiButton::Click);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(clicks.count(), 1);
@@ -72,7 +76,7 @@ TEST(frmAddBarcode, LookupShowsItThenTheNotFoundMessage)
     QTimer::singleShot(0, [&] {
         auto *dlg = qobject_cast<frmAddBarcode *>(QApplication::activeModalWidget());
         if (dlg) {
-            seen = dlg->Label_Bexa0->Text();
+            seen = Controllo<Label_Bexa>(*dlg, "Label_Bexa0")->Text();
             dlg->close();
         }
     });

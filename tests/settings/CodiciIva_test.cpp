@@ -7,6 +7,7 @@
 #include "platform/iGrid.h"
 #include "settings/frmConfigura.h"
 #include "controls/button/vkMultiButton.h"
+#include "support/Controlli.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -109,7 +110,7 @@ protected:
         ctx.AziendaNome = QStringLiteral("Rossi");
         ctx.AziendaPartitaIva = QStringLiteral("01234567890");
         w = std::make_unique<frmConfigura>(ctx);
-        g = w->iGridIva;
+        g = Controllo<iGrid>(*w, "iGridIva");
         n0 = int(db.count(QStringLiteral("IVA")));
         MsgBoxRecorder::instance().clear();
     }
@@ -181,9 +182,11 @@ TEST_F(GrigliaIva, LoadsTheCodesWithTheirNature)
     // The default lists: each code once, "22" preselected nowhere (CODIVA
     // absent shows "21"), the intra and extra codes on theirs.
     EXPECT_EQ(w->ElencoCodiciIva().size(), n0);
-    EXPECT_EQ(w->cbIVADef->currentIndex(), -1);
-    EXPECT_EQ(w->ElencoCodiciIva().value(w->cbDefaultIvaIntra->currentIndex()), QStringLiteral("41"));
-    EXPECT_EQ(w->ElencoCodiciIva().value(w->cbDefaultIvaExtra->currentIndex()), QStringLiteral("08"));
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbIVADef")->currentIndex(), -1);
+    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->currentIndex()),
+              QStringLiteral("41"));
+    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaExtra")->currentIndex()),
+              QStringLiteral("08"));
 }
 
 // A new code typed cell by cell: stored once code and description are in,
@@ -191,7 +194,7 @@ TEST_F(GrigliaIva, LoadsTheCodesWithTheirNature)
 TEST_F(GrigliaIva, NewCodeIsStoredAsItIsTyped)
 {
     w->cmdNuovaIVA_Click();
-    EXPECT_FALSE(w->cmdEliminaIva->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(*w, "cmdEliminaIva")->Enabled());
     const int r = g->RowCount();
     EXPECT_EQ(g->CurRow(), r);
     EXPECT_EQ(g->ColKey(g->CurCol()), QLatin1String(ColonneIva::kCodice));
@@ -226,7 +229,7 @@ TEST_F(GrigliaIva, NewCodeIsStoredAsItIsTyped)
 
     // The default lists now hold the new code, once.
     EXPECT_EQ(w->ElencoCodiciIva().count(QStringLiteral("N21AB")), 1);
-    EXPECT_EQ(w->cbIVADef->count(), n0 + 1);
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbIVADef")->count(), n0 + 1);
 
     // Back to the stored row: "- no -" stores an empty nature.
     g->CancelEdit();
@@ -271,7 +274,7 @@ TEST_F(GrigliaIva, RowLeftIncompleteIsDropped)
     // being complete it may be deleted.
     EXPECT_EQ(g->CurRow(), n0);
     EXPECT_EQ(w->UltimaRigaIva(), n0);
-    EXPECT_TRUE(w->cmdEliminaIva->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(*w, "cmdEliminaIva")->Enabled());
 }
 
 TEST_F(GrigliaIva, DeletingAsksAndRefillsTheDefaultLists)
@@ -291,8 +294,8 @@ TEST_F(GrigliaIva, DeletingAsksAndRefillsTheDefaultLists)
     EXPECT_EQ(g->RowCount(), n0 - 1);
     // The deleted code can no longer be chosen or confirmed as a default.
     EXPECT_FALSE(w->ElencoCodiciIva().contains(QStringLiteral("41")));
-    EXPECT_EQ(w->cbDefaultIvaIntra->count(), n0 - 1);
-    EXPECT_EQ(w->cbDefaultIvaIntra->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->count(), n0 - 1);
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->currentIndex(), -1);
     w->cmdConfermaDefault_Click();
     EXPECT_EQ(impostazione("CODIVAINTRA"), QString());
     EXPECT_EQ(ctx.DefaultCodIvaIntra, QString());

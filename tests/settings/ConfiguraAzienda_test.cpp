@@ -8,6 +8,7 @@
 #include "data/frmLocked.h"
 #include "data/modLocks.h"
 #include "settings/frmConfigura.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -122,7 +123,7 @@ TEST_F(Azienda, ShareCapitalIsReadTheWayPeopleTypeIt)
     }
     // An empty capital shows empty on the next opening.
     frmConfigura w(ctx);
-    EXPECT_EQ(w.txCapitaleSociale->text(), QString());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txCapitaleSociale")->text(), QString());
 }
 
 TEST_F(Azienda, RefusalsShowTheirMessageAndChangeNothing)
@@ -144,10 +145,10 @@ TEST_F(Azienda, RefusalsShowTheirMessageAndChangeNothing)
         ctx.AziendaNome = QStringLiteral("prima");
         frmConfigura w(ctx);
         MsgBoxRecorder::instance().clear();
-        w.txAz_Nome->setText(QLatin1String(c.nome));
-        w.txAz_PIVA->setText(QLatin1String(c.piva));
-        w.txAz_CF->setText(QLatin1String(c.cf));
-        w.cbNazione->setEditText(QLatin1String(c.nazione));
+        Controllo<QLineEdit>(w, "txAz_Nome")->setText(QLatin1String(c.nome));
+        Controllo<QLineEdit>(w, "txAz_PIVA")->setText(QLatin1String(c.piva));
+        Controllo<QLineEdit>(w, "txAz_CF")->setText(QLatin1String(c.cf));
+        Controllo<QComboBox>(w, "cbNazione")->setEditText(QLatin1String(c.nazione));
         w.cmdConfermaAzienda_Click();
         if (c.chiave) {
             ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
@@ -157,12 +158,12 @@ TEST_F(Azienda, RefusalsShowTheirMessageAndChangeNothing)
             EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 0);
             EXPECT_EQ(ctx.AziendaNome, QStringLiteral("prima"));
             EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("<assente>"));
-            EXPECT_TRUE(w.cmdConfermaAzienda->Enabled());
+            EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
         } else {
             EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('|').toStdString();
             EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 1);
             EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Rossi"));
-            EXPECT_FALSE(w.cmdConfermaAzienda->Enabled());
+            EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
         }
     }
 }
@@ -176,7 +177,7 @@ TEST_F(Azienda, CancelledLockLeavesGlobalsAndNationAsTheyWere)
     clock.onWait = [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<frmLocked *>(w); f && f->isVisible())
-                QTest::mouseClick(f->cmdAnnulla, Qt::LeftButton);
+                QTest::mouseClick(Controllo<vkMultiButton>(*f, "cmdAnnulla"), Qt::LeftButton);
     };
     DatiAzienda d = azienda();
     d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");
@@ -222,12 +223,17 @@ TEST_F(Azienda, BoxesAreLimitedToTheirColumns)
     frmConfigura w(ctx);
     struct Caso { QLineEdit *box; const char *colonna; int massimo; };
     const Caso casi[] = {
-        {w.txAz_Nome, "AZ_Nome", 100},         {w.txAz_CAP, "AZ_CAP", 10},
-        {w.txAz_PIVA, "AZ_PARTIVA", 11},       {w.txAz_CF, "AZ_CF", 16},
-        {w.txCodDest, "AZ_CODICEDEST", 7},     {w.txPEC, "AZ_PEC", 100},
-        {w.txIndirizzoSede, "AZ_SEDEINDIRIZZO", 60}, {w.txCapSede, "AZ_SEDECAP", 5},
-        {w.txComuneSede, "AZ_SEDECOMUNE", 60}, {w.txNumeroRea, "AZ_NUMEROREA", 20},
-        {w.txAz_MailSito, "AZ_MailSito", 255},
+        {Controllo<QLineEdit>(w, "txAz_Nome"), "AZ_Nome", 100},
+        {Controllo<QLineEdit>(w, "txAz_CAP"), "AZ_CAP", 10},
+        {Controllo<QLineEdit>(w, "txAz_PIVA"), "AZ_PARTIVA", 11},
+        {Controllo<QLineEdit>(w, "txAz_CF"), "AZ_CF", 16},
+        {Controllo<QLineEdit>(w, "txCodDest"), "AZ_CODICEDEST", 7},
+        {Controllo<QLineEdit>(w, "txPEC"), "AZ_PEC", 100},
+        {Controllo<QLineEdit>(w, "txIndirizzoSede"), "AZ_SEDEINDIRIZZO", 60},
+        {Controllo<QLineEdit>(w, "txCapSede"), "AZ_SEDECAP", 5},
+        {Controllo<QLineEdit>(w, "txComuneSede"), "AZ_SEDECOMUNE", 60},
+        {Controllo<QLineEdit>(w, "txNumeroRea"), "AZ_NUMEROREA", 20},
+        {Controllo<QLineEdit>(w, "txAz_MailSito"), "AZ_MailSito", 255},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.colonna);
@@ -246,26 +252,26 @@ TEST_F(Azienda, WindowShowsTheRecordAndSavesTheChosenCodes)
     ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
     ctx.AziendaRegimeFiscale = QStringLiteral("RF99");   // not in the code table
     frmConfigura w(ctx);
-    EXPECT_EQ(w.txAz_Nome->text(), QStringLiteral("Ferramenta Rossi"));
-    EXPECT_EQ(w.txCapitaleSociale->text(), QStringLiteral("1000,50"));
-    EXPECT_EQ(w.cbRegimeFiscale->count(), 18);
-    EXPECT_EQ(w.cbRegimeFiscale->currentIndex(), -1);
-    EXPECT_TRUE(w.cbProvinciaSede->currentText().endsWith(QLatin1String("MI")));
-    EXPECT_TRUE(w.cbProvinciaSede->currentText().startsWith(QLatin1String("Milano")));
-    EXPECT_EQ(w.cbNazione->currentText(), QStringLiteral("ITALIA (IT) "));
-    EXPECT_FALSE(w.cmdConfermaAzienda->Enabled());
-    EXPECT_FALSE(w.cmdConfermaDefault->Enabled());
-    EXPECT_TRUE(w.cmdConfiguraECR->isVisibleTo(&w));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txAz_Nome")->text(), QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txCapitaleSociale")->text(), QStringLiteral("1000,50"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "cbRegimeFiscale")->count(), 18);
+    EXPECT_EQ(Controllo<QComboBox>(w, "cbRegimeFiscale")->currentIndex(), -1);
+    EXPECT_TRUE(Controllo<QComboBox>(w, "cbProvinciaSede")->currentText().endsWith(QLatin1String("MI")));
+    EXPECT_TRUE(Controllo<QComboBox>(w, "cbProvinciaSede")->currentText().startsWith(QLatin1String("Milano")));
+    EXPECT_EQ(Controllo<QComboBox>(w, "cbNazione")->currentText(), QStringLiteral("ITALIA (IT) "));
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfiguraECR")->isVisibleTo(&w));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 
-    w.txAz_Tel->setText(QStringLiteral("02 1234"));
-    EXPECT_TRUE(w.cmdConfermaAzienda->Enabled());
-    w.cbProvinciaRea->setCurrentIndex(0);
+    Controllo<QLineEdit>(w, "txAz_Tel")->setText(QStringLiteral("02 1234"));
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
+    Controllo<QComboBox>(w, "cbProvinciaRea")->setCurrentIndex(0);
     w.cmdConfermaAzienda_Click();
     EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QString());
     EXPECT_EQ(campo("AZ_PROVINCIAREA").toString(), QStringLiteral("AG"));
     EXPECT_EQ(campo("AZ_Tel").toString(), QStringLiteral("02 1234"));
-    EXPECT_FALSE(w.cmdConfermaAzienda->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
 }
 
 TEST_F(Azienda, WindowWithoutACompanyAsksForNameAndVatNumber)

@@ -5,6 +5,7 @@
 #include "SettingsFixture.h"
 #include "controls/button/vkMultiButton.h"
 #include "settings/frmConfigura.h"
+#include "support/Controlli.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,8 +44,8 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
     ctx.AziendaPrezziIvati = true;
     frmConfigura w(ctx);
     MsgBoxRecorder::instance().clear();
-    w.ckPrezziIvaInclusa->setChecked(false);
-    EXPECT_TRUE(w.cmdConfermaDefault->Enabled());
+    Controllo<QCheckBox>(w, "ckPrezziIvaInclusa")->setChecked(false);
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
     w.cmdConfermaDefault_Click();
 
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
@@ -54,7 +55,7 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
     EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
     EXPECT_FALSE(ctx.AziendaPrezziIvati);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), 0);
-    EXPECT_FALSE(w.cmdConfermaDefault->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
 
     // Again, with no printer connected any more: no message.
     MsgBoxRecorder::instance().clear();
@@ -63,7 +64,7 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
 
     // VAT-inclusive prices leave the printer alone.
     Ecr().EcrConnesso = true;
-    w.ckPrezziIvaInclusa->setChecked(true);
+    Controllo<QCheckBox>(w, "ckPrezziIvaInclusa")->setChecked(true);
     w.cmdConfermaDefault_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_TRUE(Ecr().EcrConnesso);
@@ -79,13 +80,14 @@ TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
 
     frmConfigura w(ctx);
     // The window shows "21" for an absent CODIVA.
-    EXPECT_EQ(w.ElencoCodiciIva().value(w.cbIVADef->currentIndex()), QStringLiteral("21"));
-    EXPECT_EQ(w.cbPagamentoDef->currentText(), QStringLiteral("RIMESSA DIRETTA"));
-    EXPECT_EQ(w.txLogoPath->text(), QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.jpg")));
-    w.cbTrasportoDef->setEditText(QStringLiteral("VETTORE"));
-    w.cbDefaultIvaExtra->setCurrentIndex(-1);
-    w.ckAvvisaGiacenze->setChecked(true);
-    w.txLogoPath->setText(QStringLiteral("  /tmp/logo.png  "));
+    EXPECT_EQ(w.ElencoCodiciIva().value(Controllo<QComboBox>(w, "cbIVADef")->currentIndex()), QStringLiteral("21"));
+    EXPECT_EQ(Controllo<QComboBox>(w, "cbPagamentoDef")->currentText(), QStringLiteral("RIMESSA DIRETTA"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txLogoPath")->text(),
+              QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.jpg")));
+    Controllo<QComboBox>(w, "cbTrasportoDef")->setEditText(QStringLiteral("VETTORE"));
+    Controllo<QComboBox>(w, "cbDefaultIvaExtra")->setCurrentIndex(-1);
+    Controllo<QCheckBox>(w, "ckAvvisaGiacenze")->setChecked(true);
+    Controllo<QLineEdit>(w, "txLogoPath")->setText(QStringLiteral("  /tmp/logo.png  "));
     w.cmdConfermaDefault_Click();
 
     EXPECT_EQ(impostazione("CODIVA"), QStringLiteral("21"));
@@ -100,9 +102,9 @@ TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
     EXPECT_EQ(ctx.DefaultTrasporto, QStringLiteral("VETTORE"));
 
     frmConfigura riaperta(ctx);
-    EXPECT_TRUE(riaperta.ckAvvisaGiacenze->isChecked());
-    EXPECT_EQ(riaperta.cbDefaultIvaExtra->currentIndex(), -1);
-    EXPECT_EQ(riaperta.cbTrasportoDef->currentText(), QStringLiteral("VETTORE"));
+    EXPECT_TRUE(Controllo<QCheckBox>(riaperta, "ckAvvisaGiacenze")->isChecked());
+    EXPECT_EQ(Controllo<QComboBox>(riaperta, "cbDefaultIvaExtra")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(riaperta, "cbTrasportoDef")->currentText(), QStringLiteral("VETTORE"));
 }
 
 TEST(LogoAzienda, PictureKeepsItsProportionsInTheBox)
@@ -127,13 +129,13 @@ TEST_F(Default, LogoIsLoadedFittedOrCleared)
 {
     const QString largo = immagine("largo.png", 2000, 500);
     frmConfigura w(ctx);
-    w.txLogoPath->setText(largo);
+    Controllo<QLineEdit>(w, "txLogoPath")->setText(largo);
     w.LoadLogo();
     EXPECT_DOUBLE_EQ(w.dimensioneLogo().width(), 4755);
     EXPECT_DOUBLE_EQ(w.dimensioneLogo().height(), 1188.75);
-    EXPECT_FALSE(w.imgLogo->pixmap().isNull());
-    EXPECT_EQ(w.imgLogo->size(), QSize(317, 79));
-    EXPECT_EQ(w.shBack->size(), w.imgLogo->size());
+    EXPECT_FALSE(Controllo<QLabel>(w, "imgLogo")->pixmap().isNull());
+    EXPECT_EQ(Controllo<QLabel>(w, "imgLogo")->size(), QSize(317, 79));
+    EXPECT_EQ(Controllo<QFrame>(w, "shBack")->size(), Controllo<QLabel>(w, "imgLogo")->size());
 
     // A file that is no picture is reported and the picture stays.
     const QString finto = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("finto.jpg"));
@@ -142,28 +144,28 @@ TEST_F(Default, LogoIsLoadedFittedOrCleared)
     f.write("not a picture");
     f.close();
     MsgBoxRecorder::instance().clear();
-    w.txLogoPath->setText(finto);
+    Controllo<QLineEdit>(w, "txLogoPath")->setText(finto);
     w.LoadLogo();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QLatin1String(" in Quindaro.frmConfigura.LoadLogo")));
-    EXPECT_FALSE(w.imgLogo->pixmap().isNull());
+    EXPECT_FALSE(Controllo<QLabel>(w, "imgLogo")->pixmap().isNull());
 
     // Enter on a missing file: the message, nothing else.
     MsgBoxRecorder::instance().clear();
-    w.txLogoPath->setText(QStringLiteral("/nessuna/cartella/logo.jpg"));
-    w.cmdConfermaDefault->setEnabled(false);
+    Controllo<QLineEdit>(w, "txLogoPath")->setText(QStringLiteral("/nessuna/cartella/logo.jpg"));
+    Controllo<vkMultiButton>(w, "cmdConfermaDefault")->setEnabled(false);
     w.txLogoPath_KeyPress(13);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("LOGONONTROVATO"));
-    EXPECT_FALSE(w.cmdConfermaDefault->Enabled());
-    EXPECT_FALSE(w.imgLogo->pixmap().isNull());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
+    EXPECT_FALSE(Controllo<QLabel>(w, "imgLogo")->pixmap().isNull());
 
     // Enter on an empty path clears the picture and enables the confirmation.
-    w.txLogoPath->clear();
-    w.cmdConfermaDefault->setEnabled(false);
+    Controllo<QLineEdit>(w, "txLogoPath")->clear();
+    Controllo<vkMultiButton>(w, "cmdConfermaDefault")->setEnabled(false);
     w.txLogoPath_KeyPress(13);
-    EXPECT_TRUE(w.imgLogo->pixmap().isNull());
-    EXPECT_TRUE(w.cmdConfermaDefault->Enabled());
+    EXPECT_TRUE(Controllo<QLabel>(w, "imgLogo")->pixmap().isNull());
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
 
     // A tall picture chosen through the file dialog keeps the box's height.
     const QString alto = immagine("alto.png", 500, 2000);
@@ -171,11 +173,11 @@ TEST_F(Default, LogoIsLoadedFittedOrCleared)
         EXPECT_EQ(title, QStringLiteral("Selezione file logo"));
         return alto;
     });
-    w.cmdConfermaDefault->setEnabled(false);
+    Controllo<vkMultiButton>(w, "cmdConfermaDefault")->setEnabled(false);
     w.cmdBrowseLogo_Click();
     frmConfigura::SetSceltaFileLogo({});
-    EXPECT_EQ(w.txLogoPath->text(), alto);
-    EXPECT_TRUE(w.cmdConfermaDefault->Enabled());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txLogoPath")->text(), alto);
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
     EXPECT_DOUBLE_EQ(w.dimensioneLogo().height(), 2775);
     EXPECT_DOUBLE_EQ(w.dimensioneLogo().width(), 693.75);
 }

@@ -6,6 +6,7 @@
 #include "SettingsFixture.h"
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
+#include "support/Controlli.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,7 +64,8 @@ TEST_F(Aspetto, EveryCaptionFitsAndNothingOverlaps)
         for (QWidget *b : tutti) {
             if (a >= b || !b->isVisibleTo(&w) || b->objectName().isEmpty() || b->parentWidget() != a->parentWidget())
                 continue;
-            if ((a == w.imgLogo && b == w.shBack) || (a == w.shBack && b == w.imgLogo))
+            if ((a == Controllo<QLabel>(w, "imgLogo") && b == Controllo<QFrame>(w, "shBack"))
+                || (a == Controllo<QFrame>(w, "shBack") && b == Controllo<QLabel>(w, "imgLogo")))
                 continue;
             EXPECT_FALSE(a->geometry().intersects(b->geometry()))
                 << a->objectName().toStdString() << " covers " << b->objectName().toStdString();

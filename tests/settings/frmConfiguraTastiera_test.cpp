@@ -9,6 +9,7 @@
 #include "data/modPaesi.h"
 #include "platform/iGrid.h"
 #include "settings/CodiciIva.h"
+#include "support/Controlli.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -83,37 +84,37 @@ protected:
 TEST_F(Tastiera, NationListFollowsTheTypingAndClosesAfterAPick)
 {
     apri();
-    w->cbNazione->setFocus();
+    Controllo<QComboBox>(*w, "cbNazione")->setFocus();
     digita(QStringLiteral("ITAL"));
-    EXPECT_EQ(w->cbNazione->currentText(), QStringLiteral("ITAL"));
-    EXPECT_EQ(voci(w->cbNazione), QStringList{"ITALIA (IT)"});
-    EXPECT_TRUE(w->cbNazione->view()->isVisible());
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbNazione")->currentText(), QStringLiteral("ITAL"));
+    EXPECT_EQ(voci(Controllo<QComboBox>(*w, "cbNazione")), QStringList{"ITALIA (IT)"});
+    EXPECT_TRUE(Controllo<QComboBox>(*w, "cbNazione")->view()->isVisible());
 
     // Taking letters back widens the list again.
     tasto(Qt::Key_Backspace);
     tasto(Qt::Key_Backspace);
     tasto(Qt::Key_Backspace);
-    EXPECT_EQ(w->cbNazione->currentText(), QStringLiteral("I"));
-    const QStringList conI = voci(w->cbNazione);
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbNazione")->currentText(), QStringLiteral("I"));
+    const QStringList conI = voci(Controllo<QComboBox>(*w, "cbNazione"));
     EXPECT_GT(conI.size(), 5);
     for (const QString &v : conI)
         EXPECT_TRUE(v.startsWith(QLatin1Char('I'))) << v.toStdString();
 
     digita(QStringLiteral("tal"));
-    EXPECT_EQ(w->cbNazione->currentText(), QStringLiteral("Ital"));
-    EXPECT_EQ(voci(w->cbNazione), QStringList{"ITALIA (IT)"});
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbNazione")->currentText(), QStringLiteral("Ital"));
+    EXPECT_EQ(voci(Controllo<QComboBox>(*w, "cbNazione")), QStringList{"ITALIA (IT)"});
 
     // The arrow and Enter are the list's: they pick the entry, and the list
     // does not open again on the text it just gave.
     tasto(Qt::Key_Down);
     tasto(Qt::Key_Return);
-    EXPECT_EQ(w->cbNazione->currentText(), QStringLiteral("ITALIA (IT)"));
-    EXPECT_FALSE(w->cbNazione->view()->isVisible());
+    EXPECT_EQ(Controllo<QComboBox>(*w, "cbNazione")->currentText(), QStringLiteral("ITALIA (IT)"));
+    EXPECT_FALSE(Controllo<QComboBox>(*w, "cbNazione")->view()->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    QString scelto = w->cbNazione->currentText();
+    QString scelto = Controllo<QComboBox>(*w, "cbNazione")->currentText();
     EXPECT_EQ(SiglaNazione(scelto), QStringLiteral("IT"));
 
-    EXPECT_TRUE(w->cmdConfermaAzienda->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(*w, "cmdConfermaAzienda")->Enabled());
     w->cmdConfermaAzienda_Click();
     EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT)"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('|').toStdString();
@@ -129,17 +130,17 @@ TEST_F(Tastiera, MissingCountryListKeepsTheNationAndIsToldOnce)
     ctx.AziendaNome = QStringLiteral("Rossi");
     ctx.AziendaPartitaIva = QStringLiteral("01234567890");
     frmConfigura f(ctx);
-    EXPECT_EQ(f.cbNazione->currentText(), QStringLiteral("ITALIA (IT)"));
+    EXPECT_EQ(Controllo<QComboBox>(f, "cbNazione")->currentText(), QStringLiteral("ITALIA (IT)"));
     EXPECT_EQ(MsgBoxRecorder::instance().texts(),
               QStringList{"Errore 53: File non trovato - Procedura FillNazioni di Modulo modGlobal"});
 
     f.show();
     QApplication::setActiveWindow(&f);
-    f.cbNazione->setFocus();
-    f.cbNazione->lineEdit()->end(false);
+    Controllo<QComboBox>(f, "cbNazione")->setFocus();
+    Controllo<QComboBox>(f, "cbNazione")->lineEdit()->end(false);
     digita(QStringLiteral(" X"));
     tasto(Qt::Key_Backspace);
-    EXPECT_EQ(f.cbNazione->currentText(), QStringLiteral("ITALIA (IT) "));
+    EXPECT_EQ(Controllo<QComboBox>(f, "cbNazione")->currentText(), QStringLiteral("ITALIA (IT) "));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
     f.cmdConfermaAzienda_Click();
     EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
@@ -167,13 +168,13 @@ TEST_F(Tastiera, LeavingWithUnsavedCompanyDataAsks)
         SaveSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QStringLiteral("NAZIONE"),
                     QStringLiteral("ITALIA (IT)"));
         apri(true);
-        scriviIn(w->txAz_Nome, QStringLiteral("Ferramenta Rossi"));
-        scriviIn(w->txAz_PIVA, QStringLiteral("01234567890"));
+        scriviIn(Controllo<QLineEdit>(*w, "txAz_Nome"), QStringLiteral("Ferramenta Rossi"));
+        scriviIn(Controllo<QLineEdit>(*w, "txAz_PIVA"), QStringLiteral("01234567890"));
         MsgBoxRecorder::instance().queue(c.risposta);
         if (c.esc)
-            QTest::keyClick(w->txAz_PIVA, Qt::Key_Escape);
+            QTest::keyClick(Controllo<QLineEdit>(*w, "txAz_PIVA"), Qt::Key_Escape);
         else
-            QTest::mouseClick(w->cmdEsci, Qt::LeftButton);
+            QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdEsci"), Qt::LeftButton);
 
         ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
         const MsgBoxRequest &domanda = MsgBoxRecorder::instance().last();
@@ -187,7 +188,7 @@ TEST_F(Tastiera, LeavingWithUnsavedCompanyDataAsks)
         if (c.salvata)
             EXPECT_EQ(campo("AZ_PARTIVA"), QStringLiteral("01234567890"));
         if (!c.chiusa)
-            EXPECT_EQ(w->txAz_Nome->text(), QStringLiteral("Ferramenta Rossi"));
+            EXPECT_EQ(Controllo<QLineEdit>(*w, "txAz_Nome")->text(), QStringLiteral("Ferramenta Rossi"));
         w.reset();
         ctx.AziendaNome.clear();
         ctx.AziendaPartitaIva.clear();
@@ -197,23 +198,23 @@ TEST_F(Tastiera, LeavingWithUnsavedCompanyDataAsks)
 TEST_F(Tastiera, SavingOnLeavingThatIsRefusedKeepsTheWindowOpen)
 {
     apri(true);   // no nation yet
-    scriviIn(w->txAz_Nome, QStringLiteral("Ferramenta Rossi"));
-    scriviIn(w->txAz_PIVA, QStringLiteral("01234567890"));
+    scriviIn(Controllo<QLineEdit>(*w, "txAz_Nome"), QStringLiteral("Ferramenta Rossi"));
+    scriviIn(Controllo<QLineEdit>(*w, "txAz_PIVA"), QStringLiteral("01234567890"));
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
-    QTest::mouseClick(w->cmdEsci, Qt::LeftButton);
+    QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdEsci"), Qt::LeftButton);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("INSERIRENAZIONE"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 0);
 
     // With the nation typed, leaving saves and closes.
-    w->cbNazione->setFocus();
+    Controllo<QComboBox>(*w, "cbNazione")->setFocus();
     digita(QStringLiteral("ital"));
     tasto(Qt::Key_Down);
     tasto(Qt::Key_Return);
     MsgBoxRecorder::instance().clear();
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
-    QTest::mouseClick(w->cmdEsci, Qt::LeftButton);
+    QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdEsci"), Qt::LeftButton);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(campo("AZ_Nome"), QStringLiteral("Ferramenta Rossi"));
@@ -222,7 +223,7 @@ TEST_F(Tastiera, SavingOnLeavingThatIsRefusedKeepsTheWindowOpen)
     // Nothing changed: no question.
     apri();
     MsgBoxRecorder::instance().clear();
-    QTest::mouseClick(w->cmdEsci, Qt::LeftButton);
+    QTest::mouseClick(Controllo<vkMultiButton>(*w, "cmdEsci"), Qt::LeftButton);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_FALSE(w->isVisible());
 }
@@ -234,31 +235,31 @@ TEST_F(Tastiera, OnlyAChangeEnablesTheConfirmButtons)
                 QStringLiteral("ITALIA (IT)"));
     apri();
     // Through the company block and its nation, then the whole defaults panel.
-    w->txAz_Nome->setFocus();
+    Controllo<QLineEdit>(*w, "txAz_Nome")->setFocus();
     for (int i = 0; i < 14; ++i)
         tasto(Qt::Key_Tab);
-    w->txLogoPath->setFocus();
-    for (QWidget *f = nullptr; f != w->cmdEsci;) {
+    Controllo<QLineEdit>(*w, "txLogoPath")->setFocus();
+    for (QWidget *f = nullptr; f != Controllo<vkMultiButton>(*w, "cmdEsci");) {
         tasto(Qt::Key_Tab);
         ASSERT_NE(f, QApplication::focusWidget());
         f = QApplication::focusWidget();
     }
-    EXPECT_FALSE(w->cmdConfermaAzienda->Enabled());
-    EXPECT_FALSE(w->cmdConfermaDefault->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(*w, "cmdConfermaAzienda")->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(*w, "cmdConfermaDefault")->Enabled());
 
-    w->cbTrasportoDef->setFocus();
+    Controllo<QComboBox>(*w, "cbTrasportoDef")->setFocus();
     tasto(Qt::Key_End);
     digita(QStringLiteral("X"));
-    EXPECT_TRUE(w->cmdConfermaDefault->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(*w, "cmdConfermaDefault")->Enabled());
     w->cmdConfermaDefault_Click();
-    EXPECT_FALSE(w->cmdConfermaDefault->Enabled());
-    w->cbDefaultIvaExtra->setFocus();
+    EXPECT_FALSE(Controllo<vkMultiButton>(*w, "cmdConfermaDefault")->Enabled());
+    Controllo<QComboBox>(*w, "cbDefaultIvaExtra")->setFocus();
     tasto(Qt::Key_Down);
-    EXPECT_TRUE(w->cmdConfermaDefault->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(*w, "cmdConfermaDefault")->Enabled());
 
-    w->cbNazione->setFocus();
+    Controllo<QComboBox>(*w, "cbNazione")->setFocus();
     tasto(Qt::Key_Backspace);
-    EXPECT_TRUE(w->cmdConfermaAzienda->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(*w, "cmdConfermaAzienda")->Enabled());
 }
 
 // What a cell or box shows after an edit is what was stored; a rate is a
@@ -268,13 +269,13 @@ TEST_F(Tastiera, CellsAndBoxesShowWhatIsStored)
     SaveSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QStringLiteral("NAZIONE"),
                 QStringLiteral("ITALIA (IT)"));
     apri();
-    iGrid *g = w->iGridIva;
+    iGrid *g = Controllo<iGrid>(*w, "iGridIva");
     int r22 = 0;
     for (int r = 1; r <= g->RowCount(); ++r)
         if (g->CellValue(r, ColonneIva::kCodice).toString() == QLatin1String("22"))
             r22 = r;
     ASSERT_GT(r22, 0);
-    const QStringList voci0 = voci(w->cbIVADef);
+    const QStringList voci0 = voci(Controllo<QComboBox>(*w, "cbIVADef"));
     auto valore = [&](const char *colonna) {
         return db.scalar(QStringLiteral("SELECT %1 FROM IVA WHERE IV_CODICE='22'").arg(QLatin1String(colonna)));
     };
@@ -314,20 +315,20 @@ TEST_F(Tastiera, CellsAndBoxesShowWhatIsStored)
         }
     }
     // A refused rate is never offered as a default.
-    EXPECT_EQ(voci(w->cbIVADef), voci0);
+    EXPECT_EQ(voci(Controllo<QComboBox>(*w, "cbIVADef")), voci0);
 
     // The share capital box shows the amount the record took.
     struct Capitale { const char *digitato, *mostrato; double memorizzato; };
     const Capitale capitali[] = {{"abc", "", 0}, {"10.000", "10,00", 10}, {"1.000,5", "1000,50", 1000.5}};
     for (const Capitale &c : capitali) {
         SCOPED_TRACE(c.digitato);
-        w->txCapitaleSociale->clear();
-        scriviIn(w->txCapitaleSociale, QLatin1String(c.digitato));
+        Controllo<QLineEdit>(*w, "txCapitaleSociale")->clear();
+        scriviIn(Controllo<QLineEdit>(*w, "txCapitaleSociale"), QLatin1String(c.digitato));
         w->cmdConfermaAzienda_Click();
-        EXPECT_EQ(w->txCapitaleSociale->text(), QLatin1String(c.mostrato));
+        EXPECT_EQ(Controllo<QLineEdit>(*w, "txCapitaleSociale")->text(), QLatin1String(c.mostrato));
         EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT AZ_CAPITALESOC FROM CONFIGURAZIONE")).toDouble(),
                          c.memorizzato);
-        EXPECT_FALSE(w->cmdConfermaAzienda->Enabled());
+        EXPECT_FALSE(Controllo<vkMultiButton>(*w, "cmdConfermaAzienda")->Enabled());
     }
 }
 
@@ -338,7 +339,7 @@ TEST_F(Tastiera, VatColumnsShareTheGridWidth)
             {QStringLiteral("Operazione non soggetta ad IVA ai sensi dell'articolo 7-ter del decreto "
                             "del Presidente della Repubblica 26 ottobre 1972, n. 633")});
     apri();
-    iGrid *g = w->iGridIva;
+    iGrid *g = Controllo<iGrid>(*w, "iGridIva");
     const int spazio = g->view()->viewport()->width();
     int totale = 0;
     for (int c = 1; c <= g->ColCount(); ++c)

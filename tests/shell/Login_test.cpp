@@ -6,6 +6,7 @@
 #include "UtentiFixture.h"
 #include "controls/button/vkMultiButton.h"
 #include "data/modLingua.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -100,8 +101,8 @@ TEST_F(UtentiTest, LoginInAnyLetterCaseAndWrongPasswords)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         QApplication::processEvents();   // the activation
-        w.txtUsername->setText(QString::fromUtf8(c.user));
-        w.txtPassword->setText(QString::fromUtf8(c.password));
+        Controllo<QLineEdit>(w, "txtUsername")->setText(QString::fromUtf8(c.user));
+        Controllo<QLineEdit>(w, "txtPassword")->setText(QString::fromUtf8(c.password));
         w.cmdOK_Click();
         if (c.ok) {
             EXPECT_EQ(w.tag(), QStringLiteral("OK"));
@@ -117,8 +118,9 @@ TEST_F(UtentiTest, LoginInAnyLetterCaseAndWrongPasswords)
             EXPECT_EQ(MsgBoxRecorder::instance().last().title, QStringLiteral("Login"));
             EXPECT_FALSE(MsgBoxRecorder::instance().last().text.contains(QString::fromUtf8(c.password))
                          && qstrlen(c.password) > 0);
-            EXPECT_EQ(QApplication::focusWidget(), w.txtPassword);
-            EXPECT_EQ(w.txtPassword->selectedText(), w.txtPassword->text());
+            EXPECT_EQ(QApplication::focusWidget(), Controllo<QLineEdit>(w, "txtPassword"));
+            EXPECT_EQ(Controllo<QLineEdit>(w, "txtPassword")->selectedText(),
+                      Controllo<QLineEdit>(w, "txtPassword")->text());
         }
     }
 }
@@ -128,7 +130,7 @@ TEST_F(UtentiTest, ActivationProposesAdminOnlyWhileAloneAndExitReturnsNothing)
     {
         frmLogin w(ctx);
         w.Form_Activate();
-        EXPECT_EQ(w.txtUsername->text(), QStringLiteral("Admin"));
+        EXPECT_EQ(Controllo<QLineEdit>(w, "txtUsername")->text(), QStringLiteral("Admin"));
         EXPECT_EQ(w.tag(), QString());
         w.cmdCancel_Click();
         EXPECT_EQ(w.tag(), QString());
@@ -137,7 +139,7 @@ TEST_F(UtentiTest, ActivationProposesAdminOnlyWhileAloneAndExitReturnsNothing)
     utente(QStringLiteral("MARIO"), QStringLiteral("x"));
     frmLogin w(ctx);
     w.Form_Activate();
-    EXPECT_EQ(w.txtUsername->text(), QString());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtUsername")->text(), QString());
 }
 
 TEST_F(UtentiTest, KeysEnterConfirmsEverywhereEscapeAndSlashesDoNot)
@@ -148,21 +150,21 @@ TEST_F(UtentiTest, KeysEnterConfirmsEverywhereEscapeAndSlashesDoNot)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QApplication::processEvents();
 
-    w.txtUsername->setFocus();
-    QTest::keyClicks(w.txtUsername, QStringLiteral("MA\\"));
-    EXPECT_EQ(w.txtUsername->text(), QStringLiteral("MA"));
-    EXPECT_EQ(QApplication::focusWidget(), w.txtPassword);
-    w.txtUsername->setText(QStringLiteral("mario"));
-    QTest::keyClicks(w.txtUsername, QStringLiteral("/"));
-    EXPECT_EQ(w.txtUsername->text(), QStringLiteral("mario"));
+    Controllo<QLineEdit>(w, "txtUsername")->setFocus();
+    QTest::keyClicks(Controllo<QLineEdit>(w, "txtUsername"), QStringLiteral("MA\\"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtUsername")->text(), QStringLiteral("MA"));
+    EXPECT_EQ(QApplication::focusWidget(), Controllo<QLineEdit>(w, "txtPassword"));
+    Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("mario"));
+    QTest::keyClicks(Controllo<QLineEdit>(w, "txtUsername"), QStringLiteral("/"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtUsername")->text(), QStringLiteral("mario"));
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
 
     // Enter on the change-password button runs Confirm, not the change.
-    w.txtPassword->setText(QStringLiteral("ROSSI"));
-    w.cmdCambiaPassword->setFocus();
-    QTest::keyClick(w.cmdCambiaPassword, Qt::Key_Return);
+    Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("ROSSI"));
+    Controllo<vkMultiButton>(w, "cmdCambiaPassword")->setFocus();
+    QTest::keyClick(Controllo<vkMultiButton>(w, "cmdCambiaPassword"), Qt::Key_Return);
     EXPECT_FALSE(w.inCambioPassword());
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("MARIO"));
@@ -178,33 +180,34 @@ TEST_F(UtentiTest, PasswordChange)
     const int altezzaNormale = w.height();
 
     // A wrong current password keeps the normal mode.
-    w.txtUsername->setText(QStringLiteral("MARIO"));
-    w.txtPassword->setText(QStringLiteral("sbagliata"));
+    Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("MARIO"));
+    Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("sbagliata"));
     w.cmdCambiaPassword_Click();
     EXPECT_FALSE(w.inCambioPassword());
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("PASSWORDNONVALIDA"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().title, QStringLiteral("Login"));
 
-    w.txtPassword->setText(QStringLiteral("VECCHIA"));
+    Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("VECCHIA"));
     w.cmdCambiaPassword_Click();
     ASSERT_TRUE(w.inCambioPassword());
-    EXPECT_TRUE(w.txNuovaPassword1->isVisible());
+    EXPECT_TRUE(Controllo<QLineEdit>(w, "txNuovaPassword1")->isVisible());
     EXPECT_GT(w.height(), altezzaNormale);
-    EXPECT_GT(w.cmdOK->y(), w.txNuovaPassword1->geometry().bottom());
+    EXPECT_GT(Controllo<vkMultiButton>(w, "cmdOK")->y(),
+              Controllo<QLineEdit>(w, "txNuovaPassword1")->geometry().bottom());
 
     // Leaving and coming back keeps what was typed.
-    w.txNuovaPassword0->setText(QStringLiteral("Nuova1"));
+    Controllo<QLineEdit>(w, "txNuovaPassword0")->setText(QStringLiteral("Nuova1"));
     w.cmdCancel_Click();
     EXPECT_FALSE(w.inCambioPassword());
     EXPECT_TRUE(w.isVisible());
-    EXPECT_LT(w.cmdOK->y(), w.txNuovaPassword0->y());
+    EXPECT_LT(Controllo<vkMultiButton>(w, "cmdOK")->y(), Controllo<QLineEdit>(w, "txNuovaPassword0")->y());
     w.cmdCambiaPassword_Click();
-    EXPECT_EQ(w.txNuovaPassword0->text(), QStringLiteral("Nuova1"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txNuovaPassword0")->text(), QStringLiteral("Nuova1"));
 
     // The two boxes differ (letter case counts): nothing is written.
     MsgBoxRecorder::instance().clear();
-    w.txNuovaPassword1->setText(QStringLiteral("nuova1"));
+    Controllo<QLineEdit>(w, "txNuovaPassword1")->setText(QStringLiteral("nuova1"));
     w.cmdOK_Click();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("PASSWORDDIVERSE"));
@@ -214,15 +217,15 @@ TEST_F(UtentiTest, PasswordChange)
 
     // The current password is checked once more before the write.
     MsgBoxRecorder::instance().clear();
-    w.txNuovaPassword1->setText(QStringLiteral("Nuova1"));
-    w.txtPassword->setText(QStringLiteral("sbagliata"));
+    Controllo<QLineEdit>(w, "txNuovaPassword1")->setText(QStringLiteral("Nuova1"));
+    Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("sbagliata"));
     w.cmdOK_Click();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("PASSWORDNONVALIDA"));
     EXPECT_EQ(passwordSalvata(QStringLiteral("Mario")), prima);
 
     MsgBoxRecorder::instance().clear();
-    w.txtPassword->setText(QStringLiteral("vecchia"));
+    Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("vecchia"));
     w.cmdOK_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));
@@ -240,15 +243,15 @@ TEST_F(UtentiTest, TwoEmptyNewPasswordsGiveAnEmptyPassword)
     utente(QStringLiteral("MARIO"), QStringLiteral("vecchia"));
     {
         frmLogin w(ctx);
-        w.txtUsername->setText(QStringLiteral("mario"));
-        w.txtPassword->setText(QStringLiteral("vecchia"));
+        Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("mario"));
+        Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("vecchia"));
         w.cmdCambiaPassword_Click();
         ASSERT_TRUE(w.inCambioPassword());
         w.cmdOK_Click();
         EXPECT_EQ(w.tag(), QStringLiteral("OK"));
     }
     frmLogin w(ctx);
-    w.txtUsername->setText(QStringLiteral("mario"));
+    Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("mario"));
     w.cmdOK_Click();
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
@@ -289,13 +292,13 @@ TEST_F(UtentiTest, AutoLoginOnlyFromAFileOtherUsersCannotRead)
         w.Form_Activate();
         EXPECT_EQ(w.tag(), QString());
         EXPECT_EQ(ctx.UtenteCorrente, QString());
-        EXPECT_EQ(w.txtUsername->text(), QStringLiteral("cassa"));
-        EXPECT_EQ(w.txtPassword->text(), QString());
+        EXPECT_EQ(Controllo<QLineEdit>(w, "txtUsername")->text(), QStringLiteral("cassa"));
+        EXPECT_EQ(Controllo<QLineEdit>(w, "txtPassword")->text(), QString());
         ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
         EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("Quindaro.ini")));
         EXPECT_FALSE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("CASSA1"), Qt::CaseInsensitive));
         // The user can still log in by typing.
-        w.txtPassword->setText(QStringLiteral("cassa1"));
+        Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("cassa1"));
         w.cmdOK_Click();
         EXPECT_EQ(w.tag(), QStringLiteral("OK"));
     }
@@ -324,8 +327,8 @@ TEST_F(UtentiTest, AdministratorPasswordComesFromTheInstallationOnce)
     EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ALTRO"), QStringLiteral("X"), QString(), ini), QStringLiteral("1"));
 
     frmLogin w(ctx);
-    w.txtUsername->setText(QStringLiteral("Admin"));
-    w.txtPassword->setText(QStringLiteral("NEGOZIO2026"));
+    Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("Admin"));
+    Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("NEGOZIO2026"));
     w.cmdOK_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList());
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));

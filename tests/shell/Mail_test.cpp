@@ -10,6 +10,7 @@
 #include "shell/SmtpMail.h"
 #include "data/modLingua.h"
 #include "support/TestEnv.h"
+#include "support/Controlli.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -229,15 +230,15 @@ protected:
 
     static void compila(frmMail &w, int port)
     {
-        w.txtServer->setText(QStringLiteral(" 127.0.0.1 "));
-        w.txtUsername->setText(QStringLiteral("utente"));
-        w.txtPassword->setText(QStringLiteral("segreto"));
-        w.txtPort->setText(QString::number(port));
-        w.txtFromName->setText(QStringLiteral("Bottega Rossi"));
-        w.txtFromEmail->setText(QStringLiteral("bottega@rossi.example"));
-        w.txtTo->setText(QStringLiteral("cliente@example.com"));
-        w.txtSubject->setText(QStringLiteral("Documento"));
-        w.txtMsg->setPlainText(QStringLiteral("In allegato il documento."));
+        Controllo<QLineEdit>(w, "txtServer")->setText(QStringLiteral(" 127.0.0.1 "));
+        Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("utente"));
+        Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("segreto"));
+        Controllo<QLineEdit>(w, "txtPort")->setText(QString::number(port));
+        Controllo<QLineEdit>(w, "txtFromName")->setText(QStringLiteral("Bottega Rossi"));
+        Controllo<QLineEdit>(w, "txtFromEmail")->setText(QStringLiteral("bottega@rossi.example"));
+        Controllo<QLineEdit>(w, "txtTo")->setText(QStringLiteral("cliente@example.com"));
+        Controllo<QLineEdit>(w, "txtSubject")->setText(QStringLiteral("Documento"));
+        Controllo<QPlainTextEdit>(w, "txtMsg")->setPlainText(QStringLiteral("In allegato il documento."));
     }
 };
 
@@ -404,33 +405,35 @@ TEST_F(MailTest, WindowFirstUseSslPortSwitchAndSettingsPanel)
 {
     {
         frmMail w;
-        EXPECT_EQ(w.txtPort->text(), QStringLiteral("25"));
-        EXPECT_FALSE(w.chkSSL->isChecked());
-        for (const QLineEdit *box : {w.txtServer, w.txtUsername, w.txtPassword, w.txtFromName, w.txtFromEmail, w.txtTo,
-                                     w.txtSubject, w.txtAttach})
+        EXPECT_EQ(Controllo<QLineEdit>(w, "txtPort")->text(), QStringLiteral("25"));
+        EXPECT_FALSE(Controllo<QCheckBox>(w, "chkSSL")->isChecked());
+        for (const QLineEdit *box : {Controllo<QLineEdit>(w, "txtServer"), Controllo<QLineEdit>(w, "txtUsername"),
+                                     Controllo<QLineEdit>(w, "txtPassword"), Controllo<QLineEdit>(w, "txtFromName"),
+                                     Controllo<QLineEdit>(w, "txtFromEmail"), Controllo<QLineEdit>(w, "txtTo"),
+                                     Controllo<QLineEdit>(w, "txtSubject"), Controllo<QLineEdit>(w, "txtAttach")})
             EXPECT_EQ(box->text(), QString()) << box->objectName().toStdString();
         EXPECT_EQ(w.windowTitle(), testo("INVIOMAIL"));
-        EXPECT_EQ(w.Label2->Text(), testo("STATUS"));
-        EXPECT_EQ(w.cmdSend->Caption(), testo("INVIAMAIL"));
-        EXPECT_FALSE(w.txtAttach->isEnabled());
+        EXPECT_EQ(Controllo<Label_Bexa>(w, "Label2")->Text(), testo("STATUS"));
+        EXPECT_EQ(Controllo<vkMultiButton>(w, "cmdSend")->Caption(), testo("INVIAMAIL"));
+        EXPECT_FALSE(Controllo<QLineEdit>(w, "txtAttach")->isEnabled());
 
-        w.txtPort->setText(QStringLiteral("587"));
-        w.chkSSL->setChecked(true);
-        EXPECT_EQ(w.txtPort->text(), QStringLiteral("587"));
-        w.chkSSL->setChecked(false);
-        w.txtPort->setText(QStringLiteral("25"));
-        w.chkSSL->setChecked(true);
-        EXPECT_EQ(w.txtPort->text(), QStringLiteral("465"));
+        Controllo<QLineEdit>(w, "txtPort")->setText(QStringLiteral("587"));
+        Controllo<QCheckBox>(w, "chkSSL")->setChecked(true);
+        EXPECT_EQ(Controllo<QLineEdit>(w, "txtPort")->text(), QStringLiteral("587"));
+        Controllo<QCheckBox>(w, "chkSSL")->setChecked(false);
+        Controllo<QLineEdit>(w, "txtPort")->setText(QStringLiteral("25"));
+        Controllo<QCheckBox>(w, "chkSSL")->setChecked(true);
+        EXPECT_EQ(Controllo<QLineEdit>(w, "txtPort")->text(), QStringLiteral("465"));
 
-        const int chiuso = w.Frame1->height();
-        w.ckConfigura->setChecked(true);
-        EXPECT_GT(w.Frame1->height(), chiuso);
-        w.txtServer->setText(QStringLiteral("  smtp.example.com "));
-        w.txtUsername->setText(QStringLiteral("io"));
-        w.txtPassword->setText(QStringLiteral("pw"));
+        const int chiuso = Controllo<QFrame>(w, "Frame1")->height();
+        Controllo<QCheckBox>(w, "ckConfigura")->setChecked(true);
+        EXPECT_GT(Controllo<QFrame>(w, "Frame1")->height(), chiuso);
+        Controllo<QLineEdit>(w, "txtServer")->setText(QStringLiteral("  smtp.example.com "));
+        Controllo<QLineEdit>(w, "txtUsername")->setText(QStringLiteral("io"));
+        Controllo<QLineEdit>(w, "txtPassword")->setText(QStringLiteral("pw"));
         EXPECT_EQ(impostazione("SERVER"), QStringLiteral("<assente>"));   // written only on closing
-        w.ckConfigura->setChecked(false);
-        EXPECT_EQ(w.Frame1->height(), chiuso);
+        Controllo<QCheckBox>(w, "ckConfigura")->setChecked(false);
+        EXPECT_EQ(Controllo<QFrame>(w, "Frame1")->height(), chiuso);
     }
     EXPECT_EQ(impostazione("SERVER"), QStringLiteral("smtp.example.com"));
     EXPECT_EQ(impostazione("USERNAME"), QStringLiteral("io"));
@@ -441,9 +444,9 @@ TEST_F(MailTest, WindowFirstUseSslPortSwitchAndSettingsPanel)
     EXPECT_EQ(QFile::permissions(UserSettingsFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
     frmMail w;
-    EXPECT_EQ(w.txtServer->text(), QStringLiteral("smtp.example.com"));
-    EXPECT_EQ(w.txtPort->text(), QStringLiteral("465"));
-    EXPECT_TRUE(w.chkSSL->isChecked());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtServer")->text(), QStringLiteral("smtp.example.com"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtPort")->text(), QStringLiteral("465"));
+    EXPECT_TRUE(Controllo<QCheckBox>(w, "chkSSL")->isChecked());
 }
 
 TEST_F(MailTest, WindowSendsChecksFieldsAndShowsTheOutcome)
@@ -453,22 +456,22 @@ TEST_F(MailTest, WindowSendsChecksFieldsAndShowsTheOutcome)
     {
         frmMail w;
         compila(w, server.port);
-        w.txtSubject->setText(QStringLiteral("   "));
+        Controllo<QLineEdit>(w, "txtSubject")->setText(QStringLiteral("   "));
         w.cmdSend_Click();
-        EXPECT_EQ(w.Label2->Text(), testo("ALLFIELDSMANDATORY"));
+        EXPECT_EQ(Controllo<Label_Bexa>(w, "Label2")->Text(), testo("ALLFIELDSMANDATORY"));
         EXPECT_EQ(server.messaggi(), 0);
         // The sender was stored all the same.
         EXPECT_EQ(impostazione("FROMNAME"), QStringLiteral("Bottega Rossi"));
         EXPECT_EQ(impostazione("FROMMAIL"), QStringLiteral("bottega@rossi.example"));
 
         const QString allegato = scriviAllegato(server.dir(), QStringLiteral("doc.pdf"), QByteArray("%PDF-1.4 x"));
-        w.txtAttach->setText(allegato);
-        w.txtSubject->setText(QStringLiteral("Documento"));
+        Controllo<QLineEdit>(w, "txtAttach")->setText(allegato);
+        Controllo<QLineEdit>(w, "txtSubject")->setText(QStringLiteral("Documento"));
         w.cmdSend_Click();
-        EXPECT_EQ(w.Label2->Text(), testo("SENT"));
-        EXPECT_TRUE(w.Frame1->isEnabled());
-        EXPECT_TRUE(w.Frame2->isEnabled());
-        EXPECT_TRUE(w.cmdSend->Enabled());
+        EXPECT_EQ(Controllo<Label_Bexa>(w, "Label2")->Text(), testo("SENT"));
+        EXPECT_TRUE(Controllo<QFrame>(w, "Frame1")->isEnabled());
+        EXPECT_TRUE(Controllo<QFrame>(w, "Frame2")->isEnabled());
+        EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdSend")->Enabled());
         ASSERT_EQ(server.messaggi(), 1);
         const QJsonObject r = server.messaggio(0);
         EXPECT_EQ(r.value(QLatin1String("from_name")).toString(), QStringLiteral("Bottega Rossi"));
@@ -477,18 +480,18 @@ TEST_F(MailTest, WindowSendsChecksFieldsAndShowsTheOutcome)
         EXPECT_EQ(r.value(QLatin1String("attachments")).toArray().size(), 1);
 
         // A failure is shown as it came, and the window stays usable.
-        w.txtPort->setText(QString::number(portaChiusa()));
+        Controllo<QLineEdit>(w, "txtPort")->setText(QString::number(portaChiusa()));
         w.cmdSend_Click();
-        EXPECT_NE(w.Label2->Text(), testo("SENT"));
-        EXPECT_NE(w.Label2->Text(), testo("SENDING"));
-        EXPECT_FALSE(w.Label2->Text().isEmpty());
-        EXPECT_TRUE(w.cmdSend->Enabled());
+        EXPECT_NE(Controllo<Label_Bexa>(w, "Label2")->Text(), testo("SENT"));
+        EXPECT_NE(Controllo<Label_Bexa>(w, "Label2")->Text(), testo("SENDING"));
+        EXPECT_FALSE(Controllo<Label_Bexa>(w, "Label2")->Text().isEmpty());
+        EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdSend")->Enabled());
         EXPECT_FALSE(w.inInvio());
     }
     // The sender comes back the next time.
     frmMail w;
-    EXPECT_EQ(w.txtFromName->text(), QStringLiteral("Bottega Rossi"));
-    EXPECT_EQ(w.txtFromEmail->text(), QStringLiteral("bottega@rossi.example"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtFromName")->text(), QStringLiteral("Bottega Rossi"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txtFromEmail")->text(), QStringLiteral("bottega@rossi.example"));
 }
 
 TEST(MailHeaders, EncodedWordsStayShortAndWhole)

@@ -7,6 +7,7 @@
 #include "UtentiFixture.h"
 #include "controls/button/vkMultiButton.h"
 #include "data/modLingua.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -80,10 +81,10 @@ TEST_F(UtentiTest, FirstPasswordTypedTwiceRefusesSlipsAndEmptyEntries)
     login.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
     QApplication::processEvents();   // the activation proposes Admin
-    EXPECT_EQ(login.txtUsername->text(), QStringLiteral("Admin"));
-    login.txtPassword->setFocus();
-    QTest::keyClicks(login.txtPassword, QStringLiteral("SEGRETO1"));
-    QTest::keyClick(login.txtPassword, Qt::Key_Return);
+    EXPECT_EQ(Controllo<QLineEdit>(login, "txtUsername")->text(), QStringLiteral("Admin"));
+    Controllo<QLineEdit>(login, "txtPassword")->setFocus();
+    QTest::keyClicks(Controllo<QLineEdit>(login, "txtPassword"), QStringLiteral("SEGRETO1"));
+    QTest::keyClick(Controllo<QLineEdit>(login, "txtPassword"), Qt::Key_Return);
     EXPECT_EQ(login.tag(), QStringLiteral("OK"));
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("ADMIN"));
 }

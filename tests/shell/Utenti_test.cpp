@@ -9,6 +9,7 @@
 #include "data/modArticoli.h"
 #include "shell/frmLogin.h"
 #include "data/modLingua.h"
+#include "support/Controlli.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -57,30 +58,32 @@ TEST_F(UtentiTest, LoadListsUsersSortedAndTheSixRights)
     utente(QStringLiteral("ZENO"), QStringLiteral("z"));
     utente(QStringLiteral("BRUNO"), QStringLiteral("b"));
     frmUtenti w(ctx);
-    EXPECT_EQ(voci(w.lsUtenti), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
-    EXPECT_EQ(voci(w.lsPermessi), (QStringList{QStringLiteral("NUOVODOCUMENTO"), QStringLiteral("APRIDOCUMENTO"),
-                                               QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI"),
-                                               QStringLiteral("INCASSI"), QStringLiteral("STATISTICHE")}));
-    EXPECT_EQ(w.lsUtenti->currentRow(), -1);
-    EXPECT_TRUE(spuntati(w.lsPermessi).isEmpty());
-    EXPECT_TRUE(w.txUser->isEnabled());
-    EXPECT_FALSE(w.cmdConf->Enabled());
-    EXPECT_FALSE(w.cmdElimina->Enabled());
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")),
+              (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
+    EXPECT_EQ(
+        voci(Controllo<QListWidget>(w, "lsPermessi")),
+        (QStringList{QStringLiteral("NUOVODOCUMENTO"), QStringLiteral("APRIDOCUMENTO"), QStringLiteral("ARTICOLI"),
+                     QStringLiteral("CLIENTI"), QStringLiteral("INCASSI"), QStringLiteral("STATISTICHE")}));
+    EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), -1);
+    EXPECT_TRUE(spuntati(Controllo<QListWidget>(w, "lsPermessi")).isEmpty());
+    EXPECT_TRUE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConf")->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
     EXPECT_EQ(w.windowTitle(), testo("UTENTI"));
-    EXPECT_EQ(w.ckIsAdmin->text(), testo("ISADMIN"));
-    EXPECT_EQ(w.Label_Bexa4->Text(), QStringLiteral("el.perm."));
+    EXPECT_EQ(Controllo<QCheckBox>(w, "ckIsAdmin")->text(), testo("ISADMIN"));
+    EXPECT_EQ(Controllo<Label_Bexa>(w, "Label_Bexa4")->Text(), QStringLiteral("el.perm."));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
 TEST_F(UtentiTest, NewUserIsStoredTrimmedWithHisRightsAndCanLogIn)
 {
     frmUtenti w(ctx);
-    w.txUser->setText(QStringLiteral("  Luca  "));
-    w.txPassword->setText(QStringLiteral(" pw'1 "));
-    w.txRipetiPassword->setText(QStringLiteral("pw'1"));
-    spunta(w.lsPermessi, QStringLiteral("CLIENTI"));
-    spunta(w.lsPermessi, QStringLiteral("ARTICOLI"));
-    EXPECT_TRUE(w.cmdConf->Enabled());
+    Controllo<QLineEdit>(w, "txUser")->setText(QStringLiteral("  Luca  "));
+    Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral(" pw'1 "));
+    Controllo<QLineEdit>(w, "txRipetiPassword")->setText(QStringLiteral("pw'1"));
+    spunta(Controllo<QListWidget>(w, "lsPermessi"), QStringLiteral("CLIENTI"));
+    spunta(Controllo<QListWidget>(w, "lsPermessi"), QStringLiteral("ARTICOLI"));
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConf")->Enabled());
     w.cmdConf_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 
@@ -89,19 +92,20 @@ TEST_F(UtentiTest, NewUserIsStoredTrimmedWithHisRightsAndCanLogIn)
     EXPECT_EQ(permessi(QStringLiteral("Luca")), (QStringList{QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI")}));
 
     // Appended at the end and loaded, its password not shown.
-    EXPECT_EQ(voci(w.lsUtenti).last(), QStringLiteral("Luca"));
-    EXPECT_EQ(w.lsUtenti->currentRow(), w.lsUtenti->count() - 1);
-    EXPECT_FALSE(w.txUser->isEnabled());
-    EXPECT_EQ(w.txPassword->text(), QString());
-    EXPECT_EQ(w.txRipetiPassword->text(), QString());
-    EXPECT_EQ(spuntati(w.lsPermessi), (QStringList{QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI")}));
-    EXPECT_FALSE(w.cmdConf->Enabled());
-    EXPECT_TRUE(w.cmdElimina->Enabled());
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")).last(), QStringLiteral("Luca"));
+    EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), Controllo<QListWidget>(w, "lsUtenti")->count() - 1);
+    EXPECT_FALSE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txPassword")->text(), QString());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txRipetiPassword")->text(), QString());
+    EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")),
+              (QStringList{QStringLiteral("ARTICOLI"), QStringLiteral("CLIENTI")}));
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConf")->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
 
     // The rights as the main window's commands test them.
     frmLogin login(ctx);
-    login.txtUsername->setText(QStringLiteral("luca"));
-    login.txtPassword->setText(QStringLiteral("pw'1"));
+    Controllo<QLineEdit>(login, "txtUsername")->setText(QStringLiteral("luca"));
+    Controllo<QLineEdit>(login, "txtPassword")->setText(QStringLiteral("pw'1"));
     login.cmdOK_Click();
     ASSERT_EQ(login.tag(), QStringLiteral("OK"));
     ASSERT_EQ(ctx.UtenteCorrente, QStringLiteral("LUCA"));
@@ -112,7 +116,7 @@ TEST_F(UtentiTest, NewUserIsStoredTrimmedWithHisRightsAndCanLogIn)
     EXPECT_FALSE(HaPermesso(ctx, QLatin1String(Permesso::kMagazzino)));
 
     // Made administrator, he holds every right.
-    w.ckIsAdmin->click();
+    Controllo<QCheckBox>(w, "ckIsAdmin")->click();
     w.cmdConf_Click();
     EXPECT_TRUE(HaPermesso(ctx, QLatin1String(Permesso::kConfigura)));
     EXPECT_TRUE(HaPermesso(ctx, QLatin1String(Permesso::kMagazzino)));
@@ -122,30 +126,30 @@ TEST_F(UtentiTest, NewUserIsStoredTrimmedWithHisRightsAndCanLogIn)
 TEST_F(UtentiTest, SaveRefusesEmptyNameDifferentPasswordsAndAnExistingName)
 {
     frmUtenti w(ctx);
-    w.txUser->setText(QStringLiteral("   "));
+    Controllo<QLineEdit>(w, "txUser")->setText(QStringLiteral("   "));
     w.cmdConf_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{testo("NOMEUTENTENECESSARIO")});
     EXPECT_EQ(MsgBoxRecorder::instance().last().title, ProgramTitle());
 
     MsgBoxRecorder::instance().clear();
-    w.txUser->setText(QStringLiteral("Luca"));
-    w.txPassword->setText(QStringLiteral("Uno"));
-    w.txRipetiPassword->setText(QStringLiteral("uno"));
+    Controllo<QLineEdit>(w, "txUser")->setText(QStringLiteral("Luca"));
+    Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral("Uno"));
+    Controllo<QLineEdit>(w, "txRipetiPassword")->setText(QStringLiteral("uno"));
     w.cmdConf_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{testo("PASSWORDDIVERSE")});
-    EXPECT_EQ(w.txPassword->text(), QString());
-    EXPECT_EQ(w.txRipetiPassword->text(), QString());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txPassword")->text(), QString());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txRipetiPassword")->text(), QString());
 
     // "admin" while ADMIN exists is the same name.
     MsgBoxRecorder::instance().clear();
-    w.txUser->setText(QStringLiteral("admin"));
+    Controllo<QLineEdit>(w, "txUser")->setText(QStringLiteral("admin"));
     w.cmdConf_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{testo("UTENTEGIAESISTENTE")});
 
     EXPECT_EQ(db.count(QStringLiteral("UTENTI")), 1);
     EXPECT_TRUE(db.scalar(QStringLiteral("SELECT UT_PASSWORD FROM UTENTI")).isNull());
     EXPECT_EQ(db.count(QStringLiteral("PERMESSI")), 0);
-    EXPECT_EQ(w.lsUtenti->count(), 1);
+    EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->count(), 1);
 }
 
 TEST_F(UtentiTest, StoredPasswordStaysUnlessANewOneIsTyped)
@@ -154,30 +158,31 @@ TEST_F(UtentiTest, StoredPasswordStaysUnlessANewOneIsTyped)
            {QStringLiteral("INCASSI"), QStringLiteral("CONFIGURA")});
     const QString prima = passwordSalvata(QStringLiteral("MARIO"));
     frmUtenti w(ctx);
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("MARIO")));
-    EXPECT_EQ(w.txUser->text(), QStringLiteral("MARIO"));
-    EXPECT_EQ(w.txPassword->text(), QString());
-    EXPECT_FALSE(w.txPassword->placeholderText().isEmpty());
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("MARIO"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txPassword")->text(), QString());
+    EXPECT_FALSE(Controllo<QLineEdit>(w, "txPassword")->placeholderText().isEmpty());
     // A right the window does not offer shows nowhere ...
-    EXPECT_EQ(spuntati(w.lsPermessi), QStringList{QStringLiteral("INCASSI")});
-    EXPECT_FALSE(w.cmdConf->Enabled());
+    EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")), QStringList{QStringLiteral("INCASSI")});
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConf")->Enabled());
 
-    spunta(w.lsPermessi, QStringLiteral("STATISTICHE"));
+    spunta(Controllo<QListWidget>(w, "lsPermessi"), QStringLiteral("STATISTICHE"));
     w.cmdConf_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_EQ(passwordSalvata(QStringLiteral("MARIO")), prima);
     // ... and the next save removes it.
     EXPECT_EQ(permessi(QStringLiteral("MARIO")), (QStringList{QStringLiteral("INCASSI"), QStringLiteral("STATISTICHE")}));
 
-    w.txPassword->setText(QStringLiteral("Nuova"));
-    w.txRipetiPassword->setText(QStringLiteral("Nuova"));
+    Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral("Nuova"));
+    Controllo<QLineEdit>(w, "txRipetiPassword")->setText(QStringLiteral("Nuova"));
     w.cmdConf_Click();
     EXPECT_TRUE(VerificaPassword(QStringLiteral("nuova"), passwordSalvata(QStringLiteral("MARIO"))));
     EXPECT_FALSE(VerificaPassword(QStringLiteral("segreta"), passwordSalvata(QStringLiteral("MARIO"))));
 
     // Typed and cleared again: the password becomes empty, as typed.
-    w.txPassword->setText(QStringLiteral("x"));
-    w.txPassword->clear();
+    Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral("x"));
+    Controllo<QLineEdit>(w, "txPassword")->clear();
     w.cmdConf_Click();
     EXPECT_TRUE(VerificaPassword(QString(), passwordSalvata(QStringLiteral("MARIO"))));
 }
@@ -185,24 +190,25 @@ TEST_F(UtentiTest, StoredPasswordStaysUnlessANewOneIsTyped)
 TEST_F(UtentiTest, AdministratorIsProtected)
 {
     frmUtenti w(ctx);
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("ADMIN")));
-    EXPECT_TRUE(w.ckIsAdmin->isChecked());
-    EXPECT_FALSE(w.ckIsAdmin->isEnabled());
-    EXPECT_FALSE(w.cmdElimina->Enabled());
-    EXPECT_FALSE(w.txUser->isEnabled());
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("ADMIN")));
+    EXPECT_TRUE(Controllo<QCheckBox>(w, "ckIsAdmin")->isChecked());
+    EXPECT_FALSE(Controllo<QCheckBox>(w, "ckIsAdmin")->isEnabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
+    EXPECT_FALSE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
 
-    w.txPassword->setText(QStringLiteral("Capo"));
-    w.txRipetiPassword->setText(QStringLiteral("Capo"));
+    Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral("Capo"));
+    Controllo<QLineEdit>(w, "txRipetiPassword")->setText(QStringLiteral("Capo"));
     w.cmdConf_Click();
     EXPECT_TRUE(VerificaPassword(QStringLiteral("capo"), passwordSalvata(QStringLiteral("ADMIN"))));
     EXPECT_EQ(db.count(QStringLiteral("UTENTI"), QStringLiteral("UT_UTENTE='ADMIN' AND UT_ADMIN<>0")), 1);
-    EXPECT_TRUE(w.cmdElimina->Enabled());
+    EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
 
     // Delete only beeps: no question, nothing removed.
     w.cmdElimina_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_EQ(db.count(QStringLiteral("UTENTI"), QStringLiteral("UT_UTENTE='ADMIN'")), 1);
-    EXPECT_EQ(w.lsUtenti->count(), 1);
+    EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->count(), 1);
 }
 
 TEST_F(UtentiTest, DeleteAsksAndSelectsTheNextEntry)
@@ -212,8 +218,9 @@ TEST_F(UtentiTest, DeleteAsksAndSelectsTheNextEntry)
     utente(QStringLiteral("ZENO"), QStringLiteral("z"));
     frmUtenti w(ctx);
 
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("D'ORO")));
-    EXPECT_EQ(spuntati(w.lsPermessi), QStringList{QStringLiteral("CLIENTI")});
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("D'ORO")));
+    EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")), QStringList{QStringLiteral("CLIENTI")});
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kNo);
     w.cmdElimina_Click();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
@@ -226,48 +233,52 @@ TEST_F(UtentiTest, DeleteAsksAndSelectsTheNextEntry)
     EXPECT_EQ(db.count(QStringLiteral("UTENTI"), QStringLiteral("UT_UTENTE=?"), {QStringLiteral("D'ORO")}), 0);
     EXPECT_EQ(db.count(QStringLiteral("PERMESSI"), QStringLiteral("PE_UTENTE=?"), {QStringLiteral("D'ORO")}), 0);
     EXPECT_EQ(permessi(QStringLiteral("BRUNO")), QStringList{QStringLiteral("ARTICOLI")});
-    EXPECT_EQ(voci(w.lsUtenti), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")),
+              (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO"), QStringLiteral("ZENO")}));
     // The entry now at the same place is loaded.
-    EXPECT_EQ(w.txUser->text(), QStringLiteral("ZENO"));
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("ZENO"));
 
     // Deleting the last entry selects the new last one.
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
     w.cmdElimina_Click();
-    EXPECT_EQ(voci(w.lsUtenti), (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO")}));
-    EXPECT_EQ(w.lsUtenti->currentRow(), 1);
-    EXPECT_EQ(w.txUser->text(), QStringLiteral("BRUNO"));
-    EXPECT_EQ(spuntati(w.lsPermessi), QStringList{QStringLiteral("ARTICOLI")});
+    EXPECT_EQ(voci(Controllo<QListWidget>(w, "lsUtenti")),
+              (QStringList{QStringLiteral("ADMIN"), QStringLiteral("BRUNO")}));
+    EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), 1);
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("BRUNO"));
+    EXPECT_EQ(spuntati(Controllo<QListWidget>(w, "lsPermessi")), QStringList{QStringLiteral("ARTICOLI")});
 }
 
 TEST_F(UtentiTest, NewAsksOnlyWhenSomethingChanged)
 {
     utente(QStringLiteral("MARIO"), QStringLiteral("m"), false, {QStringLiteral("INCASSI")});
     frmUtenti w(ctx);
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     w.cmdNuovo_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-    EXPECT_EQ(w.lsUtenti->currentRow(), -1);
-    EXPECT_EQ(w.txUser->text(), QString());
-    EXPECT_TRUE(w.txUser->isEnabled());
-    EXPECT_TRUE(spuntati(w.lsPermessi).isEmpty());
+    EXPECT_EQ(Controllo<QListWidget>(w, "lsUtenti")->currentRow(), -1);
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QString());
+    EXPECT_TRUE(Controllo<QLineEdit>(w, "txUser")->isEnabled());
+    EXPECT_TRUE(spuntati(Controllo<QListWidget>(w, "lsPermessi")).isEmpty());
 
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("MARIO")));
-    w.ckIsAdmin->click();
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QCheckBox>(w, "ckIsAdmin")->click();
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kNo);
     w.cmdNuovo_Click();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("DATIMODIFICATIINUSCITA"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().title, QStringLiteral("Quindaro"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().style, MsgBoxStyle::kConfirm);
-    EXPECT_EQ(w.txUser->text(), QStringLiteral("MARIO"));
-    EXPECT_TRUE(w.ckIsAdmin->isChecked());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QStringLiteral("MARIO"));
+    EXPECT_TRUE(Controllo<QCheckBox>(w, "ckIsAdmin")->isChecked());
 
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
     w.cmdNuovo_Click();
-    EXPECT_EQ(w.txUser->text(), QString());
-    EXPECT_FALSE(w.ckIsAdmin->isChecked());
-    EXPECT_FALSE(w.cmdConf->Enabled());
-    EXPECT_FALSE(w.cmdElimina->Enabled());
+    EXPECT_EQ(Controllo<QLineEdit>(w, "txUser")->text(), QString());
+    EXPECT_FALSE(Controllo<QCheckBox>(w, "ckIsAdmin")->isChecked());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConf")->Enabled());
+    EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdElimina")->Enabled());
     EXPECT_EQ(db.count(QStringLiteral("UTENTI"), QStringLiteral("UT_UTENTE='MARIO' AND UT_ADMIN=0")), 1);
 }
 
@@ -279,12 +290,13 @@ TEST_F(UtentiTest, FailedSaveLeavesUserAndRightsAsTheyWere)
     db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON PERMESSI WHEN NEW.PE_NOME='CLIENTI' "
                            "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
     frmUtenti w(ctx);
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("MARIO")));
-    w.txPassword->setText(QStringLiteral("nuova"));
-    w.txRipetiPassword->setText(QStringLiteral("nuova"));
-    w.ckIsAdmin->click();
-    spunta(w.lsPermessi, QStringLiteral("ARTICOLI"));
-    spunta(w.lsPermessi, QStringLiteral("CLIENTI"));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
+    Controllo<QLineEdit>(w, "txPassword")->setText(QStringLiteral("nuova"));
+    Controllo<QLineEdit>(w, "txRipetiPassword")->setText(QStringLiteral("nuova"));
+    Controllo<QCheckBox>(w, "ckIsAdmin")->click();
+    spunta(Controllo<QListWidget>(w, "lsPermessi"), QStringLiteral("ARTICOLI"));
+    spunta(Controllo<QListWidget>(w, "lsPermessi"), QStringLiteral("CLIENTI"));
     w.cmdConf_Click();
     EXPECT_GE(MsgBoxRecorder::instance().count(), 1);   // the access layer reported the failure
 
@@ -298,9 +310,10 @@ TEST_F(UtentiTest, UserDeletedElsewhereIsStoredAgain)
 {
     utente(QStringLiteral("MARIO"), QStringLiteral("m"), false, {QStringLiteral("INCASSI")});
     frmUtenti w(ctx);
-    w.lsUtenti->setCurrentRow(riga(w.lsUtenti, QStringLiteral("MARIO")));
+    Controllo<QListWidget>(w, "lsUtenti")
+        ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
     db.exec(QStringLiteral("DELETE FROM UTENTI WHERE UT_UTENTE='MARIO'"));
-    w.ckIsAdmin->click();
+    Controllo<QCheckBox>(w, "ckIsAdmin")->click();
     w.cmdConf_Click();
     EXPECT_EQ(db.count(QStringLiteral("UTENTI"), QStringLiteral("UT_UTENTE='MARIO' AND UT_ADMIN<>0")), 1);
     // The old password went with the row: nobody logs in as him until one is set.
