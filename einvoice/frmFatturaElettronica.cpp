@@ -1,7 +1,7 @@
 // The host window of the electronic-invoice control and its one-instance life.
 #include "einvoice/frmFatturaElettronica.h"
 
-#include "controls/button/vkMultiButton.h"
+#include "controls/forms/Forms.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
 
 #include <QCloseEvent>
@@ -10,9 +10,8 @@
 
 namespace {
 
-constexpr int kTwip = 15;
-constexpr int kButtonTypeXP = 3;
 constexpr int kColorSchemeWindows = 1;
+constexpr qreal kPuntiFinestraFe = 8.25;
 
 QPointer<frmFatturaElettronica> &caricata()
 {
@@ -25,8 +24,6 @@ frmFatturaElettronica::ExecHandler &execHandler()
     static frmFatturaElettronica::ExecHandler handler;
     return handler;
 }
-
-QRect twips(int x, int y, int w, int h) { return QRect(x / kTwip, y / kTwip, w / kTwip, h / kTwip); }
 
 } // namespace
 
@@ -61,23 +58,17 @@ frmFatturaElettronica::frmFatturaElettronica()
     setObjectName(QStringLiteral("frmFatturaElettronica"));
     setWindowTitle(QStringLiteral("Dati Fattura Elettronica"));
     setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    QFont f = font();
-    f.setPointSizeF(8.25);
+    const QFont f = Carattere(false, kPuntiFinestraFe);
     setFont(f);
-    setFixedSize(9195 / kTwip, 7830 / kTwip);
+    setFixedSize(Pixel(9195), Pixel(7830));
 
     FEView = new vkpFatturaElettronicaView(this);
-    FEView->setGeometry(twips(60, 60, 9075, 7275));
+    FEView->setGeometry(Twips(60, 60, 9075, 7275));
 
-    cmdFine = new vkMultiButton(this);
-    cmdFine->setObjectName(QStringLiteral("cmdFine"));
-    cmdFine->InitProperties();
-    cmdFine->setButtonType(kButtonTypeXP);
+    cmdFine = Pulsante(this, "cmdFine", Twips(7680, 7380, 1455, 375), QStringLiteral("fine"),
+                       AspettoPulsante::WindowsXP, f);
     cmdFine->setColorScheme(kColorSchemeWindows);
     cmdFine->setShowFocusRect(true);
-    cmdFine->setFont(f);
-    cmdFine->setCaption(QStringLiteral("fine"));
-    cmdFine->setGeometry(twips(7680, 7380, 1455, 375));
     connect(cmdFine, &vkMultiButton::Click, this, &frmFatturaElettronica::cmdFine_Click);
 
     // The control was set up before it had pages: give them the set-up, and

@@ -11,6 +11,7 @@
 
 class CheckedDateEdit;
 class Label_Bexa;
+class QFrame;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -42,7 +43,7 @@ public:
     QTabWidget *SSTab = nullptr;
 
     // Page 0, "DATI AZIENDA".
-    QWidget *pic1 = nullptr;
+    QFrame *pic1 = nullptr;
     QRadioButton *opPersona0 = nullptr, *opPersona1 = nullptr;
     QGroupBox *frGiuruduca = nullptr, *frFisica = nullptr;
     QLineEdit *txCognome = nullptr, *txNome = nullptr, *txTitolo = nullptr;
@@ -97,6 +98,9 @@ public slots:
     void ckAlboProfessionale_Click();
 
 private:
+    // The supplier's and the customer's party blocks, laid out and filled alike.
+    friend struct Soggetti;
+
     void creaPaginaAzienda(QWidget *page);
     void creaPaginaCliente(QWidget *page);
     void creaPaginaDocumento(QWidget *page);
