@@ -7,7 +7,6 @@
 #include "data/modGlobal.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FeXmlWriter.h"
-#include "einvoice/frmFatturaElettronica.h"
 #include "einvoice/modCheckDatiFE.h"
 #include "platform/MsgBox.h"
 #include "platform/iGridFormat.h"
@@ -16,7 +15,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
 
 namespace {
@@ -30,58 +28,12 @@ constexpr int kMaxCup = 15;
 constexpr int kMaxCig = 15;
 const char *const kTestoTipoNonCorrispondente = "Tipo non corrispondente";
 
-QPointer<frmDatoFe> &caricato()
-{
-    static QPointer<frmDatoFe> dlg;
-    return dlg;
-}
-
 void avvisa(QWidget *owner, const char *testo) { MsgBoxW(QString::fromUtf8(testo), MsgBoxStyle::kOk, QString(), QString(), owner); }
-
-// The first reference of one kind, copied onto the order page.
-void copiaRiferimento(frmDatoFe &dlg, const DatiDocumentiCorrelati &lista, QRadioButton *opzione)
-{
-    if (lista.Count() == 0)
-        return;
-    const auto voce = lista.Item(1);
-    opzione->setChecked(true);
-    dlg.txNumeroDoc->setText(voce->IdDocumento());
-    if (!voce->Data().isEmpty()) {
-        QDateTime dt;
-        if (!iGridFormat::AsDateTime(QVariant(voce->Data()), dt) || !dt.date().isValid())
-            throw AppError(AppErrorNumber::kTypeMismatch, QString::fromLatin1(kTestoTipoNonCorrispondente));
-        dlg.dpDataDocumento->setValue(dt.date());
-    }
-    dlg.txCodiceCIG->setText(voce->CodiceCIG());
-    dlg.txCodiceCommessaConvenzione->setText(voce->CodiceCommessaConvenzione());
-    dlg.txCodiceCUP->setText(voce->CodiceCUP());
-}
 
 } // namespace
 
-frmDatoFe &frmDatoFe::Instance()
-{
-    QPointer<frmDatoFe> &dlg = caricato();
-    if (!dlg)
-        dlg = new frmDatoFe;
-    return *dlg;
-}
-
-bool frmDatoFe::IsLoaded() { return !caricato().isNull(); }
-
-void frmDatoFe::Unload()
-{
-    QPointer<frmDatoFe> &dlg = caricato();
-    if (!dlg)
-        return;
-    frmDatoFe *d = dlg;
-    dlg.clear();
-    d->hide();
-    d->deleteLater();
-}
-
-frmDatoFe::frmDatoFe()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+frmDatoFe::frmDatoFe(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmDatoFe"));
     setWindowTitle(QStringLiteral("Dati Fattura Elettronica"));
@@ -138,33 +90,65 @@ frmDatoFe::frmDatoFe()
     connect(CmdAnnullaOrdine, &vkMultiButton::Click, this, &frmDatoFe::CmdAnnullaOrdine_Click);
 }
 
-frmDatoFe::~frmDatoFe()
-{
-    if (caricato() == this)
-        caricato().clear();
-}
+frmDatoFe::~frmDatoFe() = default;
 
-void frmDatoFe::mostra(QFrame *pagina)
+RispostaDatoFe frmDatoFe::mostra(QFrame *pagina)
 {
     // The two pages lie at the same place: only the one asked for shows.
     picDestPec->setVisible(pagina == picDestPec);
     picOrdine->setVisible(pagina == picOrdine);
     m_tag.clear();
     exec();
+
+    RispostaDatoFe r;
+    r.Tag = m_tag;
+    r.Destinazione = txDestinazione->text();
+    r.PEC = txPEC->text();
+    const QRadioButton *const opzioni[] = {opTipoOrdine0, opTipoOrdine1, opTipoOrdine2};
+    for (int i = 0; i < 3; ++i) {
+        if (opzioni[i]->isChecked())
+            r.TipoOrdine = i;
+    }
+    r.NumeroDoc = txNumeroDoc->text();
+    r.DataDocumento = dpDataDocumento->value();
+    r.CodiceCommessaConvenzione = txCodiceCommessaConvenzione->text();
+    r.CodiceCUP = txCodiceCUP->text();
+    r.CodiceCIG = txCodiceCIG->text();
+    return r;
 }
 
-void frmDatoFe::ShowPecDest(const QString &Destinazione, const QString &PEC, const QString &Cliente,
-                            const QString &Messaggio)
+RispostaDatoFe frmDatoFe::ShowPecDest(const QString &Destinazione, const QString &PEC, const QString &Cliente,
+                                      const QString &Messaggio)
 {
     txDestinazione->setText(Destinazione);
     txPEC->setText(PEC);
     lbCliente->setText(Cliente);
     lbMessaggio->setText(Messaggio);
     txDestinazione->setFocus();
-    mostra(picDestPec);
+    return mostra(picDestPec);
 }
 
-void frmDatoFe::ShowOrdine(const QString &Cliente, const QString &Messaggio)
+// The first reference of one kind, copied onto the order page.
+void frmDatoFe::copiaRiferimento(const DatiDocumentiCorrelati &lista, QRadioButton *opzione)
+{
+    if (lista.Count() == 0)
+        return;
+    const auto voce = lista.Item(1);
+    opzione->setChecked(true);
+    txNumeroDoc->setText(voce->IdDocumento());
+    if (!voce->Data().isEmpty()) {
+        QDateTime dt;
+        if (!iGridFormat::AsDateTime(QVariant(voce->Data()), dt) || !dt.date().isValid())
+            throw AppError(AppErrorNumber::kTypeMismatch, QString::fromLatin1(kTestoTipoNonCorrispondente));
+        dpDataDocumento->setValue(dt.date());
+    }
+    txCodiceCIG->setText(voce->CodiceCIG());
+    txCodiceCommessaConvenzione->setText(voce->CodiceCommessaConvenzione());
+    txCodiceCUP->setText(voce->CodiceCUP());
+}
+
+RispostaDatoFe frmDatoFe::ShowOrdine(const FatturaElettronicaBody *body, const QString &Cliente,
+                                     const QString &Messaggio)
 {
     dpDataDocumento->setValue(QDate::currentDate());
     dpDataDocumento->clear();
@@ -173,19 +157,18 @@ void frmDatoFe::ShowOrdine(const QString &Cliente, const QString &Messaggio)
     txCodiceCommessaConvenzione->clear();
     txCodiceCUP->clear();
 
-    const auto body = frmFatturaElettronica::Instance().FE().FatturaElettronicaBody();
     const auto generali = body ? body->DatiGenerali() : nullptr;
     if (!generali)
         oggettoNonImpostato();
-    copiaRiferimento(*this, *generali->DatiOrdineAcquisto(), opTipoOrdine0);
-    copiaRiferimento(*this, *generali->DatiContratto(), opTipoOrdine1);
-    copiaRiferimento(*this, *generali->DatiConvenzione(), opTipoOrdine2);
+    copiaRiferimento(*generali->DatiOrdineAcquisto(), opTipoOrdine0);
+    copiaRiferimento(*generali->DatiContratto(), opTipoOrdine1);
+    copiaRiferimento(*generali->DatiConvenzione(), opTipoOrdine2);
 
     lbCliente->setText(Cliente);
     lbMessaggio->setText(Messaggio);
     MouseNormal();
     txNumeroDoc->setFocus();
-    mostra(picOrdine);
+    return mostra(picOrdine);
 }
 
 // The code is judged without the blanks around it, as it will be stored: a
@@ -244,6 +227,6 @@ void frmDatoFe::closeEvent(QCloseEvent *e)
 {
     m_tag.clear();
     QDialog::closeEvent(e);
-    if (e->isAccepted() && caricato() == this)
-        Unload();
+    if (e->isAccepted())
+        emit chiusa();
 }
