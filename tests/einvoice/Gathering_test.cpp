@@ -610,6 +610,25 @@ TEST_F(GatheringTest, DataDialogConfirmAndCancel)
     EXPECT_EQ(fatt.DatoFe().Tag(), QString());
 }
 
+TEST_F(GatheringTest, CloseBoxDuringTheGatheringIsACancel)
+{
+    const qint32 id = clienteFe(QStringLiteral("0000000"), QStringLiteral("nope"));
+    driver.queue([](frmDatoFe &d) {
+        ctl<QLineEdit>(d, "txDestinazione")->setText(QStringLiteral("ABC1234"));
+        d.close();
+    });
+    bool emetti = true;
+    EXPECT_FALSE(gather(id, emetti));
+    EXPECT_FALSE(emetti);
+    EXPECT_EQ(stored(id, "CLI_IDUNI"), QStringLiteral("0000000"));
+    EXPECT_EQ(driver.pagine, QStringList{QStringLiteral("PEC")});
+    EXPECT_EQ(driver.rimastoAperto, 0);
+    // The closed dialog is gone; the next use gets a fresh one.
+    EXPECT_FALSE(fatt.DatoFeCaricato());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fatt.DatoFe().Tag(), QString());
+}
+
 TEST_F(GatheringTest, OrderPageOffersTheLastKindInTheModel)
 {
     auto g = fatt.FE().FatturaElettronicaBody()->DatiGenerali();
