@@ -1,47 +1,33 @@
-// The window that hosts the program's one electronic-invoice control. It is
-// loaded, hidden, the first time anything refers to it, holds the invoice
-// while the header is gathered and the file written, and is shown modally
-// only when the file could not be written, opening on the error page.
-// Closing it unloads it: the next reference makes a new window and control
-// with a new, empty model.
+// The window that shows an electronic invoice: the five pages of its control
+// and the "fine" button. The invoice's owner (FatturaElettronica) makes it,
+// hidden, when the invoice must be shown, and runs it modally when a file
+// could not be written, opening on the error page. Closing it tells the
+// owner, which ends the invoice with it.
 #pragma once
 
-#include "einvoice/vkpFatturaElettronica.h"
-
 #include <QDialog>
-#include <functional>
-#include <memory>
 
 class vkMultiButton;
+class vkpFatturaElettronica;
 class vkpFatturaElettronicaView;
 
 class frmFatturaElettronica : public QDialog
 {
     Q_OBJECT
 public:
-    // The loaded window, loading it (hidden) when there is none.
-    static frmFatturaElettronica &Instance();
-    static bool IsLoaded();
-    // Hides and destroys the loaded window, if any.
-    static void Unload();
-
+    // Shows `fe`, which must outlive the window.
+    explicit frmFatturaElettronica(vkpFatturaElettronica &fe, QWidget *parent = nullptr);
     ~frmFatturaElettronica() override;
 
-    // The control: the model, its writer and its pages.
-    vkpFatturaElettronica &FE() { return *m_fe; }
-    vkpFatturaElettronicaView *FEView = nullptr;
-    vkMultiButton *cmdFine = nullptr;
+    // The control shown.
+    vkpFatturaElettronica &FE() { return m_fe; }
 
-    // What the control's CreateXML calls when it wrote no file: the pages
-    // filled from the model, then the window shown modally on the page the
-    // control chose (the error page). Closing the window during the modal
-    // run unloads it once the run has returned, not under the caller's feet.
-    void MostraErrori();
+    // The pages filled from the model, on the page the control chose.
+    void MostraModello();
 
-    // The modal run of MostraErrori; tests install one that looks at the
-    // window instead of waiting for a person. Returns the previous one.
-    using ExecHandler = std::function<void(frmFatturaElettronica &)>;
-    static ExecHandler SetExecHandler(ExecHandler handler);
+signals:
+    // Closed by its button or its close box.
+    void chiusa();
 
 public slots:
     void cmdFine_Click();
@@ -50,9 +36,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    frmFatturaElettronica();
+    vkpFatturaElettronica &m_fe;
 
-    std::unique_ptr<vkpFatturaElettronica> m_fe;
-    bool m_modale = false;
-    bool m_chiusa = false;
+    // Controls, under their design names (tests find them by these).
+    vkpFatturaElettronicaView *FEView = nullptr;
+    vkMultiButton *cmdFine = nullptr;
 };

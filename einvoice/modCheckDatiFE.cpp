@@ -5,18 +5,14 @@
 #include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FEGlobal.h"
+#include "einvoice/FatturaElettronica.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/frmDatoFe.h"
-#include "einvoice/frmFatturaElettronica.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
-#include <QLineEdit>
-#include <QRadioButton>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -67,8 +63,9 @@ void aggiungi(DatiGeneraliType &dg, TipoRif tipo, const QString &IdDocumento, co
 class Raccolta
 {
 public:
-    Raccolta(AppContext &ctx, DbConnection &conn, qint32 idCliente, const QString &messaggio, qint32 idTesDoc)
-        : m_ctx(ctx), m_conn(conn), m_idCliente(idCliente), m_messaggio(messaggio), m_idTesDoc(idTesDoc)
+    Raccolta(AppContext &ctx, DbConnection &conn, FatturaElettronica &fe, qint32 idCliente, const QString &messaggio,
+             qint32 idTesDoc)
+        : m_ctx(ctx), m_conn(conn), m_fe(fe), m_idCliente(idCliente), m_messaggio(messaggio), m_idTesDoc(idTesDoc)
     {
     }
 
@@ -84,6 +81,7 @@ private:
 
     AppContext &m_ctx;
     DbConnection &m_conn;
+    FatturaElettronica &m_fe;
     qint32 m_idCliente;
     QString m_messaggio;
     qint32 m_idTesDoc;
@@ -109,7 +107,7 @@ bool Raccolta::esegui(bool &emetti)
     m_nomeCliente =
         TrimBlanks(cli.Str(QStringLiteral("CLI_RAGSOC")) + QLatin1Char(' ') + cli.Str(QStringLiteral("CLI_RAGSOC2")));
 
-    vkpFatturaElettronica &fe = frmFatturaElettronica::Instance().FE();
+    vkpFatturaElettronica &fe = m_fe.FE();
     fe.Clear();
     m_header = fe.FatturaElettronicaHeader();
     m_body = fe.FatturaElettronicaBody();
@@ -122,7 +120,7 @@ bool Raccolta::esegui(bool &emetti)
 
     if (!destinatario(cli, dt))
         return false;
-    frmDatoFe::Unload();
+    m_fe.ScaricaDatoFe();
     cessionario(cli);
     emetti = true;
     cli.close();
@@ -178,14 +176,14 @@ bool Raccolta::destinatario(Recordset &cli, DatiTrasmissioneType &dt)
         if (CheckEmail(pecMemorizzata)) {
             pec = pecMemorizzata;
         } else {
-            frmDatoFe::Instance().ShowPecDest(memorizzato, pecMemorizzata, m_nomeCliente, m_messaggio);
-            frmDatoFe &dlg = frmDatoFe::Instance();
-            if (dlg.Tag() != QLatin1String("OK"))
+            const RispostaDatoFe risposta =
+                m_fe.DatoFe().ShowPecDest(memorizzato, pecMemorizzata, m_nomeCliente, m_messaggio);
+            if (risposta.Tag != QLatin1String("OK"))
                 return false;
             // Recipient codes are capitals and digits: what was typed is
             // used and stored trimmed and in capitals.
-            codice = TrimBlanks(dlg.txDestinazione->text()).toUpper();
-            pec = TrimBlanks(dlg.txPEC->text());
+            codice = TrimBlanks(risposta.Destinazione).toUpper();
+            pec = TrimBlanks(risposta.PEC);
             if (!m_conn.execute(QStringLiteral("UPDATE CLIENTI SET CLI_IDUNI=?, CLI_PEC=? WHERE CLI_ID=?"),
                                 {codice, pec, m_idCliente})) {
                 const QString errore = m_conn.lastErrorText();
@@ -239,28 +237,21 @@ bool Raccolta::riferimentiPA()
         }
     }
 
-    frmDatoFe::Instance().ShowOrdine(m_nomeCliente, m_messaggio);
-    frmDatoFe &dlg = frmDatoFe::Instance();
-    if (dlg.Tag() != QLatin1String("OK"))
+    const RispostaDatoFe risposta = m_fe.DatoFe().ShowOrdine(m_body.get(), m_nomeCliente, m_messaggio);
+    if (risposta.Tag != QLatin1String("OK"))
         return false;
 
     dg.setDatiContratto(std::make_shared<DatiContratto>());
     dg.setDatiConvenzione(std::make_shared<DatiConvenzione>());
     dg.setDatiOrdineAcquisto(std::make_shared<DatiOrdineAcquisto>());
-    const std::pair<QRadioButton *, TipoRif> opzioni[] = {
-        {dlg.opTipoOrdine0, TipoRif::Ordine}, {dlg.opTipoOrdine1, TipoRif::Contratto},
-        {dlg.opTipoOrdine2, TipoRif::Convenzione}};
-    const std::optional<QDate> data = dlg.dpDataDocumento->value();
-    for (const auto &[opzione, tipo] : opzioni) {
-        if (!opzione->isChecked())
-            continue;
-        // The dialog has no box for the item number: the document's stays
-        // with a reference of the kind it was recorded for, otherwise the
-        // issue would write it back to the document as empty.
-        aggiungi(dg, tipo, dlg.txNumeroDoc->text(), data ? data->toString(QStringLiteral("yyyy-MM-dd")) : QString(),
-                 tipo == letto ? numItem : QString(), dlg.txCodiceCommessaConvenzione->text(),
-                 dlg.txCodiceCUP->text(), dlg.txCodiceCIG->text());
-    }
+    const TipoRif tipo = static_cast<TipoRif>(risposta.TipoOrdine);
+    // The dialog has no box for the item number: the document's stays with a
+    // reference of the kind it was recorded for, otherwise the issue would
+    // write it back to the document as empty.
+    aggiungi(dg, tipo, risposta.NumeroDoc,
+             risposta.DataDocumento ? risposta.DataDocumento->toString(QStringLiteral("yyyy-MM-dd")) : QString(),
+             tipo == letto ? numItem : QString(), risposta.CodiceCommessaConvenzione, risposta.CodiceCUP,
+             risposta.CodiceCIG);
     return true;
 }
 
@@ -324,15 +315,15 @@ QString ProgressivoInvioAt(const QDateTime &when)
     return QString::number(qint64(numero));
 }
 
-bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, qint32 IdCliente, const QString &Messaggio, bool &EmettiFE,
-                 qint32 IdTesDoc)
+bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, FatturaElettronica &fe, qint32 IdCliente,
+                 const QString &Messaggio, bool &EmettiFE, qint32 IdTesDoc)
 {
     EmettiFE = false;
     if (!ctx.AziendaFeAbilitata)
         return true;
     bool emetti = false;
     try {
-        Raccolta raccolta(ctx, Conn, IdCliente, Messaggio, IdTesDoc);
+        Raccolta raccolta(ctx, Conn, fe, IdCliente, Messaggio, IdTesDoc);
         const bool esito = raccolta.esegui(emetti);
         EmettiFE = esito && emetti;
         return esito;

@@ -1,8 +1,8 @@
 // The header gathering of an electronic invoice: whether the document being
 // issued gets one at all, and the whole FatturaPA header (transmission data,
-// the shop as seller, the customer as buyer) in the model of the program's
-// one electronic-invoice control, asking the user for a missing recipient
-// code, certified e-mail address (PEC) or public-administration reference.
+// the shop as seller, the customer as buyer) in the model of the issue's
+// electronic invoice, asking the user for a missing recipient code,
+// certified e-mail address (PEC) or public-administration reference.
 #pragma once
 
 #include <QDateTime>
@@ -10,13 +10,16 @@
 
 struct AppContext;
 class DbConnection;
+class FatturaElettronica;
 
 // The plausibility rule for an e-mail or PEC address: at least 7 characters,
 // something before the first "@", at least 5 characters after it, among them
 // a "." with at least two characters after it. Nothing else is tested.
 bool CheckEmail(const QString &address);
 
-// Runs while the issuing code holds its locks on TESDOC and CLIENTI.
+// Runs while the issuing code holds its locks on TESDOC and CLIENTI, on the
+// invoice `fe` that the issuing code then completes and writes; the user is
+// asked through its data dialog.
 //
 // - true, EmettiFE false: e-invoicing is off or the customer does not take
 //   electronic invoices; the model was not touched.
@@ -30,8 +33,8 @@ bool CheckEmail(const QString &address);
 // code in capitals. IdTesDoc 0 or less means there is no document record to
 // take references from. Country codes go into the header as the country
 // table spells them; a customer outside Italy gets the postcode "00000".
-bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, qint32 IdCliente, const QString &Messaggio, bool &EmettiFE,
-                 qint32 IdTesDoc);
+bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, FatturaElettronica &fe, qint32 IdCliente,
+                 const QString &Messaggio, bool &EmettiFE, qint32 IdTesDoc);
 
 // The sending number of the transmission data at local time `when`: the time
 // in steps of 0.144 seconds, counted as parts in ten billion beyond the step

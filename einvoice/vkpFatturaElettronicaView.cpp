@@ -3,6 +3,7 @@
 // there include the tab strip, so page-level controls are moved up by it.
 #include "einvoice/vkpFatturaElettronicaView.h"
 
+#include "controls/forms/Forms.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/AppError.h"
 #include "einvoice/CheckedDateEdit.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kTwip = 15;
 // Height of the tab strip, which the page coordinates of the layout include.
 constexpr int kStrisciaSchede = 520;
 constexpr int kMargineAlto = 4;
@@ -35,12 +35,14 @@ constexpr int kAltezzaLista = 22;
 constexpr int kDistanzaOpzioni = 12;
 constexpr int kSpaziVoce = 100;
 constexpr int kLunghezzaCodiceVoce = 5;
+// The pages' face: the labels name their boxes in Arial, the rest is the
+// system face, both at 8.25 points; the document's amounts stand out.
+constexpr qreal kPuntiPagine = 8.25;
+constexpr qreal kPuntiImporti = 9.75;
 
 const char *const kFormatoImporto = "#0.00";
 const char *const kFormatoData = "dd/mm/yyyy";
 const char *const kStepSconto = "sconto";
-
-int px(int twips) { return (twips + kTwip / 2) / kTwip; }
 
 // Where a control goes: on a page of the tab control, or inside a frame or
 // picture box (whose coordinates include its own caption, as a group box's do).
@@ -48,30 +50,36 @@ enum class Su { Pagina, Riquadro };
 
 QRect posto(Su su, int x, int y, int w, int h)
 {
+    QRect r = Twips(x, y, w, h);
     if (su == Su::Pagina)
-        return QRect(px(x), qMax(kMargineAlto, px(y - kStrisciaSchede) + kMargineAlto), px(w), px(h));
-    return QRect(px(x), px(y), px(w), px(h));
+        r.moveTop(qMax(kMargineAlto, Pixel(y - kStrisciaSchede) + kMargineAlto));
+    return r;
 }
 
-QFont carattere(const char *famiglia, qreal punti, bool grassetto = false)
+// Boxes and lists at least as high as their text needs; check and option
+// buttons at least as large as their caption.
+QRect almeno(QRect r, int altezza)
 {
-    QFont f;
-    if (famiglia)
-        f.setFamily(QLatin1String(famiglia));
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
+    r.setHeight(qMax(r.height(), altezza));
+    return r;
+}
+
+template <class B>
+B *adattato(B *b)
+{
+    QRect r = b->geometry();
+    r.setHeight(qMax(r.height(), b->sizeHint().height()));
+    r.setWidth(qMax(r.width(), b->sizeHint().width()));
+    b->setGeometry(r);
+    return b;
 }
 
 // The labels that name a control, sized to their text.
 Label_Bexa *etichetta(QWidget *parent, Su su, const char *testo, int x, int y)
 {
-    auto *l = new Label_Bexa(parent);
-    l->setTransparent(true);
-    l->setFont(carattere("Arial", 8.25));
+    Label_Bexa *l = Etichetta(parent, nullptr, posto(su, x, y, 0, 0), QString::fromUtf8(testo));
+    l->setFont(Carattere("Arial", kPuntiPagine));
     l->setAutoSize(true);
-    l->setText(QString::fromUtf8(testo));
-    l->move(posto(su, x, y, 0, 0).topLeft());
     return l;
 }
 
@@ -80,76 +88,12 @@ enum class Modo { Bloccata, Disabilitata, Modificabile };
 QLineEdit *casella(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h, Modo modo,
                    int lunghezza = 0)
 {
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QLatin1String(nome));
-    QRect r = posto(su, x, y, w, h);
-    r.setHeight(qMax(r.height(), kAltezzaCasella));
-    t->setGeometry(r);
-    if (lunghezza > 0)
-        t->setMaxLength(lunghezza);
+    QLineEdit *t = Casella(parent, nome, almeno(posto(su, x, y, w, h), kAltezzaCasella), lunghezza);
     if (modo == Modo::Bloccata)
         t->setReadOnly(true);
     else if (modo == Modo::Disabilitata)
         t->setEnabled(false);
     return t;
-}
-
-QGroupBox *riquadro(QWidget *parent, Su su, const char *nome, const QString &titolo, int x, int y, int w, int h)
-{
-    auto *g = new QGroupBox(titolo, parent);
-    g->setObjectName(QLatin1String(nome));
-    g->setGeometry(posto(su, x, y, w, h));
-    return g;
-}
-
-QCheckBox *spunta(QWidget *parent, Su su, const char *nome, const char *testo, int x, int y, int w, int h)
-{
-    auto *c = new QCheckBox(QString::fromUtf8(testo), parent);
-    c->setObjectName(QLatin1String(nome));
-    QRect r = posto(su, x, y, w, h);
-    r.setHeight(qMax(r.height(), c->sizeHint().height()));
-    r.setWidth(qMax(r.width(), c->sizeHint().width()));
-    c->setGeometry(r);
-    return c;
-}
-
-QRadioButton *opzione(QWidget *parent, Su su, const char *nome, const char *testo, int x, int y, int w, int h)
-{
-    auto *o = new QRadioButton(QString::fromUtf8(testo), parent);
-    o->setObjectName(QLatin1String(nome));
-    QRect r = posto(su, x, y, w, h);
-    r.setHeight(qMax(r.height(), o->sizeHint().height()));
-    r.setWidth(qMax(r.width(), o->sizeHint().width()));
-    o->setGeometry(r);
-    return o;
-}
-
-// The white boxes with a single border that show a value as a label.
-QLabel *riquadroBianco(QWidget *parent, Su su, const char *nome, const char *testo, int x, int y, int w, int h,
-                       const QFont &font, Qt::Alignment allineamento = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *l = new QLabel(QString::fromUtf8(testo), parent);
-    l->setObjectName(QLatin1String(nome));
-    l->setGeometry(posto(su, x, y, w, h));
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
-    l->setFrameShape(QFrame::Box);
-    l->setFont(font);
-    l->setAlignment(allineamento);
-    l->setIndent(2);
-    return l;
-}
-
-iGrid *griglia(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h)
-{
-    auto *g = new iGrid(parent);
-    g->setObjectName(QLatin1String(nome));
-    g->setGeometry(posto(su, x, y, w, h));
-    g->SetCellsEditable(false);
-    g->SetGridFont(carattere(nullptr, 8.25));
-    return g;
 }
 
 // Keeps a drop-down list from being opened or changed by the user: the
@@ -176,15 +120,19 @@ protected:
     }
 };
 
-QComboBox *lista(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h)
+QComboBox *lista(QWidget *parent, const char *nome, int x, int y, int w, int h)
 {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(nome));
-    QRect r = posto(su, x, y, w, h);
-    r.setHeight(qMax(r.height(), kAltezzaLista));
-    c->setGeometry(r);
+    QComboBox *c = Lista(parent, nome, almeno(posto(Su::Pagina, x, y, w, h), kAltezzaLista), false);
     c->installEventFilter(new ListaBloccata(c));
     return c;
+}
+
+iGrid *griglia(QWidget *parent, Su su, const char *nome, int x, int y, int w, int h)
+{
+    iGrid *g = Griglia(parent, nome, posto(su, x, y, w, h));
+    g->SetCellsEditable(false);
+    g->SetGridFont(Carattere(false, kPuntiPagine));
+    return g;
 }
 
 void riempiLista(QComboBox *c, const StringEnumCollection &tabella)
@@ -296,7 +244,14 @@ struct Soggetto {
     Nominato<QLineEdit> indirizzo, cap, citta, provincia, nazione;
 };
 
-Soggetto soggettoAzienda(vkpFatturaElettronicaView &v)
+} // namespace
+
+struct Soggetti {
+    static Soggetto azienda(vkpFatturaElettronicaView &v);
+    static Soggetto cliente(vkpFatturaElettronicaView &v);
+};
+
+Soggetto Soggetti::azienda(vkpFatturaElettronicaView &v)
 {
     return {v.opPersona0,
             v.opPersona1,
@@ -315,7 +270,7 @@ Soggetto soggettoAzienda(vkpFatturaElettronicaView &v)
             {v.txNazione, "txNazione"}};
 }
 
-Soggetto soggettoCliente(vkpFatturaElettronicaView &v)
+Soggetto Soggetti::cliente(vkpFatturaElettronicaView &v)
 {
     return {v.opPersonaCli0,
             v.opPersonaCli1,
@@ -334,19 +289,21 @@ Soggetto soggettoCliente(vkpFatturaElettronicaView &v)
             {v.txNazioneCli, "txNazioneCli"}};
 }
 
+namespace {
+
 // `y` is the top of the two person frames; only the supplier's address can
 // be edited.
 void creaSoggetto(QWidget *p, const Soggetto &s, int y, Modo modoSede)
 {
     // The legal-person frame first: the physical-person frame lies over it.
     QGroupBox *g = s.giuridica.w =
-        riquadro(p, Su::Pagina, s.giuridica.nome, QStringLiteral("persona giuridica"), 180, y, 4635, 1395);
+        Cornice(p, s.giuridica.nome, posto(Su::Pagina, 180, y, 4635, 1395), QStringLiteral("persona giuridica"));
     etichetta(g, Su::Riquadro, "denominazione azienda", 120, 240);
     s.denominazione.w = casella(g, Su::Riquadro, s.denominazione.nome, 120, 480, 4335, 285, Modo::Modificabile);
     etichetta(g, Su::Riquadro, "eventuale codice EORI", 2520, 780);
 
     QGroupBox *f = s.fisica.w =
-        riquadro(p, Su::Pagina, s.fisica.nome, QStringLiteral("persona fisica"), 180, y, 4635, 1395);
+        Cornice(p, s.fisica.nome, posto(Su::Pagina, 180, y, 4635, 1395), QStringLiteral("persona fisica"));
     f->setAutoFillBackground(true);
     etichetta(f, Su::Riquadro, "cognome", 120, 240);
     s.cognome.w = casella(f, Su::Riquadro, s.cognome.nome, 120, 480, 2115, 285, Modo::Bloccata);
@@ -361,7 +318,7 @@ void creaSoggetto(QWidget *p, const Soggetto &s, int y, Modo modoSede)
     s.codEori.w->raise();
 
     QGroupBox *sede = s.sede.w =
-        riquadro(p, Su::Pagina, s.sede.nome, QStringLiteral("sede"), 180, y + 1440, 5895, 1395);
+        Cornice(p, s.sede.nome, posto(Su::Pagina, 180, y + 1440, 5895, 1395), QStringLiteral("sede"));
     etichetta(sede, Su::Riquadro, "Indirizzo", 120, 240);
     s.indirizzo.w = casella(sede, Su::Riquadro, s.indirizzo.nome, 120, 480, 5595, 285, modoSede, 60);
     etichetta(sede, Su::Riquadro, "CAP", 120, 780);
@@ -403,7 +360,7 @@ void mostraSede(const Soggetto &s, const IndirizzoType &sede)
 vkpFatturaElettronicaView::vkpFatturaElettronicaView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("vkpFatturaElettronica"));
-    setFont(carattere(nullptr, 8.25));
+    setFont(Carattere(false, kPuntiPagine));
     SSTab = new QTabWidget(this);
     SSTab->setObjectName(QStringLiteral("SSTab"));
     auto *layout = new QVBoxLayout(this);
@@ -430,31 +387,34 @@ vkpFatturaElettronicaView::~vkpFatturaElettronicaView() = default;
 
 void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
 {
-    pic1 = new QWidget(p);
-    pic1->setObjectName(QStringLiteral("pic1"));
-    pic1->setGeometry(posto(Su::Pagina, 120, 780, 3615, 375));
-    opPersona0 = opzione(pic1, Su::Riquadro, "opPersona0", "persona giuridica", 120, 0, 1515, 195);
-    opPersona1 = opzione(pic1, Su::Riquadro, "opPersona1", "persona fisica", 1860, 0, 1515, 195);
+    pic1 = Pannello(p, "pic1", posto(Su::Pagina, 120, 780, 3615, 375), false);
+    opPersona0 = adattato(
+        Opzione(pic1, "opPersona0", posto(Su::Riquadro, 120, 0, 1515, 195), QStringLiteral("persona giuridica")));
+    opPersona1 = adattato(
+        Opzione(pic1, "opPersona1", posto(Su::Riquadro, 1860, 0, 1515, 195), QStringLiteral("persona fisica")));
     opPersona0->setChecked(true);
     // Wider captions than the layout had room for: keep the two apart.
     opPersona1->move(qMax(opPersona1->x(), opPersona0->geometry().right() + kDistanzaOpzioni), opPersona1->y());
 
-    creaSoggetto(p, soggettoAzienda(*this), 1140, Modo::Modificabile);
+    creaSoggetto(p, Soggetti::azienda(*this), 1140, Modo::Modificabile);
 
-    frRea = riquadro(p, Su::Pagina, "frRea", QStringLiteral("inscrizione REA"), 180, 4080, 7875, 795);
+    frRea = Cornice(p, "frRea", posto(Su::Pagina, 180, 4080, 7875, 795), QStringLiteral("inscrizione REA"));
     etichetta(frRea, Su::Riquadro, "ufficio", 120, 180);
     txUfficioREA = casella(frRea, Su::Riquadro, "txUfficioREA", 120, 420, 495, 285, Modo::Bloccata, 2);
     etichetta(frRea, Su::Riquadro, "numero", 720, 180);
     txNumeroREA = casella(frRea, Su::Riquadro, "txNumeroREA", 720, 420, 2115, 285, Modo::Bloccata, 20);
     etichetta(frRea, Su::Riquadro, "capitale sociale", 2940, 180);
     txCapitaleSociale = casella(frRea, Su::Riquadro, "txCapitaleSociale", 2940, 420, 1215, 285, Modo::Bloccata, 20);
-    ckSocioUnico = spunta(frRea, Su::Riquadro, "ckSocioUnico", "socio unico", 4320, 420, 1335, 195);
+    ckSocioUnico = adattato(
+        Spunta(frRea, "ckSocioUnico", posto(Su::Riquadro, 4320, 420, 1335, 195), QStringLiteral("socio unico")));
     ckSocioUnico->setEnabled(false);
-    ckLiquidazione = spunta(frRea, Su::Riquadro, "ckLiquidazione", "in liquidazione", 6000, 420, 1335, 195);
+    ckLiquidazione = adattato(
+        Spunta(frRea, "ckLiquidazione", posto(Su::Riquadro, 6000, 420, 1335, 195), QStringLiteral("in liquidazione")));
     ckLiquidazione->setEnabled(false);
 
     etichetta(p, Su::Pagina, "Nazione", 240, 4920);
-    lbNazioneCommittente = riquadroBianco(p, Su::Pagina, "lbNazioneCommittente", "IT", 300, 5160, 435, 285, font());
+    lbNazioneCommittente =
+        Valore(p, "lbNazioneCommittente", posto(Su::Pagina, 300, 5160, 435, 285), font(), QStringLiteral("IT"));
     etichetta(p, Su::Pagina, "partita IVA", 900, 4920);
     txPartitaIVA = casella(p, Su::Pagina, "txPartitaIVA", 900, 5160, 2115, 285, Modo::Disabilitata);
     etichetta(p, Su::Pagina, "codice fiscale", 3120, 4920);
@@ -462,7 +422,7 @@ void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
 
     // The frame's caption is blank: the tick box and its label lie over its
     // top edge and stay visible while the frame is hidden.
-    frAlbo = riquadro(p, Su::Pagina, "frAlbo", QString(59, QLatin1Char(' ')), 180, 5580, 8655, 1035);
+    frAlbo = Cornice(p, "frAlbo", posto(Su::Pagina, 180, 5580, 8655, 1035), QString(59, QLatin1Char(' ')));
     etichetta(frAlbo, Su::Riquadro, "albo professionale", 120, 240);
     txAlboProfessionale = casella(frAlbo, Su::Riquadro, "txAlboProfessionale", 120, 540, 4335, 285, Modo::Bloccata);
     etichetta(frAlbo, Su::Riquadro, "provincia albo", 4500, 240);
@@ -476,7 +436,7 @@ void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
     // it takes the frame's width up to the border.
     dpDataIscrizioneAlbo->setGeometry(posto(Su::Riquadro, 7080, 540, 1455, 315).adjusted(-8, 0, 6, 0));
     frAlbo->setVisible(false);
-    ckAlboProfessionale = spunta(p, Su::Pagina, "ckAlboProfessionale", "", 360, 5580, 195, 195);
+    ckAlboProfessionale = adattato(Spunta(p, "ckAlboProfessionale", posto(Su::Pagina, 360, 5580, 195, 195), QString()));
     ckAlboProfessionale->setEnabled(false);
     ckAlboProfessionale->raise();
     lbAlbo = etichetta(p, Su::Pagina, "eventuale albo professionale", 600, 5580);
@@ -484,7 +444,7 @@ void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
     lbAlbo->raise();
 
     etichetta(p, Su::Pagina, "regime fiscale", 300, 6600);
-    cbRegimeFiscale = lista(p, Su::Pagina, "cbRegimeFiscale", 300, 6840, 4395, 315);
+    cbRegimeFiscale = lista(p, "cbRegimeFiscale", 300, 6840, 4395, 315);
 
     connect(opPersona0, &QRadioButton::toggled, this, &vkpFatturaElettronicaView::opPersona_Click);
     connect(ckAlboProfessionale, &QCheckBox::toggled, this, &vkpFatturaElettronicaView::ckAlboProfessionale_Click);
@@ -492,16 +452,19 @@ void vkpFatturaElettronicaView::creaPaginaAzienda(QWidget *p)
 
 void vkpFatturaElettronicaView::creaPaginaCliente(QWidget *p)
 {
-    opPersonaCli0 = opzione(p, Su::Pagina, "opPersonaCli0", "persona giuridica", 240, 1140, 1515, 195);
-    opPersonaCli1 = opzione(p, Su::Pagina, "opPersonaCli1", "persona fisica", 1980, 1140, 1515, 195);
+    opPersonaCli0 = adattato(
+        Opzione(p, "opPersonaCli0", posto(Su::Pagina, 240, 1140, 1515, 195), QStringLiteral("persona giuridica")));
+    opPersonaCli1 = adattato(
+        Opzione(p, "opPersonaCli1", posto(Su::Pagina, 1980, 1140, 1515, 195), QStringLiteral("persona fisica")));
     opPersonaCli0->setChecked(true);
     opPersonaCli1->move(qMax(opPersonaCli1->x(), opPersonaCli0->geometry().right() + kDistanzaOpzioni),
                         opPersonaCli1->y());
 
-    creaSoggetto(p, soggettoCliente(*this), 1380, Modo::Bloccata);
+    creaSoggetto(p, Soggetti::cliente(*this), 1380, Modo::Bloccata);
 
     etichetta(p, Su::Pagina, "Nazione", 240, 4320);
-    lbNazionePIVACli = riquadroBianco(p, Su::Pagina, "lbNazionePIVACli", "IT", 300, 4560, 435, 285, font());
+    lbNazionePIVACli =
+        Valore(p, "lbNazionePIVACli", posto(Su::Pagina, 300, 4560, 435, 285), font(), QStringLiteral("IT"));
     etichetta(p, Su::Pagina, "partita IVA", 960, 4320);
     txPartIVACli = casella(p, Su::Pagina, "txPartIVACli", 960, 4560, 2115, 285, Modo::Bloccata);
     etichetta(p, Su::Pagina, "codice fiscale", 3300, 4320);
@@ -517,9 +480,9 @@ void vkpFatturaElettronicaView::creaPaginaCliente(QWidget *p)
 
 void vkpFatturaElettronicaView::creaPaginaDocumento(QWidget *p)
 {
-    const QFont grassetto = carattere(nullptr, 9.75, true);
+    const QFont grassetto = Carattere(true, kPuntiImporti);
     etichetta(p, Su::Pagina, "tipo documento", 180, 1080);
-    cbTipoDocumento = lista(p, Su::Pagina, "cbTipoDocumento", 180, 1380, 3435, 315);
+    cbTipoDocumento = lista(p, "cbTipoDocumento", 180, 1380, 3435, 315);
     etichetta(p, Su::Pagina, "data documento", 3840, 1080);
     txDataDocumento = casella(p, Su::Pagina, "txDataDocumento", 3840, 1380, 1335, 285, Modo::Bloccata);
     etichetta(p, Su::Pagina, "numero documento", 5400, 1080);
@@ -528,18 +491,18 @@ void vkpFatturaElettronicaView::creaPaginaDocumento(QWidget *p)
     iGridTotali = griglia(p, Su::Pagina, "iGridTotali", 180, 1800, 8655, 1155);
 
     etichetta(p, Su::Pagina, "causale del documento", 180, 2940);
-    lbCausale = riquadroBianco(p, Su::Pagina, "lbCausale", "", 180, 3240, 4635, 315, grassetto);
+    lbCausale = Valore(p, "lbCausale", posto(Su::Pagina, 180, 3240, 4635, 315), grassetto, QString());
     etichetta(p, Su::Pagina, "totale del documento", 4920, 3000);
-    lbTotaleDocumento = riquadroBianco(p, Su::Pagina, "lbTotaleDocumento", "0", 6540, 3000, 1995, 315, grassetto,
-                                       Qt::AlignRight | Qt::AlignVCenter);
+    lbTotaleDocumento = Valore(p, "lbTotaleDocumento", posto(Su::Pagina, 6540, 3000, 1995, 315), grassetto,
+                               QStringLiteral("0"), Qt::AlignRight | Qt::AlignVCenter);
     etichetta(p, Su::Pagina, "arrotondamento", 4920, 3360);
-    lbArrotondamento = riquadroBianco(p, Su::Pagina, "lbArrotondamento", "0", 6540, 3360, 1995, 315, grassetto,
-                                      Qt::AlignRight | Qt::AlignVCenter);
+    lbArrotondamento = Valore(p, "lbArrotondamento", posto(Su::Pagina, 6540, 3360, 1995, 315), grassetto,
+                              QStringLiteral("0"), Qt::AlignRight | Qt::AlignVCenter);
 
-    frDatiOrdine = riquadro(p, Su::Pagina, "frDatiOrdine", QString(), 120, 3600, 8775, 1755);
+    frDatiOrdine = Cornice(p, "frDatiOrdine", posto(Su::Pagina, 120, 3600, 8775, 1755), QString());
     iGridOrdini = griglia(frDatiOrdine, Su::Riquadro, "iGridOrdini", 120, 240, 8535, 1395);
 
-    Frame1 = riquadro(p, Su::Pagina, "Frame1", QString(), 120, 5340, 8775, 1755);
+    Frame1 = Cornice(p, "Frame1", posto(Su::Pagina, 120, 5340, 8775, 1755), QString());
     etichetta(Frame1, Su::Riquadro, "eventuali DDT", 120, 0);
     iGridDDT = griglia(Frame1, Su::Riquadro, "iGridDDT", 120, 300, 8535, 1335);
 }
@@ -548,11 +511,11 @@ void vkpFatturaElettronicaView::creaPaginaPagamento(QWidget *p)
 {
     iGridPagamenti = griglia(p, Su::Pagina, "iGridPagamenti", 120, 780, 8775, 5715);
     etichetta(p, Su::Pagina, "totale", 5940, 6540);
-    lbTotalePagamento = riquadroBianco(p, Su::Pagina, "lbTotalePagamento", "0", 7260, 6540, 1395, 255, font(),
-                                       Qt::AlignRight | Qt::AlignVCenter);
+    lbTotalePagamento = Valore(p, "lbTotalePagamento", posto(Su::Pagina, 7260, 6540, 1395, 255), font(),
+                               QStringLiteral("0"), Qt::AlignRight | Qt::AlignVCenter);
     etichetta(p, Su::Pagina, "differenza", 5940, 6840);
-    lbDifferenzaPagamento = riquadroBianco(p, Su::Pagina, "lbDifferenzaPagamento", "0", 7260, 6840, 1395, 255,
-                                           font(), Qt::AlignRight | Qt::AlignVCenter);
+    lbDifferenzaPagamento = Valore(p, "lbDifferenzaPagamento", posto(Su::Pagina, 7260, 6840, 1395, 255), font(),
+                                   QStringLiteral("0"), Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void vkpFatturaElettronicaView::creaPaginaErrori(QWidget *p)
@@ -645,7 +608,7 @@ void vkpFatturaElettronicaView::riempi(vkpFatturaElettronica &fe, QString &step)
     lbNazioneCommittente->setText(ivaCp.IdPaese());
     txPartitaIVA->setText(ivaCp.IdCodice());
     txCodiceFiscale->setText(daCp.CodiceFiscale());
-    const Soggetto azienda = soggettoAzienda(*this);
+    const Soggetto azienda = Soggetti::azienda(*this);
     mostraAnagrafica(azienda, richiesto(daCp.Anagrafica()));
     opPersona_Click();
     txAlboProfessionale->setText(daCp.AlboProfessionale());
@@ -672,7 +635,7 @@ void vkpFatturaElettronicaView::riempi(vkpFatturaElettronica &fe, QString &step)
     // Customer.
     const CessionarioCommittenteType &cc = richiesto(header.CessionarioCommittente());
     const DatiAnagraficiType &daCc = richiesto(cc.DatiAnagrafici());
-    const Soggetto cliente = soggettoCliente(*this);
+    const Soggetto cliente = Soggetti::cliente(*this);
     mostraAnagrafica(cliente, richiesto(daCc.Anagrafica()));
     opPersonaCli_Click();
     mostraSede(cliente, richiesto(cc.Sede()));

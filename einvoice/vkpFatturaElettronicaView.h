@@ -11,6 +11,7 @@
 
 class CheckedDateEdit;
 class Label_Bexa;
+class QFrame;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -38,11 +39,29 @@ public:
     // last five characters, blanks trimmed.
     static QString CodiceVoce(const QString &itemText);
 
-    // Controls, under their design names; the option arrays are numbered.
+private slots:
+    void opPersona_Click();
+    void opPersonaCli_Click();
+    void ckAlboProfessionale_Click();
+
+private:
+    // The supplier's and the customer's party blocks, laid out and filled alike.
+    friend struct Soggetti;
+
+    void creaPaginaAzienda(QWidget *page);
+    void creaPaginaCliente(QWidget *page);
+    void creaPaginaDocumento(QWidget *page);
+    void creaPaginaPagamento(QWidget *page);
+    void creaPaginaErrori(QWidget *page);
+    void impostaGriglie();
+    void riempi(vkpFatturaElettronica &fe, QString &step);
+
+    // Controls, under their design names (tests find them by these); the
+    // option arrays are numbered.
     QTabWidget *SSTab = nullptr;
 
     // Page 0, "DATI AZIENDA".
-    QWidget *pic1 = nullptr;
+    QFrame *pic1 = nullptr;
     QRadioButton *opPersona0 = nullptr, *opPersona1 = nullptr;
     QGroupBox *frGiuruduca = nullptr, *frFisica = nullptr;
     QLineEdit *txCognome = nullptr, *txNome = nullptr, *txTitolo = nullptr;
@@ -90,18 +109,4 @@ public:
 
     // Page 4, "ERRORI".
     iGrid *iGridErrs = nullptr;
-
-public slots:
-    void opPersona_Click();
-    void opPersonaCli_Click();
-    void ckAlboProfessionale_Click();
-
-private:
-    void creaPaginaAzienda(QWidget *page);
-    void creaPaginaCliente(QWidget *page);
-    void creaPaginaDocumento(QWidget *page);
-    void creaPaginaPagamento(QWidget *page);
-    void creaPaginaErrori(QWidget *page);
-    void impostaGriglie();
-    void riempi(vkpFatturaElettronica &fe, QString &step);
 };

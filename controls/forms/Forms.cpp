@@ -3,7 +3,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include "platform/iGrid.h"
+
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -57,6 +60,28 @@ Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const
     return l;
 }
 
+QLabel *Scritta(QWidget *parent, const char *nome, const QRect &geo, const QString &testo, Qt::Alignment allineamento)
+{
+    auto *l = crea<QLabel>(parent, nome, geo);
+    l->setText(testo);
+    l->setAlignment(allineamento);
+    return l;
+}
+
+QLabel *Valore(QWidget *parent, const char *nome, const QRect &geo, const QFont &font, const QString &testo,
+               Qt::Alignment allineamento)
+{
+    auto *l = Scritta(parent, nome, geo, testo, allineamento);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    l->setFrameShape(QFrame::Box);
+    l->setFont(font);
+    l->setIndent(2);
+    return l;
+}
+
 QLineEdit *Casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri, bool mascherata)
 {
     auto *t = crea<QLineEdit>(parent, nome, geo);
@@ -101,6 +126,15 @@ QGroupBox *Cornice(QWidget *parent, const char *nome, const QRect &geo, const QS
     g->setTitle(testo);
     return g;
 }
+
+QFrame *Pannello(QWidget *parent, const char *nome, const QRect &geo, bool bordo)
+{
+    auto *f = crea<QFrame>(parent, nome, geo);
+    f->setFrameShape(bordo ? QFrame::StyledPanel : QFrame::NoFrame);
+    return f;
+}
+
+iGrid *Griglia(QWidget *parent, const char *nome, const QRect &geo) { return crea<iGrid>(parent, nome, geo); }
 
 vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const QString &testo,
                         AspettoPulsante aspetto, const QFont &font)

@@ -14,10 +14,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
+class iGrid;
 
 // Windows are laid out in twips; the screen has 15 twips to the pixel.
 constexpr int kTwipsPerPixel = 15;
@@ -45,6 +48,15 @@ Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const
 // holds them (what the bag leaves out takes the label's loaded defaults).
 Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta);
 
+// A plain label drawn by the system, for the windows whose labels are not
+// the owner-drawn kind.
+QLabel *Scritta(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString(),
+                Qt::Alignment allineamento = Qt::AlignLeft | Qt::AlignVCenter);
+
+// A value shown as a label in a white box with a single border.
+QLabel *Valore(QWidget *parent, const char *nome, const QRect &geo, const QFont &font,
+               const QString &testo = QString(), Qt::Alignment allineamento = Qt::AlignLeft | Qt::AlignVCenter);
+
 // A text box; `caratteri` > 0 limits its length (a column's width, say),
 // `mascherata` shows "*" for every character.
 QLineEdit *Casella(QWidget *parent, const char *nome, const QRect &geo, int caratteri = 0, bool mascherata = false);
@@ -56,6 +68,12 @@ QComboBox *Lista(QWidget *parent, const char *nome, const QRect &geo, bool modif
 QCheckBox *Spunta(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString());
 QRadioButton *Opzione(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString());
 QGroupBox *Cornice(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString());
+
+// A picture box holding other controls, with the sunken border or none.
+QFrame *Pannello(QWidget *parent, const char *nome, const QRect &geo, bool bordo);
+
+// A grid with no columns yet.
+iGrid *Griglia(QWidget *parent, const char *nome, const QRect &geo);
 
 // The owner-drawn button in the look the window asks for (most windows use
 // the XP look, in the default font, bold).

@@ -8,9 +8,10 @@
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/frmDatoFe.h"
-#include "einvoice/frmFatturaElettronica.h"
+#include "einvoice/FatturaElettronica.h"
 #include "einvoice/modCheckDatiFE.h"
 #include "platform/Clock.h"
+#include "support/Controllo.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
@@ -19,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -54,7 +56,7 @@ public:
 private:
     static void annulla(frmDatoFe &d)
     {
-        if (d.picOrdine->isVisible())
+        if (ctl<QFrame>(d, "picOrdine")->isVisible())
             d.CmdAnnullaOrdine_Click();
         else
             d.cmdAnnulla_Click();
@@ -66,7 +68,7 @@ private:
         if (!d || !d->isVisible() || m_occupato)
             return;
         m_occupato = true;
-        pagine << (d->picOrdine->isVisible() ? QStringLiteral("ORDINE") : QStringLiteral("PEC"));
+        pagine << (ctl<QFrame>(*d, "picOrdine")->isVisible() ? QStringLiteral("ORDINE") : QStringLiteral("PEC"));
         if (m_azioni.empty()) {
             ++senzaRisposta;
             annulla(*d);
@@ -90,8 +92,8 @@ private:
 DialogDriver::Azione confermaPec(const char *codice, const char *pec)
 {
     return [=](frmDatoFe &d) {
-        d.txDestinazione->setText(QString::fromUtf8(codice));
-        d.txPEC->setText(QString::fromUtf8(pec));
+        ctl<QLineEdit>(d, "txDestinazione")->setText(QString::fromUtf8(codice));
+        ctl<QLineEdit>(d, "txPEC")->setText(QString::fromUtf8(pec));
         d.cmdConfermaDestPec_Click();
     };
 }
@@ -99,7 +101,7 @@ DialogDriver::Azione confermaPec(const char *codice, const char *pec)
 DialogDriver::Azione confermaOrdine(const char *numero)
 {
     return [=](frmDatoFe &d) {
-        d.txNumeroDoc->setText(QString::fromUtf8(numero));
+        ctl<QLineEdit>(d, "txNumeroDoc")->setText(QString::fromUtf8(numero));
         d.cmdConfermaOrdine_Click();
     };
 }
@@ -135,8 +137,8 @@ protected:
     }
     void TearDown() override
     {
-        frmDatoFe::Unload();
-        frmFatturaElettronica::Unload();
+        fatt.ScaricaDatoFe();
+        fatt.ScaricaFinestra();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setAppClock(nullptr);
     }
@@ -174,12 +176,12 @@ protected:
 
     bool gather(qint32 idCliente, bool &emetti, qint32 idTesDoc = 0)
     {
-        return CheckDatiFE(ctx, ctx.Conn, idCliente, QStringLiteral("Emissione Fattura"), emetti, idTesDoc);
+        return CheckDatiFE(ctx, ctx.Conn, fatt, idCliente, QStringLiteral("Emissione Fattura"), emetti, idTesDoc);
     }
 
-    static vkpFatturaElettronica &fe() { return frmFatturaElettronica::Instance().FE(); }
-    static DatiTrasmissioneType &dt() { return *fe().FatturaElettronicaHeader()->DatiTrasmissione(); }
-    static DatiGeneraliType &generali() { return *fe().FatturaElettronicaBody()->DatiGenerali(); }
+    vkpFatturaElettronica &fe() { return fatt.FE(); }
+    DatiTrasmissioneType &dt() { return *fe().FatturaElettronicaHeader()->DatiTrasmissione(); }
+    DatiGeneraliType &generali() { return *fe().FatturaElettronicaBody()->DatiGenerali(); }
 
     QString stored(qint32 id, const char *col)
     {
@@ -191,6 +193,7 @@ protected:
     ShopDb db;
     AppContext ctx;
     DialogDriver driver;
+    FatturaElettronica fatt;
 };
 
 TEST(CheckEmailTest, PlausibilityRule)
@@ -294,8 +297,8 @@ TEST_F(GatheringTest, RecipientDecisionTable)
         EXPECT_EQ(stored(id, "CLI_PEC"), QLatin1String(c.pecDopo));
         EXPECT_EQ(MsgBoxRecorder::instance().texts(), c.messaggi);
         // A completed run unloads the dialog; a cancelled one leaves it.
-        EXPECT_EQ(frmDatoFe::IsLoaded(), !c.esito && !driver.pagine.isEmpty());
-        frmDatoFe::Unload();
+        EXPECT_EQ(fatt.DatoFeCaricato(), !c.esito && !driver.pagine.isEmpty());
+        fatt.ScaricaDatoFe();
     }
     EXPECT_EQ(driver.senzaRisposta, 2);
     EXPECT_EQ(driver.rimastoAperto, 0);
@@ -420,17 +423,23 @@ TEST_F(GatheringTest, PublicAdministrationReferences)
     struct Visto { bool op0, op1, op2; QString numero, data, commessa, cup, cig; };
     Visto visto;
     auto guarda = [&visto](frmDatoFe &d) {
-        visto = {d.opTipoOrdine0->isChecked(), d.opTipoOrdine1->isChecked(), d.opTipoOrdine2->isChecked(),
-                 d.txNumeroDoc->text(),
-                 d.dpDataDocumento->value() ? d.dpDataDocumento->value()->toString(Qt::ISODate) : QStringLiteral("none"),
-                 d.txCodiceCommessaConvenzione->text(), d.txCodiceCUP->text(), d.txCodiceCIG->text()};
+        visto = {ctl<QRadioButton>(d, "opTipoOrdine0")->isChecked(),
+                 ctl<QRadioButton>(d, "opTipoOrdine1")->isChecked(),
+                 ctl<QRadioButton>(d, "opTipoOrdine2")->isChecked(),
+                 ctl<QLineEdit>(d, "txNumeroDoc")->text(),
+                 ctl<CheckedDateEdit>(d, "dpDataDocumento")->value()
+                     ? ctl<CheckedDateEdit>(d, "dpDataDocumento")->value()->toString(Qt::ISODate)
+                     : QStringLiteral("none"),
+                 ctl<QLineEdit>(d, "txCodiceCommessaConvenzione")->text(),
+                 ctl<QLineEdit>(d, "txCodiceCUP")->text(),
+                 ctl<QLineEdit>(d, "txCodiceCIG")->text()};
     };
     driver.queue([&](frmDatoFe &d) {
         guarda(d);
-        EXPECT_EQ(d.lbCliente->text(), QStringLiteral("Bar Centrale snc"));
-        EXPECT_EQ(d.lbMessaggio->text(), QStringLiteral("Emissione Fattura"));
-        EXPECT_FALSE(d.picDestPec->isVisible());
-        d.txCodiceCUP->setText(QStringLiteral("CUP999"));
+        EXPECT_EQ(ctl<QLabel>(d, "lbCliente")->text(), QStringLiteral("Bar Centrale snc"));
+        EXPECT_EQ(ctl<QLabel>(d, "lbMessaggio")->text(), QStringLiteral("Emissione Fattura"));
+        EXPECT_FALSE(ctl<QFrame>(d, "picDestPec")->isVisible());
+        ctl<QLineEdit>(d, "txCodiceCUP")->setText(QStringLiteral("CUP999"));
         d.cmdConfermaOrdine_Click();
     });
     bool emetti = false;
@@ -457,8 +466,8 @@ TEST_F(GatheringTest, PublicAdministrationReferences)
     // The user turns the reference into an order without a date: the
     // contract's item number does not follow it.
     driver.queue([](frmDatoFe &d) {
-        d.opTipoOrdine0->setChecked(true);
-        d.dpDataDocumento->clear();
+        ctl<QRadioButton>(d, "opTipoOrdine0")->setChecked(true);
+        ctl<CheckedDateEdit>(d, "dpDataDocumento")->clear();
         d.cmdConfermaOrdine_Click();
     });
     ASSERT_TRUE(gather(pa, emetti, documento(QStringLiteral("contratto"))));
@@ -482,7 +491,7 @@ TEST_F(GatheringTest, PublicAdministrationReferences)
         SCOPED_TRACE(k.nome);
         driver.queue([&](frmDatoFe &d) {
             guarda(d);
-            d.txNumeroDoc->setText(QStringLiteral("N1"));
+            ctl<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("N1"));
             d.cmdConfermaOrdine_Click();
         });
         // A fresh dialog every time: the option of an earlier run is gone.
@@ -521,10 +530,10 @@ TEST_F(GatheringTest, FailuresAreReportedAndStopTheIssue)
     EXPECT_EQ(stored(id, "CLI_IDUNI"), QStringLiteral("0000000"));
 
     // The order page cannot show a stored date that is no date.
-    frmFatturaElettronica::Instance().FE().FatturaElettronicaBody()->DatiGenerali()->DatiContratto()->Add(
+    fatt.FE().FatturaElettronicaBody()->DatiGenerali()->DatiContratto()->Add(
         QStringLiteral("C1"), QStringLiteral("31/02/2024"), QString(), QString(), QString(), QString());
     try {
-        frmDatoFe::Instance().ShowOrdine(QStringLiteral("x"), QStringLiteral("y"));
+        fatt.DatoFe().ShowOrdine(fatt.FE().FatturaElettronicaBody().get(), QStringLiteral("x"), QStringLiteral("y"));
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), AppErrorNumber::kTypeMismatch);
@@ -535,7 +544,7 @@ TEST_F(GatheringTest, FailuresAreReportedAndStopTheIssue)
 
 TEST_F(GatheringTest, DataDialogConfirmAndCancel)
 {
-    frmDatoFe &d = frmDatoFe::Instance();
+    frmDatoFe &d = fatt.DatoFe();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Dati Fattura Elettronica"));
     const QString lunghezza = QString::fromUtf8(frmDatoFeTesti::kLunghezzaCodice);
     const QString mail = QString::fromUtf8(frmDatoFeTesti::kMailNonValida);
@@ -554,8 +563,8 @@ TEST_F(GatheringTest, DataDialogConfirmAndCancel)
         SCOPED_TRACE(c.codice);
         MsgBoxRecorder::instance().clear();
         d.cmdAnnulla_Click();
-        d.txDestinazione->setText(QString::fromUtf8(c.codice));
-        d.txPEC->setText(QString::fromUtf8(c.pec));
+        ctl<QLineEdit>(d, "txDestinazione")->setText(QString::fromUtf8(c.codice));
+        ctl<QLineEdit>(d, "txPEC")->setText(QString::fromUtf8(c.pec));
         d.show();
         d.cmdConfermaDestPec_Click();
         if (c.messaggio) {
@@ -574,19 +583,19 @@ TEST_F(GatheringTest, DataDialogConfirmAndCancel)
 
     MsgBoxRecorder::instance().clear();
     d.show();
-    d.txNumeroDoc->setText(QStringLiteral("   "));
+    ctl<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("   "));
     d.cmdConfermaOrdine_Click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(MsgBoxRecorder::instance().texts(),
               QStringList{QString::fromUtf8(frmDatoFeTesti::kNumeroObbligatorio)});
-    d.txNumeroDoc->setText(QStringLiteral("7"));
+    ctl<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("7"));
     d.cmdConfermaOrdine_Click();
     EXPECT_EQ(d.Tag(), kOk);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(d.txNumeroDoc->maxLength(), 20);
-    EXPECT_EQ(d.txCodiceCommessaConvenzione->maxLength(), 100);
-    EXPECT_EQ(d.txCodiceCUP->maxLength(), 15);
-    EXPECT_EQ(d.txCodiceCIG->maxLength(), 15);
+    EXPECT_EQ(ctl<QLineEdit>(d, "txNumeroDoc")->maxLength(), 20);
+    EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCommessaConvenzione")->maxLength(), 100);
+    EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCUP")->maxLength(), 15);
+    EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCIG")->maxLength(), 15);
 
     // Cancelling leaves "" whatever the fields hold; the close box unloads.
     d.show();
@@ -597,32 +606,52 @@ TEST_F(GatheringTest, DataDialogConfirmAndCancel)
     EXPECT_EQ(d.Tag(), QString());
     d.show();
     d.close();
-    EXPECT_FALSE(frmDatoFe::IsLoaded());
-    EXPECT_EQ(frmDatoFe::Instance().Tag(), QString());
+    EXPECT_FALSE(fatt.DatoFeCaricato());
+    EXPECT_EQ(fatt.DatoFe().Tag(), QString());
+}
+
+TEST_F(GatheringTest, CloseBoxDuringTheGatheringIsACancel)
+{
+    const qint32 id = clienteFe(QStringLiteral("0000000"), QStringLiteral("nope"));
+    driver.queue([](frmDatoFe &d) {
+        ctl<QLineEdit>(d, "txDestinazione")->setText(QStringLiteral("ABC1234"));
+        d.close();
+    });
+    bool emetti = true;
+    EXPECT_FALSE(gather(id, emetti));
+    EXPECT_FALSE(emetti);
+    EXPECT_EQ(stored(id, "CLI_IDUNI"), QStringLiteral("0000000"));
+    EXPECT_EQ(driver.pagine, QStringList{QStringLiteral("PEC")});
+    EXPECT_EQ(driver.rimastoAperto, 0);
+    // The closed dialog is gone; the next use gets a fresh one.
+    EXPECT_FALSE(fatt.DatoFeCaricato());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fatt.DatoFe().Tag(), QString());
 }
 
 TEST_F(GatheringTest, OrderPageOffersTheLastKindInTheModel)
 {
-    auto g = frmFatturaElettronica::Instance().FE().FatturaElettronicaBody()->DatiGenerali();
+    auto g = fatt.FE().FatturaElettronicaBody()->DatiGenerali();
     g->DatiContratto()->Add(QStringLiteral("C1"), QStringLiteral("2024-01-10"), QString(), QString(),
                             QStringLiteral("CUPC"), QStringLiteral("CIGC"));
     g->DatiConvenzione()->Add(QStringLiteral("V1"), QString(), QString(), QStringLiteral("COMV"), QString(),
                               QStringLiteral("CIGV"));
     driver.queue([](frmDatoFe &d) {
-        EXPECT_TRUE(d.opTipoOrdine2->isChecked());
-        EXPECT_EQ(d.txNumeroDoc->text(), QStringLiteral("V1"));
+        EXPECT_TRUE(ctl<QRadioButton>(d, "opTipoOrdine2")->isChecked());
+        EXPECT_EQ(ctl<QLineEdit>(d, "txNumeroDoc")->text(), QStringLiteral("V1"));
         // The convention has no date: the contract's stays in the picker.
-        ASSERT_TRUE(d.dpDataDocumento->value().has_value());
-        EXPECT_EQ(*d.dpDataDocumento->value(), QDate(2024, 1, 10));
-        EXPECT_EQ(d.txCodiceCommessaConvenzione->text(), QStringLiteral("COMV"));
-        EXPECT_EQ(d.txCodiceCUP->text(), QString());
-        EXPECT_EQ(d.txCodiceCIG->text(), QStringLiteral("CIGV"));
-        EXPECT_TRUE(d.picOrdine->isVisible());
-        EXPECT_FALSE(d.picDestPec->isVisible());
+        ASSERT_TRUE(ctl<CheckedDateEdit>(d, "dpDataDocumento")->value().has_value());
+        EXPECT_EQ(*ctl<CheckedDateEdit>(d, "dpDataDocumento")->value(), QDate(2024, 1, 10));
+        EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCommessaConvenzione")->text(), QStringLiteral("COMV"));
+        EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCUP")->text(), QString());
+        EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCIG")->text(), QStringLiteral("CIGV"));
+        EXPECT_TRUE(ctl<QFrame>(d, "picOrdine")->isVisible());
+        EXPECT_FALSE(ctl<QFrame>(d, "picDestPec")->isVisible());
         d.CmdAnnullaOrdine_Click();
     });
-    frmDatoFe::Instance().ShowOrdine(QStringLiteral("Comune"), QStringLiteral("Emissione Fattura"));
-    EXPECT_EQ(frmDatoFe::Instance().Tag(), QString());
+    fatt.DatoFe().ShowOrdine(fatt.FE().FatturaElettronicaBody().get(), QStringLiteral("Comune"),
+                             QStringLiteral("Emissione Fattura"));
+    EXPECT_EQ(fatt.DatoFe().Tag(), QString());
     EXPECT_EQ(driver.pagine, QStringList{QStringLiteral("ORDINE")});
 }
 

@@ -7,9 +7,11 @@
 #include "einvoice/CheckErrorsFE.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FEGlobal.h"
+#include "einvoice/FatturaElettronica.h"
 #include "einvoice/frmFatturaElettronica.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
 #include "platform/iGrid.h"
+#include "support/Controllo.h"
 #include "support/TestEnv.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
 
@@ -50,20 +52,24 @@ protected:
     // after CreateXML has returned.
     void SetUp() override
     {
-        m_previousExec = frmFatturaElettronica::SetExecHandler([this](frmFatturaElettronica &) { ++modalRuns; });
+        m_previousExec = fatt.SetExecHandler([this](frmFatturaElettronica &) { ++modalRuns; });
     }
     void TearDown() override
     {
-        frmFatturaElettronica::SetExecHandler(std::move(m_previousExec));
+        fatt.SetExecHandler(std::move(m_previousExec));
         vkpFatturaElettronica::SetCheckErrorsHandler(std::move(m_previous));
-        frmFatturaElettronica::Unload();
+        fatt.ScaricaFinestra();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    static frmFatturaElettronica &form() { return frmFatturaElettronica::Instance(); }
-    static vkpFatturaElettronicaView &v() { return *form().FEView; }
-    static FatturaElettronicaHeader &header() { return *form().FE().FatturaElettronicaHeader(); }
-    static FatturaElettronicaBody &body() { return *form().FE().FatturaElettronicaBody(); }
+    static vkpFatturaElettronicaView &vista(frmFatturaElettronica &f)
+    {
+        return *f.findChild<vkpFatturaElettronicaView *>();
+    }
+    frmFatturaElettronica &form() { return fatt.Finestra(); }
+    vkpFatturaElettronicaView &v() { return vista(form()); }
+    FatturaElettronicaHeader &header() { return *fatt.FE().FatturaElettronicaHeader(); }
+    FatturaElettronicaBody &body() { return *fatt.FE().FatturaElettronicaBody(); }
 
     // A validation that finds the given errors.
     void checksFind(const QList<QPair<QString, QString>> &errors)
@@ -167,11 +173,12 @@ protected:
         }
     }
 
+    FatturaElettronica fatt;
     int modalRuns = 0;
 
 private:
     vkpFatturaElettronica::CheckErrorsHandler m_previous;
-    frmFatturaElettronica::ExecHandler m_previousExec;
+    FatturaElettronica::ExecHandler m_previousExec;
 };
 
 TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
@@ -179,30 +186,30 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
     frmFatturaElettronica &f = form();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Dati Fattura Elettronica"));
-    EXPECT_EQ(f.cmdFine->Caption(), QStringLiteral("fine"));
-    ASSERT_EQ(v().SSTab->count(), 5);
+    EXPECT_EQ(ctl<vkMultiButton>(f, "cmdFine")->Caption(), QStringLiteral("fine"));
+    ASSERT_EQ(ctl<QTabWidget>(v(), "SSTab")->count(), 5);
     const char *const schede[] = {"DATI AZIENDA", "DATI CLIENTE", "DATI DOCUMENTO", "DATI PAGAMENTO", "ERRORI"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(v().SSTab->tabText(i), QLatin1String(schede[i]));
-    EXPECT_EQ(v().SSTab->currentIndex(), vkpFatturaElettronica::PaginaErrori);
+        EXPECT_EQ(ctl<QTabWidget>(v(), "SSTab")->tabText(i), QLatin1String(schede[i]));
+    EXPECT_EQ(ctl<QTabWidget>(v(), "SSTab")->currentIndex(), vkpFatturaElettronica::PaginaErrori);
 
     struct Colonna { iGrid *grid; const char *key, *header; int width, headerFlags; const char *format; };
     const Colonna colonne[] = {
-        {v().iGridTotali, "DESCRIZIONE", "descrizione", 327, 0, ""},
-        {v().iGridTotali, "DATO", "", 114, 0, ""},
-        {v().iGridTotali, "VALORE", "importo", 114, 0, "#0.00"},
-        {v().iGridOrdini, "DESCRIZIONE", "descrizione", 327, 0, ""},
-        {v().iGridOrdini, "NUMERO", "numero", 114, 0, ""},
-        {v().iGridOrdini, "DATA", "data", 114, 0, "dd/mm/yyyy"},
-        {v().iGridDDT, "NUMERO", "numero", 154, 2, ""},
-        {v().iGridDDT, "DATA", "data", 154, 0, "dd/mm/yyyy"},
-        {v().iGridDDT, "NUMEROLINEA", "righe fattura", 154, 2, ""},
-        {v().iGridPagamenti, "CONDIZIONI", "condizioni", 114, 0, ""},
-        {v().iGridPagamenti, "MODALITA", "modalità", 247, 0, ""},
-        {v().iGridPagamenti, "SCADENZA", "scadenza", 90, 1, "dd/mm/yyyy"},
-        {v().iGridPagamenti, "IMPORTO", "importo", 104, 2, "#0.00"},
-        {v().iGridErrs, "CAMPO", "campo", 400, 32800, ""},
-        {v().iGridErrs, "DESCRIZIONE", "descrizione", 400, 32800, ""},
+        {ctl<iGrid>(v(), "iGridTotali"), "DESCRIZIONE", "descrizione", 327, 0, ""},
+        {ctl<iGrid>(v(), "iGridTotali"), "DATO", "", 114, 0, ""},
+        {ctl<iGrid>(v(), "iGridTotali"), "VALORE", "importo", 114, 0, "#0.00"},
+        {ctl<iGrid>(v(), "iGridOrdini"), "DESCRIZIONE", "descrizione", 327, 0, ""},
+        {ctl<iGrid>(v(), "iGridOrdini"), "NUMERO", "numero", 114, 0, ""},
+        {ctl<iGrid>(v(), "iGridOrdini"), "DATA", "data", 114, 0, "dd/mm/yyyy"},
+        {ctl<iGrid>(v(), "iGridDDT"), "NUMERO", "numero", 154, 2, ""},
+        {ctl<iGrid>(v(), "iGridDDT"), "DATA", "data", 154, 0, "dd/mm/yyyy"},
+        {ctl<iGrid>(v(), "iGridDDT"), "NUMEROLINEA", "righe fattura", 154, 2, ""},
+        {ctl<iGrid>(v(), "iGridPagamenti"), "CONDIZIONI", "condizioni", 114, 0, ""},
+        {ctl<iGrid>(v(), "iGridPagamenti"), "MODALITA", "modalità", 247, 0, ""},
+        {ctl<iGrid>(v(), "iGridPagamenti"), "SCADENZA", "scadenza", 90, 1, "dd/mm/yyyy"},
+        {ctl<iGrid>(v(), "iGridPagamenti"), "IMPORTO", "importo", 104, 2, "#0.00"},
+        {ctl<iGrid>(v(), "iGridErrs"), "CAMPO", "campo", 400, 32800, ""},
+        {ctl<iGrid>(v(), "iGridErrs"), "DESCRIZIONE", "descrizione", 400, 32800, ""},
     };
     for (const Colonna &c : colonne) {
         SCOPED_TRACE(c.grid->objectName().toStdString() + "." + c.key);
@@ -215,13 +222,13 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
         EXPECT_EQ(c.grid->RowCount(), 0);
         EXPECT_FALSE(c.grid->CellsEditable());
     }
-    EXPECT_EQ(v().iGridTotali->ColCount(), 3);
-    EXPECT_EQ(v().iGridPagamenti->ColCount(), 4);
+    EXPECT_EQ(ctl<iGrid>(v(), "iGridTotali")->ColCount(), 3);
+    EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->ColCount(), 4);
 
     // Both lists hold their table in order, the code read from the item's end.
     struct Lista { QComboBox *combo; FECodeTables::Table table; };
-    for (const Lista &l : {Lista{v().cbRegimeFiscale, FEGlobal().enumRegimeFiscale},
-                           Lista{v().cbTipoDocumento, FEGlobal().enumTipoDocumento}}) {
+    for (const Lista &l : {Lista{ctl<QComboBox>(v(), "cbRegimeFiscale"), FEGlobal().enumRegimeFiscale},
+                           Lista{ctl<QComboBox>(v(), "cbTipoDocumento"), FEGlobal().enumTipoDocumento}}) {
         ASSERT_EQ(l.combo->count(), l.table->Count());
         ASSERT_GT(l.combo->count(), 0);
         int i = 0;
@@ -232,9 +239,9 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
         }
         EXPECT_EQ(l.combo->currentIndex(), -1);
     }
-    EXPECT_FALSE(v().frFisica->isVisibleTo(v().SSTab->widget(0)));
-    EXPECT_FALSE(v().frAlbo->isVisibleTo(v().SSTab->widget(0)));
-    EXPECT_TRUE(v().opPersona0->isChecked());
+    EXPECT_FALSE(ctl<QGroupBox>(v(), "frFisica")->isVisibleTo(ctl<QTabWidget>(v(), "SSTab")->widget(0)));
+    EXPECT_FALSE(ctl<QGroupBox>(v(), "frAlbo")->isVisibleTo(ctl<QTabWidget>(v(), "SSTab")->widget(0)));
+    EXPECT_TRUE(ctl<QRadioButton>(v(), "opPersona0")->isChecked());
 }
 
 TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
@@ -245,68 +252,72 @@ TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
     fillModel();
     vkpFatturaElettronica &fe = form().FE();
     fe.setXMLPath(TestEnv::dataFolder());
-    v().SSTab->setCurrentIndex(0);
+    ctl<QTabWidget>(v(), "SSTab")->setCurrentIndex(0);
     // The failed run itself fills the pages and shows the window.
     ASSERT_FALSE(fe.CreateXML());
     EXPECT_EQ(modalRuns, 1);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('\n').toStdString();
-    EXPECT_EQ(v().SSTab->currentIndex(), vkpFatturaElettronica::PaginaErrori);
-    EXPECT_EQ(righe(v().iGridErrs),
+    EXPECT_EQ(ctl<QTabWidget>(v(), "SSTab")->currentIndex(), vkpFatturaElettronica::PaginaErrori);
+    EXPECT_EQ(righe(ctl<iGrid>(v(), "iGridErrs")),
               (QStringList{QStringLiteral("FatturaElettronicaHeader.DatiTrasmissione.CodiceDestinatario|"
                                           "Codice destinatario non valido"),
                            QStringLiteral("Datianagrafici.RegimeFiscale|Valore non ammesso")}));
 
     // Supplier: a legal person (the name decides), with its register entry.
     vkpFatturaElettronicaView &p = v();
-    EXPECT_EQ(p.lbNazioneCommittente->text(), QStringLiteral("IT"));
-    EXPECT_EQ(p.txPartitaIVA->text(), QStringLiteral("01234567890"));
-    EXPECT_EQ(p.txCodiceFiscale->text(), QStringLiteral("RSSMRA70A01F205X"));
-    EXPECT_EQ(p.txDenominazioneAzienda->text(), QStringLiteral("Studio Rossi"));
-    EXPECT_EQ(p.txCognome->text(), QStringLiteral("Rossi"));
-    EXPECT_EQ(p.txCodEORI->text(), QStringLiteral("IT123"));
-    EXPECT_TRUE(p.opPersona0->isChecked());
-    EXPECT_FALSE(p.frFisica->isVisibleTo(p.SSTab->widget(0)));
-    EXPECT_TRUE(p.ckAlboProfessionale->isChecked());
-    EXPECT_TRUE(p.frAlbo->isVisibleTo(p.SSTab->widget(0)));
-    EXPECT_EQ(p.txAlboProfessionale->text(), QStringLiteral("Ordine degli Ingegneri"));
-    EXPECT_EQ(p.txProvinciaAlbo->text(), QStringLiteral("MI"));
-    EXPECT_EQ(p.txNumeroIscrizione->text(), QStringLiteral("A1234"));
-    ASSERT_TRUE(p.dpDataIscrizioneAlbo->value().has_value());
-    EXPECT_EQ(*p.dpDataIscrizioneAlbo->value(), QDate(2001, 9, 30));
-    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(p.cbRegimeFiscale->currentText()), QStringLiteral("RF19"));
-    EXPECT_EQ(p.txCapitaleSociale->text(), QStringLiteral("10000,5"));
-    EXPECT_EQ(p.txUfficioREA->text(), QStringLiteral("MI"));
-    EXPECT_EQ(p.txNumeroREA->text(), QStringLiteral("998877"));
-    EXPECT_TRUE(p.ckSocioUnico->isChecked());
-    EXPECT_FALSE(p.ckLiquidazione->isChecked());
-    EXPECT_EQ(p.txIIndirizzo->text() + p.txCAP->text() + p.txCitta->text() + p.txProvincia->text() +
-                  p.txNazione->text(),
+    EXPECT_EQ(ctl<QLabel>(p, "lbNazioneCommittente")->text(), QStringLiteral("IT"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txPartitaIVA")->text(), QStringLiteral("01234567890"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCodiceFiscale")->text(), QStringLiteral("RSSMRA70A01F205X"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txDenominazioneAzienda")->text(), QStringLiteral("Studio Rossi"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCognome")->text(), QStringLiteral("Rossi"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCodEORI")->text(), QStringLiteral("IT123"));
+    EXPECT_TRUE(ctl<QRadioButton>(p, "opPersona0")->isChecked());
+    EXPECT_FALSE(ctl<QGroupBox>(p, "frFisica")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_TRUE(ctl<QCheckBox>(p, "ckAlboProfessionale")->isChecked());
+    EXPECT_TRUE(ctl<QGroupBox>(p, "frAlbo")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txAlboProfessionale")->text(), QStringLiteral("Ordine degli Ingegneri"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txProvinciaAlbo")->text(), QStringLiteral("MI"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txNumeroIscrizione")->text(), QStringLiteral("A1234"));
+    ASSERT_TRUE(ctl<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value().has_value());
+    EXPECT_EQ(*ctl<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value(), QDate(2001, 9, 30));
+    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(ctl<QComboBox>(p, "cbRegimeFiscale")->currentText()),
+              QStringLiteral("RF19"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCapitaleSociale")->text(), QStringLiteral("10000,5"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txUfficioREA")->text(), QStringLiteral("MI"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txNumeroREA")->text(), QStringLiteral("998877"));
+    EXPECT_TRUE(ctl<QCheckBox>(p, "ckSocioUnico")->isChecked());
+    EXPECT_FALSE(ctl<QCheckBox>(p, "ckLiquidazione")->isChecked());
+    EXPECT_EQ(ctl<QLineEdit>(p, "txIIndirizzo")->text() + ctl<QLineEdit>(p, "txCAP")->text() +
+                  ctl<QLineEdit>(p, "txCitta")->text() + ctl<QLineEdit>(p, "txProvincia")->text() +
+                  ctl<QLineEdit>(p, "txNazione")->text(),
               QStringLiteral("Via Roma 120100MilanoMIIT"));
 
     // Customer: no name of a company, so a physical person.
-    EXPECT_TRUE(p.opPersonaCli1->isChecked());
-    EXPECT_TRUE(p.frPersonaFisicaCli->isVisibleTo(p.SSTab->widget(1)));
-    EXPECT_EQ(p.txCognomeCli->text(), QStringLiteral("Bianchi"));
-    EXPECT_EQ(p.txNomeCli->text(), QStringLiteral("Luca"));
-    EXPECT_EQ(p.txTitoloCli->text(), QStringLiteral("Dott."));
-    EXPECT_EQ(p.txIndirizzoCli->text() + p.txCAPCli->text() + p.txCittaCli->text() + p.txProvCli->text() +
-                  p.txNazioneCli->text(),
+    EXPECT_TRUE(ctl<QRadioButton>(p, "opPersonaCli1")->isChecked());
+    EXPECT_TRUE(ctl<QGroupBox>(p, "frPersonaFisicaCli")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(1)));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCognomeCli")->text(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txNomeCli")->text(), QStringLiteral("Luca"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txTitoloCli")->text(), QStringLiteral("Dott."));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txIndirizzoCli")->text() + ctl<QLineEdit>(p, "txCAPCli")->text() +
+                  ctl<QLineEdit>(p, "txCittaCli")->text() + ctl<QLineEdit>(p, "txProvCli")->text() +
+                  ctl<QLineEdit>(p, "txNazioneCli")->text(),
               QStringLiteral("Via Po 210121TorinoTOIT"));
-    EXPECT_EQ(p.lbNazionePIVACli->text(), QString());
-    EXPECT_EQ(p.txCodiceFiscaleCli->text(), QStringLiteral("BNCLCU80A01H501U"));
-    EXPECT_EQ(p.txCodiceDestinatario->text(), QStringLiteral("0000000"));
-    EXPECT_EQ(p.txPEC->text(), QStringLiteral("luca@pec.it"));
+    EXPECT_EQ(ctl<QLabel>(p, "lbNazionePIVACli")->text(), QString());
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCodiceFiscaleCli")->text(), QStringLiteral("BNCLCU80A01H501U"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCodiceDestinatario")->text(), QStringLiteral("0000000"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txPEC")->text(), QStringLiteral("luca@pec.it"));
     // Switching the kind only changes the view.
-    p.opPersonaCli0->click();
-    EXPECT_FALSE(p.frPersonaFisicaCli->isVisibleTo(p.SSTab->widget(1)));
+    ctl<QRadioButton>(p, "opPersonaCli0")->click();
+    EXPECT_FALSE(ctl<QGroupBox>(p, "frPersonaFisicaCli")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(1)));
     EXPECT_EQ(header().CessionarioCommittente()->DatiAnagrafici()->Anagrafica()->Cognome(), QStringLiteral("Bianchi"));
 
     // Document, with the running total: 200 of lines, + stamp, + withholding,
     // + fund, + VAT; 10% off 275 = -27,50; +5; 12,5% off 252,50 = -31,56; +1.
-    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(p.cbTipoDocumento->currentText()), QStringLiteral("TD01"));
-    EXPECT_EQ(p.txDataDocumento->text(), QStringLiteral("15/03/2024"));
-    EXPECT_EQ(p.txNumDoc->text(), QStringLiteral("2024/15"));
-    EXPECT_EQ(righe(p.iGridTotali),
+    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(ctl<QComboBox>(p, "cbTipoDocumento")->currentText()),
+              QStringLiteral("TD01"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txDataDocumento")->text(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txNumDoc")->text(), QStringLiteral("2024/15"));
+    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridTotali")),
               (QStringList{QStringLiteral("Imponibile righe documento||200,00"),
                            QStringLiteral("Bollo|virtuale|2,00"),
                            QStringLiteral("Ritenuta d'acconto|20%|20,00"),
@@ -319,36 +330,37 @@ TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
                            QStringLiteral("Maggiorazione|valore|5,00"),
                            QStringLiteral("Sconto|12,5%|-31,56"),
                            QStringLiteral("Maggiorazione|valore|1,00")}));
-    EXPECT_EQ(p.lbTotaleDocumento->text(), QStringLiteral("220,94"));
-    EXPECT_EQ(p.lbArrotondamento->text(), QStringLiteral("-0,01"));
-    EXPECT_EQ(p.lbCausale->text(), QStringLiteral("Consulenza"));
-    EXPECT_EQ(righe(p.iGridOrdini),
+    EXPECT_EQ(ctl<QLabel>(p, "lbTotaleDocumento")->text(), QStringLiteral("220,94"));
+    EXPECT_EQ(ctl<QLabel>(p, "lbArrotondamento")->text(), QStringLiteral("-0,01"));
+    EXPECT_EQ(ctl<QLabel>(p, "lbCausale")->text(), QStringLiteral("Consulenza"));
+    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridOrdini")),
               (QStringList{QStringLiteral("ordine di acquisto CIG: CIG-2 Commessa/conv.: COM-9 CUP: CUP-3|ORD-1|01/02/2024"),
                            QStringLiteral("contratto |CTR-4|"),
                            QStringLiteral("convenzione CUP: CUP-6|CNV-5|non una data")}));
-    EXPECT_EQ(righe(p.iGridDDT), QStringList{QStringLiteral("D12|10/03/2024|")});
+    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridDDT")), QStringList{QStringLiteral("D12|10/03/2024|")});
 
     // Payment: each term's conditions on every one of its instalments.
     const QString tp01 = desc(FEGlobal().enumCondizioniPagamento, "TP01");
     const QString tp02 = desc(FEGlobal().enumCondizioniPagamento, "TP02");
     const QString mp05 = desc(FEGlobal().enumModalitaPagamento, "MP05");
-    EXPECT_EQ(righe(p.iGridPagamenti),
+    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridPagamenti")),
               (QStringList{tp01 + QLatin1Char('|') + mp05 + QStringLiteral("|20/04/2024|57,44"),
                            tp01 + QStringLiteral("||20/05/2024|50,00"),
                            tp02 + QLatin1Char('|') + mp05 + QStringLiteral("|20/04/2024|57,44"),
                            tp02 + QStringLiteral("||20/05/2024|50,00")}));
-    EXPECT_EQ(p.lbTotalePagamento->text(), QStringLiteral("0"));
-    EXPECT_EQ(p.lbDifferenzaPagamento->text(), QStringLiteral("0"));
+    EXPECT_EQ(ctl<QLabel>(p, "lbTotalePagamento")->text(), QStringLiteral("0"));
+    EXPECT_EQ(ctl<QLabel>(p, "lbDifferenzaPagamento")->text(), QStringLiteral("0"));
 
     // Clear empties every grid and sets their columns up again; the boxes keep
     // what they showed.
     fe.Clear();
-    for (const iGrid *g : {p.iGridTotali, p.iGridOrdini, p.iGridDDT, p.iGridPagamenti, p.iGridErrs})
+    for (const iGrid *g : {ctl<iGrid>(p, "iGridTotali"), ctl<iGrid>(p, "iGridOrdini"), ctl<iGrid>(p, "iGridDDT"),
+                           ctl<iGrid>(p, "iGridPagamenti"), ctl<iGrid>(p, "iGridErrs")})
         EXPECT_EQ(g->RowCount(), 0) << g->objectName().toStdString();
-    EXPECT_EQ(p.iGridErrs->ColCount(), 2);
-    EXPECT_EQ(p.iGridTotali->ColCount(), 3);
-    EXPECT_EQ(p.txCognomeCli->text(), QStringLiteral("Bianchi"));
-    EXPECT_EQ(p.cbRegimeFiscale->currentIndex(), -1);
+    EXPECT_EQ(ctl<iGrid>(p, "iGridErrs")->ColCount(), 2);
+    EXPECT_EQ(ctl<iGrid>(p, "iGridTotali")->ColCount(), 3);
+    EXPECT_EQ(ctl<QLineEdit>(p, "txCognomeCli")->text(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(ctl<QComboBox>(p, "cbRegimeFiscale")->currentIndex(), -1);
 }
 
 TEST_F(ViewerTest, TotalsRowsEdgeCases)
@@ -404,15 +416,15 @@ TEST_F(ViewerTest, TotalsRowsEdgeCases)
         SCOPED_TRACE(c.nome);
         c.fill(body());
         form().FE().UpdateInterface();
-        EXPECT_EQ(righe(v().iGridTotali), c.rows);
+        EXPECT_EQ(righe(ctl<iGrid>(v(), "iGridTotali")), c.rows);
         EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-        EXPECT_EQ(v().iGridPagamenti->RowCount(), 0);
-        EXPECT_EQ(v().iGridOrdini->RowCount(), 0);
-        EXPECT_EQ(v().iGridDDT->RowCount(), 0);
+        EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->RowCount(), 0);
+        EXPECT_EQ(ctl<iGrid>(v(), "iGridOrdini")->RowCount(), 0);
+        EXPECT_EQ(ctl<iGrid>(v(), "iGridDDT")->RowCount(), 0);
         // Closing unloads: the next reference gets a new window and model.
         frmFatturaElettronica *before = &form();
         before->cmdFine_Click();
-        EXPECT_FALSE(frmFatturaElettronica::IsLoaded());
+        EXPECT_FALSE(fatt.FinestraCaricata());
         EXPECT_NE(&form(), before);
     }
 }
@@ -430,24 +442,24 @@ TEST_F(ViewerTest, PersonKindAlboAndListsFromTheText)
     body().DatiGenerali()->DatiGeneraliDocumento()->setTipoDocumento(QStringLiteral("TD06"));
     form().FE().UpdateInterface();
     vkpFatturaElettronicaView &p = v();
-    EXPECT_TRUE(p.opPersona1->isChecked());
-    EXPECT_TRUE(p.frFisica->isVisibleTo(p.SSTab->widget(0)));
-    EXPECT_EQ(p.txNome->text(), QStringLiteral("Mario"));
+    EXPECT_TRUE(ctl<QRadioButton>(p, "opPersona1")->isChecked());
+    EXPECT_TRUE(ctl<QGroupBox>(p, "frFisica")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txNome")->text(), QStringLiteral("Mario"));
     // A blank register leaves the box unticked and the frame hidden, its boxes filled.
-    EXPECT_FALSE(p.ckAlboProfessionale->isChecked());
-    EXPECT_FALSE(p.frAlbo->isVisibleTo(p.SSTab->widget(0)));
-    EXPECT_EQ(p.txAlboProfessionale->text(), QStringLiteral("   "));
-    EXPECT_FALSE(p.dpDataIscrizioneAlbo->value().has_value());
+    EXPECT_FALSE(ctl<QCheckBox>(p, "ckAlboProfessionale")->isChecked());
+    EXPECT_FALSE(ctl<QGroupBox>(p, "frAlbo")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_EQ(ctl<QLineEdit>(p, "txAlboProfessionale")->text(), QStringLiteral("   "));
+    EXPECT_FALSE(ctl<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value().has_value());
     // Codes compare exactly: lower case selects nothing; the ticks do not care.
-    EXPECT_EQ(p.cbRegimeFiscale->currentIndex(), -1);
-    EXPECT_EQ(p.cbTipoDocumento->currentIndex(), -1);
-    EXPECT_FALSE(p.ckSocioUnico->isChecked());
-    EXPECT_TRUE(p.ckLiquidazione->isChecked());
-    EXPECT_EQ(p.txDataDocumento->text(), QString());
-    EXPECT_EQ(v().iGridTotali->RowCount(), 1);
+    EXPECT_EQ(ctl<QComboBox>(p, "cbRegimeFiscale")->currentIndex(), -1);
+    EXPECT_EQ(ctl<QComboBox>(p, "cbTipoDocumento")->currentIndex(), -1);
+    EXPECT_FALSE(ctl<QCheckBox>(p, "ckSocioUnico")->isChecked());
+    EXPECT_TRUE(ctl<QCheckBox>(p, "ckLiquidazione")->isChecked());
+    EXPECT_EQ(ctl<QLineEdit>(p, "txDataDocumento")->text(), QString());
+    EXPECT_EQ(ctl<iGrid>(v(), "iGridTotali")->RowCount(), 1);
     // Clicking "persona giuridica" brings the legal-person frame back.
-    p.opPersona0->click();
-    EXPECT_FALSE(p.frFisica->isVisibleTo(p.SSTab->widget(0)));
+    ctl<QRadioButton>(p, "opPersona0")->click();
+    EXPECT_FALSE(ctl<QGroupBox>(p, "frFisica")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
@@ -456,7 +468,7 @@ TEST_F(ViewerTest, FillingStopsAtTheFirstUnknownCode)
     struct Caso { const char *nome; std::function<void()> fill; const char *step; int totali, pagamenti; };
     const Caso casi[] = {
         {"nature before the discounts",
-         [] {
+         [this] {
              body().DatiBeniServizi()->DatiRiepilogo()->Add(0, QStringLiteral("N9"), Currency(), Currency(), eur(1),
                                                             Currency(), QString(), QStringLiteral("rif"));
              body().DatiGenerali()->DatiGeneraliDocumento()->ScontoMaggiorazione()->Add(QStringLiteral("SC"), 1,
@@ -464,7 +476,7 @@ TEST_F(ViewerTest, FillingStopsAtTheFirstUnknownCode)
          },
          "", 2, 0},
         {"payment method, named as the discount step",
-         [] {
+         [this] {
              auto rate = std::make_shared<DettaglioPagamento>();
              rate->Add(QStringLiteral("MP05"), QString(), eur(1), QString(), QString(), QString(), QString());
              rate->Add(QStringLiteral("MP99"), QString(), eur(2), QString(), QString(), QString(), QString());
@@ -487,15 +499,16 @@ TEST_F(ViewerTest, FillingStopsAtTheFirstUnknownCode)
         EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, MsgBoxStyle::kOk);
         EXPECT_EQ(MsgBoxRecorder::instance().last().icon, 0);
         // What was filled before the error stays.
-        EXPECT_EQ(v().txCittaCli->text(), QStringLiteral("Pisa"));
-        EXPECT_EQ(v().iGridTotali->RowCount(), c.totali);
-        EXPECT_EQ(v().iGridPagamenti->RowCount(), c.pagamenti);
+        EXPECT_EQ(ctl<QLineEdit>(v(), "txCittaCli")->text(), QStringLiteral("Pisa"));
+        EXPECT_EQ(ctl<iGrid>(v(), "iGridTotali")->RowCount(), c.totali);
+        EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->RowCount(), c.pagamenti);
         if (c.pagamenti == 2) {
             // The failing row got its conditions, not its method.
-            EXPECT_EQ(v().iGridPagamenti->CellText(2, "CONDIZIONI"), desc(FEGlobal().enumCondizioniPagamento, "TP02"));
-            EXPECT_EQ(v().iGridPagamenti->CellText(2, "MODALITA"), QString());
+            EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->CellText(2, "CONDIZIONI"),
+                      desc(FEGlobal().enumCondizioniPagamento, "TP02"));
+            EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->CellText(2, "MODALITA"), QString());
         }
-        frmFatturaElettronica::Unload();
+        fatt.ScaricaFinestra();
     }
 }
 
@@ -509,7 +522,7 @@ TEST_F(ViewerTest, CreateXmlThatWritesNoFileOpensTheFilledViewer)
     for (const char *lista : {kFilePaesiFE, kFileProvinceFE})
         ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(QLatin1String(lista)),
                                 QDir(TestEnv::dataFolder()).filePath(QLatin1String(lista))));
-    frmFatturaElettronica::Unload();
+    fatt.ScaricaFinestra();
     CheckErrorsFE::Install();
     struct Visto
     {
@@ -519,9 +532,13 @@ TEST_F(ViewerTest, CreateXmlThatWritesNoFileOpensTheFilledViewer)
         bool rientro;
     };
     std::vector<Visto> visti;
-    frmFatturaElettronica::SetExecHandler([&](frmFatturaElettronica &f) {
-        Visto v{f.FEView->SSTab->currentIndex(), righe(f.FEView->iGridErrs), {}, righe(f.FEView->iGridTotali),
-                f.FEView->txDenominazioneAzienda->text(), f.FE().CreateXML()};
+    fatt.SetExecHandler([&](frmFatturaElettronica &f) {
+        Visto v{ctl<QTabWidget>(vista(f), "SSTab")->currentIndex(),
+                righe(ctl<iGrid>(vista(f), "iGridErrs")),
+                {},
+                righe(ctl<iGrid>(vista(f), "iGridTotali")),
+                ctl<QLineEdit>(vista(f), "txDenominazioneAzienda")->text(),
+                f.FE().CreateXML()};
         for (const auto &e : *f.FE().Errors())
             v.errori << e->Field() + QLatin1Char('|') + e->Description();
         visti.push_back(v);
@@ -543,7 +560,7 @@ TEST_F(ViewerTest, CreateXmlThatWritesNoFileOpensTheFilledViewer)
     form().FE().setXMLPath(cartella);
     ASSERT_FALSE(form().FE().CreateXML());
     // Closed from "fine": unloaded once the modal run was over.
-    EXPECT_FALSE(frmFatturaElettronica::IsLoaded());
+    EXPECT_FALSE(fatt.FinestraCaricata());
     ASSERT_EQ(visti.size(), 1u);
     EXPECT_EQ(visti[0].pagina, vkpFatturaElettronica::PaginaErrori);
     EXPECT_FALSE(visti[0].errori.isEmpty());
