@@ -11,7 +11,7 @@
 #include "einvoice/FatturaElettronica.h"
 #include "einvoice/modCheckDatiFE.h"
 #include "platform/Clock.h"
-#include "support/Controllo.h"
+#include "support/Controlli.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
@@ -56,7 +56,7 @@ public:
 private:
     static void annulla(frmDatoFe &d)
     {
-        if (ctl<QFrame>(d, "picOrdine")->isVisible())
+        if (Controllo<QFrame>(d, "picOrdine")->isVisible())
             d.CmdAnnullaOrdine_Click();
         else
             d.cmdAnnulla_Click();
@@ -68,7 +68,7 @@ private:
         if (!d || !d->isVisible() || m_occupato)
             return;
         m_occupato = true;
-        pagine << (ctl<QFrame>(*d, "picOrdine")->isVisible() ? QStringLiteral("ORDINE") : QStringLiteral("PEC"));
+        pagine << (Controllo<QFrame>(*d, "picOrdine")->isVisible() ? QStringLiteral("ORDINE") : QStringLiteral("PEC"));
         if (m_azioni.empty()) {
             ++senzaRisposta;
             annulla(*d);
@@ -92,8 +92,8 @@ private:
 DialogDriver::Azione confermaPec(const char *codice, const char *pec)
 {
     return [=](frmDatoFe &d) {
-        ctl<QLineEdit>(d, "txDestinazione")->setText(QString::fromUtf8(codice));
-        ctl<QLineEdit>(d, "txPEC")->setText(QString::fromUtf8(pec));
+        Controllo<QLineEdit>(d, "txDestinazione")->setText(QString::fromUtf8(codice));
+        Controllo<QLineEdit>(d, "txPEC")->setText(QString::fromUtf8(pec));
         d.cmdConfermaDestPec_Click();
     };
 }
@@ -101,7 +101,7 @@ DialogDriver::Azione confermaPec(const char *codice, const char *pec)
 DialogDriver::Azione confermaOrdine(const char *numero)
 {
     return [=](frmDatoFe &d) {
-        ctl<QLineEdit>(d, "txNumeroDoc")->setText(QString::fromUtf8(numero));
+        Controllo<QLineEdit>(d, "txNumeroDoc")->setText(QString::fromUtf8(numero));
         d.cmdConfermaOrdine_Click();
     };
 }
@@ -423,23 +423,23 @@ TEST_F(GatheringTest, PublicAdministrationReferences)
     struct Visto { bool op0, op1, op2; QString numero, data, commessa, cup, cig; };
     Visto visto;
     auto guarda = [&visto](frmDatoFe &d) {
-        visto = {ctl<QRadioButton>(d, "opTipoOrdine0")->isChecked(),
-                 ctl<QRadioButton>(d, "opTipoOrdine1")->isChecked(),
-                 ctl<QRadioButton>(d, "opTipoOrdine2")->isChecked(),
-                 ctl<QLineEdit>(d, "txNumeroDoc")->text(),
-                 ctl<CheckedDateEdit>(d, "dpDataDocumento")->value()
-                     ? ctl<CheckedDateEdit>(d, "dpDataDocumento")->value()->toString(Qt::ISODate)
+        visto = {Controllo<QRadioButton>(d, "opTipoOrdine0")->isChecked(),
+                 Controllo<QRadioButton>(d, "opTipoOrdine1")->isChecked(),
+                 Controllo<QRadioButton>(d, "opTipoOrdine2")->isChecked(),
+                 Controllo<QLineEdit>(d, "txNumeroDoc")->text(),
+                 Controllo<CheckedDateEdit>(d, "dpDataDocumento")->value()
+                     ? Controllo<CheckedDateEdit>(d, "dpDataDocumento")->value()->toString(Qt::ISODate)
                      : QStringLiteral("none"),
-                 ctl<QLineEdit>(d, "txCodiceCommessaConvenzione")->text(),
-                 ctl<QLineEdit>(d, "txCodiceCUP")->text(),
-                 ctl<QLineEdit>(d, "txCodiceCIG")->text()};
+                 Controllo<QLineEdit>(d, "txCodiceCommessaConvenzione")->text(),
+                 Controllo<QLineEdit>(d, "txCodiceCUP")->text(),
+                 Controllo<QLineEdit>(d, "txCodiceCIG")->text()};
     };
     driver.queue([&](frmDatoFe &d) {
         guarda(d);
-        EXPECT_EQ(ctl<QLabel>(d, "lbCliente")->text(), QStringLiteral("Bar Centrale snc"));
-        EXPECT_EQ(ctl<QLabel>(d, "lbMessaggio")->text(), QStringLiteral("Emissione Fattura"));
-        EXPECT_FALSE(ctl<QFrame>(d, "picDestPec")->isVisible());
-        ctl<QLineEdit>(d, "txCodiceCUP")->setText(QStringLiteral("CUP999"));
+        EXPECT_EQ(Controllo<QLabel>(d, "lbCliente")->text(), QStringLiteral("Bar Centrale snc"));
+        EXPECT_EQ(Controllo<QLabel>(d, "lbMessaggio")->text(), QStringLiteral("Emissione Fattura"));
+        EXPECT_FALSE(Controllo<QFrame>(d, "picDestPec")->isVisible());
+        Controllo<QLineEdit>(d, "txCodiceCUP")->setText(QStringLiteral("CUP999"));
         d.cmdConfermaOrdine_Click();
     });
     bool emetti = false;
@@ -466,8 +466,8 @@ TEST_F(GatheringTest, PublicAdministrationReferences)
     // The user turns the reference into an order without a date: the
     // contract's item number does not follow it.
     driver.queue([](frmDatoFe &d) {
-        ctl<QRadioButton>(d, "opTipoOrdine0")->setChecked(true);
-        ctl<CheckedDateEdit>(d, "dpDataDocumento")->clear();
+        Controllo<QRadioButton>(d, "opTipoOrdine0")->setChecked(true);
+        Controllo<CheckedDateEdit>(d, "dpDataDocumento")->clear();
         d.cmdConfermaOrdine_Click();
     });
     ASSERT_TRUE(gather(pa, emetti, documento(QStringLiteral("contratto"))));
@@ -491,7 +491,7 @@ TEST_F(GatheringTest, PublicAdministrationReferences)
         SCOPED_TRACE(k.nome);
         driver.queue([&](frmDatoFe &d) {
             guarda(d);
-            ctl<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("N1"));
+            Controllo<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("N1"));
             d.cmdConfermaOrdine_Click();
         });
         // A fresh dialog every time: the option of an earlier run is gone.
@@ -563,8 +563,8 @@ TEST_F(GatheringTest, DataDialogConfirmAndCancel)
         SCOPED_TRACE(c.codice);
         MsgBoxRecorder::instance().clear();
         d.cmdAnnulla_Click();
-        ctl<QLineEdit>(d, "txDestinazione")->setText(QString::fromUtf8(c.codice));
-        ctl<QLineEdit>(d, "txPEC")->setText(QString::fromUtf8(c.pec));
+        Controllo<QLineEdit>(d, "txDestinazione")->setText(QString::fromUtf8(c.codice));
+        Controllo<QLineEdit>(d, "txPEC")->setText(QString::fromUtf8(c.pec));
         d.show();
         d.cmdConfermaDestPec_Click();
         if (c.messaggio) {
@@ -583,19 +583,19 @@ TEST_F(GatheringTest, DataDialogConfirmAndCancel)
 
     MsgBoxRecorder::instance().clear();
     d.show();
-    ctl<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("   "));
+    Controllo<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("   "));
     d.cmdConfermaOrdine_Click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(MsgBoxRecorder::instance().texts(),
               QStringList{QString::fromUtf8(frmDatoFeTesti::kNumeroObbligatorio)});
-    ctl<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("7"));
+    Controllo<QLineEdit>(d, "txNumeroDoc")->setText(QStringLiteral("7"));
     d.cmdConfermaOrdine_Click();
     EXPECT_EQ(d.Tag(), kOk);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(ctl<QLineEdit>(d, "txNumeroDoc")->maxLength(), 20);
-    EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCommessaConvenzione")->maxLength(), 100);
-    EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCUP")->maxLength(), 15);
-    EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCIG")->maxLength(), 15);
+    EXPECT_EQ(Controllo<QLineEdit>(d, "txNumeroDoc")->maxLength(), 20);
+    EXPECT_EQ(Controllo<QLineEdit>(d, "txCodiceCommessaConvenzione")->maxLength(), 100);
+    EXPECT_EQ(Controllo<QLineEdit>(d, "txCodiceCUP")->maxLength(), 15);
+    EXPECT_EQ(Controllo<QLineEdit>(d, "txCodiceCIG")->maxLength(), 15);
 
     // Cancelling leaves "" whatever the fields hold; the close box unloads.
     d.show();
@@ -614,7 +614,7 @@ TEST_F(GatheringTest, CloseBoxDuringTheGatheringIsACancel)
 {
     const qint32 id = clienteFe(QStringLiteral("0000000"), QStringLiteral("nope"));
     driver.queue([](frmDatoFe &d) {
-        ctl<QLineEdit>(d, "txDestinazione")->setText(QStringLiteral("ABC1234"));
+        Controllo<QLineEdit>(d, "txDestinazione")->setText(QStringLiteral("ABC1234"));
         d.close();
     });
     bool emetti = true;
@@ -637,16 +637,16 @@ TEST_F(GatheringTest, OrderPageOffersTheLastKindInTheModel)
     g->DatiConvenzione()->Add(QStringLiteral("V1"), QString(), QString(), QStringLiteral("COMV"), QString(),
                               QStringLiteral("CIGV"));
     driver.queue([](frmDatoFe &d) {
-        EXPECT_TRUE(ctl<QRadioButton>(d, "opTipoOrdine2")->isChecked());
-        EXPECT_EQ(ctl<QLineEdit>(d, "txNumeroDoc")->text(), QStringLiteral("V1"));
+        EXPECT_TRUE(Controllo<QRadioButton>(d, "opTipoOrdine2")->isChecked());
+        EXPECT_EQ(Controllo<QLineEdit>(d, "txNumeroDoc")->text(), QStringLiteral("V1"));
         // The convention has no date: the contract's stays in the picker.
-        ASSERT_TRUE(ctl<CheckedDateEdit>(d, "dpDataDocumento")->value().has_value());
-        EXPECT_EQ(*ctl<CheckedDateEdit>(d, "dpDataDocumento")->value(), QDate(2024, 1, 10));
-        EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCommessaConvenzione")->text(), QStringLiteral("COMV"));
-        EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCUP")->text(), QString());
-        EXPECT_EQ(ctl<QLineEdit>(d, "txCodiceCIG")->text(), QStringLiteral("CIGV"));
-        EXPECT_TRUE(ctl<QFrame>(d, "picOrdine")->isVisible());
-        EXPECT_FALSE(ctl<QFrame>(d, "picDestPec")->isVisible());
+        ASSERT_TRUE(Controllo<CheckedDateEdit>(d, "dpDataDocumento")->value().has_value());
+        EXPECT_EQ(*Controllo<CheckedDateEdit>(d, "dpDataDocumento")->value(), QDate(2024, 1, 10));
+        EXPECT_EQ(Controllo<QLineEdit>(d, "txCodiceCommessaConvenzione")->text(), QStringLiteral("COMV"));
+        EXPECT_EQ(Controllo<QLineEdit>(d, "txCodiceCUP")->text(), QString());
+        EXPECT_EQ(Controllo<QLineEdit>(d, "txCodiceCIG")->text(), QStringLiteral("CIGV"));
+        EXPECT_TRUE(Controllo<QFrame>(d, "picOrdine")->isVisible());
+        EXPECT_FALSE(Controllo<QFrame>(d, "picDestPec")->isVisible());
         d.CmdAnnullaOrdine_Click();
     });
     fatt.DatoFe().ShowOrdine(fatt.FE().FatturaElettronicaBody().get(), QStringLiteral("Comune"),

@@ -11,7 +11,7 @@
 #include "einvoice/frmFatturaElettronica.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
 #include "platform/iGrid.h"
-#include "support/Controllo.h"
+#include "support/Controlli.h"
 #include "support/TestEnv.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
 
@@ -186,30 +186,30 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
     frmFatturaElettronica &f = form();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Dati Fattura Elettronica"));
-    EXPECT_EQ(ctl<vkMultiButton>(f, "cmdFine")->Caption(), QStringLiteral("fine"));
-    ASSERT_EQ(ctl<QTabWidget>(v(), "SSTab")->count(), 5);
+    EXPECT_EQ(Controllo<vkMultiButton>(f, "cmdFine")->Caption(), QStringLiteral("fine"));
+    ASSERT_EQ(Controllo<QTabWidget>(v(), "SSTab")->count(), 5);
     const char *const schede[] = {"DATI AZIENDA", "DATI CLIENTE", "DATI DOCUMENTO", "DATI PAGAMENTO", "ERRORI"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(ctl<QTabWidget>(v(), "SSTab")->tabText(i), QLatin1String(schede[i]));
-    EXPECT_EQ(ctl<QTabWidget>(v(), "SSTab")->currentIndex(), vkpFatturaElettronica::PaginaErrori);
+        EXPECT_EQ(Controllo<QTabWidget>(v(), "SSTab")->tabText(i), QLatin1String(schede[i]));
+    EXPECT_EQ(Controllo<QTabWidget>(v(), "SSTab")->currentIndex(), vkpFatturaElettronica::PaginaErrori);
 
     struct Colonna { iGrid *grid; const char *key, *header; int width, headerFlags; const char *format; };
     const Colonna colonne[] = {
-        {ctl<iGrid>(v(), "iGridTotali"), "DESCRIZIONE", "descrizione", 327, 0, ""},
-        {ctl<iGrid>(v(), "iGridTotali"), "DATO", "", 114, 0, ""},
-        {ctl<iGrid>(v(), "iGridTotali"), "VALORE", "importo", 114, 0, "#0.00"},
-        {ctl<iGrid>(v(), "iGridOrdini"), "DESCRIZIONE", "descrizione", 327, 0, ""},
-        {ctl<iGrid>(v(), "iGridOrdini"), "NUMERO", "numero", 114, 0, ""},
-        {ctl<iGrid>(v(), "iGridOrdini"), "DATA", "data", 114, 0, "dd/mm/yyyy"},
-        {ctl<iGrid>(v(), "iGridDDT"), "NUMERO", "numero", 154, 2, ""},
-        {ctl<iGrid>(v(), "iGridDDT"), "DATA", "data", 154, 0, "dd/mm/yyyy"},
-        {ctl<iGrid>(v(), "iGridDDT"), "NUMEROLINEA", "righe fattura", 154, 2, ""},
-        {ctl<iGrid>(v(), "iGridPagamenti"), "CONDIZIONI", "condizioni", 114, 0, ""},
-        {ctl<iGrid>(v(), "iGridPagamenti"), "MODALITA", "modalità", 247, 0, ""},
-        {ctl<iGrid>(v(), "iGridPagamenti"), "SCADENZA", "scadenza", 90, 1, "dd/mm/yyyy"},
-        {ctl<iGrid>(v(), "iGridPagamenti"), "IMPORTO", "importo", 104, 2, "#0.00"},
-        {ctl<iGrid>(v(), "iGridErrs"), "CAMPO", "campo", 400, 32800, ""},
-        {ctl<iGrid>(v(), "iGridErrs"), "DESCRIZIONE", "descrizione", 400, 32800, ""},
+        {Controllo<iGrid>(v(), "iGridTotali"), "DESCRIZIONE", "descrizione", 327, 0, ""},
+        {Controllo<iGrid>(v(), "iGridTotali"), "DATO", "", 114, 0, ""},
+        {Controllo<iGrid>(v(), "iGridTotali"), "VALORE", "importo", 114, 0, "#0.00"},
+        {Controllo<iGrid>(v(), "iGridOrdini"), "DESCRIZIONE", "descrizione", 327, 0, ""},
+        {Controllo<iGrid>(v(), "iGridOrdini"), "NUMERO", "numero", 114, 0, ""},
+        {Controllo<iGrid>(v(), "iGridOrdini"), "DATA", "data", 114, 0, "dd/mm/yyyy"},
+        {Controllo<iGrid>(v(), "iGridDDT"), "NUMERO", "numero", 154, 2, ""},
+        {Controllo<iGrid>(v(), "iGridDDT"), "DATA", "data", 154, 0, "dd/mm/yyyy"},
+        {Controllo<iGrid>(v(), "iGridDDT"), "NUMEROLINEA", "righe fattura", 154, 2, ""},
+        {Controllo<iGrid>(v(), "iGridPagamenti"), "CONDIZIONI", "condizioni", 114, 0, ""},
+        {Controllo<iGrid>(v(), "iGridPagamenti"), "MODALITA", "modalità", 247, 0, ""},
+        {Controllo<iGrid>(v(), "iGridPagamenti"), "SCADENZA", "scadenza", 90, 1, "dd/mm/yyyy"},
+        {Controllo<iGrid>(v(), "iGridPagamenti"), "IMPORTO", "importo", 104, 2, "#0.00"},
+        {Controllo<iGrid>(v(), "iGridErrs"), "CAMPO", "campo", 400, 32800, ""},
+        {Controllo<iGrid>(v(), "iGridErrs"), "DESCRIZIONE", "descrizione", 400, 32800, ""},
     };
     for (const Colonna &c : colonne) {
         SCOPED_TRACE(c.grid->objectName().toStdString() + "." + c.key);
@@ -222,13 +222,13 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
         EXPECT_EQ(c.grid->RowCount(), 0);
         EXPECT_FALSE(c.grid->CellsEditable());
     }
-    EXPECT_EQ(ctl<iGrid>(v(), "iGridTotali")->ColCount(), 3);
-    EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->ColCount(), 4);
+    EXPECT_EQ(Controllo<iGrid>(v(), "iGridTotali")->ColCount(), 3);
+    EXPECT_EQ(Controllo<iGrid>(v(), "iGridPagamenti")->ColCount(), 4);
 
     // Both lists hold their table in order, the code read from the item's end.
     struct Lista { QComboBox *combo; FECodeTables::Table table; };
-    for (const Lista &l : {Lista{ctl<QComboBox>(v(), "cbRegimeFiscale"), FEGlobal().enumRegimeFiscale},
-                           Lista{ctl<QComboBox>(v(), "cbTipoDocumento"), FEGlobal().enumTipoDocumento}}) {
+    for (const Lista &l : {Lista{Controllo<QComboBox>(v(), "cbRegimeFiscale"), FEGlobal().enumRegimeFiscale},
+                           Lista{Controllo<QComboBox>(v(), "cbTipoDocumento"), FEGlobal().enumTipoDocumento}}) {
         ASSERT_EQ(l.combo->count(), l.table->Count());
         ASSERT_GT(l.combo->count(), 0);
         int i = 0;
@@ -239,9 +239,9 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
         }
         EXPECT_EQ(l.combo->currentIndex(), -1);
     }
-    EXPECT_FALSE(ctl<QGroupBox>(v(), "frFisica")->isVisibleTo(ctl<QTabWidget>(v(), "SSTab")->widget(0)));
-    EXPECT_FALSE(ctl<QGroupBox>(v(), "frAlbo")->isVisibleTo(ctl<QTabWidget>(v(), "SSTab")->widget(0)));
-    EXPECT_TRUE(ctl<QRadioButton>(v(), "opPersona0")->isChecked());
+    EXPECT_FALSE(Controllo<QGroupBox>(v(), "frFisica")->isVisibleTo(Controllo<QTabWidget>(v(), "SSTab")->widget(0)));
+    EXPECT_FALSE(Controllo<QGroupBox>(v(), "frAlbo")->isVisibleTo(Controllo<QTabWidget>(v(), "SSTab")->widget(0)));
+    EXPECT_TRUE(Controllo<QRadioButton>(v(), "opPersona0")->isChecked());
 }
 
 TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
@@ -252,72 +252,72 @@ TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
     fillModel();
     vkpFatturaElettronica &fe = form().FE();
     fe.setXMLPath(TestEnv::dataFolder());
-    ctl<QTabWidget>(v(), "SSTab")->setCurrentIndex(0);
+    Controllo<QTabWidget>(v(), "SSTab")->setCurrentIndex(0);
     // The failed run itself fills the pages and shows the window.
     ASSERT_FALSE(fe.CreateXML());
     EXPECT_EQ(modalRuns, 1);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('\n').toStdString();
-    EXPECT_EQ(ctl<QTabWidget>(v(), "SSTab")->currentIndex(), vkpFatturaElettronica::PaginaErrori);
-    EXPECT_EQ(righe(ctl<iGrid>(v(), "iGridErrs")),
+    EXPECT_EQ(Controllo<QTabWidget>(v(), "SSTab")->currentIndex(), vkpFatturaElettronica::PaginaErrori);
+    EXPECT_EQ(righe(Controllo<iGrid>(v(), "iGridErrs")),
               (QStringList{QStringLiteral("FatturaElettronicaHeader.DatiTrasmissione.CodiceDestinatario|"
                                           "Codice destinatario non valido"),
                            QStringLiteral("Datianagrafici.RegimeFiscale|Valore non ammesso")}));
 
     // Supplier: a legal person (the name decides), with its register entry.
     vkpFatturaElettronicaView &p = v();
-    EXPECT_EQ(ctl<QLabel>(p, "lbNazioneCommittente")->text(), QStringLiteral("IT"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txPartitaIVA")->text(), QStringLiteral("01234567890"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCodiceFiscale")->text(), QStringLiteral("RSSMRA70A01F205X"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txDenominazioneAzienda")->text(), QStringLiteral("Studio Rossi"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCognome")->text(), QStringLiteral("Rossi"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCodEORI")->text(), QStringLiteral("IT123"));
-    EXPECT_TRUE(ctl<QRadioButton>(p, "opPersona0")->isChecked());
-    EXPECT_FALSE(ctl<QGroupBox>(p, "frFisica")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
-    EXPECT_TRUE(ctl<QCheckBox>(p, "ckAlboProfessionale")->isChecked());
-    EXPECT_TRUE(ctl<QGroupBox>(p, "frAlbo")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txAlboProfessionale")->text(), QStringLiteral("Ordine degli Ingegneri"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txProvinciaAlbo")->text(), QStringLiteral("MI"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txNumeroIscrizione")->text(), QStringLiteral("A1234"));
-    ASSERT_TRUE(ctl<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value().has_value());
-    EXPECT_EQ(*ctl<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value(), QDate(2001, 9, 30));
-    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(ctl<QComboBox>(p, "cbRegimeFiscale")->currentText()),
+    EXPECT_EQ(Controllo<QLabel>(p, "lbNazioneCommittente")->text(), QStringLiteral("IT"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txPartitaIVA")->text(), QStringLiteral("01234567890"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCodiceFiscale")->text(), QStringLiteral("RSSMRA70A01F205X"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txDenominazioneAzienda")->text(), QStringLiteral("Studio Rossi"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCognome")->text(), QStringLiteral("Rossi"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCodEORI")->text(), QStringLiteral("IT123"));
+    EXPECT_TRUE(Controllo<QRadioButton>(p, "opPersona0")->isChecked());
+    EXPECT_FALSE(Controllo<QGroupBox>(p, "frFisica")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_TRUE(Controllo<QCheckBox>(p, "ckAlboProfessionale")->isChecked());
+    EXPECT_TRUE(Controllo<QGroupBox>(p, "frAlbo")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txAlboProfessionale")->text(), QStringLiteral("Ordine degli Ingegneri"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txProvinciaAlbo")->text(), QStringLiteral("MI"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txNumeroIscrizione")->text(), QStringLiteral("A1234"));
+    ASSERT_TRUE(Controllo<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value().has_value());
+    EXPECT_EQ(*Controllo<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value(), QDate(2001, 9, 30));
+    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(Controllo<QComboBox>(p, "cbRegimeFiscale")->currentText()),
               QStringLiteral("RF19"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCapitaleSociale")->text(), QStringLiteral("10000,5"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txUfficioREA")->text(), QStringLiteral("MI"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txNumeroREA")->text(), QStringLiteral("998877"));
-    EXPECT_TRUE(ctl<QCheckBox>(p, "ckSocioUnico")->isChecked());
-    EXPECT_FALSE(ctl<QCheckBox>(p, "ckLiquidazione")->isChecked());
-    EXPECT_EQ(ctl<QLineEdit>(p, "txIIndirizzo")->text() + ctl<QLineEdit>(p, "txCAP")->text() +
-                  ctl<QLineEdit>(p, "txCitta")->text() + ctl<QLineEdit>(p, "txProvincia")->text() +
-                  ctl<QLineEdit>(p, "txNazione")->text(),
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCapitaleSociale")->text(), QStringLiteral("10000,5"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txUfficioREA")->text(), QStringLiteral("MI"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txNumeroREA")->text(), QStringLiteral("998877"));
+    EXPECT_TRUE(Controllo<QCheckBox>(p, "ckSocioUnico")->isChecked());
+    EXPECT_FALSE(Controllo<QCheckBox>(p, "ckLiquidazione")->isChecked());
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txIIndirizzo")->text() + Controllo<QLineEdit>(p, "txCAP")->text() +
+                  Controllo<QLineEdit>(p, "txCitta")->text() + Controllo<QLineEdit>(p, "txProvincia")->text() +
+                  Controllo<QLineEdit>(p, "txNazione")->text(),
               QStringLiteral("Via Roma 120100MilanoMIIT"));
 
     // Customer: no name of a company, so a physical person.
-    EXPECT_TRUE(ctl<QRadioButton>(p, "opPersonaCli1")->isChecked());
-    EXPECT_TRUE(ctl<QGroupBox>(p, "frPersonaFisicaCli")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(1)));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCognomeCli")->text(), QStringLiteral("Bianchi"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txNomeCli")->text(), QStringLiteral("Luca"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txTitoloCli")->text(), QStringLiteral("Dott."));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txIndirizzoCli")->text() + ctl<QLineEdit>(p, "txCAPCli")->text() +
-                  ctl<QLineEdit>(p, "txCittaCli")->text() + ctl<QLineEdit>(p, "txProvCli")->text() +
-                  ctl<QLineEdit>(p, "txNazioneCli")->text(),
+    EXPECT_TRUE(Controllo<QRadioButton>(p, "opPersonaCli1")->isChecked());
+    EXPECT_TRUE(Controllo<QGroupBox>(p, "frPersonaFisicaCli")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(1)));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCognomeCli")->text(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txNomeCli")->text(), QStringLiteral("Luca"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txTitoloCli")->text(), QStringLiteral("Dott."));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txIndirizzoCli")->text() + Controllo<QLineEdit>(p, "txCAPCli")->text() +
+                  Controllo<QLineEdit>(p, "txCittaCli")->text() + Controllo<QLineEdit>(p, "txProvCli")->text() +
+                  Controllo<QLineEdit>(p, "txNazioneCli")->text(),
               QStringLiteral("Via Po 210121TorinoTOIT"));
-    EXPECT_EQ(ctl<QLabel>(p, "lbNazionePIVACli")->text(), QString());
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCodiceFiscaleCli")->text(), QStringLiteral("BNCLCU80A01H501U"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCodiceDestinatario")->text(), QStringLiteral("0000000"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txPEC")->text(), QStringLiteral("luca@pec.it"));
+    EXPECT_EQ(Controllo<QLabel>(p, "lbNazionePIVACli")->text(), QString());
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCodiceFiscaleCli")->text(), QStringLiteral("BNCLCU80A01H501U"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCodiceDestinatario")->text(), QStringLiteral("0000000"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txPEC")->text(), QStringLiteral("luca@pec.it"));
     // Switching the kind only changes the view.
-    ctl<QRadioButton>(p, "opPersonaCli0")->click();
-    EXPECT_FALSE(ctl<QGroupBox>(p, "frPersonaFisicaCli")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(1)));
+    Controllo<QRadioButton>(p, "opPersonaCli0")->click();
+    EXPECT_FALSE(Controllo<QGroupBox>(p, "frPersonaFisicaCli")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(1)));
     EXPECT_EQ(header().CessionarioCommittente()->DatiAnagrafici()->Anagrafica()->Cognome(), QStringLiteral("Bianchi"));
 
     // Document, with the running total: 200 of lines, + stamp, + withholding,
     // + fund, + VAT; 10% off 275 = -27,50; +5; 12,5% off 252,50 = -31,56; +1.
-    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(ctl<QComboBox>(p, "cbTipoDocumento")->currentText()),
+    EXPECT_EQ(vkpFatturaElettronicaView::CodiceVoce(Controllo<QComboBox>(p, "cbTipoDocumento")->currentText()),
               QStringLiteral("TD01"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txDataDocumento")->text(), QStringLiteral("15/03/2024"));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txNumDoc")->text(), QStringLiteral("2024/15"));
-    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridTotali")),
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txDataDocumento")->text(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txNumDoc")->text(), QStringLiteral("2024/15"));
+    EXPECT_EQ(righe(Controllo<iGrid>(p, "iGridTotali")),
               (QStringList{QStringLiteral("Imponibile righe documento||200,00"),
                            QStringLiteral("Bollo|virtuale|2,00"),
                            QStringLiteral("Ritenuta d'acconto|20%|20,00"),
@@ -330,37 +330,37 @@ TEST_F(ViewerTest, PagesFilledFromAModelThatFailedValidation)
                            QStringLiteral("Maggiorazione|valore|5,00"),
                            QStringLiteral("Sconto|12,5%|-31,56"),
                            QStringLiteral("Maggiorazione|valore|1,00")}));
-    EXPECT_EQ(ctl<QLabel>(p, "lbTotaleDocumento")->text(), QStringLiteral("220,94"));
-    EXPECT_EQ(ctl<QLabel>(p, "lbArrotondamento")->text(), QStringLiteral("-0,01"));
-    EXPECT_EQ(ctl<QLabel>(p, "lbCausale")->text(), QStringLiteral("Consulenza"));
-    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridOrdini")),
+    EXPECT_EQ(Controllo<QLabel>(p, "lbTotaleDocumento")->text(), QStringLiteral("220,94"));
+    EXPECT_EQ(Controllo<QLabel>(p, "lbArrotondamento")->text(), QStringLiteral("-0,01"));
+    EXPECT_EQ(Controllo<QLabel>(p, "lbCausale")->text(), QStringLiteral("Consulenza"));
+    EXPECT_EQ(righe(Controllo<iGrid>(p, "iGridOrdini")),
               (QStringList{QStringLiteral("ordine di acquisto CIG: CIG-2 Commessa/conv.: COM-9 CUP: CUP-3|ORD-1|01/02/2024"),
                            QStringLiteral("contratto |CTR-4|"),
                            QStringLiteral("convenzione CUP: CUP-6|CNV-5|non una data")}));
-    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridDDT")), QStringList{QStringLiteral("D12|10/03/2024|")});
+    EXPECT_EQ(righe(Controllo<iGrid>(p, "iGridDDT")), QStringList{QStringLiteral("D12|10/03/2024|")});
 
     // Payment: each term's conditions on every one of its instalments.
     const QString tp01 = desc(FEGlobal().enumCondizioniPagamento, "TP01");
     const QString tp02 = desc(FEGlobal().enumCondizioniPagamento, "TP02");
     const QString mp05 = desc(FEGlobal().enumModalitaPagamento, "MP05");
-    EXPECT_EQ(righe(ctl<iGrid>(p, "iGridPagamenti")),
+    EXPECT_EQ(righe(Controllo<iGrid>(p, "iGridPagamenti")),
               (QStringList{tp01 + QLatin1Char('|') + mp05 + QStringLiteral("|20/04/2024|57,44"),
                            tp01 + QStringLiteral("||20/05/2024|50,00"),
                            tp02 + QLatin1Char('|') + mp05 + QStringLiteral("|20/04/2024|57,44"),
                            tp02 + QStringLiteral("||20/05/2024|50,00")}));
-    EXPECT_EQ(ctl<QLabel>(p, "lbTotalePagamento")->text(), QStringLiteral("0"));
-    EXPECT_EQ(ctl<QLabel>(p, "lbDifferenzaPagamento")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Controllo<QLabel>(p, "lbTotalePagamento")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Controllo<QLabel>(p, "lbDifferenzaPagamento")->text(), QStringLiteral("0"));
 
     // Clear empties every grid and sets their columns up again; the boxes keep
     // what they showed.
     fe.Clear();
-    for (const iGrid *g : {ctl<iGrid>(p, "iGridTotali"), ctl<iGrid>(p, "iGridOrdini"), ctl<iGrid>(p, "iGridDDT"),
-                           ctl<iGrid>(p, "iGridPagamenti"), ctl<iGrid>(p, "iGridErrs")})
+    for (const iGrid *g : {Controllo<iGrid>(p, "iGridTotali"), Controllo<iGrid>(p, "iGridOrdini"), Controllo<iGrid>(p, "iGridDDT"),
+                           Controllo<iGrid>(p, "iGridPagamenti"), Controllo<iGrid>(p, "iGridErrs")})
         EXPECT_EQ(g->RowCount(), 0) << g->objectName().toStdString();
-    EXPECT_EQ(ctl<iGrid>(p, "iGridErrs")->ColCount(), 2);
-    EXPECT_EQ(ctl<iGrid>(p, "iGridTotali")->ColCount(), 3);
-    EXPECT_EQ(ctl<QLineEdit>(p, "txCognomeCli")->text(), QStringLiteral("Bianchi"));
-    EXPECT_EQ(ctl<QComboBox>(p, "cbRegimeFiscale")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<iGrid>(p, "iGridErrs")->ColCount(), 2);
+    EXPECT_EQ(Controllo<iGrid>(p, "iGridTotali")->ColCount(), 3);
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txCognomeCli")->text(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(Controllo<QComboBox>(p, "cbRegimeFiscale")->currentIndex(), -1);
 }
 
 TEST_F(ViewerTest, TotalsRowsEdgeCases)
@@ -416,11 +416,11 @@ TEST_F(ViewerTest, TotalsRowsEdgeCases)
         SCOPED_TRACE(c.nome);
         c.fill(body());
         form().FE().UpdateInterface();
-        EXPECT_EQ(righe(ctl<iGrid>(v(), "iGridTotali")), c.rows);
+        EXPECT_EQ(righe(Controllo<iGrid>(v(), "iGridTotali")), c.rows);
         EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-        EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->RowCount(), 0);
-        EXPECT_EQ(ctl<iGrid>(v(), "iGridOrdini")->RowCount(), 0);
-        EXPECT_EQ(ctl<iGrid>(v(), "iGridDDT")->RowCount(), 0);
+        EXPECT_EQ(Controllo<iGrid>(v(), "iGridPagamenti")->RowCount(), 0);
+        EXPECT_EQ(Controllo<iGrid>(v(), "iGridOrdini")->RowCount(), 0);
+        EXPECT_EQ(Controllo<iGrid>(v(), "iGridDDT")->RowCount(), 0);
         // Closing unloads: the next reference gets a new window and model.
         frmFatturaElettronica *before = &form();
         before->cmdFine_Click();
@@ -442,24 +442,24 @@ TEST_F(ViewerTest, PersonKindAlboAndListsFromTheText)
     body().DatiGenerali()->DatiGeneraliDocumento()->setTipoDocumento(QStringLiteral("TD06"));
     form().FE().UpdateInterface();
     vkpFatturaElettronicaView &p = v();
-    EXPECT_TRUE(ctl<QRadioButton>(p, "opPersona1")->isChecked());
-    EXPECT_TRUE(ctl<QGroupBox>(p, "frFisica")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txNome")->text(), QStringLiteral("Mario"));
+    EXPECT_TRUE(Controllo<QRadioButton>(p, "opPersona1")->isChecked());
+    EXPECT_TRUE(Controllo<QGroupBox>(p, "frFisica")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txNome")->text(), QStringLiteral("Mario"));
     // A blank register leaves the box unticked and the frame hidden, its boxes filled.
-    EXPECT_FALSE(ctl<QCheckBox>(p, "ckAlboProfessionale")->isChecked());
-    EXPECT_FALSE(ctl<QGroupBox>(p, "frAlbo")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
-    EXPECT_EQ(ctl<QLineEdit>(p, "txAlboProfessionale")->text(), QStringLiteral("   "));
-    EXPECT_FALSE(ctl<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value().has_value());
+    EXPECT_FALSE(Controllo<QCheckBox>(p, "ckAlboProfessionale")->isChecked());
+    EXPECT_FALSE(Controllo<QGroupBox>(p, "frAlbo")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(0)));
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txAlboProfessionale")->text(), QStringLiteral("   "));
+    EXPECT_FALSE(Controllo<CheckedDateEdit>(p, "dpDataIscrizioneAlbo")->value().has_value());
     // Codes compare exactly: lower case selects nothing; the ticks do not care.
-    EXPECT_EQ(ctl<QComboBox>(p, "cbRegimeFiscale")->currentIndex(), -1);
-    EXPECT_EQ(ctl<QComboBox>(p, "cbTipoDocumento")->currentIndex(), -1);
-    EXPECT_FALSE(ctl<QCheckBox>(p, "ckSocioUnico")->isChecked());
-    EXPECT_TRUE(ctl<QCheckBox>(p, "ckLiquidazione")->isChecked());
-    EXPECT_EQ(ctl<QLineEdit>(p, "txDataDocumento")->text(), QString());
-    EXPECT_EQ(ctl<iGrid>(v(), "iGridTotali")->RowCount(), 1);
+    EXPECT_EQ(Controllo<QComboBox>(p, "cbRegimeFiscale")->currentIndex(), -1);
+    EXPECT_EQ(Controllo<QComboBox>(p, "cbTipoDocumento")->currentIndex(), -1);
+    EXPECT_FALSE(Controllo<QCheckBox>(p, "ckSocioUnico")->isChecked());
+    EXPECT_TRUE(Controllo<QCheckBox>(p, "ckLiquidazione")->isChecked());
+    EXPECT_EQ(Controllo<QLineEdit>(p, "txDataDocumento")->text(), QString());
+    EXPECT_EQ(Controllo<iGrid>(v(), "iGridTotali")->RowCount(), 1);
     // Clicking "persona giuridica" brings the legal-person frame back.
-    ctl<QRadioButton>(p, "opPersona0")->click();
-    EXPECT_FALSE(ctl<QGroupBox>(p, "frFisica")->isVisibleTo(ctl<QTabWidget>(p, "SSTab")->widget(0)));
+    Controllo<QRadioButton>(p, "opPersona0")->click();
+    EXPECT_FALSE(Controllo<QGroupBox>(p, "frFisica")->isVisibleTo(Controllo<QTabWidget>(p, "SSTab")->widget(0)));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
@@ -499,14 +499,14 @@ TEST_F(ViewerTest, FillingStopsAtTheFirstUnknownCode)
         EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, MsgBoxStyle::kOk);
         EXPECT_EQ(MsgBoxRecorder::instance().last().icon, 0);
         // What was filled before the error stays.
-        EXPECT_EQ(ctl<QLineEdit>(v(), "txCittaCli")->text(), QStringLiteral("Pisa"));
-        EXPECT_EQ(ctl<iGrid>(v(), "iGridTotali")->RowCount(), c.totali);
-        EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->RowCount(), c.pagamenti);
+        EXPECT_EQ(Controllo<QLineEdit>(v(), "txCittaCli")->text(), QStringLiteral("Pisa"));
+        EXPECT_EQ(Controllo<iGrid>(v(), "iGridTotali")->RowCount(), c.totali);
+        EXPECT_EQ(Controllo<iGrid>(v(), "iGridPagamenti")->RowCount(), c.pagamenti);
         if (c.pagamenti == 2) {
             // The failing row got its conditions, not its method.
-            EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->CellText(2, "CONDIZIONI"),
+            EXPECT_EQ(Controllo<iGrid>(v(), "iGridPagamenti")->CellText(2, "CONDIZIONI"),
                       desc(FEGlobal().enumCondizioniPagamento, "TP02"));
-            EXPECT_EQ(ctl<iGrid>(v(), "iGridPagamenti")->CellText(2, "MODALITA"), QString());
+            EXPECT_EQ(Controllo<iGrid>(v(), "iGridPagamenti")->CellText(2, "MODALITA"), QString());
         }
         fatt.ScaricaFinestra();
     }
@@ -533,11 +533,11 @@ TEST_F(ViewerTest, CreateXmlThatWritesNoFileOpensTheFilledViewer)
     };
     std::vector<Visto> visti;
     fatt.SetExecHandler([&](frmFatturaElettronica &f) {
-        Visto v{ctl<QTabWidget>(vista(f), "SSTab")->currentIndex(),
-                righe(ctl<iGrid>(vista(f), "iGridErrs")),
+        Visto v{Controllo<QTabWidget>(vista(f), "SSTab")->currentIndex(),
+                righe(Controllo<iGrid>(vista(f), "iGridErrs")),
                 {},
-                righe(ctl<iGrid>(vista(f), "iGridTotali")),
-                ctl<QLineEdit>(vista(f), "txDenominazioneAzienda")->text(),
+                righe(Controllo<iGrid>(vista(f), "iGridTotali")),
+                Controllo<QLineEdit>(vista(f), "txDenominazioneAzienda")->text(),
                 f.FE().CreateXML()};
         for (const auto &e : *f.FE().Errors())
             v.errori << e->Field() + QLatin1Char('|') + e->Description();

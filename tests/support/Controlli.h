@@ -5,12 +5,13 @@
 
 #include <QObject>
 #include <QString>
-#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
 
 template <class T> T *Controllo(const QObject &finestra, const char *nome)
 {
     T *c = finestra.findChild<T *>(QLatin1String(nome));
     if (!c)
-        ADD_FAILURE() << "no control " << nome << " in " << finestra.objectName().toStdString();
+        throw std::logic_error(std::string("no control ") + nome + " in " + finestra.objectName().toStdString());
     return c;
 }
