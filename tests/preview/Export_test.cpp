@@ -6,6 +6,7 @@
 
 #include "platform/Ansi.h"
 #include "support/TestEnv.h"
+#include "UrlRecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -227,15 +228,6 @@ TEST(Export, WriteFailuresAreReportedAndOldFilesReplaced)
     EXPECT_EQ(done.count(), 1);
 }
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 TEST(Export, LaunchOpensOnlyTheWrittenFile)
 {
     UrlRecorder recorder;
@@ -263,4 +255,3 @@ TEST(Export, HtmlNamesAreEscaped)
     EXPECT_TRUE(html.contains(QStringLiteral("CONTENT=\"Q&quot;&lt;b&gt;\"")));
 }
 
-#include "Export_test.moc"
