@@ -176,7 +176,11 @@ void PageBox::paintEvent(QPaintEvent *)
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(rect(), m_p.pageImage());
+    painter.drawImage(rect(), m_p.surface);
+    // Outside the selection: a chessboard of black pixels darkens the page
+    // at every zoom, laid over the scaled image so it stays sharp.
+    if (!m_p.pages.ActivePage()->Enabled())
+        painter.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
 }
 
 void PageBox::mousePressEvent(QMouseEvent *e)
@@ -495,18 +499,6 @@ void PreviewPrivate::fitToContainer()
     picPreview->setGeometry(0, 0, container->width(), container->height());
     layoutArea();
     prvApplyZoom(zoom);
-}
-
-QImage PreviewPrivate::pageImage() const
-{
-    const std::shared_ptr<Page> page = pages.ActivePage();
-    if (!page || page->Enabled())
-        return surface;
-    // Outside the selection: a chessboard of black pixels darkens the page.
-    QImage img = surface.copy();
-    QPainter p(&img);
-    p.fillRect(img.rect(), QBrush(Qt::black, Qt::Dense4Pattern));
-    return img;
 }
 
 void PreviewPrivate::prvRenderPage()

@@ -115,7 +115,6 @@ public:
     void chooseRange();
     void runExport(ARDestination format);
     void guarded(const std::function<void()> &body);
-    QImage pageImage() const;   // the memory image with the overlay when outside the selection
 
     Preview &q;
     Pagora::Pages pages;

@@ -26,7 +26,12 @@ QPrinter &CurrentPrinter()
 
 bool HasPrinter()
 {
-    return CurrentPrinter().outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinters().isEmpty();
+    // Qt turns a printer into a PDF writer when the system has none: only a
+    // PDF with a file to write counts then.
+    const QPrinter &p = CurrentPrinter();
+    if (p.outputFormat() == QPrinter::PdfFormat && !p.outputFileName().isEmpty())
+        return true;
+    return !QPrinterInfo::availablePrinters().isEmpty();
 }
 
 namespace {

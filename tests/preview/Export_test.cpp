@@ -125,11 +125,12 @@ TEST(Export, FilesAreWrittenByteForByte)
         Preview::setApplication(QStringLiteral("Quindaro"));
         FillReport(preview.Pages());
         preview.OutputFile = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("uscita.final.dat"));
-        QSignalSpy done(&preview, &Preview::Done);
+        int doneCount = 0;
+    QObject::connect(&preview, &Preview::Done, [&](ARDestination &) { ++doneCount; });
         preview.Export(c.format);
         const QString expected = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("uscita") + QLatin1String(strrchr(c.golden, '.')));
         EXPECT_EQ(preview.OutputFile, expected);
-        EXPECT_EQ(done.count(), 1);
+        EXPECT_EQ(doneCount, 1);
         const QByteArray got = Read(expected);
         if (qEnvironmentVariableIsSet("PREVIEW_WRITE_GOLDEN")) {
             QFile g(QStringLiteral(PREVIEW_GOLDEN_DIR "/") + QLatin1String(c.golden));
@@ -162,7 +163,8 @@ TEST(Export, ThePromptedNameAndItsCancel)
 {
     Preview preview;
     FillReport(preview.Pages());
-    QSignalSpy done(&preview, &Preview::Done);
+    int doneCount = 0;
+    QObject::connect(&preview, &Preview::Done, [&](ARDestination &) { ++doneCount; });
     QStringList asked;
     std::optional<QString> answer;
     SetInputBoxHandler([&](const QString &prompt, const QString &title, const QString &def) {
@@ -174,7 +176,7 @@ TEST(Export, ThePromptedNameAndItsCancel)
     preview.Export(ARDestination::arCSV);
     answer = QString();
     preview.Export(ARDestination::arCSV);
-    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(doneCount, 0);
     EXPECT_TRUE(preview.OutputFile.isEmpty());
     EXPECT_FALSE(QFile::exists(LibraryFolder() + QStringLiteral(".csv")));
     ASSERT_EQ(asked.size(), 2);
@@ -183,7 +185,7 @@ TEST(Export, ThePromptedNameAndItsCancel)
     answer = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("lista.final.txt"));
     preview.Export(ARDestination::arCSV);
     EXPECT_EQ(preview.OutputFile, QDir(TestEnv::dataFolder()).filePath(QStringLiteral("lista.csv")));
-    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(doneCount, 1);
     // The next export without a handler reuses the name with its own extension.
     preview.Export(ARDestination::arText);
     EXPECT_EQ(preview.OutputFile, QDir(TestEnv::dataFolder()).filePath(QStringLiteral("lista.txt")));
@@ -195,14 +197,15 @@ TEST(Export, ThePromptedNameAndItsCancel)
     } catch (const Error &e) {
         EXPECT_EQ(e.number(), 91);
     }
-    EXPECT_EQ(done.count(), 2);
+    EXPECT_EQ(doneCount, 2);
 }
 
 TEST(Export, WriteFailuresAreReportedAndOldFilesReplaced)
 {
     Preview preview;
     FillReport(preview.Pages());
-    QSignalSpy done(&preview, &Preview::Done);
+    int doneCount = 0;
+    QObject::connect(&preview, &Preview::Done, [&](ARDestination &) { ++doneCount; });
 
     preview.OutputFile = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("manca/lista.csv"));
     try {
@@ -212,7 +215,7 @@ TEST(Export, WriteFailuresAreReportedAndOldFilesReplaced)
         EXPECT_EQ(e.number(), 75);
         EXPECT_TRUE(e.description().contains(QStringLiteral("manca/lista.csv")));
     }
-    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(doneCount, 0);
 
     // An old file, even a read-only one, is replaced, never appended to.
     const QString path = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("vecchio.csv"));
@@ -225,7 +228,7 @@ TEST(Export, WriteFailuresAreReportedAndOldFilesReplaced)
     preview.OutputFile = path;
     preview.Export(ARDestination::arCSV);
     EXPECT_EQ(Read(path), Golden("report.csv"));
-    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(doneCount, 1);
 }
 
 TEST(Export, LaunchOpensOnlyTheWrittenFile)
