@@ -71,12 +71,19 @@ QPen LinePen(qint32 colour, qint32 pen)
 
 } // namespace
 
-std::vector<TextLine> LayoutText(const QString &text, const QFont &font, const QRectF &box, int flags)
+namespace {
+
+std::vector<TextLine> Layout(const QString &text, const QFontMetricsF &fm, const QRectF &box, int flags)
 {
-    const QFontMetricsF &fm = Metrics(font);
     const bool single = (flags & kSingleLine) != 0;
     QStringList lines;
-    if (single) {
+    const bool plain = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    double whole = -1;
+    bool fast = false;
+    if (!single && plain && (whole = fm.horizontalAdvance(text)) <= box.width()) {
+        fast = true;
+        lines << text;   // the usual cell: one line that fits
+    } else if (single) {
         QString t = text;
         t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         lines << t;
@@ -120,7 +127,7 @@ std::vector<TextLine> LayoutText(const QString &text, const QFont &font, const Q
     for (const QString &l : lines) {
         TextLine tl;
         tl.text = l;
-        tl.width = fm.horizontalAdvance(l);
+        tl.width = fast ? whole : fm.horizontalAdvance(l);
         if (flags & kAlignCenter)
             tl.x = box.left() + (box.width() - tl.width) / 2;
         else if (flags & kAlignRight)
@@ -132,6 +139,13 @@ std::vector<TextLine> LayoutText(const QString &text, const QFont &font, const Q
         out.push_back(tl);
     }
     return out;
+}
+
+} // namespace
+
+std::vector<TextLine> LayoutText(const QString &text, const QFont &font, const QRectF &box, int flags)
+{
+    return Layout(text, Metrics(font), box, flags);
 }
 
 QSizeF MeasureText(const QString &text, const QFont &font)
@@ -165,10 +179,15 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
 {
     PaintResult result;
     std::vector<QFont> qfonts;
-    qfonts.reserve(fonts.size());
+    std::vector<QFontMetricsF> metrics;
+    qfonts.reserve(fonts.size() + 1);
     for (const Font &f : fonts)
         qfonts.push_back(MakeFont(f));
-    const QFont fallback = MakeFont(Font());
+    qfonts.push_back(MakeFont(Font()));   // for a font index the table lacks
+    for (const QFont &f : qfonts)
+        metrics.push_back(Metrics(f));
+    int currentFont = -1;
+    qint32 currentColour = 0x7FFFFFFF;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -183,14 +202,19 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
                 painter.fillRect(box, Colour(it.back));
             if (it.text.isEmpty())
                 break;
-            const size_t fi = size_t(it.font);
-            const QFont &font = fi < qfonts.size() ? qfonts[fi] : fallback;
+            const size_t fi = size_t(it.font) < fonts.size() ? size_t(it.font) : fonts.size();
             const int rotation = fi < fonts.size() ? fonts[fi].rotation : 0;
-            const std::vector<TextLine> lines = LayoutText(it.text, font, box, it.flags);
-            painter.setFont(font);
-            painter.setPen(Colour(it.fore));
+            const QFontMetricsF &fm = metrics[fi];
+            const std::vector<TextLine> lines = Layout(it.text, fm, box, it.flags);
+            if (currentFont != int(fi)) {
+                painter.setFont(qfonts[fi]);
+                currentFont = int(fi);
+            }
+            if (currentColour != it.fore) {
+                painter.setPen(Colour(it.fore));
+                currentColour = it.fore;
+            }
             bool clip = false;
-            const QFontMetricsF &fm = Metrics(font);
             if (!lines.empty() && lines.back().baseline + fm.descent() > box.bottom() + 0.5)
                 clip = true;
             for (const TextLine &l : lines)
@@ -213,6 +237,7 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
             break;
         }
         case Item::Line:
+            currentColour = 0x7FFFFFFF;
             painter.setPen(LinePen(it.fore, it.pen));
             painter.drawLine(QPointF(it.x, it.y), QPointF(it.w, it.h));
             break;
@@ -221,6 +246,7 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
             if (it.back != Pagora::kNoColor)
                 painter.fillRect(box, Colour(it.back));
             if (it.fore != Pagora::kNoColor) {
+                currentColour = 0x7FFFFFFF;
                 painter.setPen(LinePen(it.fore, it.pen));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(box);

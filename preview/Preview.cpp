@@ -52,9 +52,9 @@ QIcon ImageFor(int index)
     case 3: return s->standardIcon(QStyle::SP_MediaSeekForward);
     case 4: return s->standardIcon(QStyle::SP_MediaSkipForward);
     case 6: return s->standardIcon(QStyle::SP_FileDialogDetailedView);
-    case 7: return s->standardIcon(QStyle::SP_DialogSaveButton);
+    case 7: return s->standardIcon(QStyle::SP_DialogApplyButton);
     case 8: return s->standardIcon(QStyle::SP_ComputerIcon);
-    case 10: return s->standardIcon(QStyle::SP_DriveFDIcon);
+    case 10: return s->standardIcon(QStyle::SP_DialogSaveButton);
     default: return QIcon();
     }
 }

@@ -215,7 +215,7 @@ TEST(PreviewWindow, ToolbarTipsAndTheEmptyPreview)
         EXPECT_FALSE(PageBox(preview)->isVisible());
         QTest::mouseMove(area, QPoint(130, 10));
         EXPECT_EQ(area->toolTip(), QStringLiteral("Invia a stampante"));
-        QTest::mouseMove(area, QPoint(1000, 10));
+        QTest::mouseMove(area, QPoint(375, 10));   // past the close item, before the labels
         EXPECT_TRUE(area->toolTip().isEmpty());
 
         // No pages: go to page says so.
