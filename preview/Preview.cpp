@@ -61,6 +61,18 @@ QIcon ImageFor(int index)
 
 QFont StripFont() { return Carattere("Tahoma", 8.25); }
 
+// The library's errors keep their fixed texts for callers and logs; the
+// window says the ones it can meet in Italian.
+QString ShownText(const Error &e)
+{
+    switch (e.number()) {
+    case 1070: return QStringLiteral("Formato dell'immagine non valido.");
+    case 1074: return QStringLiteral("Impossibile avviare la stampa.");
+    case 1082: return QStringLiteral("Nessuna stampante installata.");
+    default: return e.description();
+    }
+}
+
 } // namespace
 
 std::optional<QString> InputBox(const QString &prompt, const QString &title, const QString &def)
@@ -324,8 +336,7 @@ void PreviewPrivate::guarded(const std::function<void()> &body)
     try {
         body();
     } catch (const Error &e) {
-        MsgBoxW(QStringLiteral("Errore %1: %2").arg(e.number()).arg(e.description()), MsgBoxStyle::kCritical,
-                DefaultTitle());
+        MsgBoxW(QStringLiteral("Errore %1: %2").arg(e.number()).arg(ShownText(e)), MsgBoxStyle::kCritical, DefaultTitle());
     }
 }
 
@@ -531,6 +542,11 @@ void PreviewPrivate::prvApplyZoom(int code)
 {
     if (pages.Count() == 0)
         return;
+    struct Hourglass
+    {
+        Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    } hourglass;
     const int W = picViewPort->width() - 8, H = picViewPort->height() - 8;
     double ratio = 1.0;
     switch (code) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -255,4 +256,73 @@ TEST(PreviewWindow, TheRegistryMakesAPreview)
     p->Pages().Add();
     EXPECT_EQ(p->Pages().Count(), 1);
     delete o;
+}
+
+TEST(PreviewWindow, AClientsContainerHoldsThePreviewArea)
+{
+    Preview preview;
+    FillPages(preview.Pages(), 3);
+    QWidget host;
+    host.resize(640, 480);
+    preview.setContainer(&host);
+    QWidget *area = preview.window()->findChild<QWidget *>(QStringLiteral("picPreview"));
+    ASSERT_EQ(area, nullptr);   // it moved out of the preview window
+    area = host.findChild<QWidget *>(QStringLiteral("picPreview"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->size(), host.size());
+    preview.Show();   // returns at once: the area is already in the client's window
+    EXPECT_FALSE(preview.window()->isVisible());
+    EXPECT_EQ(preview.currentPage(), 1);
+    preview.setContainer(nullptr);
+    EXPECT_EQ(preview.Container(), preview.window());
+    EXPECT_NE(preview.window()->findChild<QWidget *>(QStringLiteral("picPreview")), nullptr);
+}
+
+TEST(PreviewWindow, ExportFromTheMenuTellsWhatWentWrong)
+{
+    Preview preview;
+    FillPages(preview.Pages(), 2);
+    // The client names the file when it hears of the export.
+    QObject::connect(&preview, &Preview::Exporting, [&](ARDestination &format) {
+        EXPECT_EQ(format, ARDestination::arCSV);
+        preview.OutputFile = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("manca/lista"));
+    });
+    WhileShown(preview, [&](QWidget *) { Trigger(preview, "mnuExport", 1); });
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore 75: Impossibile scrivere il file")));
+}
+
+TEST(PreviewWindow, LockRedrawHoldsTheRendering)
+{
+    Preview preview;
+    FillPages(preview.Pages(), 2);
+    WhileShown(preview, [&](QWidget *area) {
+        const QImage before = PageBox(preview)->grab().toImage();
+        preview.setLockRedraw(true);
+        preview.Pages().ActivePage()->DrawBox(0, 0, 21, 30, 0, 0x000000);   // a black sheet
+        QTest::keyClick(area, Qt::Key_PageDown);
+        QTest::keyClick(area, Qt::Key_PageUp);
+        EXPECT_EQ(PageBox(preview)->grab().toImage(), before);
+        preview.setLockRedraw(false);
+        const QImage after = PageBox(preview)->grab().toImage();
+        EXPECT_LT(qGray(after.pixel(after.width() / 2, after.height() / 2)), 30);
+    });
+}
+
+TEST(PreviewWindow, APrintErrorIsToldInItalian)
+{
+    Preview preview;
+    FillPages(preview.Pages(), 1);
+    preview.Pages().ActivePage()->DrawPicture(1, 1, 1, 1, QImage());
+    const QString pdf = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("x.pdf"));
+    CurrentPrinter().setOutputFormat(QPrinter::PdfFormat);
+    CurrentPrinter().setOutputFileName(pdf);
+    WhileShown(preview, [&](QWidget *area) {
+        // The print item starts at column 125.
+        QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(130, 10));
+    });
+    CurrentPrinter().setOutputFileName(QString());
+    CurrentPrinter().setOutputFormat(QPrinter::NativeFormat);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Errore 1070: Formato dell'immagine non valido."));
 }
