@@ -288,8 +288,11 @@ Pages::Pages() = default;
 
 Pages::~Pages()
 {
-    for (const auto &p : m_pages)
-        p->m_parent = nullptr;
+    // Pages a client still holds, in the list or taken out of it, outlive
+    // the collection: they learn that their parent is gone.
+    for (const auto &w : m_made)
+        if (const std::shared_ptr<Page> p = w.lock())
+            p->m_parent = nullptr;
 }
 
 void Pages::updatePaperSize()
@@ -382,6 +385,7 @@ std::shared_ptr<Page> Pages::Add()
     p->setWidth(m_width);
     p->m_parent = this;
     m_pages.push_back(p);
+    m_made.push_back(p);
     m_active = Count();
     if (m_owner)
         m_owner->PageAdded(m_active);

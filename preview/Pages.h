@@ -168,6 +168,7 @@ private:
     float m_width = 0, m_height = 0;
     bool m_landscape = false;
     std::vector<std::shared_ptr<Page>> m_pages;
+    std::vector<std::weak_ptr<Page>> m_made;   // every page made, to detach them all at the end
     qint32 m_active = 0;
     FontMap m_fonts;
     clsRangeSelector m_range;

@@ -36,6 +36,26 @@ bool HasPrinter()
 
 namespace {
 
+// The printer's bin numbers (1 upper ... 7 automatic ... 15 form source) as Qt names them.
+QPrinter::PaperSource PaperSourceOf(qint16 tray)
+{
+    switch (tray) {
+    case 1: return QPrinter::Upper;
+    case 2: return QPrinter::Lower;
+    case 3: return QPrinter::Middle;
+    case 4: return QPrinter::Manual;
+    case 5: return QPrinter::Envelope;
+    case 6: return QPrinter::EnvelopeManual;
+    case 8: return QPrinter::Tractor;
+    case 9: return QPrinter::SmallFormat;
+    case 10: return QPrinter::LargeFormat;
+    case 11: return QPrinter::LargeCapacity;
+    case 14: return QPrinter::Cassette;
+    case 15: return QPrinter::FormSource;
+    default: return QPrinter::Auto;
+    }
+}
+
 // The sheet a page asks for: its paper code, or its own size.
 void PreparePrinterPage(QPrinter &printer, const Page &page)
 {
@@ -72,8 +92,9 @@ void Preview::PrintPages()
         if (!range.ElementInRange(page->Index()))
             continue;
         try {
-            if (page->PrinterTray != 7)
-                printer.setPaperSource(QPrinter::PaperSource(qBound(0, int(page->PrinterTray) - 1, int(QPrinter::LastPaperSource))));
+            const QPrinter::PaperSource bin = PaperSourceOf(page->PrinterTray);
+            if (printer.paperSource() != bin)
+                printer.setPaperSource(bin);
             PreparePrinterPage(printer, *page);
             if (!painter.isActive()) {
                 if (!painter.begin(&printer))

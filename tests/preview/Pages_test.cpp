@@ -249,3 +249,22 @@ TEST(Pages, MeasuredTextFollowsTheEngine)
     EXPECT_NEAR(h2, 2 * h, 0.01);
     EXPECT_EQ(ErrorOf([&] { p.GetTextWidth(QStringLiteral("x"), 9, w, h); }), 9);
 }
+
+TEST(Pages, APageOutlivingItsCollectionKnowsItsParentIsGone)
+{
+    std::shared_ptr<Page> kept, removed;
+    {
+        Pages p;
+        kept = p.Add();
+        removed = p.Add();
+        p.Remove(2);
+        EXPECT_EQ(removed->Parent(), &p);   // taken out, still knows its collection
+    }
+    for (const auto &page : {kept, removed}) {
+        EXPECT_EQ(ErrorOf([&] { page->Parent(); }), 91);
+        EXPECT_EQ(ErrorOf([&] { page->Enabled(); }), 91);
+        EXPECT_EQ(ErrorOf([&] { page->DrawText(QStringLiteral("x"), 0, 0, 1, 1); }), 91);
+    }
+    kept->DrawText(QStringLiteral("x"), 0, 0, 1, 1, 0, -1, 0, 1);   // a named font needs no parent
+    EXPECT_EQ(kept->Count(), 1);
+}
