@@ -52,6 +52,10 @@ QString DefaultPort()
 
 } // namespace
 
+// Twips per unit over 15, as single-precision factors. Millimetres and
+// centimetres keep the factors lists have always been laid out with (57.13577
+// and 571.3577 twips rather than the exact 56.6929 and 566.929), so a client
+// that sizes its columns in centimetres gets the pages it always got.
 float Pages::PixelsPerUnit(qint32 scaleMode)
 {
     switch (scaleMode) {
