@@ -31,10 +31,12 @@ class Listener : public ::testing::EmptyTestEventListener
         r.mkpath(QStringLiteral("program"));
         r.mkpath(QStringLiteral("data"));
         r.mkpath(QStringLiteral("config"));
+        r.mkpath(QStringLiteral("state"));
         g_folders->program = r.filePath(QStringLiteral("program"));
         g_folders->data = r.filePath(QStringLiteral("data"));
         g_folders->config = r.filePath(QStringLiteral("config"));
         qputenv("XDG_CONFIG_HOME", g_folders->config.toLocal8Bit());
+        qputenv("XDG_STATE_HOME", r.filePath(QStringLiteral("state")).toLocal8Bit());
         AppPaths::setProgramFolder(g_folders->program);
         AppPaths::setDataFolder(g_folders->data);
         setAppClock(nullptr);
@@ -55,6 +57,7 @@ namespace TestEnv {
 QString programFolder() { return g_folders->program; }
 QString dataFolder() { return g_folders->data; }
 QString configFolder() { return g_folders->config; }
+QString stateFolder() { return QDir(g_folders->root.path()).filePath(QStringLiteral("state")); }
 QString builtProgramFolder() { return QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR); }
 QString sourceFolder() { return QStringLiteral(QUINDARO_SOURCE_DIR); }
 

@@ -15,6 +15,7 @@ namespace TestEnv {
 QString programFolder();
 QString dataFolder();
 QString configFolder();     // what XDG_CONFIG_HOME points at
+QString stateFolder();      // what XDG_STATE_HOME points at
 // The folder the build puts the program and its resources in.
 QString builtProgramFolder();
 QString sourceFolder();
