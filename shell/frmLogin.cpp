@@ -3,12 +3,13 @@
 
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
+#include "data/Riporta.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "platform/MsgBox.h"
 #include "shell/ModIni.h"
 #include "shell/UniStrings.h"
-#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QGuiApplication>
@@ -31,10 +32,8 @@ constexpr int kPulsantiCambio = 3120;
 constexpr int kCaratteriPassword = 10;
 
 const char *kTitoloLogin = "Login";
-const char *kLuogoLoad = "Procedura Form_Load di Form frmLogin";
 const char *kLuogoActivate = "Procedura Form_Activate di Form frmLogin";
 const char *kLuogoOK = "Procedura cmdOK_Click di Form frmLogin";
-const char *kLuogoCambia = "Procedura cmdCambiaPassword_Click di Form frmLogin";
 
 // Shown instead of logging in when the auto-login password sits in a file
 // that other users of the system can read.
@@ -94,7 +93,7 @@ void frmLogin::Form_Load()
 
 void frmLogin::SetLingua()
 {
-    try {
+    Riporta(u"Form_Load", u"frmLogin", [&] {
         SetCaptionW(this, Traduci(QStringLiteral("VERIFICAUTENTE")));
         UniLabel0->setText(Traduci(QStringLiteral("UTENTE")));
         UniLabel1->setText(Traduci(QStringLiteral("PASSWORD")));
@@ -103,9 +102,7 @@ void frmLogin::SetLingua()
         cmdOK->setCaption(Traduci(QStringLiteral("CONFERMA")));
         cmdCancel->setCaption(Traduci(QStringLiteral("ESCI")));
         cmdCambiaPassword->setCaption(Traduci(QStringLiteral("CAMBIOPASSWORD")));
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLoad));
-    }
+    });
 }
 
 bool frmLogin::inCambioPassword() const
@@ -242,7 +239,7 @@ void frmLogin::confermaCambio()
 
 void frmLogin::cmdCambiaPassword_Click()
 {
-    try {
+    Riporta(u"cmdCambiaPassword_Click", u"frmLogin", [&] {
         bool errore = false;
         if (!credenzialiValide(&errore)) {
             if (!errore)
@@ -250,9 +247,7 @@ void frmLogin::cmdCambiaPassword_Click()
             return;
         }
         modoCambio(true, kAltezzaCambio);
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoCambia));
-    }
+    });
 }
 
 void frmLogin::cmdCancel_Click()

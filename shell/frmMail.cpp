@@ -5,11 +5,12 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/AppError.h"
+#include "data/Riporta.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "platform/UserSettings.h"
 #include "shell/SmtpMail.h"
 #include "shell/UniStrings.h"
-#include "data/modLingua.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -35,7 +36,6 @@ constexpr int kFrame1Aperto = 364;
 
 const char *kApp = "Quindaro";
 const char *kSezione = "SENDMAIL";
-const char *kLuogoLoad = "Procedura Form_Load di Form frmMail";
 const char *kLuogoSend = "Procedura cmdSend_Click di Form frmMail";
 
 
@@ -153,7 +153,7 @@ void frmMail::Form_Load()
 
 void frmMail::SetLingua()
 {
-    try {
+    Riporta(u"Form_Load", u"frmMail", [&] {
         SetCaptionW(this, Traduci(QStringLiteral("INVIOMAIL")));
         const std::pair<Label_Bexa *, const char *> testi[] = {
             {Label_Bexa0, "CONFIGURAZIONE"}, {Label_Bexa1, "CORPOMAIL"},    {Label_Bexa2, "SERVER"},
@@ -166,9 +166,7 @@ void frmMail::SetLingua()
             label->setText(Traduci(QLatin1String(key)));
         stato(Traduci(QStringLiteral("STATUS")));
         cmdSend->setCaption(Traduci(QStringLiteral("INVIAMAIL")));
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLoad));
-    }
+    });
 }
 
 void frmMail::stato(const QString &text)

@@ -4,10 +4,11 @@
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
 #include "data/AppError.h"
+#include "data/Riporta.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "platform/MsgBox.h"
 #include "shell/UniStrings.h"
-#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,6 @@ const char *kSpiegazione =
     "L'amministratore (ADMIN) non ha ancora una password.\nSceglierla ora: servirà per accedere come ADMIN.";
 const char *kPasswordVuota = "La password non può essere vuota.";
 const char *kGiaImpostata = "L'amministratore ha già una password: accedere con quella.";
-const char *kLuogoLoad = "Procedura Form_Load di Form frmPrimaPassword";
 const char *kLuogoOK = "Procedura cmdOK_Click di Form frmPrimaPassword";
 
 } // namespace
@@ -65,16 +65,14 @@ frmPrimaPassword::frmPrimaPassword(AppContext &ctx, QWidget *parent)
 
 void frmPrimaPassword::SetLingua()
 {
-    try {
+    Riporta(u"Form_Load", u"frmPrimaPassword", [&] {
         SetCaptionW(this, QString::fromUtf8(kTitolo));
         lbSpiegazione->setText(QString::fromUtf8(kSpiegazione));
         UniLabel0->setText(Traduci(QStringLiteral("NUOVAPASSWORD")));
         UniLabel1->setText(Traduci(QStringLiteral("RIPETINUOVAPASSWORD")));
         cmdOK->setCaption(Traduci(QStringLiteral("CONFERMA")));
         cmdCancel->setCaption(Traduci(QStringLiteral("ESCI")));
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLoad));
-    }
+    });
 }
 
 void frmPrimaPassword::cmdOK_Click()

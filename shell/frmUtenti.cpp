@@ -5,12 +5,13 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "data/AppContext.h"
+#include "data/Riporta.h"
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "platform/MsgBox.h"
 #include "shell/UniStrings.h"
-#include "data/modLingua.h"
 #include "shell/modUtenti.h"
 
 #include <QApplication>
@@ -24,11 +25,8 @@ namespace {
 constexpr int kCaratteriUtente = 10;
 constexpr int kCaratteriPassword = 10;
 
-const char *kLuogoLoad = "Procedura Form_Load di Form frmUtenti";
-const char *kLuogoSelect = "Procedura lsUtenti_Click di Form frmUtenti";
 const char *kLuogoConf = "Procedura cmdConf_Click di Form frmUtenti";
 const char *kLuogoElimina = "Procedura cmdElimina_Click di Form frmUtenti";
-const char *kLuogoNuovo = "Procedura cmdNuovo_Click di Form frmUtenti";
 const char *kEtichettaPermessi = "el.perm.";
 
 
@@ -143,7 +141,7 @@ void frmUtenti::Form_Load()
 
 void frmUtenti::SetLingua()
 {
-    try {
+    Riporta(u"Form_Load", u"frmUtenti", [&] {
         SetCaptionW(this, Traduci(QStringLiteral("UTENTI")));
         SetCaptionW(ckIsAdmin, Traduci(QStringLiteral("ISADMIN")));
         Label_Bexa0->setText(Traduci(QStringLiteral("ELENCOUTENTI")));
@@ -155,9 +153,7 @@ void frmUtenti::SetLingua()
         cmdConf->setCaption(Traduci(QStringLiteral("CONFERMAUTENTE")));
         cmdElimina->setCaption(Traduci(QStringLiteral("ELIMINAUTENTE")));
         cmdFine->setCaption(Traduci(QStringLiteral("ESCI")));
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLoad));
-    }
+    });
 }
 
 void frmUtenti::Modificato()
@@ -177,11 +173,9 @@ void frmUtenti::pulisciPassword()
 
 void frmUtenti::lsUtenti_Click()
 {
-    try {
+    Riporta(u"lsUtenti_Click", u"frmUtenti", [&] {
         caricaUtente();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoSelect));
-    }
+    });
 }
 
 void frmUtenti::caricaUtente()
@@ -244,11 +238,9 @@ void frmUtenti::caricaPermessi(const QString &user)
 
 void frmUtenti::cmdConf_Click()
 {
-    try {
+    Riporta(u"cmdConf_Click", u"frmUtenti", [&] {
         salva();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoConf));
-    }
+    });
 }
 
 void frmUtenti::salva()
@@ -336,11 +328,9 @@ void frmUtenti::salva()
 
 void frmUtenti::cmdElimina_Click()
 {
-    try {
+    Riporta(u"cmdElimina_Click", u"frmUtenti", [&] {
         elimina();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoElimina));
-    }
+    });
 }
 
 void frmUtenti::elimina()
@@ -388,16 +378,14 @@ void frmUtenti::elimina()
 
 void frmUtenti::cmdNuovo_Click()
 {
-    try {
+    Riporta(u"cmdNuovo_Click", u"frmUtenti", [&] {
         if (cmdConf->isEnabled()
             && MsgBoxW(Traduci(QStringLiteral("DATIMODIFICATIINUSCITA")), MsgBoxStyle::kConfirm, ProgramTitle(),
                        QString(), this)
                    != MsgBoxAnswer::kYes)
             return;
         nuovo();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoNuovo));
-    }
+    });
 }
 
 void frmUtenti::nuovo()

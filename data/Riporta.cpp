@@ -1,0 +1,29 @@
+// The event handlers' guard.
+#include "data/Riporta.h"
+
+#include "data/AppError.h"
+#include "data/modAdoCommon.h"
+#include "data/modGlobal.h"
+
+#include <exception>
+
+QString Luogo(QStringView procedura, QStringView finestra)
+{
+    return QStringLiteral("Procedura %1 di Form %2").arg(procedura, finestra);
+}
+
+QString LuogoModulo(QStringView procedura, QStringView modulo)
+{
+    return QStringLiteral("Procedura %1 di Modulo %2").arg(procedura, modulo);
+}
+
+void Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo)
+{
+    try {
+        corpo();
+    } catch (const AppError &e) {
+        ShowError(e, Luogo(procedura, finestra));
+    } catch (const std::exception &e) {
+        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), Luogo(procedura, finestra));
+    }
+}

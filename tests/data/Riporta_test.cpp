@@ -1,0 +1,25 @@
+// The handlers' guard: what escapes a handler's body is reported once with
+// the handler's place text and goes no further; a body that ends normally
+// shows nothing.
+#include "data/AppError.h"
+#include "data/Riporta.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+TEST(Riporta, WhatEscapesIsReportedOnceWithThePlaceText)
+{
+    int corse = 0;
+    Riporta(u"cmdEmetti_Click", u"frmFatturazione", [&] { ++corse; });
+    EXPECT_EQ(corse, 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    EXPECT_NO_THROW(Riporta(u"cmdEmetti_Click", u"frmFatturazione",
+                            [] { throw AppError(75, QStringLiteral("Errore di accesso al percorso/file")); }));
+    EXPECT_NO_THROW(Riporta(u"Form_Load", u"frmClienti", [] { throw std::runtime_error("guasto"); }));
+    EXPECT_EQ(MsgBoxRecorder::instance().texts(),
+              (QStringList{"Errore 75: Errore di accesso al percorso/file - Procedura cmdEmetti_Click di Form frmFatturazione",
+                           "Errore -2147467259: guasto - Procedura Form_Load di Form frmClienti"}));
+    EXPECT_EQ(LuogoModulo(u"TrovaArticolo", u"modGlobal"), QStringLiteral("Procedura TrovaArticolo di Modulo modGlobal"));
+}
