@@ -75,7 +75,7 @@ Page::Page() : PrinterPort(DefaultPort()) {}
 
 qint32 Page::convert(float v) const
 {
-    const float px = v * m_ppu;
+    const float px = v * m_foglio.ppu;
     if (!(std::fabs(double(px)) < 2147483647.5))
         PlatformError(ErroreSistema::Overflow, PageSource());
     return qint32(RoundEven(double(px)));
@@ -196,45 +196,45 @@ void Page::Clear()
     m_section = 0;
 }
 
-void Page::updatePaperSize()
+void Foglio::updatePaperSize()
 {
-    m_paperSize = PaperFor(m_displayWidth, m_displayHeight);
-    m_landscape = m_displayWidth > m_displayHeight;
+    paperSize = PaperFor(displayWidth, displayHeight);
+    landscape = displayWidth > displayHeight;
 }
 
-void Page::setWidth(float v)
+void Foglio::setWidth(float v)
 {
-    m_width = v;
-    m_displayWidth = v * m_ppu;
+    width = v;
+    displayWidth = v * ppu;
     updatePaperSize();
 }
 
-void Page::setHeight(float v)
+void Foglio::setHeight(float v)
 {
-    m_height = v;
-    m_displayHeight = v * m_ppu;
+    height = v;
+    displayHeight = v * ppu;
     updatePaperSize();
 }
 
-void Page::setLandscape(bool b)
+void Foglio::setLandscape(bool b)
 {
-    m_landscape = b;
-    if ((b && m_displayWidth < m_displayHeight) || (!b && m_displayWidth > m_displayHeight)) {
-        const float oldWidth = m_displayWidth;
-        m_displayWidth = m_displayHeight;
-        m_displayHeight = float(RoundEven(oldWidth));
+    landscape = b;
+    if ((b && displayWidth < displayHeight) || (!b && displayWidth > displayHeight)) {
+        const float oldWidth = displayWidth;
+        displayWidth = displayHeight;
+        displayHeight = float(RoundEven(oldWidth));
     }
 }
 
-void Page::setPaperSize(qint16 code)
+void Foglio::setPaperSize(qint16 code)
 {
-    m_paperSize = code;
+    paperSize = code;
     float w, h;
     if (FixedPaper(code, w, h)) {
-        m_displayWidth = m_landscape ? h : w;
-        m_displayHeight = m_landscape ? w : h;
+        displayWidth = landscape ? h : w;
+        displayHeight = landscape ? w : h;
     } else {
-        m_paperSize = 256;
+        paperSize = 256;
     }
 }
 
@@ -243,8 +243,8 @@ PageEngine::DisplayPage Page::DisplayList() const
     using PageEngine::Item;
     constexpr qint32 k = kTwipsPerPagePixel;
     PageEngine::DisplayPage d;
-    d.width = qint32(RoundEven(double(m_displayWidth) * k));
-    d.height = qint32(RoundEven(double(m_displayHeight) * k));
+    d.width = qint32(RoundEven(double(m_foglio.displayWidth) * k));
+    d.height = qint32(RoundEven(double(m_foglio.displayHeight) * k));
     d.items.reserve(m_elements.size());
     for (const PageElement &e : m_elements) {
         Item it;
@@ -299,48 +299,21 @@ Pages::~Pages()
             p->m_parent = nullptr;
 }
 
-void Pages::updatePaperSize()
-{
-    m_paperSize = PaperFor(m_displayWidth, m_displayHeight);
-    m_landscape = m_displayWidth > m_displayHeight;
-}
+void Page::setWidth(float v) { m_foglio.setWidth(v); }
+void Page::setHeight(float v) { m_foglio.setHeight(v); }
+void Page::setLandscape(bool b) { m_foglio.setLandscape(b); }
+void Page::setPaperSize(qint16 code) { m_foglio.setPaperSize(code); }
 
-void Pages::setWidth(float v)
-{
-    m_width = v;
-    m_displayWidth = v * m_ppu;
-    updatePaperSize();
-}
+void Pages::setWidth(float v) { m_foglio.setWidth(v); }
+void Pages::setHeight(float v) { m_foglio.setHeight(v); }
+void Pages::setLandscape(bool b) { m_foglio.setLandscape(b); }
 
-void Pages::setHeight(float v)
-{
-    m_height = v;
-    m_displayHeight = v * m_ppu;
-    updatePaperSize();
-}
-
-void Pages::setLandscape(bool b)
-{
-    m_landscape = b;
-    if ((b && m_displayWidth < m_displayHeight) || (!b && m_displayWidth > m_displayHeight)) {
-        const float oldWidth = m_displayWidth;
-        m_displayWidth = m_displayHeight;
-        m_displayHeight = float(RoundEven(oldWidth));
-    }
-}
-
+// The collection's sheet also takes its size in units from the paper.
 void Pages::setPaperSize(qint16 code)
 {
-    m_paperSize = code;
-    float w, h;
-    if (FixedPaper(code, w, h)) {
-        m_displayWidth = m_landscape ? h : w;
-        m_displayHeight = m_landscape ? w : h;
-    } else {
-        m_paperSize = 256;
-    }
-    m_width = m_displayWidth / m_ppu;
-    m_height = m_displayHeight / m_ppu;
+    m_foglio.setPaperSize(code);
+    m_foglio.width = m_foglio.displayWidth / m_foglio.ppu;
+    m_foglio.height = m_foglio.displayHeight / m_foglio.ppu;
 }
 
 qint16 Pages::SetFont(const QString &FaceName, float Size, bool Bold, bool Italic, bool Underline, bool Strikethrough,
@@ -370,7 +343,7 @@ void Pages::setScaleMode(qint32 v)
         return;
     }
     m_scaleMode = v;
-    m_ppu = ppu;
+    m_foglio.ppu = ppu;
 }
 
 std::shared_ptr<Page> Pages::Add()
@@ -379,14 +352,14 @@ std::shared_ptr<Page> Pages::Add()
         PlatformError(ErroreSistema::Overflow, PagesSource());
     std::shared_ptr<Page> p(new Page);
     p->m_index = qint16(m_pages.size() + 1);
-    p->m_paperSize = m_paperSize;
+    p->m_foglio.paperSize = m_foglio.paperSize;
     p->m_scaleMode = m_scaleMode;
-    p->m_ppu = m_ppu;
-    p->m_displayWidth = m_displayWidth;
-    p->m_displayHeight = m_displayHeight;
-    p->m_landscape = m_landscape;
-    p->setHeight(m_height);
-    p->setWidth(m_width);
+    p->m_foglio.ppu = m_foglio.ppu;
+    p->m_foglio.displayWidth = m_foglio.displayWidth;
+    p->m_foglio.displayHeight = m_foglio.displayHeight;
+    p->m_foglio.landscape = m_foglio.landscape;
+    p->setHeight(m_foglio.height);
+    p->setWidth(m_foglio.width);
     p->m_parent = this;
     m_pages.push_back(p);
     m_made.push_back(p);
@@ -487,8 +460,8 @@ void Pages::GetTextWidth(const QString &Text, qint16 FontIndex, float &Calculate
     ef.bold = f->Bold;
     const QSizeF twips = PageEngine::MeasureText(Text, PageEngine::MakeFont(ef));
     const double toPixels = 1.0 / kTwipsPerPagePixel;
-    CalculatedWidth = float(twips.width() * toPixels / m_ppu);
-    CalculatedHeight = float(twips.height() * toPixels / m_ppu);
+    CalculatedWidth = float(twips.width() * toPixels / m_foglio.ppu);
+    CalculatedHeight = float(twips.height() * toPixels / m_foglio.ppu);
 }
 
 } // namespace Pagora

@@ -46,6 +46,24 @@ public:
 
 class Pages;
 
+// The sheet of a page, or the collection's sheet that new pages take: its
+// paper size code, orientation and size, in the collection's units and in
+// pixels at its scale.
+struct Foglio
+{
+    float ppu = 96;
+    qint16 paperSize = 1;
+    float displayWidth = 816, displayHeight = 1056;
+    float width = 0, height = 0;
+    bool landscape = false;
+
+    void setWidth(float v);
+    void setHeight(float v);
+    void setLandscape(bool b);
+    void setPaperSize(qint16 code);   // a size that is no fixed paper becomes 256, custom
+    void updatePaperSize();            // the paper code and orientation from the pixel size
+};
+
 class PAGORA_EXPORT Page
 {
 public:
@@ -78,18 +96,18 @@ public:
     void SetActive();
     void Clear();
 
-    qint16 PaperSize() const { return m_paperSize; }
+    qint16 PaperSize() const { return m_foglio.paperSize; }
     void setPaperSize(qint16 code);
-    bool Landscape() const { return m_landscape; }
+    bool Landscape() const { return m_foglio.landscape; }
     void setLandscape(bool b);
-    float Width() const { return m_width; }
-    float Height() const { return m_height; }
+    float Width() const { return m_foglio.width; }
+    float Height() const { return m_foglio.height; }
     void setWidth(float v);
     void setHeight(float v);
-    qint32 DisplayWidth() const { return qint32(RoundEven(m_displayWidth)); }
-    qint32 DisplayHeight() const { return qint32(RoundEven(m_displayHeight)); }
-    float displayWidthF() const { return m_displayWidth; }
-    float displayHeightF() const { return m_displayHeight; }
+    qint32 DisplayWidth() const { return qint32(RoundEven(m_foglio.displayWidth)); }
+    qint32 DisplayHeight() const { return qint32(RoundEven(m_foglio.displayHeight)); }
+    float displayWidthF() const { return m_foglio.displayWidth; }
+    float displayHeightF() const { return m_foglio.displayHeight; }
     qint32 scaleMode() const { return m_scaleMode; }
 
     // The page as the engine draws it: twips, fonts by place in the table.
@@ -100,17 +118,12 @@ private:
     Page();
     qint32 convert(float v) const;
     void append(PageElement &&e);
-    void updatePaperSize();
 
     std::vector<PageElement> m_elements;
     qint16 m_index = 0;
     qint16 m_section = 0, m_storedSection = 0;
     qint32 m_scaleMode = 5;
-    float m_ppu = 96;
-    qint16 m_paperSize = 1;
-    float m_displayWidth = 816, m_displayHeight = 1056;
-    float m_width = 0, m_height = 0;
-    bool m_landscape = false;
+    Foglio m_foglio;
     Pages *m_parent = nullptr;   // not owned; cleared when the collection ends
 };
 
@@ -122,11 +135,11 @@ public:
     Pages(const Pages &) = delete;
     Pages &operator=(const Pages &) = delete;
 
-    float Width() const { return m_width; }
-    float Height() const { return m_height; }
+    float Width() const { return m_foglio.width; }
+    float Height() const { return m_foglio.height; }
     void setWidth(float v);
     void setHeight(float v);
-    qint16 PaperSize() const { return m_paperSize; }
+    qint16 PaperSize() const { return m_foglio.paperSize; }
     void setPaperSize(qint16 code);
     FontMap &fontMap() { return m_fonts; }
     const FontMap &fontMap() const { return m_fonts; }
@@ -144,7 +157,7 @@ public:
     QString Selection() const { return m_range.SelectionString(); }
     void setSelection(QString sSelect);
     qint32 SelectPage(qint32 Index);
-    bool Landscape() const { return m_landscape; }
+    bool Landscape() const { return m_foglio.landscape; }
     void setLandscape(bool b);
     void GetTextWidth(const QString &Text, qint16 FontIndex, float &CalculatedWidth, float &CalculatedHeight) const;
 
@@ -153,20 +166,15 @@ public:
     void AttachPreview(PagesEvents *owner) { m_owner = owner; }
     const clsRangeSelector &rangeSelector() const { return m_range; }
     qint32 activePageNumber() const { return m_active; }
-    float pixelsPerUnit() const { return m_ppu; }
+    float pixelsPerUnit() const { return m_foglio.ppu; }
 
     static float PixelsPerUnit(qint32 scaleMode);
 
 private:
     int positionOf(const QVariant &Key) const;
-    void updatePaperSize();
 
     qint32 m_scaleMode = 5;
-    float m_ppu = 96;
-    qint16 m_paperSize = 1;
-    float m_displayWidth = 816, m_displayHeight = 1056;
-    float m_width = 0, m_height = 0;
-    bool m_landscape = false;
+    Foglio m_foglio;
     std::vector<std::shared_ptr<Page>> m_pages;
     std::vector<std::weak_ptr<Page>> m_made;   // every page made, to detach them all at the end
     qint32 m_active = 0;
