@@ -1,25 +1,8 @@
-// An unexpected error with the number and description ShowError reports.
+// Forwards to platform/AppError.h for the files not yet switched to it.
 #pragma once
-
-#include <QString>
-#include <stdexcept>
-
-class AppError : public std::runtime_error
-{
-public:
-    AppError(long number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
-    long number() const { return m_number; }
-    QString description() const { return m_description; }
-
-private:
-    long m_number;
-    QString m_description;
-};
-
-// Run-time error numbers the program raises itself.
+#include "platform/AppError.h"
 namespace AppErrorNumber {
-constexpr long kInvalidArgument = 5;
-constexpr long kTypeMismatch = 13;
-constexpr long kDatabase = 3146;
+constexpr long kInvalidArgument = Errori::kArgomentoNonValido;
+constexpr long kTypeMismatch = Errori::kTipoNonCorrispondente;
+constexpr long kDatabase = Errori::kDatabase;
 }
