@@ -4,8 +4,8 @@
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
-#include "data/AppError.h"
 #include "data/modGlobal.h"
+#include "platform/AppError.h"
 #include "platform/UserSettings.h"
 #include "shell/SmtpMail.h"
 #include "shell/UniStrings.h"

@@ -1,8 +1,8 @@
 // The shared fiscal-printer helpers: text cleaning, rounding, time-outs and
 // pauses across midnight, the totaliser map, FISKORA2.INI and section ECR.
-#include "data/AppError.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
