@@ -1,15 +1,17 @@
 // The main window.
 #include "app/frmMenu.h"
 
+#include "app/modStartup.h"
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "data/modUpgrade.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -22,8 +24,6 @@
 #include "shell/clsLogFile.h"
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
-#include "data/modLingua.h"
-#include "app/modStartup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,8 +72,6 @@ constexpr double kSecondiGiorno = 86400.0;
 
 // Facade errors the handler tells apart.
 constexpr long kRegistratoreNonSupportato = -2147221503;   // &H80040001
-constexpr long kTimeout = 60;
-constexpr long kOverflow = 6;
 
 const char *kLuogoLoad = "Procedura MDIForm_Load di Form frmMenu";
 const char *kLuogoUnload = " in Quindaro.frmMenu.MDIForm_Unload";
@@ -100,7 +98,7 @@ qint32 interoDa(const QString &testo)
 {
     const double v = std::nearbyint(ValEcr(testo));
     if (v < double(std::numeric_limits<qint32>::min()) || v > double(std::numeric_limits<qint32>::max()))
-        throw AppError(kOverflow, QStringLiteral("Overflow"));
+        throw AppError(Errori::kOverflow);
     return qint32(v);
 }
 
@@ -412,7 +410,7 @@ void frmMenu::SostituisciFacciata(std::unique_ptr<Fiskora> nuova)
 
 void frmMenu::reg_Errore(long Numero, const QString &Descrizione)
 {
-    if (Numero == kTimeout)
+    if (Numero == ErroreEcr::kTimeOut)
         return;
     if (Numero == kRegistratoreNonSupportato) {
         const QString riga = QStringLiteral("Errore ") + QLatin1String(kTestoNonSupportato) + QStringLiteral(" -")
@@ -477,7 +475,7 @@ void frmMenu::cbLingua_Click()
     if (!CopiaLingua(lingua)) {
         QSignalBlocker blocco(cbLingua);
         cbLingua->setCurrentIndex(m_linguaCorrente);
-        ShowError(75, QStringLiteral("Errore di accesso al percorso/file: ") + lingua + QStringLiteral(".dat"),
+        ShowError(Errori::kAccessoFile, TestoErrore(Errori::kAccessoFile) + QStringLiteral(": ") + lingua + QStringLiteral(".dat"),
                   QLatin1String(kLuogoLingua));
         return;
     }

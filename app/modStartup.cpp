@@ -2,7 +2,6 @@
 #include "app/modStartup.h"
 
 #include "app/frmMenu.h"
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
@@ -12,6 +11,7 @@
 #include "einvoice/CheckErrorsFE.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/modFiskora.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/LockFile.h"
@@ -36,9 +36,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Run-time error number of a file that cannot be read.
-constexpr long kAccessoFile = 75;
 
 // The SQLite header: its first 16 bytes, and the big-endian application id
 // at offset 68 of its 100 bytes.
@@ -143,10 +140,10 @@ FirmaDatabase VerificaFirmaDatabase(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw AppError(kAccessoFile, QStringLiteral("Errore di accesso al percorso/file"));
+        throw AppError(Errori::kAccessoFile);
     const QByteArray testa = f.read(kLunghezzaIntestazione);
     if (f.error() != QFileDevice::NoError)
-        throw AppError(kAccessoFile, QStringLiteral("Errore di accesso al percorso/file"));
+        throw AppError(Errori::kAccessoFile);
     f.close();
     if (testa.size() < kLunghezzaIntestazione)
         return FirmaDatabase::NonValida;

@@ -1,9 +1,9 @@
 // The event handlers' guard.
 #include "data/Riporta.h"
 
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
+#include "platform/AppError.h"
 
 #include <exception>
 

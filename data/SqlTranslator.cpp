@@ -1,8 +1,8 @@
 // The @-macro translator of queries that run on several kinds of database.
 #include "data/SqlTranslator.h"
 
-#include "data/AppError.h"
 #include "data/modGlobal.h"
+#include "platform/AppError.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 
@@ -216,7 +216,7 @@ bool Translator::replacement(const QString &name, const QString &field, const QS
         || name == QLatin1String("@DATEVAL");
     QDateTime d;
     if (needsDate && !leggiData(value, d)) {
-        ShowError(AppErrorNumber::kTypeMismatch, QLatin1String(GlobalTesti::kTipoNonCorrispondente), kPlaceParseSql);
+        ShowError(Errori::kTipoNonCorrispondente, TestoErrore(Errori::kTipoNonCorrispondente), kPlaceParseSql);
         return false;
     }
     if (name == QLatin1String("@DATE")) {

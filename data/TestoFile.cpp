@@ -2,25 +2,23 @@
 // with the error numbers and texts their callers show.
 #include "data/TestoFile.h"
 
-#include "data/AppError.h"
+#include "platform/AppError.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-using namespace ErroriFile;
-
 QByteArray LeggiFileIntero(const QString &path)
 {
     if (!QFileInfo::exists(path))
-        throw AppError(kFileNotFound, QStringLiteral("File non trovato"));
+        throw AppError(Errori::kFileNonTrovato);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
+        throw AppError(Errori::kAccessoFile);
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw AppError(kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file"));
+        throw AppError(Errori::kAccessoFile);
     if (bytes.isEmpty())
-        throw AppError(kPastEndOfFile, QStringLiteral("Input oltre la fine del file"));
+        throw AppError(Errori::kInputOltreFineFile);
     return bytes;
 }
 

@@ -6,12 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace ErroriFile {
-constexpr long kFileNotFound = 53;
-constexpr long kPastEndOfFile = 62;
-constexpr long kPathFileAccess = 75;
-}
-
 // The whole file. Missing: 53; unreadable: 75; empty: 62, as reading its
 // first line fails.
 QByteArray LeggiFileIntero(const QString &path);

@@ -2,6 +2,7 @@
 #include "data/modAdoCommon.h"
 
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
@@ -47,7 +48,7 @@ long numeroErrore(const DbErrorItem &e)
     switch (e.nativeCode & 0xFF) {
     case kSqliteError: return AdoErrore::kErroriComando;
     case kSqliteMismatch: return AdoErrore::kTipoDati;
-    case kSqliteMisuse: return AdoErrore::kOggettoChiuso;
+    case kSqliteMisuse: return Errori::kOggettoChiuso;
     default: return AdoErrore::kUnspecified;
     }
 }
@@ -159,7 +160,7 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
         auto it = lettori().find(kind);
         if (it == lettori().end() || !it->second) {
             conn.close();
-            AdoMsg(ctx, erroreGenerico(AdoErrore::kProviderNonTrovato, QLatin1String(AdoTesti::kLettoreMancante)),
+            AdoMsg(ctx, erroreGenerico(Errori::kProviderNonTrovato, TestoErrore(Errori::kProviderNonTrovato)),
                    MsgBoxStyle::kExclamation);
             return false;
         }

@@ -36,9 +36,9 @@ constexpr long kLogin2 = 18452;
 // Numbers the layer gives failures that are not the file engine's own:
 constexpr long kErroriComando = -2147217900;  // &H80040E14, a statement that does not compile
 constexpr long kTipoDati = -2147217913;       // &H80040E07, a value of the wrong type
-constexpr long kOggettoChiuso = 3704;         // the connection is closed
-constexpr long kProviderNonTrovato = 3706;    // no reader for this kind of source
 }
+// A closed connection fails with Errori::kOggettoChiuso, a source the layer
+// has no reader for with Errori::kProviderNonTrovato.
 
 // Provider states, as the file engine reports them.
 namespace AdoStato {
@@ -98,5 +98,4 @@ inline const char *kBloccato = "Record bloccato da un'altro utente. Attendere e 
 inline const char *kErroriAdo = "Si sono verificati i seguenti errori ADO:";
 inline const char *kServer = "Server inesistente od accesso negato";
 inline const char *kLogin = "Accesso negato: UID o PWD errati.";
-inline const char *kLettoreMancante = "Lettura di questo tipo di file non disponibile";
 }

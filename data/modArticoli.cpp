@@ -55,7 +55,7 @@ void conErrori(const QString &place, F body)
     } catch (const AppError &e) {
         ShowError(e, place);
     } catch (const std::exception &e) {
-        ShowError(AppErrorNumber::kDatabase, QString::fromLocal8Bit(e.what()), place);
+        ShowError(Errori::kDatabase, QString::fromLocal8Bit(e.what()), place);
     }
 }
 

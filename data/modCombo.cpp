@@ -84,7 +84,7 @@ void conErrori(const char *procedura, F body)
     } catch (const AppError &e) {
         ShowError(e, luogo(procedura));
     } catch (const std::exception &e) {
-        ShowError(AppErrorNumber::kDatabase, QString::fromLocal8Bit(e.what()), luogo(procedura));
+        ShowError(Errori::kDatabase, QString::fromLocal8Bit(e.what()), luogo(procedura));
     }
 }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr long kObjectDoesntSupport = 438;
 constexpr int kStopOk = MsgBoxStyle::kCritical + MsgBoxStyle::kOk;
 constexpr int kValNumDecimals = 4;
 // Beyond this an exponent cannot give a double anyway; such a text is left
@@ -248,7 +247,7 @@ QString NullStr(const QVariant &value)
     QVariant copy = value;
     if (value.canConvert<QString>() && copy.convert(QMetaType::fromType<QString>()))
         return copy.toString();
-    throw AppError(AppErrorNumber::kTypeMismatch, QLatin1String(GlobalTesti::kTipoNonCorrispondente));
+    throw AppError(Errori::kTipoNonCorrispondente);
 }
 
 QVariant NullVal(const QVariant &value)
@@ -300,8 +299,8 @@ double ValNum(const QVariant &value, bool dotsAreThousands)
 
 QString SqlStr(const QVariant &value, int length)
 {
-    if (length < 0)
-        throw AppError(AppErrorNumber::kInvalidArgument, QLatin1String(GlobalTesti::kArgomentoNonValido));
+    if (length < 0)   // this message has always ended with a full stop
+        throw AppError::conSeguito(Errori::kArgomentoNonValido, QStringLiteral("."));
     QString s = TrimBlanks(NullStr(value)).left(length);
     s.replace(QLatin1Char('\''), QStringLiteral("''"));
     return s;
@@ -333,7 +332,7 @@ void SelectAll(QWidget *control)
         pe->selectAll();
         return;
     }
-    throw AppError(kObjectDoesntSupport, QLatin1String(GlobalTesti::kProprietaNonSupportata));
+    throw AppError(Errori::kMembroMancante);
 }
 
 void DropDown(QComboBox *combo)

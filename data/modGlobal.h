@@ -4,7 +4,7 @@
 #pragma once
 
 #include "data/AppContext.h"
-#include "data/AppError.h"
+#include "platform/AppError.h"
 
 #include <QString>
 #include <QVariant>
@@ -60,8 +60,5 @@ void MouseNormal();
 bool IsServizio(AppContext &ctx, const QString &code);
 
 namespace GlobalTesti {
-inline const char *kTipoNonCorrispondente = "Tipo non corrispondente";
-inline const char *kArgomentoNonValido = "Chiamata di routine o argomento non validi.";
-inline const char *kProprietaNonSupportata = "Proprietà o metodo non supportati dall'oggetto";
 inline const char *kLuogoValNum = "procedura Dravon.AppCommon.ValNum";
 }

@@ -1,9 +1,9 @@
 // Language texts from language.dat.
 #include "data/modLingua.h"
 
-#include "data/AppError.h"
 #include "data/TestoFile.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // Table locks: take, test, release and renew the rows of LOCKS.
 #include "data/modLocks.h"
 
+#include "platform/AppError.h"
 #include "platform/SetWindowPosition.h"
 #include "data/modLingua.h"
 #include "data/frmLocked.h"
@@ -90,8 +91,8 @@ bool eseguiLock(DbConnection &conn, const QString &sql, const QVariantList &para
         if (e.failure == DbFailure::Locked || e.failure == DbFailure::Exclusive)
             return false;
         const int primary = e.nativeCode & 0xFF;
-        const long number = (primary == SQLITE_READONLY || primary == SQLITE_PERM) ? LockErrore::kPermessoNegato
-                                                                                  : -2147467259L;
+        const long number = (primary == SQLITE_READONLY || primary == SQLITE_PERM) ? Errori::kPermessoNegato
+                                                                                   : -2147467259L;
         if (GestisciErroreLock(number, e.description) != MsgBoxAnswer::kRetry)
             return false;
     }
@@ -247,11 +248,11 @@ QString NomeComputer()
 
 int GestisciErroreLock(long number, const QString &description)
 {
-    if (number == LockErrore::kPermessoNegato) {
+    if (number == Errori::kPermessoNegato) {
         MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
         return MsgBoxAnswer::kCancel;
     }
-    if (number == LockErrore::kRecordImpegnato) {
+    if (number == Errori::kRecordImpegnato) {
         const int r = MsgBoxW(Traduci(QStringLiteral("RECORDIMPEGNATO")), MsgBoxStyle::kOkCancel, ProgramTitle());
         return r == MsgBoxAnswer::kOk ? MsgBoxAnswer::kRetry : MsgBoxAnswer::kCancel;
     }

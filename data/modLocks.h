@@ -68,14 +68,9 @@ QString NomeComputer();
 // The width of LK_COMPUTER.
 constexpr int kLunghezzaComputer = 64;
 
-// Asks the user about a failed lock statement: 2 gives up, 4 tries again.
+// Asks the user about a failed lock statement (Errori::kPermessoNegato,
+// Errori::kRecordImpegnato or another number): 2 gives up, 4 tries again.
 int GestisciErroreLock(long number, const QString &description);
-
-// Error numbers a lock statement can fail with.
-namespace LockErrore {
-constexpr long kPermessoNegato = 70;
-constexpr long kRecordImpegnato = 3046;
-}
 
 // Seams for tests and for the second process of the lock tests: another
 // computer name, under which this program writes its rows with that name

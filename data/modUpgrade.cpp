@@ -922,7 +922,7 @@ bool Aggiornamento::passi()
 bool Aggiornamento::esegui()
 {
     if (!m_conn.isOpen()) {
-        ShowError(AppErrorNumber::kDatabase, QStringLiteral("Connessione al database non aperta"),
+        ShowError(Errori::kDatabase, QStringLiteral("Connessione al database non aperta"),
                   QLatin1String(TestiAggiornamento::kLuogo));
         return true;
     }

@@ -2,9 +2,9 @@
 // order of the file.
 #include "einvoice/CheckErrorsFE.h"
 
-#include "data/AppError.h"
 #include "einvoice/FeXmlText.h"
 #include "einvoice/FeXmlWriter.h"
+#include "platform/AppError.h"
 #include "platform/MsgBox.h"
 
 #include <QDate>
@@ -256,11 +256,11 @@ bool CheckErrorsFE::CheckErrors()
         MsgBoxW(testoErrore(e.number(), e.description(), "CheckErrors") + QLatin1String(" - ") + m_prefisso);
         return true;
     } catch (const std::exception &e) {
-        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CheckErrors") +
+        MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QString::fromLocal8Bit(e.what()), "CheckErrors") +
                 QLatin1String(" - ") + m_prefisso);
         return true;
     } catch (...) {
-        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QStringLiteral("Errore imprevisto"), "CheckErrors") +
+        MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QStringLiteral("Errore imprevisto"), "CheckErrors") +
                 QLatin1String(" - ") + m_prefisso);
         return true;
     }
@@ -334,11 +334,11 @@ bool CheckErrorsFE::CheckValue(const QString &label, const FeValore &value, bool
         m_risultato = true;
         return false;
     } catch (const std::exception &e) {
-        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CheckValue"));
+        MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QString::fromLocal8Bit(e.what()), "CheckValue"));
         m_risultato = true;
         return false;
     } catch (...) {
-        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QStringLiteral("Errore imprevisto"), "CheckValue"));
+        MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QStringLiteral("Errore imprevisto"), "CheckValue"));
         m_risultato = true;
         return false;
     }

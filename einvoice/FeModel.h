@@ -8,7 +8,7 @@
 // therefore not copyable.
 #pragma once
 
-#include "data/AppError.h"
+#include "platform/AppError.h"
 #include "platform/Currency.h"
 
 #include <QHash>
@@ -17,24 +17,22 @@
 #include <memory>
 #include <vector>
 
-// The failures the collections raise, with the numbers and texts the
-// program's error messages show.
-namespace FeErrore {
-constexpr long kArgomentoNonValido = 5;      // unknown key
-constexpr long kIndiceFuoriIntervallo = 9;   // position outside 1..Count
-constexpr long kChiaveDuplicata = 457;       // Add with a key already present
-constexpr long kOggettoNonImpostato = 91;    // a model object replaced by nothing
-inline const char *const kTestoArgomentoNonValido = "Chiamata di routine o argomento non validi.";
-inline const char *const kTestoIndiceFuoriIntervallo = "Indice non compreso nell'intervallo.";
-inline const char *const kTestoChiaveDuplicata = "Questa chiave \xC3\xA8 gi\xC3\xA0 associata a un elemento dell'insieme.";
-inline const char *const kTestoOggettoNonImpostato = "Variabile oggetto o variabile del blocco With non impostata";
-} // namespace FeErrore
+// The collections word a bad argument and a bad position as sentences,
+// ending with a full stop.
+[[noreturn]] inline void argomentoNonValido()
+{
+    throw AppError::conSeguito(Errori::kArgomentoNonValido, QStringLiteral("."));
+}
+[[noreturn]] inline void indiceFuoriIntervallo()
+{
+    throw AppError::conSeguito(Errori::kIndiceFuoriIntervallo, QStringLiteral("."));
+}
 
 // A caller may store nothing in place of a child object; reading through it
 // then fails as a missing object does, with error 91, wherever the reader is.
 [[noreturn]] inline void oggettoNonImpostato()
 {
-    throw AppError(FeErrore::kOggettoNonImpostato, QString::fromUtf8(FeErrore::kTestoOggettoNonImpostato));
+    throw AppError(Errori::kOggettoNonImpostato);
 }
 
 template <typename T>
@@ -76,7 +74,7 @@ public:
     {
         ItemPtr found = Find(key);
         if (!found)
-            throw AppError(FeErrore::kArgomentoNonValido, QString::fromUtf8(FeErrore::kTestoArgomentoNonValido));
+            argomentoNonValido();
         return found;
     }
 
@@ -100,7 +98,7 @@ public:
                 return;
             }
         }
-        throw AppError(FeErrore::kArgomentoNonValido, QString::fromUtf8(FeErrore::kTestoArgomentoNonValido));
+        argomentoNonValido();
     }
 
     // The items in position order (range-for works on the collection too).
@@ -128,7 +126,7 @@ protected:
         const QString k = fold(key);
         if (!k.isEmpty()) {
             if (m_byKey.contains(k))
-                throw AppError(FeErrore::kChiaveDuplicata, QString::fromUtf8(FeErrore::kTestoChiaveDuplicata));
+                throw AppError(Errori::kChiaveDuplicata);
             m_byKey.insert(k, item);
         }
         m_keys.push_back(k);
@@ -141,7 +139,7 @@ private:
     void checkIndex(qint32 index) const
     {
         if (index < 1 || index > Count())
-            throw AppError(FeErrore::kIndiceFuoriIntervallo, QString::fromUtf8(FeErrore::kTestoIndiceFuoriIntervallo));
+            indiceFuoriIntervallo();
     }
 
     std::vector<ItemPtr> m_items;

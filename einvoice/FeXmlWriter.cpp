@@ -1,10 +1,10 @@
 // The blocks of the electronic-invoice text.
 #include "einvoice/FeXmlWriter.h"
 
-#include "data/AppError.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlText.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ QString FeXmlWriter::escaped(const char *tag, const QString &value, int maxLengt
         plain.truncate(cut);
     }
     if (!IsValidXmlText(plain))
-        throw AppError(FeWriterErrore::kCarattereNonAmmesso,
-                       QString::fromUtf8(FeWriterErrore::kTestoCarattereNonAmmesso) + QLatin1String(tag));
+        throw AppError(Errori::kArgomentoNonValido, QStringLiteral("Carattere non ammesso in ") + QLatin1String(tag));
     return CleanForXML(plain);
 }
 

@@ -13,12 +13,6 @@
 
 #include <QString>
 
-// The run-time error the writer raises besides a missing model object's.
-namespace FeWriterErrore {
-constexpr long kCarattereNonAmmesso = 5;        // a character XML cannot carry
-inline const char *const kTestoCarattereNonAmmesso = "Carattere non ammesso in ";
-} // namespace FeWriterErrore
-
 class FeXmlWriter
 {
 public:

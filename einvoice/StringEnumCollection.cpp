@@ -4,7 +4,7 @@
 StringEnumCollection::ItemPtr StringEnumCollection::Add(const QString &Description, const QString &Key)
 {
     if (Key.isEmpty())
-        throw AppError(FeErrore::kArgomentoNonValido, QString::fromUtf8(FeErrore::kTestoArgomentoNonValido));
+        argomentoNonValido();
     auto row = std::make_shared<StringEnumElementType>();
     row->setDescription(Description);
     row->setKey(Key);

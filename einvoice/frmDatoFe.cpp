@@ -3,11 +3,11 @@
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/forms/Forms.h"
-#include "data/AppError.h"
 #include "data/modGlobal.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/modCheckDatiFE.h"
+#include "platform/AppError.h"
 #include "platform/MsgBox.h"
 #include "platform/iGridFormat.h"
 
@@ -26,7 +26,6 @@ constexpr int kMaxNumeroDoc = 20;
 constexpr int kMaxCommessa = 100;
 constexpr int kMaxCup = 15;
 constexpr int kMaxCig = 15;
-const char *const kTestoTipoNonCorrispondente = "Tipo non corrispondente";
 
 void avvisa(QWidget *owner, const char *testo) { MsgBoxW(QString::fromUtf8(testo), MsgBoxStyle::kOk, QString(), QString(), owner); }
 
@@ -139,7 +138,7 @@ void frmDatoFe::copiaRiferimento(const DatiDocumentiCorrelati &lista, QRadioButt
     if (!voce->Data().isEmpty()) {
         QDateTime dt;
         if (!iGridFormat::AsDateTime(QVariant(voce->Data()), dt) || !dt.date().isValid())
-            throw AppError(AppErrorNumber::kTypeMismatch, QString::fromLatin1(kTestoTipoNonCorrispondente));
+            throw AppError(Errori::kTipoNonCorrispondente);
         dpDataDocumento->setValue(dt.date());
     }
     txCodiceCIG->setText(voce->CodiceCIG());

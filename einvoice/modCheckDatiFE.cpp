@@ -2,13 +2,13 @@
 #include "einvoice/modCheckDatiFE.h"
 
 #include "data/AppContext.h"
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FatturaElettronica.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/frmDatoFe.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 
@@ -188,7 +188,7 @@ bool Raccolta::destinatario(Recordset &cli, DatiTrasmissioneType &dt)
                                 {codice, pec, m_idCliente})) {
                 const QString errore = m_conn.lastErrorText();
                 m_conn.clearErrors();
-                throw AppError(AppErrorNumber::kDatabase, errore);
+                throw AppError(Errori::kDatabase, errore);
             }
             MsgBoxW(QString::fromLatin1(CheckDatiFETesti::kClienteAggiornato));
         }
@@ -331,7 +331,7 @@ bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, FatturaElettronica &fe, qi
         MsgBoxW(QStringLiteral("Errore ") + QString::number(e.number()) + QLatin1String(": ") + e.description() +
                 QLatin1String(CheckDatiFETesti::kProcedura));
     } catch (const std::exception &e) {
-        MsgBoxW(QStringLiteral("Errore ") + QString::number(AppErrorNumber::kInvalidArgument) + QLatin1String(": ") +
+        MsgBoxW(QStringLiteral("Errore ") + QString::number(Errori::kArgomentoNonValido) + QLatin1String(": ") +
                 QString::fromLocal8Bit(e.what()) + QLatin1String(CheckDatiFETesti::kProcedura));
     }
     return false;

@@ -3,10 +3,10 @@
 #include "einvoice/vkpFatturaElettronica.h"
 
 #include "data/AppContext.h"
-#include "data/AppError.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlText.h"
 #include "einvoice/FeXmlWriter.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -30,13 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Run-time errors of the file output, numbered as the program's messages
-// have always numbered them.
-constexpr long kErroreAccessoFile = 75;
-constexpr long kErrorePercorso = 76;
-const char *const kTestoAccessoFile = "Errore di accesso al percorso/file";
-const char *const kTestoPercorso = "Impossibile trovare il percorso";
 
 // Between two looks at a lock held by another workstation.
 constexpr int kPassoAttesaMs = 100;
@@ -72,7 +65,7 @@ void PutIni(const char *key, const QString &value)
     const bool written =
         WritePrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), value, fileIni());
     if (!written || GetIni(key, QString()) != value)
-        throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile) + QLatin1String(": ") +
+        throw AppError::conSeguito(Errori::kAccessoFile, QLatin1String(": ") +
                                                QString::fromLatin1(kFileIniFE) + QLatin1Char(' ') +
                                                QString::fromLatin1(key));
 }
@@ -86,7 +79,7 @@ void PutIni(std::initializer_list<std::pair<const char *, QString>> valori)
     const bool written = WritePrivateProfileStrings(QString::fromLatin1(kSezioneFE), righe, fileIni());
     for (const auto &[key, value] : valori) {
         if (!written || GetIni(key, QString()) != value)
-            throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile) + QLatin1String(": ") +
+            throw AppError::conSeguito(Errori::kAccessoFile, QLatin1String(": ") +
                                                    QString::fromLatin1(kFileIniFE) + QLatin1Char(' ') +
                                                    QString::fromLatin1(key));
     }
@@ -266,7 +259,7 @@ std::optional<QString> prendiProgressivo(const QString &folder, const QString &p
     int collisioni = 0;
     while (esisteFile(folder, prefisso + QLatin1Char('_') + progressivo + QLatin1String(".xml"))) {
         if (++collisioni > kMaxCollisioni)
-            throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile) + QLatin1String(": ") +
+            throw AppError::conSeguito(Errori::kAccessoFile, QLatin1String(": ") +
                                                    prefisso + QLatin1Char('_') + progressivo);
         progressivo = NextProgressivo(progressivo);
     }
@@ -300,7 +293,7 @@ QString scriviTemporaneo(const QString &folder, const QString &nome, const QByte
         QFile::remove(path);
         break;
     }
-    throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile));
+    throw AppError(Errori::kAccessoFile);
 }
 
 QString testoErrore(long number, const QString &description, const char *procedura, const QString &luogo,
@@ -321,7 +314,7 @@ QString NextProgressivo(const QString &progressivo)
     // letters into plain Latin capitals (a sharp s becomes "SS", a dotless i
     // an "I"), which would make a damaged counter look like a valid one.
     if (!progressivo.isEmpty() && !soloLettereECifre(progressivo))
-        throw AppError(AppErrorNumber::kInvalidArgument,
+        throw AppError(Errori::kArgomentoNonValido,
                        QStringLiteral("Progressivo fatture elettroniche non valido: ") + progressivo);
     QString cifre = progressivo.toUpper();
     if (cifre.isEmpty())
@@ -440,14 +433,14 @@ bool vkpFatturaElettronica::CheckErrors()
     try {
         const CheckErrorsHandler &handler = checkErrorsHandler();
         if (!handler)
-            throw AppError(AppErrorNumber::kInvalidArgument,
+            throw AppError(Errori::kArgomentoNonValido,
                            QStringLiteral("Controllo dei dati della fattura elettronica non disponibile"));
         trovati = handler(*this);
     } catch (const AppError &e) {
         MsgBoxW(testoErrore(e.number(), e.description(), "CheckErrors", QString(), true));
         return true;
     } catch (const std::exception &e) {
-        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CheckErrors",
+        MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QString::fromLocal8Bit(e.what()), "CheckErrors",
                             QString(), true));
         return true;
     }
@@ -483,7 +476,7 @@ bool vkpFatturaElettronica::CreateXML()
         } catch (const AppError &e) {
             MsgBoxW(testoErrore(e.number(), e.description(), "CreateXML", m_step, true));
         } catch (const std::exception &e) {
-            MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CreateXML",
+            MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QString::fromLocal8Bit(e.what()), "CreateXML",
                                 m_step, true));
         }
     }
@@ -512,7 +505,7 @@ bool vkpFatturaElettronica::createXmlTrapped()
         MsgBoxW(testoErrore(e.number(), e.description(), "CreateXML", m_step, true));
     } catch (const std::exception &e) {
         m_lastXmlFileName.clear();
-        MsgBoxW(testoErrore(AppErrorNumber::kInvalidArgument, QString::fromLocal8Bit(e.what()), "CreateXML", m_step,
+        MsgBoxW(testoErrore(Errori::kArgomentoNonValido, QString::fromLocal8Bit(e.what()), "CreateXML", m_step,
                             true));
     }
     return false;
@@ -554,7 +547,7 @@ bool vkpFatturaElettronica::createXml()
 
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkdir(folder))
-        throw AppError(kErrorePercorso, QString::fromUtf8(kTestoPercorso));
+        throw AppError(Errori::kPercorsoNonTrovato);
 
     // The text goes to a temporary file first and is renamed into place, so
     // the invoice is either complete on disk or not there at all; the rename
@@ -567,7 +560,7 @@ bool vkpFatturaElettronica::createXml()
             return true;
         if (!QFileInfo::exists(destinazione) || tentativo >= kMaxCollisioni) {
             QFile::remove(temporaneo);
-            throw AppError(kErroreAccessoFile, QString::fromUtf8(kTestoAccessoFile));
+            throw AppError(Errori::kAccessoFile);
         }
         const QString step = m_step;
         m_step.clear();

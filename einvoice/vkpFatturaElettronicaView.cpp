@@ -5,10 +5,10 @@
 
 #include "controls/forms/Forms.h"
 #include "controls/label/Label_Bexa.h"
-#include "data/AppError.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlWriter.h"
+#include "platform/AppError.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
 #include "platform/iGridFormat.h"
@@ -591,7 +591,7 @@ void vkpFatturaElettronicaView::UpdateInterface(vkpFatturaElettronica &fe)
         MsgBoxW(QStringLiteral("Errore ") + QString::number(e.number()) + QLatin1String(": ") + e.description() +
                 QLatin1String(") nella procedura UpdateInterface - ") + step);
     } catch (const std::exception &e) {
-        MsgBoxW(QStringLiteral("Errore ") + QString::number(AppErrorNumber::kInvalidArgument) + QLatin1String(": ") +
+        MsgBoxW(QStringLiteral("Errore ") + QString::number(Errori::kArgomentoNonValido) + QLatin1String(": ") +
                 QString::fromLocal8Bit(e.what()) + QLatin1String(") nella procedura UpdateInterface - ") + step);
     }
 }

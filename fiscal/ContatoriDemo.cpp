@@ -2,8 +2,8 @@
 // number forms of their printed lines.
 #include "fiscal/ContatoriDemo.h"
 
-#include "data/AppError.h"
 #include "fiscal/FiscalDriver.h"
+#include "platform/AppError.h"
 #include "platform/UserSettings.h"
 
 #include <QLocale>
@@ -27,12 +27,9 @@ QString conVirgola(QString s)
 } // namespace
 
 namespace ErroreDemo {
-void Overflow() { throw AppError(kOverflow, QStringLiteral("Overflow")); }
-void IndiceFuoriIntervallo()
-{
-    throw AppError(kIndiceFuoriIntervallo, QStringLiteral("Indice non compreso nell'intervallo"));
-}
-void TipoNonCorrispondente() { throw AppError(kTipoNonCorrispondente, QStringLiteral("Tipo non corrispondente")); }
+void Overflow() { throw AppError(Errori::kOverflow); }
+void IndiceFuoriIntervallo() { throw AppError(Errori::kIndiceFuoriIntervallo); }
+void TipoNonCorrispondente() { throw AppError(Errori::kTipoNonCorrispondente); }
 
 long Somma32(long a, long b)
 {

@@ -107,11 +107,8 @@ Currency Quota(Currency importo, Currency reparto, Currency totale);
 
 } // namespace CalcoloDemo
 
-// Errors of the on-screen printers, numbered as the run-time numbered them.
+// The run-time errors the on-screen printers raise.
 namespace ErroreDemo {
-constexpr long kOverflow = 6;
-constexpr long kIndiceFuoriIntervallo = 9;
-constexpr long kTipoNonCorrispondente = 13;
 [[noreturn]] void Overflow();
 [[noreturn]] void IndiceFuoriIntervallo();
 [[noreturn]] void TipoNonCorrispondente();

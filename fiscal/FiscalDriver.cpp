@@ -5,8 +5,8 @@
 #include <map>
 
 MembroNonSupportato::MembroNonSupportato(const char *membro)
-    : AppError(ErroreEcr::kMembroMancante,
-               QStringLiteral("Proprietà o metodo non supportati dall'oggetto (%1)").arg(QLatin1String(membro))),
+    : AppError(Errori::kMembroMancante,
+               TestoErrore(Errori::kMembroMancante) + QStringLiteral(" (%1)").arg(QLatin1String(membro))),
       m_membro(QLatin1String(membro))
 {
 }

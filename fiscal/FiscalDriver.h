@@ -9,7 +9,7 @@
 // a device or programming error and is never mistaken for "not supported".
 #pragma once
 
-#include "data/AppError.h"
+#include "platform/AppError.h"
 #include "platform/Currency.h"
 
 #include <QDateTime>
@@ -47,11 +47,9 @@ namespace ErroreEcr {
 constexpr long kRegistratoreNonSupportato = -2147221503;  // &H80040001: the model has no driver
 constexpr long kSequenzaErrata = -2147221502;             // &H80040002: model set before the port
 constexpr long kTimeOut = 60;                             // the main window ignores it
-// A member the driver lacks (the run-time's "object doesn't support this
-// property or method"), and a call with no driver at all.
-constexpr long kMembroMancante = 438;
-constexpr long kNessunDriver = 91;
 }
+// A member the driver lacks raises Errori::kMembroMancante; a call with no
+// driver at all, Errori::kOggettoNonImpostato.
 inline const char kTestoRegistratoreNonSupportato[] = "Registratore non supportato";
 inline const char kTestoSequenzaErrata[] =
     "Sequenza errata: Prima di impostare il modello deve essere impostata la porta.";

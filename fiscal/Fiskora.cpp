@@ -94,8 +94,7 @@ Fiskora::~Fiskora() = default;
 FiscalDriver &Fiskora::drv() const
 {
     if (!m_driver)
-        throw AppError(ErroreEcr::kNessunDriver,
-                       QStringLiteral("Variabile oggetto o variabile del blocco With non impostata"));
+        throw AppError(Errori::kOggettoNonImpostato);
     return *m_driver;
 }
 
@@ -153,12 +152,10 @@ void Fiskora::setModelloRegistratore(long vData)
 
         VerificaRegistratoreConnesso();
         m_driver->fNoTest = fNoTest;
-    } catch (const CommError &e) {
-        ShowError(e.number(), e.description(), QString::fromLatin1(kLuogoModello));
-    } catch (const AppError &e) {
+    } catch (const AppError &e) {   // CommError too
         ShowError(e, QString::fromLatin1(kLuogoModello));
     } catch (const std::exception &e) {
-        ShowError(AppErrorNumber::kInvalidArgument, QString::fromUtf8(e.what()), QString::fromLatin1(kLuogoModello));
+        ShowError(Errori::kArgomentoNonValido, QString::fromUtf8(e.what()), QString::fromLatin1(kLuogoModello));
     }
 }
 
@@ -173,8 +170,7 @@ void Fiskora::impostaPorta(const ModelloEcr &m, const QString &setting, int hand
 
     Comm *port = m_driver->CommObj();
     if (!port)
-        throw AppError(ErroreEcr::kNessunDriver,
-                       QStringLiteral("Variabile oggetto o variabile del blocco With non impostata"));
+        throw AppError(Errori::kOggettoNonImpostato);
     if (port->PortOpen())
         port->setPortOpen(false);
     if (m.setup == SetupPorta::Dataprocess)
@@ -239,9 +235,7 @@ long Fiskora::chiamaConLotteria(MembroLotteria membro, const QString &codice,
         return call(daInviare);
     } catch (const MembroNonSupportato &) {
         return StatoEcr::NonSupportato;
-    } catch (const AppError &e) {
-        Ecr().MessaggioEcr = e.description();
-    } catch (const CommError &e) {
+    } catch (const AppError &e) {   // CommError too
         Ecr().MessaggioEcr = e.description();
     } catch (const std::exception &e) {
         Ecr().MessaggioEcr = QString::fromUtf8(e.what());
@@ -257,14 +251,11 @@ long Fiskora::nonSupportataConMessaggio(const char *testo, const std::function<l
     try {
         return call();
     } catch (const MembroNonSupportato &) {
-    } catch (const AppError &e) {
-        if (e.number() != ErroreEcr::kNessunDriver) {
+    } catch (const AppError &e) {   // CommError too
+        if (e.number() != Errori::kOggettoNonImpostato) {
             Ecr().MessaggioEcr = e.description();
             return StatoEcr::Fallito;
         }
-    } catch (const CommError &e) {
-        Ecr().MessaggioEcr = e.description();
-        return StatoEcr::Fallito;
     } catch (const std::exception &e) {
         Ecr().MessaggioEcr = QString::fromUtf8(e.what());
         return StatoEcr::Fallito;

@@ -7,6 +7,7 @@
 #include "fiscal/frmScontrinoDemo.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -34,10 +35,6 @@ constexpr int kLarghezzaDescrizione = 20;
 constexpr int kLarghezzaCodiceFiscale = 16;
 constexpr double kLarghezzaLogoMm = 60.0;
 constexpr int kCorpo = 12;
-
-constexpr long kErroreStampante = 482;
-constexpr long kFileNonTrovato = 53;
-constexpr long kImmagineNonValida = 481;
 
 QString trattini() { return QString(kColonne, QLatin1Char('-')); }
 
@@ -78,13 +75,13 @@ void LINEPRINTER::ApriLavoro()
     } else {
         const QPrinterInfo predefinita = QPrinterInfo::defaultPrinter();
         if (predefinita.isNull())
-            throw AppError(kErroreStampante, QStringLiteral("Nessuna stampante installata"));
+            throw AppError(Errori::kErroreStampante, QStringLiteral("Nessuna stampante installata"));
         m_printer->setPrinterName(predefinita.printerName());
     }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
-        throw AppError(kErroreStampante, QStringLiteral("Impossibile avviare la stampa"));
+        throw AppError(Errori::kErroreStampante, QStringLiteral("Impossibile avviare la stampa"));
     }
     QFont f(QStringLiteral("Courier New"), kCorpo);
     f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
@@ -102,7 +99,7 @@ void LINEPRINTER::ChiudiLavoro()
     m_painter.reset();
     m_printer.reset();
     if (!ok)
-        throw AppError(kErroreStampante, QStringLiteral("Errore della stampante"));
+        throw AppError(Errori::kErroreStampante);
 }
 
 void LINEPRINTER::InizioPagina()
@@ -120,10 +117,10 @@ void LINEPRINTER::InizioPagina()
     w.MostraLogo();
     const QString percorso = AppPaths::programFile(QStringLiteral("logo.bmp"));
     if (!QFileInfo::exists(percorso))
-        throw AppError(kFileNonTrovato, QStringLiteral("File non trovato: ") + percorso);
+        throw AppError::conSeguito(Errori::kFileNonTrovato, QStringLiteral(": ") + percorso);
     QPixmap logo;
     if (!logo.load(percorso) || logo.isNull() || logo.width() <= 0)
-        throw AppError(kImmagineNonValida, QStringLiteral("Immagine non valida: ") + percorso);
+        throw AppError::conSeguito(Errori::kImmagineNonValida, QStringLiteral(": ") + percorso);
     const QSize misura = w.CaricaLogo(logo);
     const double larghezza = misura.width(), altezza = misura.height();
 

@@ -288,8 +288,6 @@ void frmConfiguraRDC::prova(bool cassetto, const char *luogo)
             MsgBoxW(QStringLiteral("errore di connessione"), MsgBoxStyle::kOk);
     } catch (const AppError &e) {
         ShowError(e, QLatin1String(luogo));
-    } catch (const CommError &e) {
-        ShowError(e.number(), e.description(), QLatin1String(luogo));
     } catch (const std::exception &e) {
         ShowError(1, QString::fromLocal8Bit(e.what()), QLatin1String(luogo));
     }
@@ -333,8 +331,6 @@ void frmConfiguraRDC::cmdConferma_Click()
         }
     } catch (const AppError &e) {
         ShowError(e, luogo);
-    } catch (const CommError &e) {
-        ShowError(e.number(), e.description(), luogo);
     } catch (const std::exception &e) {
         ShowError(1, QString::fromLocal8Bit(e.what()), luogo);
     }

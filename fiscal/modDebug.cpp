@@ -1,9 +1,9 @@
 // Trace routines of the fiscal-printer traffic.
 #include "fiscal/modDebug.h"
 
-#include "data/AppError.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "shell/clsLogFile.h"
 
 #include <exception>

@@ -2,9 +2,9 @@
 #include "fiscal/modFiskora.h"
 
 #include "data/AppContext.h"
-#include "data/AppError.h"
 #include "data/modGlobal.h"
 #include "fiscal/Fiskora.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -86,9 +86,6 @@ bool toInt16(double v, int &out)
     return true;
 }
 
-// The run-time's "path/file access error".
-constexpr long kErroreAccessoFile = 75;
-
 QString fiskoraIniPath()
 {
     return AppPaths::programFile(QString::fromLatin1(kFiskoraIni));
@@ -148,7 +145,7 @@ bool SaveEcrSettings()
         // read back was not stored.
         const QString missing = QStringLiteral("\x01");
         if (GetSetting(app, sec, k, missing) != value) {
-            ShowError(kErroreAccessoFile,
+            ShowError(Errori::kAccessoFile,
                       QStringLiteral("Impossibile scrivere l'impostazione %1 in %2").arg(k, UserSettingsFile()),
                       QStringLiteral("error saving ecr config"));
             return false;
@@ -160,7 +157,7 @@ bool SaveEcrSettings()
 Currency RoundCurrency(Currency Value, int Decimals)
 {
     if (Decimals < 0)
-        throw AppError(AppErrorNumber::kInvalidArgument, QStringLiteral("Chiamata di routine o argomento non validi"));
+        throw AppError(Errori::kArgomentoNonValido);
     // Currency holds four decimals: more decimals than that change nothing.
     return Decimals >= 4 ? Value : Value.rounded(Decimals);
 }
@@ -265,7 +262,7 @@ void LoadTotalizzatori(int Model, const QString &Default)
             resto = resto.left(second);
         int numero = 0;
         if (!toInt16(ValEcr(resto), numero))
-            throw AppError(6, QStringLiteral("Overflow"));
+            throw AppError(Errori::kOverflow);
         for (const auto &[n, campo] : nomi) {
             if (nome == QLatin1String(n)) {
                 t.*campo = numero;

@@ -107,9 +107,9 @@ int Comm::CommPort() const { return m_commPort; }
 void Comm::setCommPort(int port)
 {
     if (m_port->isOpen())
-        throw CommError(CommErrore::kPortaAperta, QStringLiteral("Operazione non valida con la porta aperta"));
+        throw CommError(Errori::kPortaAperta);
     if (port < 1 || port > kMaxPort)
-        throw CommError(CommErrore::kPortaNonValida, QStringLiteral("Numero di porta non valido"));
+        throw CommError(Errori::kPortaNonValida);
     m_commPort = port;
 }
 
@@ -119,7 +119,7 @@ void Comm::setSettings(const QString &settings)
 {
     ParsedSettings parsed;
     if (!parseSettings(settings, parsed))
-        throw CommError(CommErrore::kValoreNonValido, QStringLiteral("Valore di proprietà non valido"));
+        throw CommError(Errori::kValoreNonValido);
     m_settings = settings;
     if (m_port->isOpen())
         applySettings();
@@ -136,12 +136,12 @@ void Comm::setPortOpen(bool open)
         return;
     }
     if (m_port->isOpen())
-        throw CommError(CommErrore::kPortaGiaAperta, QStringLiteral("Porta già aperta"));
+        throw CommError(Errori::kPortaGiaAperta);
 
     const QString path = DevicePath(m_commPort);
     if (!isCharacterDevice(path))
-        throw CommError(CommErrore::kPortaNonValida,
-                        QStringLiteral("Numero di porta non valido (COM%1: %2)").arg(m_commPort).arg(path));
+        throw CommError(Errori::kPortaNonValida, TestoErrore(Errori::kPortaNonValida)
+                                                     + QStringLiteral(" (COM%1: %2)").arg(m_commPort).arg(path));
     m_port->setPortName(QFileInfo(path).absoluteFilePath());
     ParsedSettings parsed;
     parseSettings(m_settings, parsed);
@@ -155,10 +155,11 @@ void Comm::setPortOpen(bool open)
         const QString why = m_port->errorString();
         m_port->clearError();
         if (err == QSerialPort::DeviceNotFoundError)
-            throw CommError(CommErrore::kPortaNonValida,
-                            QStringLiteral("Numero di porta non valido (COM%1: %2)").arg(m_commPort).arg(path));
-        throw CommError(CommErrore::kPortaGiaAperta,
-                        QStringLiteral("Porta già aperta o non disponibile (COM%1: %2)").arg(m_commPort).arg(why));
+            throw CommError(Errori::kPortaNonValida, TestoErrore(Errori::kPortaNonValida)
+                                                         + QStringLiteral(" (COM%1: %2)").arg(m_commPort).arg(path));
+        throw CommError(Errori::kPortaGiaAperta,
+                        TestoErrore(Errori::kPortaGiaAperta)
+                            + QStringLiteral(" o non disponibile (COM%1: %2)").arg(m_commPort).arg(why));
     }
     m_port->clear();
     applyLines();
@@ -169,7 +170,7 @@ int Comm::Handshaking() const { return m_handshaking; }
 void Comm::setHandshaking(int mode)
 {
     if (mode < CommHandshaking::kNone || mode > CommHandshaking::kRtsXonXoff)
-        throw CommError(CommErrore::kValoreNonValido, QStringLiteral("Valore di proprietà non valido"));
+        throw CommError(Errori::kValoreNonValido);
     m_handshaking = mode;
     if (m_port->isOpen()) {
         m_port->setFlowControl(flowOf(mode));
@@ -200,7 +201,7 @@ int Comm::InputLen() const { return m_inputLen; }
 void Comm::setInputLen(int len)
 {
     if (len < 0)
-        throw CommError(CommErrore::kValoreNonValido, QStringLiteral("Valore di proprietà non valido"));
+        throw CommError(Errori::kValoreNonValido);
     m_inputLen = len;
 }
 
@@ -209,7 +210,7 @@ int Comm::InputMode() const { return m_inputMode; }
 void Comm::setInputMode(int mode)
 {
     if (mode != CommInputMode::kText && mode != CommInputMode::kBinary)
-        throw CommError(CommErrore::kValoreNonValido, QStringLiteral("Valore di proprietà non valido"));
+        throw CommError(Errori::kValoreNonValido);
     m_inputMode = mode;
 }
 
@@ -218,7 +219,7 @@ int Comm::RThreshold() const { return m_rThreshold; }
 void Comm::setRThreshold(int chars)
 {
     if (chars < 0)
-        throw CommError(CommErrore::kValoreNonValido, QStringLiteral("Valore di proprietà non valido"));
+        throw CommError(Errori::kValoreNonValido);
     m_rThreshold = chars;
 }
 
@@ -300,7 +301,7 @@ void Comm::applySettings()
         && m_port->setDataBits(parsed.dataBits) && m_port->setStopBits(parsed.stopBits);
     m_port->clearError();
     if (!ok)
-        throw CommError(CommErrore::kImpostazioniFallite, QStringLiteral("Impossibile impostare la porta"));
+        throw CommError(Errori::kImpostazioniFallite);
 }
 
 void Comm::applyLines()
@@ -345,6 +346,6 @@ void Comm::checkReceive()
 void Comm::requirePortOpen(const char *operation) const
 {
     if (!m_port->isOpen())
-        throw CommError(CommErrore::kPortaChiusa,
-                        QStringLiteral("Operazione valida solo con la porta aperta (%1)").arg(QLatin1String(operation)));
+        throw CommError(Errori::kPortaChiusa,
+                        TestoErrore(Errori::kPortaChiusa) + QStringLiteral(" (%1)").arg(QLatin1String(operation)));
 }

@@ -13,35 +13,21 @@
 // place.
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <stdexcept>
 
 class QSerialPort;
 
-// A failed port operation, with the control's error number.
-class CommError : public std::runtime_error
+// A failed port operation, with the control's error number (Errori::kPorta…,
+// Errori::kValoreNonValido).
+class CommError : public AppError
 {
 public:
-    CommError(long number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
-    long number() const { return m_number; }
-    QString description() const { return m_description; }
-
-private:
-    long m_number;
-    QString m_description;
+    using AppError::AppError;
 };
-
-namespace CommErrore {
-constexpr long kValoreNonValido = 380;       // a property value out of range (settings text, port number)
-constexpr long kPortaAperta = 8000;          // the operation is not valid while the port is open
-constexpr long kPortaNonValida = 8002;       // no such port, or not a serial device
-constexpr long kPortaGiaAperta = 8005;       // the port is already open, or in use
-constexpr long kImpostazioniFallite = 8015;  // the device refused the settings
-constexpr long kPortaChiusa = 8018;          // the operation is valid only while the port is open
-}
 
 namespace CommHandshaking {
 constexpr int kNone = 0, kXonXoff = 1, kRts = 2, kRtsXonXoff = 3;

@@ -2,6 +2,7 @@
 // and SQL text, rows read through the C API on the connection's handle.
 #include "platform/Database.h"
 
+#include "platform/AppError.h"
 #include "platform/DbTypes.h"
 
 #include <QAtomicInt>
@@ -308,7 +309,8 @@ bool DbConnection::open(const QString &path, Mode mode)
     close();
     m_errors.clear();
     if (mode != Mode::Create && !QFileInfo(path).isFile()) {
-        recordError(DbFailure::CannotOpen, SQLITE_CANTOPEN, QStringLiteral("File non trovato: %1").arg(path));
+        recordError(DbFailure::CannotOpen, SQLITE_CANTOPEN,
+                    TestoErrore(Errori::kFileNonTrovato) + QStringLiteral(": ") + path);
         return false;
     }
     // A shop database holds the password hashes: a new one is its owner's

@@ -6,9 +6,11 @@
 #include "data/modAdoCommon.h"
 #include "data/modCombo.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "data/modPaesi.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/frmConfiguraRDC.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 #include "platform/UserSettings.h"
@@ -17,7 +19,6 @@
 #include "settings/ConfiguraAzienda.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/frmUtenti.h"
-#include "data/modLingua.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +44,6 @@ constexpr int kCaratteriCapitale = 60;
 constexpr int kCaratteriPec = 100;
 constexpr int kCaratteriIndirizzoSede = 60;
 constexpr int kCaratteriNumeroRea = 60;
-constexpr long kErroreImmagine = 481;
 
 const char *kLuogoLoad = "Procedura Form_Load di Form frmConfigura";
 const char *kLuogoLogo = " in Quindaro.frmConfigura.LoadLogo";
@@ -596,7 +596,7 @@ void frmConfigura::LoadLogo()
     const QImage immagine = lettore.read();
     if (immagine.isNull()) {
         // The previous picture stays, in the box it was fitted to.
-        ShowError(kErroreImmagine, QStringLiteral("Immagine non valida"), QLatin1String(kLuogoLogo));
+        ShowError(Errori::kImmagineNonValida, TestoErrore(Errori::kImmagineNonValida), QLatin1String(kLuogoLogo));
         return;
     }
     m_logoTwips = AdattaLogo(QSizeF(kLogoLarghezzaTwips, kLogoAltezzaTwips), immagine.size());

@@ -1,9 +1,9 @@
 // Closing and compacting the shop database at shutdown.
 #include "shell/CompattaDatabase.h"
 
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modLocks.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
@@ -19,10 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Run-time error numbers of file access, as the report shows them.
-constexpr long kFileNonTrovato = 53;
-constexpr long kAccessoFile = 75;
 
 // The mark the template gives every shop database (PRAGMA application_id).
 constexpr qint64 kApplicationId = 1364545092;
@@ -41,8 +37,8 @@ QString fileDati(const QString &cartella, const char *nome)
 
 [[noreturn]] void erroreFile(const QString &cosa, const QString &path, int err)
 {
-    throw AppError(kAccessoFile, cosa + QStringLiteral(" ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                                     + QString::fromLocal8Bit(std::strerror(err)));
+    throw AppError(Errori::kAccessoFile, cosa + QStringLiteral(" ") + QDir::toNativeSeparators(path)
+                                             + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err)));
 }
 
 void rimuoviSeEsiste(const QString &path)
@@ -120,7 +116,7 @@ void CompattaFile(AppContext &ctx, const QString &cartella)
 {
     const QString db = fileDati(cartella, kFileDatabase);
     if (!QFileInfo(db).isFile())
-        throw AppError(kFileNonTrovato, QStringLiteral("File non trovato: ") + QDir::toNativeSeparators(db));
+        throw AppError::conSeguito(Errori::kFileNonTrovato, QStringLiteral(": ") + QDir::toNativeSeparators(db));
 
     // Rows left by every computer go: after a compaction nobody holds a
     // table, since nobody has the database open.

@@ -2,8 +2,8 @@
 // over QPrinter's PDF output.
 #include "shell/PDFModule.h"
 
-#include "data/AppError.h"
 #include "data/modGlobal.h"
+#include "platform/AppError.h"
 #include "platform/MsgBox.h"
 
 #include <QDesktopServices>
@@ -242,8 +242,8 @@ long StartPDFPrint(const QString &path, bool showPdf, bool confirmOverwrite, boo
         const int pos = FindPrinter(QString::fromLatin1(kStampantePdf));
         if (switchPrinter) {
             if (pos < 0)
-                throw AppError(kErroreStampanteNonTrovata, QStringLiteral("Non trovata stampante con il nome '")
-                                                               + QLatin1String(kStampantePdf) + QStringLiteral("'."));
+                throw AppError(Errori::kStampanteNonTrovata, QStringLiteral("Non trovata stampante con il nome '")
+                                                                 + QLatin1String(kStampantePdf) + QStringLiteral("'."));
             SetCurrentPrinterName(names.at(pos));
         }
         return pos;

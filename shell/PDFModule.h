@@ -18,8 +18,6 @@ class QWidget;
 
 // The device name of the PDF printer.
 inline constexpr const char *kStampantePdf = "Bullzip PDF Printer";
-// Error raised when the PDF printer is missing and asked for.
-inline constexpr long kErroreStampanteNonTrovata = 1000;
 
 // --- Printers -------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "data/modGlobal.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -18,26 +19,19 @@
 
 namespace {
 
-constexpr long kFileNotFound = 53;
-constexpr long kDeviceIo = 57;
-constexpr long kDiskFull = 61;
-constexpr long kPermissionDenied = 70;
-constexpr long kPathFileAccess = 75;
-constexpr long kPathNotFound = 76;
-
 constexpr int kSeparatorLength = 79;
 constexpr long kDefaultLogLength = 100000;
-
 
 clsLogFile::ErrorRecord errore(long number)
 {
     switch (number) {
-    case kFileNotFound: return {number, QStringLiteral("Impossibile trovare il file")};
-    case kDeviceIo: return {number, QStringLiteral("Errore di I/O della periferica")};
-    case kDiskFull: return {number, QStringLiteral("Disco pieno")};
-    case kPermissionDenied: return {number, QStringLiteral("Autorizzazione negata")};
-    case kPathNotFound: return {number, QStringLiteral("Impossibile trovare il percorso")};
-    default: return {kPathFileAccess, QStringLiteral("Errore di accesso al percorso/file")};
+    // The log words a missing file as the file system does, not as the table.
+    case Errori::kFileNonTrovato: return {number, QStringLiteral("Impossibile trovare il file")};
+    case Errori::kErroreIoPeriferica:
+    case Errori::kDiscoPieno:
+    case Errori::kPermessoNegato:
+    case Errori::kPercorsoNonTrovato: return {number, TestoErrore(number)};
+    default: return {Errori::kAccessoFile, TestoErrore(Errori::kAccessoFile)};
     }
 }
 
@@ -45,17 +39,17 @@ clsLogFile::ErrorRecord erroreApertura(const QFile &f)
 {
     const QFileInfo fi(f.fileName());
     if (!QFileInfo(fi.path()).isDir())
-        return errore(kPathNotFound);
+        return errore(Errori::kPercorsoNonTrovato);
     if (fi.isDir())
-        return errore(kPathFileAccess);
+        return errore(Errori::kAccessoFile);
     if (f.error() == QFileDevice::PermissionsError)
-        return errore(kPermissionDenied);
-    return errore(kPathFileAccess);
+        return errore(Errori::kPermessoNegato);
+    return errore(Errori::kAccessoFile);
 }
 
 clsLogFile::ErrorRecord erroreScrittura(const QFile &f)
 {
-    return errore(f.error() == QFileDevice::ResourceError ? kDiskFull : kDeviceIo);
+    return errore(f.error() == QFileDevice::ResourceError ? Errori::kDiscoPieno : Errori::kErroreIoPeriferica);
 }
 
 // The program builds its paths with '\' between folders; the name is found

@@ -1,13 +1,13 @@
 // The e-mail window.
 #include "shell/frmMail.h"
-#include "controls/forms/Forms.h"
 
 #include "controls/button/vkMultiButton.h"
+#include "controls/forms/Forms.h"
 #include "controls/label/Label_Bexa.h"
-#include "data/AppError.h"
 #include "data/Riporta.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
+#include "platform/AppError.h"
 #include "platform/UserSettings.h"
 #include "shell/SmtpMail.h"
 #include "shell/UniStrings.h"

@@ -3,10 +3,10 @@
 
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
-#include "data/AppError.h"
 #include "data/Riporta.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
+#include "platform/AppError.h"
 #include "platform/MsgBox.h"
 #include "shell/UniStrings.h"
 #include "shell/modUtenti.h"

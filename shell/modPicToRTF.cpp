@@ -3,7 +3,7 @@
 // not be writable.
 #include "shell/modPicToRTF.h"
 
-#include "data/AppError.h"
+#include "platform/AppError.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -101,9 +101,9 @@ QByteArray dib(const QImage &picture)
 void verificaImmagine(const QImage &picture)
 {
     if (picture.isNull())
-        throw AppError(AppErrorNumber::kInvalidArgument, QStringLiteral("Immagine non valida"));
+        throw AppError(Errori::kArgomentoNonValido, QStringLiteral("Immagine non valida"));
     if (picture.width() > kMaxLatoMetafile || picture.height() > kMaxLatoMetafile)
-        throw AppError(AppErrorNumber::kInvalidArgument, QStringLiteral("Immagine troppo grande"));
+        throw AppError(Errori::kArgomentoNonValido, QStringLiteral("Immagine troppo grande"));
 }
 
 double screenDpi(bool horizontal)

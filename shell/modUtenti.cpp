@@ -2,8 +2,8 @@
 // initial password.
 #include "shell/modUtenti.h"
 
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 #include "platform/ProfileFile.h"

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "data/AppContext.h"
-#include "data/AppError.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
 #include "fiscal/modFiskora.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/LockFile.h"

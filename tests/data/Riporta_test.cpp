@@ -1,8 +1,8 @@
 // The handlers' guard: what escapes a handler's body is reported once with
 // the handler's place text and goes no further; a body that ends normally
 // shows nothing.
-#include "data/AppError.h"
 #include "data/Riporta.h"
+#include "platform/AppError.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

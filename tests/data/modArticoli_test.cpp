@@ -4,8 +4,8 @@
 #include "data/modArticoli.h"
 
 #include "ListsSchema.h"
-#include "data/AppError.h"
 #include "data/modGlobal.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ProfileFile.h"
 #include "support/TestEnv.h"

@@ -173,6 +173,18 @@ TEST(UiHelpers, SelectAllSelectsTheWholeText)
     }
 }
 
+// The text carries an accented letter: it must reach the message as written.
+TEST(UiHelpers, SelectAllOnAControlWithoutTextSaysSoInItalian)
+{
+    QLabel label(QStringLiteral("x"));
+    try {
+        SelectAll(&label);
+        ADD_FAILURE() << "a label has no selection";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Proprietà o metodo non supportati dall'oggetto"));
+    }
+}
+
 TEST(UiHelpers, HourglassAndDropDown)
 {
     MouseBusy();

@@ -2,8 +2,8 @@
 // active language file.
 #include "data/modLingua.h"
 
-#include "data/AppError.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

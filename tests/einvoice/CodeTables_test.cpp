@@ -156,18 +156,18 @@ TEST_F(CodeTables, LookupIgnoresCaseAndGivesTheTablesOwnKey)
         EXPECT_FALSE(fe.enumTipoDocumento->Contains(code));
         EXPECT_EQ(fe.enumTipoDocumento->KeyOf(code), QString());
         EXPECT_EQ(fe.enumTipoDocumento->DescriptionOf(code), QString());
-        EXPECT_EQ(errorOf([&] { fe.enumTipoDocumento->Item(code); }), FeErrore::kArgomentoNonValido);
+        EXPECT_EQ(errorOf([&] { fe.enumTipoDocumento->Item(code); }), Errori::kArgomentoNonValido);
     }
-    EXPECT_EQ(errorOf([&] { fe.enumTipoDocumento->Item(18); }), FeErrore::kIndiceFuoriIntervallo);
-    EXPECT_EQ(errorOf([&] { fe.enumTipoDocumento->Item(0); }), FeErrore::kIndiceFuoriIntervallo);
+    EXPECT_EQ(errorOf([&] { fe.enumTipoDocumento->Item(18); }), Errori::kIndiceFuoriIntervallo);
+    EXPECT_EQ(errorOf([&] { fe.enumTipoDocumento->Item(0); }), Errori::kIndiceFuoriIntervallo);
 }
 
 TEST_F(CodeTables, AddRefusesADuplicateOrEmptyCode)
 {
     StringEnumCollection t;
     t.Add(QStringLiteral("Prima"), QStringLiteral("AB"));
-    EXPECT_EQ(errorOf([&] { t.Add(QStringLiteral("Seconda"), QStringLiteral("ab")); }), FeErrore::kChiaveDuplicata);
-    EXPECT_EQ(errorOf([&] { t.Add(QStringLiteral("Vuota"), QString()); }), FeErrore::kArgomentoNonValido);
+    EXPECT_EQ(errorOf([&] { t.Add(QStringLiteral("Seconda"), QStringLiteral("ab")); }), Errori::kChiaveDuplicata);
+    EXPECT_EQ(errorOf([&] { t.Add(QStringLiteral("Vuota"), QString()); }), Errori::kArgomentoNonValido);
     ASSERT_EQ(t.Count(), 1);
     EXPECT_EQ(t.Item(QStringLiteral("AB"))->Description(), QStringLiteral("Prima"));
 }

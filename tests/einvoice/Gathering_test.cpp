@@ -536,7 +536,7 @@ TEST_F(GatheringTest, FailuresAreReportedAndStopTheIssue)
         fatt.DatoFe().ShowOrdine(fatt.FE().FatturaElettronicaBody().get(), QStringLiteral("x"), QStringLiteral("y"));
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_EQ(e.number(), AppErrorNumber::kTypeMismatch);
+        EXPECT_EQ(e.number(), Errori::kTipoNonCorrispondente);
     }
     EXPECT_TRUE(driver.pagine.endsWith(QStringLiteral("PEC")));
     EXPECT_EQ(driver.pagine.size(), 1);

@@ -103,7 +103,7 @@ TEST(Model, CollectionsKeepOrderAndRefuseBadKeysAndPositions)
     ddt.Add(QStringLiteral("2"), QStringLiteral("2024-01-11"));              // two empty keys: both kept
     ddt.Add(QStringLiteral("3"), QStringLiteral("2024-01-12"), QStringLiteral("Chiave"));
     EXPECT_EQ(errorOf([&] { ddt.Add(QStringLiteral("4"), QString(), QStringLiteral("CHIAVE")); }),
-              FeErrore::kChiaveDuplicata);
+              Errori::kChiaveDuplicata);
     ASSERT_EQ(ddt.Count(), 3);
 
     QStringList order;
@@ -115,11 +115,11 @@ TEST(Model, CollectionsKeepOrderAndRefuseBadKeysAndPositions)
 
     struct Caso { const char *what; std::function<void()> call; long error; };
     const Caso casi[] = {
-        {"Item one past Count", [&] { ddt.Item(4); }, FeErrore::kIndiceFuoriIntervallo},
-        {"Item 0", [&] { ddt.Item(0); }, FeErrore::kIndiceFuoriIntervallo},
-        {"Item unknown key", [&] { ddt.Item(QStringLiteral("altra")); }, FeErrore::kArgomentoNonValido},
-        {"Remove unknown key", [&] { ddt.Remove(QStringLiteral("altra")); }, FeErrore::kArgomentoNonValido},
-        {"Remove past Count", [&] { ddt.Remove(9); }, FeErrore::kIndiceFuoriIntervallo},
+        {"Item one past Count", [&] { ddt.Item(4); }, Errori::kIndiceFuoriIntervallo},
+        {"Item 0", [&] { ddt.Item(0); }, Errori::kIndiceFuoriIntervallo},
+        {"Item unknown key", [&] { ddt.Item(QStringLiteral("altra")); }, Errori::kArgomentoNonValido},
+        {"Remove unknown key", [&] { ddt.Remove(QStringLiteral("altra")); }, Errori::kArgomentoNonValido},
+        {"Remove past Count", [&] { ddt.Remove(9); }, Errori::kIndiceFuoriIntervallo},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.what);

@@ -2,8 +2,8 @@
 // first file, the lock another workstation holds, names already taken, a
 // settings file that cannot be written, and another writer frozen or killed
 // in the middle of its work.
-#include "data/AppError.h"
 #include "einvoice/vkpFatturaElettronica.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
 #include "support/PeerProcess.h"

@@ -3,11 +3,11 @@
 // invoice, each with its label and message; for the checks that keep out what
 // the format refuses, the same mutation written by the writer is shown to be
 // refused by the official schema.
-#include "data/AppError.h"
 #include "einvoice/CheckErrorsFE.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/vkpFatturaElettronica.h"
+#include "platform/AppError.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
 #include "support/TestEnv.h"
 

@@ -1,9 +1,9 @@
 // The electronic-invoice writer: the text helpers, complete invoices written
 // to disk and checked against the official schema, the block rules, and how
 // CreateXML refuses or stops (validation, folder, file name, run-time errors).
-#include "data/AppError.h"
 #include "einvoice/FeXmlText.h"
 #include "einvoice/vkpFatturaElettronica.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/ProfileFile.h"
 #include "support/TestEnv.h"

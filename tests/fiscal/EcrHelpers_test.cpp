@@ -1,8 +1,8 @@
 // The shared fiscal-printer helpers: text cleaning, rounding, time-outs and
 // pauses across midnight, the totaliser map, FISKORA2.INI and section ECR.
-#include "data/AppError.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
+#include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/ProfileFile.h"
@@ -329,8 +329,9 @@ TEST_F(EcrHelpers, ShippedFiskoraIniHasASectionForEveryModel)
         SCOPED_TRACE(m.numero);
         const QString sec = SezioneModello(m.numero);
         EXPECT_TRUE(sections.contains(sec));
-        if (ModelloUsaPortaSeriale(m.numero))
+        if (ModelloUsaPortaSeriale(m.numero)) {
             EXPECT_EQ(ReadFiskoraIni(QStringLiteral("SETTING"), QString(), sec), QStringLiteral("9600,N,8,1"));
+        }
         const QString len = ReadFiskoraIni(QStringLiteral("MAXTEXTLEN"), QStringLiteral("-"), sec);
         EXPECT_EQ(len, m.lunghezza >= 0 ? QString::number(m.lunghezza) : QStringLiteral("-"));
         // Flags that switch lines on are off in the shipped file.

@@ -2,7 +2,7 @@
 // lines it writes into a log.
 #include "fiscal/modDebug.h"
 
-#include "data/AppError.h"
+#include "platform/AppError.h"
 #include "shell/clsLogFile.h"
 #include "support/TestEnv.h"
 

@@ -158,35 +158,35 @@ TEST_F(CommTest, SettingsReachTheDevice)
 
     for (const char *bad : {"9600,X,8,1", "9600,N,9,1", "fast,N,8,1", "9600,N,8", "9600,N,8,3"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(erroreDi([&] { comm.setSettings(QString::fromLatin1(bad)); }), CommErrore::kValoreNonValido);
+        EXPECT_EQ(erroreDi([&] { comm.setSettings(QString::fromLatin1(bad)); }), Errori::kValoreNonValido);
     }
     EXPECT_EQ(comm.Settings(), QStringLiteral("4800,N,8,1"));
 }
 
 TEST_F(CommTest, ClosedAbsentAndBusyPorts)
 {
-    EXPECT_EQ(erroreDi([&] { comm.Input(); }), CommErrore::kPortaChiusa);
-    EXPECT_EQ(erroreDi([&] { comm.Output(QStringLiteral("x")); }), CommErrore::kPortaChiusa);
-    EXPECT_EQ(erroreDi([&] { comm.InBufferCount(); }), CommErrore::kPortaChiusa);
-    EXPECT_EQ(erroreDi([&] { comm.setCommPort(0); }), CommErrore::kPortaNonValida);
-    EXPECT_EQ(erroreDi([&] { comm.setCommPort(Comm::kMaxPort + 1); }), CommErrore::kPortaNonValida);
+    EXPECT_EQ(erroreDi([&] { comm.Input(); }), Errori::kPortaChiusa);
+    EXPECT_EQ(erroreDi([&] { comm.Output(QStringLiteral("x")); }), Errori::kPortaChiusa);
+    EXPECT_EQ(erroreDi([&] { comm.InBufferCount(); }), Errori::kPortaChiusa);
+    EXPECT_EQ(erroreDi([&] { comm.setCommPort(0); }), Errori::kPortaNonValida);
+    EXPECT_EQ(erroreDi([&] { comm.setCommPort(Comm::kMaxPort + 1); }), Errori::kPortaNonValida);
     EXPECT_EQ(comm.CommPort(), kPorta);
 
     comm.setPortOpen(true);
-    EXPECT_EQ(erroreDi([&] { comm.setPortOpen(true); }), CommErrore::kPortaGiaAperta);
-    EXPECT_EQ(erroreDi([&] { comm.setCommPort(1); }), CommErrore::kPortaAperta);
+    EXPECT_EQ(erroreDi([&] { comm.setPortOpen(true); }), Errori::kPortaGiaAperta);
+    EXPECT_EQ(erroreDi([&] { comm.setCommPort(1); }), Errori::kPortaAperta);
 
     // The device is held by this program: a second port cannot take it.
     Comm other;
     other.setCommPort(kPorta);
-    EXPECT_EQ(erroreDi([&] { other.setPortOpen(true); }), CommErrore::kPortaGiaAperta);
+    EXPECT_EQ(erroreDi([&] { other.setPortOpen(true); }), Errori::kPortaGiaAperta);
 
     // Bytes sent to a closed port are gone with it; closing twice is fine.
     peer.write(QByteArray("late"));
     comm.setPortOpen(false);
     comm.setPortOpen(false);
     EXPECT_FALSE(comm.PortOpen());
-    EXPECT_EQ(erroreDi([&] { comm.InputBytes(); }), CommErrore::kPortaChiusa);
+    EXPECT_EQ(erroreDi([&] { comm.InputBytes(); }), Errori::kPortaChiusa);
 
     // Only character devices are opened: a missing path and a plain file are no port.
     const QString plain = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("notaport"));
@@ -198,7 +198,7 @@ TEST_F(CommTest, ClosedAbsentAndBusyPorts)
         Comm::SetDevicePath(7, path);
         Comm c;
         c.setCommPort(7);
-        EXPECT_EQ(erroreDi([&] { c.setPortOpen(true); }), CommErrore::kPortaNonValida);
+        EXPECT_EQ(erroreDi([&] { c.setPortOpen(true); }), Errori::kPortaNonValida);
         EXPECT_FALSE(c.PortOpen());
     }
 }

@@ -185,10 +185,12 @@ TEST_F(Tastiera, LeavingWithUnsavedCompanyDataAsks)
         EXPECT_EQ(w->isVisible(), !c.chiusa);
         EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), c.salvata ? 1 : 0);
         EXPECT_EQ(ctx.AziendaNome, c.salvata ? QStringLiteral("Ferramenta Rossi") : QString());
-        if (c.salvata)
+        if (c.salvata) {
             EXPECT_EQ(campo("AZ_PARTIVA"), QStringLiteral("01234567890"));
-        if (!c.chiusa)
+        }
+        if (!c.chiusa) {
             EXPECT_EQ(Controllo<QLineEdit>(*w, "txAz_Nome")->text(), QStringLiteral("Ferramenta Rossi"));
+        }
         w.reset();
         ctx.AziendaNome.clear();
         ctx.AziendaPartitaIva.clear();

@@ -4,7 +4,7 @@
 #include "shell/FolderChooser.h"
 #include "shell/modPicToRTF.h"
 
-#include "data/AppError.h"
+#include "platform/AppError.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -21,9 +21,9 @@ public:
     {
         calls << QStringLiteral("CommPort=%1").arg(port);
         if (m_open)
-            throw CommError(CommErrore::kPortaAperta, QStringLiteral("Operazione non valida con la porta aperta"));
+            throw CommError(Errori::kPortaAperta, QStringLiteral("Operazione non valida con la porta aperta"));
         if (port < 1 || port > kMaxPort)
-            throw CommError(CommErrore::kPortaNonValida, QStringLiteral("Numero di porta non valido"));
+            throw CommError(Errori::kPortaNonValida, QStringLiteral("Numero di porta non valido"));
         m_port = port;
     }
     int CommPort() const override { return m_port; }
@@ -39,9 +39,9 @@ public:
     {
         calls << QStringLiteral("PortOpen=%1").arg(open ? 1 : 0);
         if (open && m_open)
-            throw CommError(CommErrore::kPortaGiaAperta, QStringLiteral("Porta già aperta"));
+            throw CommError(Errori::kPortaGiaAperta, QStringLiteral("Porta già aperta"));
         if (open && failOpen)
-            throw CommError(CommErrore::kPortaNonValida, QStringLiteral("Numero di porta non valido"));
+            throw CommError(Errori::kPortaNonValida, QStringLiteral("Numero di porta non valido"));
         m_open = open;
     }
     bool PortOpen() const override { return m_open; }

@@ -1,0 +1,58 @@
+// The table of standard error texts behind AppError.
+#include "platform/AppError.h"
+
+namespace {
+
+struct VoceErrore {
+    long numero;
+    const char *testo;   // UTF-8
+};
+
+// Numbers without a text here are always raised with the place's own text.
+constexpr VoceErrore kTabella[] = {
+    {Errori::kArgomentoNonValido, "Chiamata di routine o argomento non validi"},
+    {Errori::kOverflow, "Overflow"},
+    {Errori::kIndiceFuoriIntervallo, "Indice non compreso nell'intervallo"},
+    {Errori::kTipoNonCorrispondente, "Tipo non corrispondente"},
+    {Errori::kFileNonTrovato, "File non trovato"},
+    {Errori::kErroreIoPeriferica, "Errore di I/O della periferica"},
+    {Errori::kDiscoPieno, "Disco pieno"},
+    {Errori::kInputOltreFineFile, "Input oltre la fine del file"},
+    {Errori::kPermessoNegato, "Autorizzazione negata"},
+    {Errori::kAccessoFile, "Errore di accesso al percorso/file"},
+    {Errori::kPercorsoNonTrovato, "Impossibile trovare il percorso"},
+    {Errori::kOggettoNonImpostato, "Variabile oggetto o variabile del blocco With non impostata"},
+    {Errori::kValoreNonValido, "Valore di propriet\xC3\xA0 non valido"},
+    {Errori::kMembroMancante, "Propriet\xC3\xA0 o metodo non supportati dall'oggetto"},
+    {Errori::kChiaveDuplicata, "Questa chiave \xC3\xA8 gi\xC3\xA0 associata a un elemento dell'insieme."},
+    {Errori::kImmagineNonValida, "Immagine non valida"},
+    {Errori::kErroreStampante, "Errore della stampante"},
+    {Errori::kStampanteNonTrovata, ""},
+    {Errori::kPortaAperta, "Operazione non valida con la porta aperta"},
+    {Errori::kPortaNonValida, "Numero di porta non valido"},
+    {Errori::kPortaGiaAperta, "Porta gi\xC3\xA0 aperta"},
+    {Errori::kImpostazioniFallite, "Impossibile impostare la porta"},
+    {Errori::kPortaChiusa, "Operazione valida solo con la porta aperta"},
+    {Errori::kRecordImpegnato, ""},
+    {Errori::kDatabase, ""},
+    {Errori::kOggettoChiuso, ""},
+    {Errori::kProviderNonTrovato, "Lettura di questo tipo di file non disponibile"},
+};
+
+} // namespace
+
+QString TestoErrore(long number)
+{
+    for (const VoceErrore &v : kTabella) {
+        if (v.numero == number)
+            return QString::fromUtf8(v.testo);
+    }
+    return QString();
+}
+
+AppError::AppError(long number) : AppError(number, TestoErrore(number)) {}
+
+AppError AppError::conSeguito(long number, const QString &seguito)
+{
+    return AppError(number, TestoErrore(number) + seguito);
+}
