@@ -4,8 +4,9 @@
 
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
-#include "data/modLingua.h"
+#include "data/Riporta.h"
 #include "data/modGlobal.h"
+#include "data/modLingua.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Comm.h"
@@ -149,11 +150,7 @@ void frmConfiguraRDC::SetLingua()
 
 void frmConfiguraRDC::Form_Load()
 {
-    try {
-        SetLingua();
-    } catch (const AppError &e) {
-        ShowError(e, QStringLiteral("Procedura Form_Load di Form frmConfiguraRDC"));
-    }
+    Riporta(u"Form_Load", u"frmConfiguraRDC", [&] { SetLingua(); });
     const EcrState &ecr = Ecr();
 
     // The ports come from the system's list: nothing is opened to find them,
@@ -274,9 +271,9 @@ Fiskora &frmConfiguraRDC::nuovaFacciata()
     return f;
 }
 
-void frmConfiguraRDC::prova(bool cassetto, const char *luogo)
+void frmConfiguraRDC::prova(bool cassetto, QStringView procedura)
 {
-    try {
+    Riporta(procedura, u"frmConfiguraRDC", [&] {
         if (!inizioComando(false))
             return;
         Fiskora &f = nuovaFacciata();
@@ -286,27 +283,22 @@ void frmConfiguraRDC::prova(bool cassetto, const char *luogo)
             MsgBoxW(cassetto ? QStringLiteral("invio riuscito") : QStringLiteral("verifica connessione ok"), MsgBoxStyle::kOk);
         else
             MsgBoxW(QStringLiteral("errore di connessione"), MsgBoxStyle::kOk);
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(luogo));
-    } catch (const std::exception &e) {
-        ShowError(1, QString::fromLocal8Bit(e.what()), QLatin1String(luogo));
-    }
+    });
 }
 
 void frmConfiguraRDC::cmdCtest_Click()
 {
-    prova(false, "Procedura cmdCtest_Click di Form frmConfiguraRDC");
+    prova(false, u"cmdCtest_Click");
 }
 
 void frmConfiguraRDC::cmdAperturaCassetto_Click()
 {
-    prova(true, "Procedura cmdAperturaCassetto_Click di Form frmConfiguraRDC");
+    prova(true, u"cmdAperturaCassetto_Click");
 }
 
 void frmConfiguraRDC::cmdConferma_Click()
 {
-    const QString luogo = QStringLiteral("Procedura cmdConferma_Click di Form frmConfiguraRDC");
-    try {
+    Riporta(u"cmdConferma_Click", u"frmConfiguraRDC", [&] {
         if (!inizioComando(true))
             return;
         EcrState &ecr = Ecr();
@@ -329,11 +321,7 @@ void frmConfiguraRDC::cmdConferma_Click()
             m_tag = QStringLiteral("OK");
             accept();
         }
-    } catch (const AppError &e) {
-        ShowError(e, luogo);
-    } catch (const std::exception &e) {
-        ShowError(1, QString::fromLocal8Bit(e.what()), luogo);
-    }
+    });
 }
 
 void frmConfiguraRDC::cmdAnnulla_Click()

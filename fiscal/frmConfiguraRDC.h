@@ -102,7 +102,7 @@ private:
     // Builds a new facade for the chosen set-up and hands it to the main window.
     Fiskora &nuovaFacciata();
     void impostaFacciata(Fiskora &f);
-    void prova(bool cassetto, const char *luogo);
+    void prova(bool cassetto, QStringView procedura);
 
     AppContext &m_ctx;
     TitolareFacciata &m_titolare;
