@@ -106,7 +106,7 @@ EsitoAzienda SalvaAzienda(AppContext &ctx, const ModuloAzienda &dati, QWidget *o
         return EsitoAzienda::ScritturaFallita;
     }
 
-    // Only now that the row is stored do the globals change, so documents
+    // Only now that the row is stored does the context's record change, so documents
     // and invoices never carry values the record does not hold.
     Recordset letto;
     if (ApriRecordset(ctx, letto, QStringLiteral("SELECT * FROM CONFIGURAZIONE")) && !letto.Eof())

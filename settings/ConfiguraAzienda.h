@@ -1,4 +1,4 @@
-// The company record CONFIGURAZIONE and the company globals: the start-up
+// The company record CONFIGURAZIONE and the context's copy of it: the start-up
 // read, the checks a save must pass and the save itself under the table lock.
 // No widgets here, so the whole save can be driven by a test.
 #pragma once
@@ -35,8 +35,8 @@ enum class EsitoAzienda {
 };
 
 // Writes the one CONFIGURAZIONE row (adding it when the table is empty)
-// under the table lock, then refreshes the company globals from the stored
-// row and keeps the nation in the per-user settings. Globals and settings
+// under the table lock, then refreshes the context's company record from the stored
+// row and keeps the nation in the per-user settings. Record and settings
 // change only once the row is stored, and the lock is given back on every
 // path. `owner` is the window that takes no input while the lock is awaited.
 EsitoAzienda SalvaAzienda(AppContext &ctx, const ModuloAzienda &dati, QWidget *owner = nullptr);

@@ -151,10 +151,11 @@ void frmConfigura::creaControlli()
     txPEC = casellaColonna(FrameFE, "txPEC", Twips(xBox, f(2), wIntero, 330), &DatiAzienda::Pec, kCaratteriPec);
     UniLabel22 = Etichetta(FrameFE, "UniLabel22", Twips(120, f(3) + 45, 1980, 270),
                            QStringLiteral("indirizzo sede legale"));
-    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330), &DatiAzienda::SedeIndirizzo,
-                                     kCaratteriIndirizzoSede);
+    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330),
+                                     &DatiAzienda::SedeIndirizzo, kCaratteriIndirizzoSede);
     UniLabel24 = Etichetta(FrameFE, "UniLabel24", Twips(120, f(4) + 45, 1980, 270), QStringLiteral("comune sede"));
-    txComuneSede = casellaColonna(FrameFE, "txComuneSede", Twips(xBox, f(4), wIntero, 330), &DatiAzienda::SedeComune, 60);
+    txComuneSede =
+        casellaColonna(FrameFE, "txComuneSede", Twips(xBox, f(4), wIntero, 330), &DatiAzienda::SedeComune, 60);
     UniLabel23 = Etichetta(FrameFE, "UniLabel23", Twips(120, f(5) + 45, 1980, 270), QStringLiteral("CAP"));
     txCapSede = casellaColonna(FrameFE, "txCapSede", Twips(xBox, f(5), wMezzo, 330), &DatiAzienda::SedeCap, 5);
     UniLabel25 = Etichetta(FrameFE, "UniLabel25", Twips(xEtic2, f(5) + 45, wEtic2, 270),
@@ -162,7 +163,8 @@ void frmConfigura::creaControlli()
     cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", Twips(xBox2, f(5), wBox2, 330), false);
     UniLabel29 = Etichetta(FrameFE, "UniLabel29", Twips(120, f(6) + 45, 1980, 270),
                            QStringLiteral("codice destinazione F.E."));
-    txCodDest = casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), &DatiAzienda::CodiceDestinatario, 7);
+    txCodDest =
+        casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), &DatiAzienda::CodiceDestinatario, 7);
     UniLabel27 = Etichetta(FrameFE, "UniLabel27", Twips(xEtic2, f(6) + 45, wEtic2, 270),
                            QStringLiteral("provincia REA"));
     cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", Twips(xBox2, f(6), wBox2, 330), false);

@@ -7,6 +7,7 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "fiscal/Fiskora.h"
+#include "fiscal/modFiskora.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserSettings.h"
 #include "settings/frmConfigura.h"
@@ -378,6 +379,24 @@ TEST_F(MenuTest, PrinterErrorsAreLoggedAndShownTimeOutsAreNot)
     MsgBoxRecorder::instance().clear();
     m.reg()->GeneraErrore(7, QStringLiteral("x"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+}
+
+// The drivers know no window: their device errors reach the main window's
+// facade, the one in place at the time, through RaiseRegError.
+TEST_F(MenuTest, DriversReportThroughTheMainWindowsFacade)
+{
+    azienda();
+    frmMenu &m = prepara();
+    MsgBoxRecorder::instance().clear();
+    RaiseRegError(2, QStringLiteral("Carta esaurita"));
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Errore  2 - Carta esaurita"));
+
+    m.SostituisciFacciata(std::make_unique<Fiskora>());
+    QSignalSpy errori(m.reg(), &Fiskora::Errore);
+    RaiseRegError(7, QStringLiteral("x"));
+    EXPECT_EQ(errori.count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
 }
 
 TEST_F(MenuTest, ResizingKeepsTheMinimumAndTheRightHandGroup)
