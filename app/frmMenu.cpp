@@ -159,6 +159,8 @@ frmMenu::~frmMenu()
 {
     if (m_ctx.reg == m_reg.get())
         m_ctx.reg = nullptr;
+    if (Ecr().reg == m_reg.get())
+        Ecr().reg = nullptr;
     if (Ecr().Comm1 == &Comm1)
         Ecr().Comm1 = nullptr;
     delete m_splash.data();
@@ -282,7 +284,7 @@ void frmMenu::preparazione()
     }
     riempiLingue();
     appClock().processPending();
-    InitIni();
+    InitIni(m_ctx.PercorsoDati);
     if (!leggiAzienda())
         return;
 
@@ -384,15 +386,15 @@ void frmMenu::leggiImpostazioni()
     const QString fileProgramma = QDir(AppPaths::programFolder()).filePath(QLatin1String(kFileIniApplicazione));
     const QString config = QStringLiteral("CONFIG");
 
-    m_ctx.FormatoImponibili = GetIniFile(QStringLiteral("FORMATOIMPONIBILI"), m_ctx.FormatoImponibili, fileDati, config);
-    m_ctx.FormatoQuantita = GetIniFile(QStringLiteral("FORMATOQUANTITA"), m_ctx.FormatoQuantita, fileDati, config);
-    m_ctx.DefaultMezzo = interoDa(GetIniFile(QStringLiteral("DEFAULTMEZZO"), QStringLiteral("1"), fileDati, config));
-    m_ctx.DefaultDescMezzo = GetIniFile(QStringLiteral("DEFAULTDESCMEZZO"), QStringLiteral("contante"), fileDati, config);
+    m_ctx.Formati.FormatoImponibili = GetIniFile(QStringLiteral("FORMATOIMPONIBILI"), m_ctx.Formati.FormatoImponibili, fileDati, config);
+    m_ctx.Formati.FormatoQuantita = GetIniFile(QStringLiteral("FORMATOQUANTITA"), m_ctx.Formati.FormatoQuantita, fileDati, config);
+    m_ctx.Proposte.DefaultMezzo = interoDa(GetIniFile(QStringLiteral("DEFAULTMEZZO"), QStringLiteral("1"), fileDati, config));
+    m_ctx.Proposte.DefaultDescMezzo = GetIniFile(QStringLiteral("DEFAULTDESCMEZZO"), QStringLiteral("contante"), fileDati, config);
     const QString documento = GetIniFile(QStringLiteral("DOCUMENTODEFAULT"), QStringLiteral("S"), fileProgramma, config);
     const QString pagato = GetIniFile(QStringLiteral("DEFAULTPAGATO"),
                                       documento == QLatin1String("S") ? QStringLiteral("1") : QStringLiteral("0"),
                                       fileDati, config);
-    m_ctx.DefaultPagato = ValEcr(pagato) != 0;
+    m_ctx.Proposte.DefaultPagato = ValEcr(pagato) != 0;
 }
 
 // --- Facade ---------------------------------------------------------------------
@@ -402,6 +404,7 @@ void frmMenu::SostituisciFacciata(std::unique_ptr<Fiskora> nuova)
     std::unique_ptr<Fiskora> vecchia = std::move(m_reg);
     m_reg = std::move(nuova);
     m_ctx.reg = m_reg.get();
+    Ecr().reg = m_reg.get();
     if (m_reg)
         connect(m_reg.get(), &Fiskora::Errore, this, &frmMenu::reg_Errore, Qt::DirectConnection);
     if (vecchia)
@@ -541,7 +544,7 @@ void frmMenu::cmdConfigura_Click()
             frmConfigura dlg(m_ctx, this, this);
             dlg.exec();
         }
-        if (m_ctx.AziendaNome.isEmpty() || (m_ctx.AziendaPartitaIva.isEmpty() && m_ctx.AziendaCodFiscale.isEmpty())) {
+        if (m_ctx.Azienda.Nome.isEmpty() || (m_ctx.Azienda.PartitaIva.isEmpty() && m_ctx.Azienda.CodFiscale.isEmpty())) {
             MsgBoxW(Traduci(QStringLiteral("INSERIRENOMEEPARTITAIVA")), MsgBoxStyle::kOk, ProgramTitle());
             m_terminato = true;
             FineImmediata(CodiceUscita::kRifiuto);

@@ -23,7 +23,8 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QtItaliano::CaricaTraduzioni();
 
-    AppContext &ctx = AppContext::instance();
+    // The program's one context, handed to every window from here.
+    AppContext ctx;
     std::unique_ptr<frmMenu> menu;
     switch (Main(ctx, QApplication::arguments().mid(1).join(QLatin1Char(' ')), menu)) {
     case EsitoAvvio::Avviato:

@@ -186,10 +186,10 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         CollegaServizi();
 
         passo() = QStringLiteral("Formats");
-        ctx.FormatoImponibili = QStringLiteral("#,##0.0000");
-        ctx.FormatoValuta = QStringLiteral("#,##0.00");
-        ctx.FormatoQuantita = QStringLiteral("#,##0.000");
-        ctx.FormatoSconto = QStringLiteral("#0.00");
+        ctx.Formati.FormatoImponibili = QStringLiteral("#,##0.0000");
+        ctx.Formati.FormatoValuta = QStringLiteral("#,##0.00");
+        ctx.Formati.FormatoQuantita = QStringLiteral("#,##0.000");
+        ctx.Formati.FormatoSconto = QStringLiteral("#0.00");
 
         passo() = QStringLiteral("open Log");
         logCondiviso() = std::make_unique<clsLogFile>();

@@ -426,9 +426,9 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
     // The lists a document window fills when it opens: the used payment,
     // transport and appearance texts of every document.
     std::printf("\n");
-    ctx.DefaultPagamento = QStringLiteral("CONTANTI");
-    ctx.DefaultTrasporto = QStringLiteral("MITTENTE");
-    ctx.DefaultAspetto = QStringLiteral("SCATOLA");
+    ctx.Proposte.DefaultPagamento = QStringLiteral("CONTANTI");
+    ctx.Proposte.DefaultTrasporto = QStringLiteral("MITTENTE");
+    ctx.Proposte.DefaultAspetto = QStringLiteral("SCATOLA");
     QComboBox usati;
     usati.setEditable(true);
     struct Lista { const char *nome; void (*riempi)(AppContext &, QComboBox *); };

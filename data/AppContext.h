@@ -1,8 +1,10 @@
 // What the whole program shares: the one database connection, the logged-in
-// user and the program-wide flags. Each window receives it in its
-// constructor instead of reaching for globals.
+// user, the program-wide flags and the grouped values (the company record,
+// the document proposals, the number formats). The program's main makes the
+// one context and each window receives it in its constructor.
 #pragma once
 
+#include "data/DatiAzienda.h"
 #include "platform/Database.h"
 
 #include <QString>
@@ -39,48 +41,39 @@ struct AppContext
         bool Paesi = false;
     } CompletamentoInCorso;
 
-    // This workstation's proposals for new documents (per-user DEFAULT
-    // settings, read at start-up; the company settings change them).
-    QString DefaultAspetto;
-    QString DefaultPagamento;
-    QString DefaultTrasporto;
-    // Default VAT codes of new document rows: national, intra-EU and
-    // extra-EU customers (DEFAULT keys CODIVA, CODIVAINTRA, CODIVAEXTRA).
-    QString DefaultCodIva;
-    QString DefaultCodIvaIntra;
-    QString DefaultCodIvaExtra;
-
     // The company record (CONFIGURAZIONE), read at start-up and rewritten by
     // the company settings after each save; documents and electronic
     // invoices take the shop's own data from here.
-    QString AziendaNome;
-    QString AziendaAttivita;
-    QString AziendaIndirizzo;
-    QString AziendaCap;
-    QString AziendaCitta;
-    QString AziendaTel;
-    QString AziendaFax;
-    QString AziendaMailSito;
-    QString AziendaPartitaIva;
-    QString AziendaCodFiscale;
-    QString AziendaCodiceDestinatario;   // recipient code of the e-invoice exchange
-    QString AziendaPec;
-    QString AziendaProvinciaRea;         // REA: the companies register
-    QString AziendaNumeroRea;
-    QString AziendaRegimeFiscale;        // "RF01" ... "RF19"
-    QString AziendaSedeIndirizzo;        // sede legale: the registered office
-    QString AziendaSedeCap;
-    QString AziendaSedeComune;
-    QString AziendaSedeProvincia;
-    Currency AziendaCapitaleSociale;
-    bool AziendaFeAbilitata = false;
-    bool AziendaSocioUnico = false;      // AZ_SOCIOUNICO = "U"
-    bool AziendaInLiquidazione = false;  // AZ_LIQUIDAZIONE = "L"
+    DatiAzienda Azienda;
 
-    // The company sells at VAT-inclusive prices (company record column
-    // AZ_PREZZIIVATI, loaded at start-up). Receipts need it: without it no
-    // fiscal printer may be connected.
-    bool AziendaPrezziIvati = false;
+    // The proposals for new documents.
+    struct {
+        // This workstation's (per-user DEFAULT settings, read at start-up; the
+        // company settings change them).
+        QString DefaultAspetto;
+        QString DefaultPagamento;
+        QString DefaultTrasporto;
+        // Default VAT codes of new document rows: national, intra-EU and
+        // extra-EU customers (DEFAULT keys CODIVA, CODIVAINTRA, CODIVAEXTRA).
+        QString DefaultCodIva;
+        QString DefaultCodIvaIntra;
+        QString DefaultCodIvaExtra;
+        // The payment, from the data folder's settings file: the payment
+        // means (MEZZI.ME_CODE), its description, and whether a new document
+        // starts as paid.
+        qint32 DefaultMezzo = 1;
+        QString DefaultDescMezzo = QStringLiteral("contante");
+        bool DefaultPagato = true;
+    } Proposte;
+
+    // Display formats of amounts, money totals, quantities and discounts; the
+    // data folder's settings file may replace the amount and quantity ones.
+    struct {
+        QString FormatoImponibili = QStringLiteral("#,##0.0000");
+        QString FormatoValuta = QStringLiteral("#,##0.00");
+        QString FormatoQuantita = QStringLiteral("#,##0.000");
+        QString FormatoSconto = QStringLiteral("#0.00");
+    } Formati;
 
     // Country codes that may stand in front of a VAT number, loaded once at
     // start-up by SigleNazioni; never empty once loaded.
@@ -96,23 +89,4 @@ struct AppContext
     // The shared hold on the database's lock file quindaro.ldb that this
     // program keeps while it has the database open (start-up to shutdown).
     std::shared_ptr<LockFile> FileLdb;
-
-    // Display formats of amounts, money totals, quantities and discounts; the
-    // data folder's settings file may replace the amount and quantity ones.
-    QString FormatoImponibili = QStringLiteral("#,##0.0000");
-    QString FormatoValuta = QStringLiteral("#,##0.00");
-    QString FormatoQuantita = QStringLiteral("#,##0.000");
-    QString FormatoSconto = QStringLiteral("#0.00");
-
-    // Payment proposals of new documents, from the data folder's settings
-    // file: the payment means (MEZZI.ME_CODE), its description, and whether
-    // a new document starts as paid.
-    qint32 DefaultMezzo = 1;
-    QString DefaultDescMezzo = QStringLiteral("contante");
-    bool DefaultPagato = true;
-
-    // The context of the running program. Windows receive it in their
-    // constructor; routines that are called from everywhere (ShowError and
-    // the number helpers) do not need it.
-    static AppContext &instance();
 };

@@ -352,17 +352,17 @@ void ImpostaTesto(QComboBox *box, const QString &text)
 
 void FillAspetto(AppContext &ctx, QComboBox *box)
 {
-    riempiUsati(ctx, box, "TD_ASPETTO", Predefinito::SoloTesto, ctx.DefaultAspetto, "FillAspetto");
+    riempiUsati(ctx, box, "TD_ASPETTO", Predefinito::SoloTesto, ctx.Proposte.DefaultAspetto, "FillAspetto");
 }
 
 void FillPagamenti(AppContext &ctx, QComboBox *box)
 {
-    riempiUsati(ctx, box, "TD_PAGAMENTO", Predefinito::AggiuntoSeManca, ctx.DefaultPagamento, "FillPagamenti");
+    riempiUsati(ctx, box, "TD_PAGAMENTO", Predefinito::AggiuntoSeManca, ctx.Proposte.DefaultPagamento, "FillPagamenti");
 }
 
 void FillTrasporti(AppContext &ctx, QComboBox *box)
 {
-    riempiUsati(ctx, box, "TD_TRASPORTO", Predefinito::AggiuntoSeManca, ctx.DefaultTrasporto, "FillTrasporti");
+    riempiUsati(ctx, box, "TD_TRASPORTO", Predefinito::AggiuntoSeManca, ctx.Proposte.DefaultTrasporto, "FillTrasporti");
 }
 
 void FillUDM(AppContext &ctx, QComboBox *box)

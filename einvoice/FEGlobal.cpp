@@ -354,5 +354,3 @@ void InitFEGlobal(const AppContext &ctx)
 {
     InitFEGlobal(ctx.PercorsoDati.isEmpty() ? AppPaths::dataFolder() : ctx.PercorsoDati);
 }
-
-void InitFEGlobal() { InitFEGlobal(AppContext::instance()); }

@@ -43,7 +43,6 @@ const FECodeTables &FEGlobal();
 // old table keeps it intact). The two files come from the data folder:
 // ctx.PercorsoDati, or AppPaths::dataFolder() while that is empty. A missing
 // or unreadable file leaves its table empty; nothing is reported.
-void InitFEGlobal();
 void InitFEGlobal(const AppContext &ctx);
 void InitFEGlobal(const QString &dataFolder);
 

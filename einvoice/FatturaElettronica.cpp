@@ -4,7 +4,7 @@
 #include "einvoice/frmDatoFe.h"
 #include "einvoice/frmFatturaElettronica.h"
 
-FatturaElettronica::FatturaElettronica() { nuovoControllo(); }
+FatturaElettronica::FatturaElettronica(const QString &dati) : m_dati(dati) { nuovoControllo(); }
 
 FatturaElettronica::~FatturaElettronica()
 {
@@ -14,7 +14,7 @@ FatturaElettronica::~FatturaElettronica()
 
 void FatturaElettronica::nuovoControllo()
 {
-    m_fe = std::make_unique<vkpFatturaElettronica>();
+    m_fe = std::make_unique<vkpFatturaElettronica>(m_dati);
     m_fe->setViewerHandler([this](vkpFatturaElettronica &) { mostraErrori(); });
 }
 

@@ -18,7 +18,8 @@ class frmFatturaElettronica;
 class FatturaElettronica
 {
 public:
-    FatturaElettronica();
+    // `dati`: the data folder, as the control takes it.
+    explicit FatturaElettronica(const QString &dati = QString());
     ~FatturaElettronica();
     FatturaElettronica(const FatturaElettronica &) = delete;
     FatturaElettronica &operator=(const FatturaElettronica &) = delete;
@@ -51,6 +52,7 @@ private:
     void nuovoControllo();
     void mostraErrori();
 
+    QString m_dati;
     std::unique_ptr<vkpFatturaElettronica> m_fe;
     QPointer<frmFatturaElettronica> m_finestra;
     QPointer<frmDatoFe> m_datoFe;

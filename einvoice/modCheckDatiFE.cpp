@@ -114,7 +114,7 @@ bool Raccolta::esegui(bool &emetti)
 
     DatiTrasmissioneType &dt = richiesto(richiesto(m_header).DatiTrasmissione());
     richiesto(dt.IdTrasmittente()).setIdPaese(QStringLiteral("IT"));
-    richiesto(dt.IdTrasmittente()).setIdCodice(m_ctx.AziendaCodFiscale);
+    richiesto(dt.IdTrasmittente()).setIdCodice(m_ctx.Azienda.CodFiscale);
     dt.setProgressivoInvio(ProgressivoInvioAt(appClock().now()));
     cedente();
 
@@ -132,22 +132,22 @@ void Raccolta::cedente()
     CedentePrestatoreType &cp = richiesto(m_header->CedentePrestatore());
     DatiAnagraficiType &da = richiesto(cp.DatiAnagrafici());
     richiesto(da.IdFiscaleIVA()).setIdPaese(QStringLiteral("IT"));
-    richiesto(da.IdFiscaleIVA()).setIdCodice(m_ctx.AziendaPartitaIva);
-    da.setCodiceFiscale(m_ctx.AziendaCodFiscale);
-    da.setRegimeFiscale(m_ctx.AziendaRegimeFiscale);
-    richiesto(da.Anagrafica()).setDenominazione(m_ctx.AziendaNome);
+    richiesto(da.IdFiscaleIVA()).setIdCodice(m_ctx.Azienda.PartitaIva);
+    da.setCodiceFiscale(m_ctx.Azienda.CodFiscale);
+    da.setRegimeFiscale(m_ctx.Azienda.RegimeFiscale);
+    richiesto(da.Anagrafica()).setDenominazione(m_ctx.Azienda.Nome);
     IscrizioneREAType &rea = richiesto(cp.IscrizioneRea());
-    rea.setUfficio(m_ctx.AziendaProvinciaRea);
-    rea.setNumeroREA(m_ctx.AziendaNumeroRea);
-    rea.setCapitaleSociale(m_ctx.AziendaCapitaleSociale);
-    rea.setSocioUnico(m_ctx.AziendaSocioUnico ? QStringLiteral("SU") : QStringLiteral("SM"));
-    rea.setStatoLiquidazione(m_ctx.AziendaInLiquidazione ? QStringLiteral("LS") : QStringLiteral("LN"));
+    rea.setUfficio(m_ctx.Azienda.ProvinciaRea);
+    rea.setNumeroREA(m_ctx.Azienda.NumeroRea);
+    rea.setCapitaleSociale(m_ctx.Azienda.CapitaleSociale);
+    rea.setSocioUnico(m_ctx.Azienda.SocioUnico ? QStringLiteral("SU") : QStringLiteral("SM"));
+    rea.setStatoLiquidazione(m_ctx.Azienda.InLiquidazione ? QStringLiteral("LS") : QStringLiteral("LN"));
     IndirizzoType &sede = richiesto(cp.Sede());
-    sede.setCAP(m_ctx.AziendaSedeCap);
-    sede.setComune(m_ctx.AziendaSedeComune);
-    sede.setIndirizzo(m_ctx.AziendaSedeIndirizzo);
+    sede.setCAP(m_ctx.Azienda.SedeCap);
+    sede.setComune(m_ctx.Azienda.SedeComune);
+    sede.setIndirizzo(m_ctx.Azienda.SedeIndirizzo);
     sede.setNazione(QStringLiteral("IT"));
-    sede.setProvincia(m_ctx.AziendaSedeProvincia);
+    sede.setProvincia(m_ctx.Azienda.SedeProvincia);
 }
 
 // The recipient, from the stored code as it is (its length counted with any
@@ -319,7 +319,7 @@ bool CheckDatiFE(AppContext &ctx, DbConnection &Conn, FatturaElettronica &fe, qi
                  const QString &Messaggio, bool &EmettiFE, qint32 IdTesDoc)
 {
     EmettiFE = false;
-    if (!ctx.AziendaFeAbilitata)
+    if (!ctx.Azienda.FeAbilitata)
         return true;
     bool emetti = false;
     try {

@@ -2,7 +2,6 @@
 // under the settings file's cooperative lock, then the file.
 #include "einvoice/vkpFatturaElettronica.h"
 
-#include "data/AppContext.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlText.h"
 #include "einvoice/FeXmlWriter.h"
@@ -45,40 +44,34 @@ vkpFatturaElettronica::CheckErrorsHandler &checkErrorsHandler()
     return handler;
 }
 
-QString cartellaDati()
-{
-    const QString dati = AppContext::instance().PercorsoDati;
-    return dati.isEmpty() ? AppPaths::dataFolder() : dati;
-}
+QString fileIni(const QString &dati) { return AppPaths::findFile(dati, QString::fromLatin1(kFileIniFE)); }
 
-QString fileIni() { return AppPaths::findFile(cartellaDati(), QString::fromLatin1(kFileIniFE)); }
-
-QString GetIni(const char *key, const QString &def)
+QString GetIni(const QString &dati, const char *key, const QString &def)
 {
-    return GetPrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), def, fileIni());
+    return GetPrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), def, fileIni(dati));
 }
 
 // Every write is read back: a settings file that cannot be written must
 // never let two invoices share a progressive.
-void PutIni(const char *key, const QString &value)
+void PutIni(const QString &dati, const char *key, const QString &value)
 {
     const bool written =
-        WritePrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), value, fileIni());
-    if (!written || GetIni(key, QString()) != value)
+        WritePrivateProfileString(QString::fromLatin1(kSezioneFE), QString::fromLatin1(key), value, fileIni(dati));
+    if (!written || GetIni(dati, key, QString()) != value)
         throw AppError::conSeguito(Errori::kAccessoFile, QLatin1String(": ") +
                                                QString::fromLatin1(kFileIniFE) + QLatin1Char(' ') +
                                                QString::fromLatin1(key));
 }
 
 // Several keys in one save, each read back as PutIni does.
-void PutIni(std::initializer_list<std::pair<const char *, QString>> valori)
+void PutIni(const QString &dati, std::initializer_list<std::pair<const char *, QString>> valori)
 {
     ProfileValues righe;
     for (const auto &[key, value] : valori)
         righe.append({QString::fromLatin1(key), value});
-    const bool written = WritePrivateProfileStrings(QString::fromLatin1(kSezioneFE), righe, fileIni());
+    const bool written = WritePrivateProfileStrings(QString::fromLatin1(kSezioneFE), righe, fileIni(dati));
     for (const auto &[key, value] : valori) {
-        if (!written || GetIni(key, QString()) != value)
+        if (!written || GetIni(dati, key, QString()) != value)
             throw AppError::conSeguito(Errori::kAccessoFile, QLatin1String(": ") +
                                                    QString::fromLatin1(kFileIniFE) + QLatin1Char(' ') +
                                                    QString::fromLatin1(key));
@@ -190,7 +183,8 @@ bool esisteFile(const QString &folder, const QString &name)
 class BloccoProgressivo
 {
 public:
-    BloccoProgressivo() : m_lock(QDir(cartellaDati()).filePath(QString::fromLatin1(kFileLockFE)))
+    explicit BloccoProgressivo(const QString &dati)
+        : m_dati(dati), m_lock(QDir(dati).filePath(QString::fromLatin1(kFileLockFE)))
     {
         m_lock.setStaleLockTime(kLockScadutoMs);
     }
@@ -200,7 +194,7 @@ public:
             WritePrivateProfileStrings(QString::fromLatin1(kSezioneFE),
                                        {{QString::fromLatin1(kChiaveNumLocked), QStringLiteral("N")},
                                         {QString::fromLatin1(kChiaveNumLockedDa), QString()}},
-                                       fileIni());
+                                       fileIni(m_dati));
         }
         if (m_lock.isLocked())
             m_lock.unlock();
@@ -214,8 +208,8 @@ public:
         const QDateTime inizio = appClock().now();
         for (;;) {
             if (m_lock.tryLock(0)) {
-                if (GetIni(kChiaveNumLocked, QStringLiteral("N")) != QLatin1String("Y")
-                    || numLockedAbbandonato(GetIni(kChiaveNumLockedDa, QString())))
+                if (GetIni(m_dati, kChiaveNumLocked, QStringLiteral("N")) != QLatin1String("Y")
+                    || numLockedAbbandonato(GetIni(m_dati, kChiaveNumLockedDa, QString())))
                     return true;
                 m_lock.unlock();
             }
@@ -229,7 +223,7 @@ public:
     void SegnaOccupato()
     {
         m_numLocked = true;
-        PutIni({{kChiaveNumLocked, QStringLiteral("Y")},
+        PutIni(m_dati, {{kChiaveNumLocked, QStringLiteral("Y")},
                 {kChiaveNumLockedDa, questoComputer() + QLatin1Char(':') + QString::number(questoProcesso())}});
     }
 
@@ -237,25 +231,26 @@ public:
     {
         if (m_numLocked) {
             m_numLocked = false;
-            PutIni({{kChiaveNumLocked, QStringLiteral("N")}, {kChiaveNumLockedDa, QString()}});
+            PutIni(m_dati, {{kChiaveNumLocked, QStringLiteral("N")}, {kChiaveNumLockedDa, QString()}});
         }
         m_lock.unlock();
     }
 
 private:
+    QString m_dati;
     QLockFile m_lock;
     bool m_numLocked = false;
 };
 
 // Takes the next progressive whose file `prefisso`_<progressive>.xml is not
 // yet in `folder`, and stores it. nullopt when the lock stayed held.
-std::optional<QString> prendiProgressivo(const QString &folder, const QString &prefisso)
+std::optional<QString> prendiProgressivo(const QString &dati, const QString &folder, const QString &prefisso)
 {
-    BloccoProgressivo blocco;
+    BloccoProgressivo blocco(dati);
     if (!blocco.Acquisisci())
         return std::nullopt;
     blocco.SegnaOccupato();
-    QString progressivo = NextProgressivo(GetIni(kChiaveLastNumeratore, QString::fromLatin1(kPrimoNumeratore)));
+    QString progressivo = NextProgressivo(GetIni(dati, kChiaveLastNumeratore, QString::fromLatin1(kPrimoNumeratore)));
     int collisioni = 0;
     while (esisteFile(folder, prefisso + QLatin1Char('_') + progressivo + QLatin1String(".xml"))) {
         if (++collisioni > kMaxCollisioni)
@@ -263,7 +258,7 @@ std::optional<QString> prendiProgressivo(const QString &folder, const QString &p
                                                    prefisso + QLatin1Char('_') + progressivo);
         progressivo = NextProgressivo(progressivo);
     }
-    PutIni(kChiaveLastNumeratore, progressivo);
+    PutIni(dati, kChiaveLastNumeratore, progressivo);
     blocco.Rilascia();
     return progressivo;
 }
@@ -362,7 +357,15 @@ bool SpostaInSostituiti(const QString &xmlFolder, const QString &fileName)
     return QFile::rename(origine, destinazione);
 }
 
-vkpFatturaElettronica::vkpFatturaElettronica() { setUp(); }
+vkpFatturaElettronica::vkpFatturaElettronica(const QString &dati) : m_cartellaDati(dati)
+{
+    setUp();
+}
+
+QString vkpFatturaElettronica::cartellaDati() const
+{
+    return m_cartellaDati.isEmpty() ? AppPaths::dataFolder() : m_cartellaDati;
+}
 
 vkpFatturaElettronica::~vkpFatturaElettronica() = default;
 
@@ -384,7 +387,7 @@ void vkpFatturaElettronica::setXMLPath(const QString &folder)
 
 void vkpFatturaElettronica::setUp()
 {
-    InitFEGlobal();
+    InitFEGlobal(cartellaDati());
     m_header = std::make_shared<::FatturaElettronicaHeader>();
     m_body = std::make_shared<::FatturaElettronicaBody>();
     m_errors = std::make_shared<DataErrors>();
@@ -534,7 +537,7 @@ bool vkpFatturaElettronica::createXml()
         return false;
     }
 
-    std::optional<QString> progressivo = prendiProgressivo(folder, prefisso);
+    std::optional<QString> progressivo = prendiProgressivo(cartellaDati(), folder, prefisso);
     if (!progressivo) {
         refuse(QString::fromLatin1(kNumeratoreBloccato));
         return false;
@@ -565,7 +568,7 @@ bool vkpFatturaElettronica::createXml()
         const QString step = m_step;
         m_step.clear();
         try {
-            progressivo = prendiProgressivo(folder, prefisso);
+            progressivo = prendiProgressivo(cartellaDati(), folder, prefisso);
         } catch (...) {
             QFile::remove(temporaneo);
             throw;

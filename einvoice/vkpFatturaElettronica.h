@@ -56,8 +56,10 @@ public:
     // Errors, clear the error grid and add one grid row per error.
     using CheckErrorsHandler = std::function<bool(vkpFatturaElettronica &)>;
 
-    // Runs the set-up (see Clear) without a view.
-    vkpFatturaElettronica();
+    // Runs the set-up (see Clear) without a view. The code tables and the
+    // progressive are read in `dati`, the data folder ("" for the
+    // platform's data folder).
+    explicit vkpFatturaElettronica(const QString &dati = QString());
     ~vkpFatturaElettronica();
     vkpFatturaElettronica(const vkpFatturaElettronica &) = delete;
     vkpFatturaElettronica &operator=(const vkpFatturaElettronica &) = delete;
@@ -129,11 +131,13 @@ public:
     static CheckErrorsHandler SetCheckErrorsHandler(CheckErrorsHandler handler);
 
 private:
+    QString cartellaDati() const;
     void setUp();
     bool createXmlTrapped();
     bool createXml();
     void refuse(const QString &descrizione);
 
+    QString m_cartellaDati;
     std::shared_ptr<::FatturaElettronicaHeader> m_header;
     std::shared_ptr<::FatturaElettronicaBody> m_body;
     std::shared_ptr<DataErrors> m_errors;

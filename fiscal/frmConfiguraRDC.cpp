@@ -213,7 +213,7 @@ int frmConfiguraRDC::portaScelta() const
 
 void frmConfiguraRDC::ckConnesso_Click()
 {
-    if (ckConnesso->isChecked() && !m_ctx.AziendaPrezziIvati) {
+    if (ckConnesso->isChecked() && !m_ctx.Azienda.PrezziIvati) {
         MsgBoxW(Traduci(QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI")), MsgBoxStyle::kOk,
                 ProgramTitle());
         ckConnesso->setChecked(false);

@@ -1,7 +1,6 @@
 // Shared state and helper routines of the fiscal-printer subsystem.
 #include "fiscal/modFiskora.h"
 
-#include "data/AppContext.h"
 #include "data/modGlobal.h"
 #include "fiscal/Fiskora.h"
 #include "platform/AppError.h"
@@ -280,7 +279,7 @@ void WarnNoRtMode()
 
 void RaiseRegError(long Numero, const QString &Descrizione)
 {
-    if (Fiskora *reg = AppContext::instance().reg)
+    if (Fiskora *reg = Ecr().reg)
         reg->GeneraErrore(Numero, Descrizione);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class Comm;
+class Fiskora;
 
 // Totalizzatori: the printer's payment-totaliser number for each payment
 // kind, 0 meaning not set. Filled by LoadTotalizzatori from the names of the
@@ -75,6 +76,10 @@ struct EcrState
     // The main window's one serial port (frmMenu.Comm1), lent to the serial
     // drivers by the facade; the main window sets it when it starts.
     Comm *Comm1 = nullptr;
+    // The main window's facade (frmMenu.reg), through which RaiseRegError
+    // reports the drivers' device errors; the main window sets it with each
+    // facade it takes.
+    Fiskora *reg = nullptr;
     // Where DebugLog lines go: the shell points it at its log file.
     std::function<void(const QString &)> ScriviLog;
 };

@@ -1,4 +1,4 @@
-// The company record CONFIGURAZIONE and the company globals: the start-up
+// The company record CONFIGURAZIONE and the context's copy of it: the start-up
 // read, the checks a save must pass and the save itself under the table lock.
 // No widgets here, so the whole save can be driven by a test.
 #pragma once
@@ -9,40 +9,20 @@
 
 class QWidget;
 
-// What the company form holds, as the user left it. The three code fields
-// hold the code already cut from the pick list ("" when nothing is chosen).
-struct DatiAzienda
+// What the company form holds, as the user left it: the record, and the
+// nation, which each workstation keeps in its own settings.
+struct ModuloAzienda : DatiAzienda
 {
-    QString Nome;
-    QString Attivita;
-    QString Indirizzo;
-    QString Cap;
-    QString Citta;
-    QString Tel;
-    QString Fax;
-    QString MailSito;
-    QString PartitaIva;
-    QString CodFiscale;
-
-    bool FeAbilitata = false;
-    QString CodiceDestinatario;
-    QString Pec;
-    QString SedeIndirizzo;
-    QString SedeCap;
-    QString SedeComune;
-    QString SedeProvincia;
-    QString ProvinciaRea;
-    QString NumeroRea;
-    QString CapitaleSociale;     // as typed: "1.000,50", "10.5", ""
-    bool SocioUnico = false;
-    bool InLiquidazione = false;
-    QString RegimeFiscale;
     QString Nazione;             // the country box's text, kept untrimmed
 };
 
+// An amount as people type it: a lone "." or "," is the decimal mark, so
+// "10.5" and "10,5" are both ten and a half, "1.000,50" a thousand; "" is 0.
+Currency ImportoDigitato(const QString &testo);
+
 // The refusals of a company save, in the order they are checked.
 enum class ControlloAzienda { Ok, NomeMancante, IdentificativoMancante, NazioneMancante };
-ControlloAzienda VerificaAzienda(const DatiAzienda &dati);
+ControlloAzienda VerificaAzienda(const ModuloAzienda &dati);
 // Language key of a refusal's message ("" for Ok).
 QString ChiaveControllo(ControlloAzienda esito);
 
@@ -55,18 +35,16 @@ enum class EsitoAzienda {
 };
 
 // Writes the one CONFIGURAZIONE row (adding it when the table is empty)
-// under the table lock, then refreshes the company globals from the stored
-// row and keeps the nation in the per-user settings. Globals and settings
+// under the table lock, then refreshes the context's company record from the stored
+// row and keeps the nation in the per-user settings. Record and settings
 // change only once the row is stored, and the lock is given back on every
 // path. `owner` is the window that takes no input while the lock is awaited.
-EsitoAzienda SalvaAzienda(AppContext &ctx, const DatiAzienda &dati, QWidget *owner = nullptr);
+EsitoAzienda SalvaAzienda(AppContext &ctx, const ModuloAzienda &dati, QWidget *owner = nullptr);
 
-// Start-up: the company globals from the record (everything empty or false
-// when the table has no row). False when the record could not be read.
+// Start-up: the company record of the context from the stored row (everything
+// empty or false when the table has no row). False when the record could not
+// be read.
 bool CaricaDatiAzienda(AppContext &ctx);
-
-// Width of a text column as the schema declares it; 0 for an unknown column.
-int LarghezzaColonna(const QString &tabella, const QString &colonna);
 
 // Pick-list items of the code tables: the description, then 100 blanks that
 // push the code out of sight in the closed list, then the code. A save takes

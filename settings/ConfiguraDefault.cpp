@@ -42,12 +42,12 @@ DefaultDocumenti LeggiDefault()
 
 void CaricaDefault(AppContext &ctx)
 {
-    ctx.DefaultCodIva = leggi("CODIVA", QStringLiteral("20"));
-    ctx.DefaultCodIvaIntra = leggi("CODIVAINTRA", QStringLiteral("41"));
-    ctx.DefaultCodIvaExtra = leggi("CODIVAEXTRA", QStringLiteral("08"));
-    ctx.DefaultPagamento = leggi("PAGAMENTO", QStringLiteral("RIMESSA DIRETTA"));
-    ctx.DefaultTrasporto = leggi("TRASPORTO", QStringLiteral("MEZZO DESTINATARIO"));
-    ctx.DefaultAspetto = leggi("ASPETTO", QStringLiteral("A VISTA"));
+    ctx.Proposte.DefaultCodIva = leggi("CODIVA", QStringLiteral("20"));
+    ctx.Proposte.DefaultCodIvaIntra = leggi("CODIVAINTRA", QStringLiteral("41"));
+    ctx.Proposte.DefaultCodIvaExtra = leggi("CODIVAEXTRA", QStringLiteral("08"));
+    ctx.Proposte.DefaultPagamento = leggi("PAGAMENTO", QStringLiteral("RIMESSA DIRETTA"));
+    ctx.Proposte.DefaultTrasporto = leggi("TRASPORTO", QStringLiteral("MEZZO DESTINATARIO"));
+    ctx.Proposte.DefaultAspetto = leggi("ASPETTO", QStringLiteral("A VISTA"));
 }
 
 bool SalvaDefault(AppContext &ctx, const DefaultDocumenti &d, bool prezziIvati)
@@ -72,11 +72,11 @@ bool SalvaDefault(AppContext &ctx, const DefaultDocumenti &d, bool prezziIvati)
     Recordset rs;
     if (ApriRecordset(ctx, rs, QStringLiteral("SELECT * FROM CONFIGURAZIONE"), {}, Recordset::Cursor::Keyset)) {
         if (!rs.Eof() || rs.AddNew()) {
-            rs.Set(QStringLiteral("AZ_PREZZIIVATI"), prezziIvati);
+            rs.Set(QLatin1String(ColonnaDi(&DatiAzienda::PrezziIvati)->nome), prezziIvati);
             scritto = rs.Update();
         }
         if (scritto) {
-            ctx.AziendaPrezziIvati = prezziIvati;
+            ctx.Azienda.PrezziIvati = prezziIvati;
         } else {
             const QString errore = ctx.Conn.lastErrorText();
             rs.CancelUpdate();

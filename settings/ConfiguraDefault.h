@@ -35,7 +35,7 @@ void CaricaDefault(AppContext &ctx);
 // Confirms the panel. With prices that do not include VAT no receipt can go
 // to a fiscal printer: a connected one is switched off (with a message) and
 // that set-up stored. Then the keys are written, AZ_PREZZIIVATI stored and
-// AziendaPrezziIvati set, and the default globals read back. False when the
+// the company record's PrezziIvati set, and the default globals read back. False when the
 // company flag could not be written (the failure has been reported); the
 // keys are written in any case.
 bool SalvaDefault(AppContext &ctx, const DefaultDocumenti &dati, bool prezziIvati);

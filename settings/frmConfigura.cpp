@@ -60,11 +60,12 @@ const char *kLuogoNazione = "Procedura cbNazione_Change di Form frmConfigura";
 const char *kDomandaSalvataggio = "I dati dell'azienda sono stati modificati e non salvati.\n"
                                   "Salvarli prima di uscire?";
 
-// A box limited to its column: the smaller of the window's own limit (0 for
-// none) and what the column holds.
-QLineEdit *casellaColonna(QWidget *parent, const char *nome, const QRect &geo, const char *colonna, int limite = 0)
+// A box limited to the record's column of its member: the smaller of the
+// window's own limit (0 for none) and what the column holds.
+QLineEdit *casellaColonna(QWidget *parent, const char *nome, const QRect &geo, QString DatiAzienda::*membro,
+                          int limite = 0)
 {
-    int caratteri = LarghezzaColonna(QStringLiteral("CONFIGURAZIONE"), QLatin1String(colonna));
+    int caratteri = LarghezzaColonna(membro);
     if (limite > 0 && (caratteri <= 0 || limite < caratteri))
         caratteri = limite;
     return Casella(parent, nome, geo, caratteri);
@@ -109,25 +110,25 @@ void frmConfigura::creaControlli()
     // Rows of captions on the left and boxes on the right, 360 twips apart.
     auto y = [](int riga) { return 120 + riga * 360; };
     UniLabel0 = Etichetta(this, "UniLabel0", Twips(120, y(0) + 45, 1770, 270), QStringLiteral("nome azienda"));
-    txAz_Nome = casellaColonna(this, "txAz_Nome", Twips(1950, y(0), 4770, 330), "AZ_Nome");
+    txAz_Nome = casellaColonna(this, "txAz_Nome", Twips(1950, y(0), 4770, 330), &DatiAzienda::Nome);
     UniLabel1 = Etichetta(this, "UniLabel1", Twips(120, y(1) + 45, 1770, 270), QStringLiteral("attività azienda"));
-    txAz_Attivita = casellaColonna(this, "txAz_Attivita", Twips(1950, y(1), 4770, 330), "AZ_ATTIVITA");
+    txAz_Attivita = casellaColonna(this, "txAz_Attivita", Twips(1950, y(1), 4770, 330), &DatiAzienda::Attivita);
     UniLabel2 = Etichetta(this, "UniLabel2", Twips(120, y(2) + 45, 1770, 270), QStringLiteral("indirizzo azienda"));
-    txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", Twips(1950, y(2), 4770, 330), "AZ_Indirizzo");
+    txAz_Indirizzo = casellaColonna(this, "txAz_Indirizzo", Twips(1950, y(2), 4770, 330), &DatiAzienda::Indirizzo);
     UniLabel3 = Etichetta(this, "UniLabel3", Twips(120, y(3) + 45, 1770, 270), QStringLiteral("CAP"));
-    txAz_CAP = casellaColonna(this, "txAz_CAP", Twips(1950, y(3), 960, 330), "AZ_CAP");
+    txAz_CAP = casellaColonna(this, "txAz_CAP", Twips(1950, y(3), 960, 330), &DatiAzienda::Cap);
     UniLabel4 = Etichetta(this, "UniLabel4", Twips(3030, y(3) + 45, 1320, 270), QStringLiteral("città azienda"));
-    txAz_Citta = casellaColonna(this, "txAz_Citta", Twips(4380, y(3), 2340, 330), "AZ_CITTA");
+    txAz_Citta = casellaColonna(this, "txAz_Citta", Twips(4380, y(3), 2340, 330), &DatiAzienda::Citta);
     UniLabel5 = Etichetta(this, "UniLabel5", Twips(120, y(4) + 45, 1770, 270), QStringLiteral("telefono azienda"));
-    txAz_Tel = casellaColonna(this, "txAz_Tel", Twips(1950, y(4), 1650, 330), "AZ_Tel");
+    txAz_Tel = casellaColonna(this, "txAz_Tel", Twips(1950, y(4), 1650, 330), &DatiAzienda::Tel);
     UniLabel6 = Etichetta(this, "UniLabel6", Twips(3720, y(4) + 45, 1230, 270), QStringLiteral("fax azienda"));
-    txAz_Fax = casellaColonna(this, "txAz_Fax", Twips(5010, y(4), 1710, 330), "AZ_Fax");
+    txAz_Fax = casellaColonna(this, "txAz_Fax", Twips(5010, y(4), 1710, 330), &DatiAzienda::Fax);
     UniLabel7 = Etichetta(this, "UniLabel7", Twips(120, y(5) + 45, 1770, 270), QStringLiteral("mail - sito web"));
-    txAz_MailSito = casellaColonna(this, "txAz_MailSito", Twips(1950, y(5), 4770, 330), "AZ_MailSito");
+    txAz_MailSito = casellaColonna(this, "txAz_MailSito", Twips(1950, y(5), 4770, 330), &DatiAzienda::MailSito);
     UniLabel8 = Etichetta(this, "UniLabel8", Twips(120, y(6) + 45, 1770, 270), QStringLiteral("partita IVA"));
-    txAz_PIVA = casellaColonna(this, "txAz_PIVA", Twips(1950, y(6), 1650, 330), "AZ_PARTIVA", 11);
+    txAz_PIVA = casellaColonna(this, "txAz_PIVA", Twips(1950, y(6), 1650, 330), &DatiAzienda::PartitaIva, 11);
     UniLabel9 = Etichetta(this, "UniLabel9", Twips(3720, y(6) + 45, 1260, 270), QStringLiteral("codice fiscale"));
-    txAz_CF = casellaColonna(this, "txAz_CF", Twips(5010, y(6), 1710, 330), "AZ_CF", 16);
+    txAz_CF = casellaColonna(this, "txAz_CF", Twips(5010, y(6), 1710, 330), &DatiAzienda::CodFiscale, 16);
 
     // --- electronic invoicing -----------------------------------------------------
     FrameFE = Cornice(this, "FrameFE", Twips(120, 2700, 6600, 3600));
@@ -147,21 +148,23 @@ void frmConfigura::creaControlli()
     UniLabel33 = Etichetta(FrameFE, "UniLabel33", Twips(120, f(1) + 45, 1980, 270), QStringLiteral("regime fiscale"));
     cbRegimeFiscale = Lista(FrameFE, "cbRegimeFiscale", Twips(xBox, f(1), wIntero, 330), false);
     UniLabel30 = Etichetta(FrameFE, "UniLabel30", Twips(120, f(2) + 45, 1980, 270), QStringLiteral("PEC aziendale"));
-    txPEC = casellaColonna(FrameFE, "txPEC", Twips(xBox, f(2), wIntero, 330), "AZ_PEC", kCaratteriPec);
+    txPEC = casellaColonna(FrameFE, "txPEC", Twips(xBox, f(2), wIntero, 330), &DatiAzienda::Pec, kCaratteriPec);
     UniLabel22 = Etichetta(FrameFE, "UniLabel22", Twips(120, f(3) + 45, 1980, 270),
                            QStringLiteral("indirizzo sede legale"));
-    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330), "AZ_SEDEINDIRIZZO",
-                                     kCaratteriIndirizzoSede);
+    txIndirizzoSede = casellaColonna(FrameFE, "txIndirizzoSede", Twips(xBox, f(3), wIntero, 330),
+                                     &DatiAzienda::SedeIndirizzo, kCaratteriIndirizzoSede);
     UniLabel24 = Etichetta(FrameFE, "UniLabel24", Twips(120, f(4) + 45, 1980, 270), QStringLiteral("comune sede"));
-    txComuneSede = casellaColonna(FrameFE, "txComuneSede", Twips(xBox, f(4), wIntero, 330), "AZ_SEDECOMUNE", 60);
+    txComuneSede =
+        casellaColonna(FrameFE, "txComuneSede", Twips(xBox, f(4), wIntero, 330), &DatiAzienda::SedeComune, 60);
     UniLabel23 = Etichetta(FrameFE, "UniLabel23", Twips(120, f(5) + 45, 1980, 270), QStringLiteral("CAP"));
-    txCapSede = casellaColonna(FrameFE, "txCapSede", Twips(xBox, f(5), wMezzo, 330), "AZ_SEDECAP", 5);
+    txCapSede = casellaColonna(FrameFE, "txCapSede", Twips(xBox, f(5), wMezzo, 330), &DatiAzienda::SedeCap, 5);
     UniLabel25 = Etichetta(FrameFE, "UniLabel25", Twips(xEtic2, f(5) + 45, wEtic2, 270),
                            QStringLiteral("provincia sede"));
     cbProvinciaSede = Lista(FrameFE, "cbProvinciaSede", Twips(xBox2, f(5), wBox2, 330), false);
     UniLabel29 = Etichetta(FrameFE, "UniLabel29", Twips(120, f(6) + 45, 1980, 270),
                            QStringLiteral("codice destinazione F.E."));
-    txCodDest = casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), "AZ_CODICEDEST", 7);
+    txCodDest =
+        casellaColonna(FrameFE, "txCodDest", Twips(xBox, f(6), wMezzo, 330), &DatiAzienda::CodiceDestinatario, 7);
     UniLabel27 = Etichetta(FrameFE, "UniLabel27", Twips(xEtic2, f(6) + 45, wEtic2, 270),
                            QStringLiteral("provincia REA"));
     cbProvinciaRea = Lista(FrameFE, "cbProvinciaRea", Twips(xBox2, f(6), wBox2, 330), false);
@@ -169,7 +172,7 @@ void frmConfigura::creaControlli()
     txCapitaleSociale = Casella(FrameFE, "txCapitaleSociale", Twips(xBox, f(7), wMezzo, 330), kCaratteriCapitale);
     txCapitaleSociale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     UniLabel28 = Etichetta(FrameFE, "UniLabel28", Twips(xEtic2, f(7) + 45, wEtic2, 270), QStringLiteral("numero REA"));
-    txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", Twips(xBox2, f(7), wBox2, 330), "AZ_NUMEROREA",
+    txNumeroRea = casellaColonna(FrameFE, "txNumeroRea", Twips(xBox2, f(7), wBox2, 330), &DatiAzienda::NumeroRea,
                                  kCaratteriNumeroRea);
     UniLabel31 = Etichetta(FrameFE, "UniLabel31", Twips(120, f(8) + 45, 1980, 270), QStringLiteral("socio unico"),
                            Label_Bexa::E_Alignment::aCenter);
@@ -319,16 +322,16 @@ void frmConfigura::Form_Load()
 {
     SetLingua();
 
-    txAz_Attivita->setText(m_ctx.AziendaAttivita);
-    txAz_CAP->setText(m_ctx.AziendaCap);
-    txAz_CF->setText(m_ctx.AziendaCodFiscale);
-    txAz_Citta->setText(m_ctx.AziendaCitta);
-    txAz_Fax->setText(m_ctx.AziendaFax);
-    txAz_Indirizzo->setText(m_ctx.AziendaIndirizzo);
-    txAz_MailSito->setText(m_ctx.AziendaMailSito);
-    txAz_Nome->setText(m_ctx.AziendaNome);
-    txAz_PIVA->setText(m_ctx.AziendaPartitaIva);
-    txAz_Tel->setText(m_ctx.AziendaTel);
+    txAz_Attivita->setText(m_ctx.Azienda.Attivita);
+    txAz_CAP->setText(m_ctx.Azienda.Cap);
+    txAz_CF->setText(m_ctx.Azienda.CodFiscale);
+    txAz_Citta->setText(m_ctx.Azienda.Citta);
+    txAz_Fax->setText(m_ctx.Azienda.Fax);
+    txAz_Indirizzo->setText(m_ctx.Azienda.Indirizzo);
+    txAz_MailSito->setText(m_ctx.Azienda.MailSito);
+    txAz_Nome->setText(m_ctx.Azienda.Nome);
+    txAz_PIVA->setText(m_ctx.Azienda.PartitaIva);
+    txAz_Tel->setText(m_ctx.Azienda.Tel);
 
     // Setting the text fills the list through the change handler, closed:
     // the window is not shown yet.
@@ -336,23 +339,23 @@ void frmConfigura::Form_Load()
                                       QStringLiteral("NAZIONE"), QString()));
     cbNazione_Change();
 
-    ckPrezziIvaInclusa->setChecked(m_ctx.AziendaPrezziIvati);
-    ckAttivaFE->setChecked(m_ctx.AziendaFeAbilitata);
+    ckPrezziIvaInclusa->setChecked(m_ctx.Azienda.PrezziIvati);
+    ckAttivaFE->setChecked(m_ctx.Azienda.FeAbilitata);
     mostraAziendaSalvata();
-    ckLiquidazione->setChecked(m_ctx.AziendaInLiquidazione);
-    ckSocioUnico->setChecked(m_ctx.AziendaSocioUnico);
+    ckLiquidazione->setChecked(m_ctx.Azienda.InLiquidazione);
+    ckSocioUnico->setChecked(m_ctx.Azienda.SocioUnico);
 
     const FECodeTables &fe = FEGlobal();
-    riempiCodici(cbRegimeFiscale, *fe.enumRegimeFiscale, m_ctx.AziendaRegimeFiscale);
-    riempiCodici(cbProvinciaSede, *fe.enumProvince, m_ctx.AziendaSedeProvincia);
-    riempiCodici(cbProvinciaRea, *fe.enumProvince, m_ctx.AziendaProvinciaRea);
+    riempiCodici(cbRegimeFiscale, *fe.enumRegimeFiscale, m_ctx.Azienda.RegimeFiscale);
+    riempiCodici(cbProvinciaSede, *fe.enumProvince, m_ctx.Azienda.SedeProvincia);
+    riempiCodici(cbProvinciaRea, *fe.enumProvince, m_ctx.Azienda.ProvinciaRea);
 
     caricaPannelli();
 
     cmdConfermaAzienda->setEnabled(false);
     cmdConfermaDefault->setEnabled(false);
 
-    if (m_ctx.AziendaNome.isEmpty() || (m_ctx.AziendaCodFiscale.isEmpty() && m_ctx.AziendaPartitaIva.isEmpty()))
+    if (m_ctx.Azienda.Nome.isEmpty() || (m_ctx.Azienda.CodFiscale.isEmpty() && m_ctx.Azienda.PartitaIva.isEmpty()))
         MsgBoxW(Traduci(QStringLiteral("INSERIRENOMEEPARTITAIVA")), MsgBoxStyle::kOk);
 
     cmdConfiguraECR->setVisible(true);
@@ -491,7 +494,7 @@ void frmConfigura::cmdConfermaAzienda_Click()
 
 bool frmConfigura::confermaAzienda()
 {
-    DatiAzienda d;
+    ModuloAzienda d;
     d.Nome = txAz_Nome->text();
     d.PartitaIva = txAz_PIVA->text();
     d.CodFiscale = txAz_CF->text();
@@ -521,7 +524,7 @@ bool frmConfigura::confermaAzienda()
     d.CodFiscale = txAz_CF->text();
 
     d.FeAbilitata = ckAttivaFE->isChecked();
-    d.CapitaleSociale = txCapitaleSociale->text();
+    d.CapitaleSociale = ImportoDigitato(txCapitaleSociale->text());
     d.SedeCap = txCapSede->text();
     d.CodiceDestinatario = txCodDest->text();
     d.SedeComune = txComuneSede->text();
@@ -558,14 +561,14 @@ bool frmConfigura::confermaAzienda()
 // and must not go on reading "abc".
 void frmConfigura::mostraAziendaSalvata()
 {
-    txCapitaleSociale->setText(m_ctx.AziendaCapitaleSociale.isZero() ? QString()
-                                                                      : m_ctx.AziendaCapitaleSociale.format(2, false));
-    txCapSede->setText(m_ctx.AziendaSedeCap);
-    txCodDest->setText(m_ctx.AziendaCodiceDestinatario);
-    txComuneSede->setText(m_ctx.AziendaSedeComune);
-    txIndirizzoSede->setText(m_ctx.AziendaSedeIndirizzo);
-    txNumeroRea->setText(m_ctx.AziendaNumeroRea);
-    txPEC->setText(m_ctx.AziendaPec);
+    txCapitaleSociale->setText(m_ctx.Azienda.CapitaleSociale.isZero() ? QString()
+                                                                      : m_ctx.Azienda.CapitaleSociale.format(2, false));
+    txCapSede->setText(m_ctx.Azienda.SedeCap);
+    txCodDest->setText(m_ctx.Azienda.CodiceDestinatario);
+    txComuneSede->setText(m_ctx.Azienda.SedeComune);
+    txIndirizzoSede->setText(m_ctx.Azienda.SedeIndirizzo);
+    txNumeroRea->setText(m_ctx.Azienda.NumeroRea);
+    txPEC->setText(m_ctx.Azienda.Pec);
 }
 
 void frmConfigura::cbNazione_Change()

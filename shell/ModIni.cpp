@@ -1,7 +1,6 @@
 // Settings-file routines over the profile-file reader and writer.
 #include "shell/ModIni.h"
 
-#include "data/AppContext.h"
 #include "platform/AppPaths.h"
 #include "platform/ProfileFile.h"
 
@@ -13,6 +12,7 @@ constexpr int kBufferIni = 255;
 
 struct StatoIni
 {
+    QString cartellaDati;     // as InitIni last got it
     QString percorsoIni;
     QString percorsoIniDati;
 };
@@ -25,7 +25,7 @@ StatoIni &stato()
 
 QString cartellaDati()
 {
-    QString dati = AppContext::instance().PercorsoDati;
+    QString dati = stato().cartellaDati;
     if (dati.isEmpty())
         dati = AppPaths::dataFolder();
     if (!dati.endsWith(QLatin1Char('/')) && !dati.endsWith(QLatin1Char('\\')))
@@ -48,8 +48,9 @@ void scrivi(const QString &file, const QString &key, const QString &value, const
 
 } // namespace
 
-void InitIni()
+void InitIni(const QString &percorsoDati)
 {
+    stato().cartellaDati = percorsoDati;
     stato().percorsoIni = cartellaDati() + QLatin1String(kFileIniApplicazione);
 }
 

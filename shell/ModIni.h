@@ -18,8 +18,10 @@ inline constexpr const char *kFileIniApplicazione = "Quindaro.ini";
 // The supplier-list import's presets, in the data folder.
 inline constexpr const char *kFileIniImporter = "importer.ini";
 
-// Points GetIni and PutIni at the data folder's Quindaro.ini.
-void InitIni();
+// Points GetIni and PutIni at the Quindaro.ini of `percorsoDati`, the data
+// folder ("" for the platform's data folder), and keeps that folder for the
+// data folder's other files.
+void InitIni(const QString &percorsoDati);
 
 // Full path of the file of GetIni and PutIni; "" until InitIni runs.
 QString PercorsoIni();

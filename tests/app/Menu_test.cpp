@@ -7,6 +7,7 @@
 #include "controls/button/vkMultiButton.h"
 #include "controls/label/Label_Bexa.h"
 #include "fiscal/Fiskora.h"
+#include "fiscal/modFiskora.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserSettings.h"
 #include "settings/frmConfigura.h"
@@ -111,14 +112,14 @@ TEST_F(MenuTest, PreparationFinishesTheStart)
     EXPECT_EQ(Controllo<vkMultiButton>(m, "cmdEsci")->Caption(), Traduci(QStringLiteral("FINELAVORO")));
     EXPECT_EQ(Controllo<Label_Bexa>(m, "Label_Bexa")->Text(), Traduci(QStringLiteral("LINGUA")));
 
-    EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Ferramenta Bianchi"));
-    EXPECT_EQ(ctx.AziendaPartitaIva, QStringLiteral("09876543210"));
-    EXPECT_EQ(ctx.AziendaCitta, QStringLiteral("Bergamo"));
-    EXPECT_EQ(ctx.FormatoQuantita, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(ctx.FormatoImponibili, QStringLiteral("#,##0.0000"));
-    EXPECT_EQ(ctx.DefaultMezzo, 1);
-    EXPECT_EQ(ctx.DefaultDescMezzo, QStringLiteral("contante"));
-    EXPECT_TRUE(ctx.DefaultPagato);
+    EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Ferramenta Bianchi"));
+    EXPECT_EQ(ctx.Azienda.PartitaIva, QStringLiteral("09876543210"));
+    EXPECT_EQ(ctx.Azienda.Citta, QStringLiteral("Bergamo"));
+    EXPECT_EQ(ctx.Formati.FormatoQuantita, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(ctx.Formati.FormatoImponibili, QStringLiteral("#,##0.0000"));
+    EXPECT_EQ(ctx.Proposte.DefaultMezzo, 1);
+    EXPECT_EQ(ctx.Proposte.DefaultDescMezzo, QStringLiteral("contante"));
+    EXPECT_TRUE(ctx.Proposte.DefaultPagato);
 
     ASSERT_NE(m.reg(), nullptr);
     EXPECT_EQ(ctx.reg, m.reg());
@@ -155,8 +156,8 @@ TEST_F(MenuTest, PaymentDefaultsFromBothSettingsFiles)
             dati += QByteArray("DEFAULTMEZZO=") + c.mezzo + "\r\n";
         scriviFile(dataFile(QStringLiteral("quindaro.ini")), dati);
         prepara();
-        EXPECT_EQ(ctx.DefaultPagato, c.attesoPagato);
-        EXPECT_EQ(ctx.DefaultMezzo, c.attesoMezzo);
+        EXPECT_EQ(ctx.Proposte.DefaultPagato, c.attesoPagato);
+        EXPECT_EQ(ctx.Proposte.DefaultMezzo, c.attesoMezzo);
         menu.reset();
     }
 }
@@ -298,7 +299,7 @@ TEST_F(MenuTest, SettingsCommandEndsTheProgramWhileTheCompanyDataAreMissing)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
 
     // The check is made every time the window closes.
-    ctx.AziendaPartitaIva.clear();
+    ctx.Azienda.PartitaIva.clear();
     quandoModale("frmConfigura", [](QDialog *d) { d->reject(); });
     m.cmdConfigura_Click();
     EXPECT_EQ(fine, std::vector<int>{CodiceUscita::kRifiuto});
@@ -333,7 +334,7 @@ TEST_F(MenuTest, WithoutACompanyRecordThePreparationShowsTheSettings)
     EXPECT_TRUE(fine.empty());
     EXPECT_TRUE(m2.isVisible());
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{Traduci(QStringLiteral("MANCAPERMESSO"))});
-    EXPECT_TRUE(ctx.AziendaNome.isEmpty());
+    EXPECT_TRUE(ctx.Azienda.Nome.isEmpty());
 }
 
 TEST_F(MenuTest, PrinterErrorsAreLoggedAndShownTimeOutsAreNot)
@@ -378,6 +379,24 @@ TEST_F(MenuTest, PrinterErrorsAreLoggedAndShownTimeOutsAreNot)
     MsgBoxRecorder::instance().clear();
     m.reg()->GeneraErrore(7, QStringLiteral("x"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+}
+
+// The drivers know no window: their device errors reach the main window's
+// facade, the one in place at the time, through RaiseRegError.
+TEST_F(MenuTest, DriversReportThroughTheMainWindowsFacade)
+{
+    azienda();
+    frmMenu &m = prepara();
+    MsgBoxRecorder::instance().clear();
+    RaiseRegError(2, QStringLiteral("Carta esaurita"));
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Errore  2 - Carta esaurita"));
+
+    m.SostituisciFacciata(std::make_unique<Fiskora>());
+    QSignalSpy errori(m.reg(), &Fiskora::Errore);
+    RaiseRegError(7, QStringLiteral("x"));
+    EXPECT_EQ(errori.count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
 }
 
 TEST_F(MenuTest, ResizingKeepsTheMinimumAndTheRightHandGroup)

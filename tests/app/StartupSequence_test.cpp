@@ -198,9 +198,9 @@ TEST_F(AvvioTest, FirstStartOnANewShopThenASecondStart)
     EXPECT_EQ(splashAperti(), 0);
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("ADMIN"));
     EXPECT_EQ(ctx.PercorsoDati, TestEnv::dataFolder() + QStringLiteral("/"));
-    EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Cartoleria Verdi"));
-    EXPECT_EQ(ctx.DefaultCodIva, QStringLiteral("20"));
-    EXPECT_EQ(ctx.DefaultPagamento, QStringLiteral("RIMESSA DIRETTA"));
+    EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Cartoleria Verdi"));
+    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("20"));
+    EXPECT_EQ(ctx.Proposte.DefaultPagamento, QStringLiteral("RIMESSA DIRETTA"));
     EXPECT_FALSE(ctx.ElencoSigleNazioni.isEmpty());
     ASSERT_NE(ctx.LogFile, nullptr);
     EXPECT_EQ(QFileInfo(ctx.LogFile->FileName()).fileName(), QStringLiteral("FISKORA2.LOG"));

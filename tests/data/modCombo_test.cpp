@@ -82,7 +82,7 @@ TEST_F(ComboTest, PaymentsAddTheDefaultOnlyWhenMissing)
     };
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.predefinito.toStdString());
-        ctx.DefaultPagamento = k.predefinito;
+        ctx.Proposte.DefaultPagamento = k.predefinito;
         auto box = casella();
         box->addItem(QStringLiteral("vecchia voce"));
         FillPagamenti(ctx, box.get());
@@ -96,8 +96,8 @@ TEST_F(ComboTest, PaymentsAddTheDefaultOnlyWhenMissing)
 TEST_F(ComboTest, TransportAndAppearanceDefaults)
 {
     documento(QVariant(), QStringLiteral("Vettore"), QStringLiteral("Scatola"));
-    ctx.DefaultTrasporto = QStringLiteral("Mittente");
-    ctx.DefaultAspetto = QStringLiteral("Pacco");
+    ctx.Proposte.DefaultTrasporto = QStringLiteral("Mittente");
+    ctx.Proposte.DefaultAspetto = QStringLiteral("Pacco");
 
     auto trasporti = casella();
     FillTrasporti(ctx, trasporti.get());
@@ -113,7 +113,7 @@ TEST_F(ComboTest, TransportAndAppearanceDefaults)
 
 TEST_F(ComboTest, EmptyTablesLeaveOnlyTheDefaults)
 {
-    ctx.DefaultPagamento = QStringLiteral("Contanti");
+    ctx.Proposte.DefaultPagamento = QStringLiteral("Contanti");
     auto pagamenti = casella();
     pagamenti->addItem(QStringLiteral("vecchia"));
     FillPagamenti(ctx, pagamenti.get());
@@ -358,7 +358,7 @@ TEST_F(ComboTest, UsedTextsInTheColumnsOrderOncePerSpelling)
         documento(QVariant(), QString::fromLatin1(t), QString::fromLatin1(t));
     for (int i = 0; i < 50; ++i)
         documento(QStringLiteral("Contanti"), QStringLiteral("Corriere"));
-    ctx.DefaultTrasporto = QStringLiteral("corriere");
+    ctx.Proposte.DefaultTrasporto = QStringLiteral("corriere");
     auto trasporti = casella();
     FillTrasporti(ctx, trasporti.get());
     EXPECT_EQ(voci(*trasporti), (QStringList{"assegno", "Corriere", "vettore", "Vettore"}));

@@ -49,15 +49,16 @@ long errorOf(const std::function<void()> &f)
 class CodeTables : public ::testing::Test
 {
 protected:
-    void SetUp() override { AppContext::instance().PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/'); }
-    void TearDown() override { AppContext::instance().PercorsoDati.clear(); }
+    void SetUp() override { ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/'); }
+
+    AppContext ctx;
 };
 
 } // namespace
 
 TEST_F(CodeTables, FixedTablesHaveTheirRowsInOrder)
 {
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     const FECodeTables &fe = FEGlobal();
 
     struct Caso { const char *name; const StringEnumCollection *table; int rows; const char *first; const char *last; };
@@ -97,7 +98,7 @@ TEST_F(CodeTables, FixedTablesHaveTheirRowsInOrder)
 
 TEST_F(CodeTables, DescriptionsAreTheFormatsOwnTexts)
 {
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     const FECodeTables &fe = FEGlobal();
 
     // Odd spacing, trailing blanks, shortened texts and typographic
@@ -128,7 +129,7 @@ TEST_F(CodeTables, DescriptionsAreTheFormatsOwnTexts)
 
 TEST_F(CodeTables, LookupIgnoresCaseAndGivesTheTablesOwnKey)
 {
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     const FECodeTables &fe = FEGlobal();
 
     struct Caso { const StringEnumCollection *table; const char *typed; const char *key; };
@@ -174,7 +175,7 @@ TEST_F(CodeTables, AddRefusesADuplicateOrEmptyCode)
 
 TEST_F(CodeTables, MissingFilesLeaveTheirTablesEmptySilently)
 {
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     EXPECT_EQ(FEGlobal().enumPaesi->Count(), 0);
     EXPECT_EQ(FEGlobal().enumProvince->Count(), 0);
     EXPECT_EQ(FEGlobal().enumTipoDocumento->Count(), 17);
@@ -183,7 +184,7 @@ TEST_F(CodeTables, MissingFilesLeaveTheirTablesEmptySilently)
 
     // Only the province file: the country table stays empty, the other fills.
     writeData(QStringLiteral("province.csv"), "RM,Roma\r\n");
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     EXPECT_EQ(FEGlobal().enumPaesi->Count(), 0);
     ASSERT_EQ(FEGlobal().enumProvince->Count(), 1);
     EXPECT_EQ(FEGlobal().enumProvince->Item(QStringLiteral("RM"))->Description(), QStringLiteral("Roma"));
@@ -208,7 +209,7 @@ TEST_F(CodeTables, FilesAreReadAsAnsiRecordsOfTwoFields)
     // Province file: code then name.
     writeData(QStringLiteral("province.csv"), "FC,Forl\xEC-Cesena\r\nFC,Altra\r\nAQ,\"L'Aquila\"\r\n");
 
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     const StringEnumCollection &paesi = *FEGlobal().enumPaesi;
     EXPECT_EQ(keys(paesi).join(QLatin1Char(' ')), QStringLiteral("IT KR CI AX"));
     EXPECT_EQ(paesi.Item(QStringLiteral("IT"))->Description(), QStringLiteral("ITALIA"));
@@ -224,12 +225,12 @@ TEST_F(CodeTables, FilesAreReadAsAnsiRecordsOfTwoFields)
 TEST_F(CodeTables, RebuildMakesNewTablesWithTheSameRows)
 {
     writeData(QStringLiteral("province.csv"), "RM,Roma\r\nMI,Milano\r\n");
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     const FECodeTables::Table before = FEGlobal().enumProvince;
     const FECodeTables::Table natureBefore = FEGlobal().enumNatura;
 
     writeData(QStringLiteral("province.csv"), "TO,Torino\r\n");
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     EXPECT_NE(FEGlobal().enumNatura, natureBefore);
     EXPECT_EQ(keys(*FEGlobal().enumNatura), keys(*natureBefore));
     EXPECT_EQ(keys(*FEGlobal().enumProvince), QStringList{QStringLiteral("TO")});
@@ -241,7 +242,7 @@ TEST_F(CodeTables, ShippedFilesGiveEveryCountryAndProvince)
 {
     copyShipped(QStringLiteral("paesi.csv"));
     copyShipped(QStringLiteral("province.csv"));
-    InitFEGlobal();
+    InitFEGlobal(ctx);
     const StringEnumCollection &paesi = *FEGlobal().enumPaesi;
     const StringEnumCollection &province = *FEGlobal().enumProvince;
 

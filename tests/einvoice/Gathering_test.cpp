@@ -120,20 +120,20 @@ protected:
         SetPasswordInizialeAdmin(nullptr);
         MsgBoxRecorder::instance().clear();
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
-        ctx.AziendaFeAbilitata = true;
-        ctx.AziendaNome = QStringLiteral("Ferramenta Rossi S.r.l.");
-        ctx.AziendaCodFiscale = QStringLiteral("01234567890");
-        ctx.AziendaPartitaIva = QStringLiteral("01234567890");
-        ctx.AziendaRegimeFiscale = QStringLiteral("RF01");
-        ctx.AziendaProvinciaRea = QStringLiteral("MI");
-        ctx.AziendaNumeroRea = QStringLiteral("1234567");
-        ctx.AziendaCapitaleSociale = Currency::fromUnits(10000);
-        ctx.AziendaSocioUnico = true;
-        ctx.AziendaInLiquidazione = false;
-        ctx.AziendaSedeIndirizzo = QStringLiteral("Via Roma 12");
-        ctx.AziendaSedeCap = QStringLiteral("20100");
-        ctx.AziendaSedeComune = QStringLiteral("Milano");
-        ctx.AziendaSedeProvincia = QStringLiteral("MI");
+        ctx.Azienda.FeAbilitata = true;
+        ctx.Azienda.Nome = QStringLiteral("Ferramenta Rossi S.r.l.");
+        ctx.Azienda.CodFiscale = QStringLiteral("01234567890");
+        ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
+        ctx.Azienda.RegimeFiscale = QStringLiteral("RF01");
+        ctx.Azienda.ProvinciaRea = QStringLiteral("MI");
+        ctx.Azienda.NumeroRea = QStringLiteral("1234567");
+        ctx.Azienda.CapitaleSociale = Currency::fromUnits(10000);
+        ctx.Azienda.SocioUnico = true;
+        ctx.Azienda.InLiquidazione = false;
+        ctx.Azienda.SedeIndirizzo = QStringLiteral("Via Roma 12");
+        ctx.Azienda.SedeCap = QStringLiteral("20100");
+        ctx.Azienda.SedeComune = QStringLiteral("Milano");
+        ctx.Azienda.SedeProvincia = QStringLiteral("MI");
     }
     void TearDown() override
     {
@@ -312,11 +312,11 @@ TEST_F(GatheringTest, NothingGatheredWithoutElectronicInvoicing)
 
     // A model left from an earlier issue stays as it was.
     fe().FatturaElettronicaHeader()->DatiTrasmissione()->setCodiceDestinatario(QStringLiteral("PRIMA"));
-    ctx.AziendaFeAbilitata = false;
+    ctx.Azienda.FeAbilitata = false;
     bool emetti = true;
     EXPECT_TRUE(gather(conFe, emetti));
     EXPECT_FALSE(emetti);
-    ctx.AziendaFeAbilitata = true;
+    ctx.Azienda.FeAbilitata = true;
     for (qint32 id : {senzaFe, bitFalso}) {
         emetti = true;
         EXPECT_TRUE(gather(id, emetti));
@@ -377,8 +377,8 @@ TEST_F(GatheringTest, SellerAndBuyer)
     EXPECT_EQ(cc->Sede()->Nazione(), QStringLiteral("IT"));
 
     // A private person (the company flag left at its default), in liquidation now.
-    ctx.AziendaSocioUnico = false;
-    ctx.AziendaInLiquidazione = true;
+    ctx.Azienda.SocioUnico = false;
+    ctx.Azienda.InLiquidazione = true;
     clock.set(QDateTime(QDate(2026, 1, 15), QTime(10, 0, 1)));
     const qint32 privato = cliente({{"CLI_RAGSOC", QStringLiteral("Rossi")}, {"CLI_RAGSOC2", QStringLiteral(" Anna ")},
                                    {"CLI_FATELE", -1}, {"CLI_IDUNI", QStringLiteral("ABC1234")},

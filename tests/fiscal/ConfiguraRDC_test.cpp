@@ -73,7 +73,7 @@ protected:
         });
         frmConfiguraRDC::SetElencoPorte(
             [] { return QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM7")}; });
-        m_ctx.AziendaPrezziIvati = true;
+        m_ctx.Azienda.PrezziIvati = true;
         EcrState &e = Ecr();
         e.EcrConnesso = true;
         e.EcrModello = 34;
@@ -92,7 +92,7 @@ protected:
         frmScontrinoDemo::Unload();
         Ecr().Comm1 = nullptr;
         Ecr().EcrConnesso = false;
-        m_ctx.AziendaPrezziIvati = false;
+        m_ctx.Azienda.PrezziIvati = false;
     }
     // Picks a list entry as the user does (the click handler runs).
     static void scegli(QComboBox *lista, const QString &testo, frmConfiguraRDC &w, void (frmConfiguraRDC::*click)())
@@ -103,7 +103,7 @@ protected:
         (w.*click)();
     }
 
-    AppContext &m_ctx = AppContext::instance();
+    AppContext m_ctx;
     Titolare m_titolare{m_ctx};
     FakeComm m_porta;
 };
@@ -148,7 +148,7 @@ TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
 
 TEST_F(ConfiguraRDCTest, PrezziIvaEsclusaNonAmmettonoIlRegistratore)
 {
-    m_ctx.AziendaPrezziIvati = false;
+    m_ctx.Azienda.PrezziIvati = false;
     frmConfiguraRDC w(m_ctx, m_titolare);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text,

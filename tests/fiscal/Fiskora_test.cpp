@@ -115,7 +115,6 @@ protected:
     {
         for (auto &[n, f] : salvati)
             RegistraDriver(n, f);
-        AppContext::instance().reg = nullptr;
         Ecr() = EcrState();
     }
     void connect()
@@ -485,7 +484,7 @@ TEST_F(FiskoraTest, BarcodesReachOnlyModel27)
 
 TEST_F(FiskoraTest, DriversReportDeviceErrorsThroughTheMainWindowsFacade)
 {
-    AppContext::instance().reg = &reg;
+    Ecr().reg = &reg;
     bool inHandler = false;
     QObject::connect(&reg, &Fiskora::Errore, [&](long, const QString &) { inHandler = true; });
     RaiseRegError(54, QStringLiteral("Carta esaurita"));

@@ -107,8 +107,8 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        ctx.AziendaNome = QStringLiteral("Rossi");
-        ctx.AziendaPartitaIva = QStringLiteral("01234567890");
+        ctx.Azienda.Nome = QStringLiteral("Rossi");
+        ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
         w = std::make_unique<frmConfigura>(ctx);
         g = Controllo<iGrid>(*w, "iGridIva");
         n0 = int(db.count(QStringLiteral("IVA")));
@@ -298,7 +298,7 @@ TEST_F(GrigliaIva, DeletingAsksAndRefillsTheDefaultLists)
     EXPECT_EQ(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->currentIndex(), -1);
     w->cmdConfermaDefault_Click();
     EXPECT_EQ(impostazione("CODIVAINTRA"), QString());
-    EXPECT_EQ(ctx.DefaultCodIvaIntra, QString());
+    EXPECT_EQ(ctx.Proposte.DefaultCodIvaIntra, QString());
 }
 
 } // namespace

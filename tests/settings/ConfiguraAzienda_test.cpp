@@ -18,9 +18,9 @@
 
 namespace {
 
-DatiAzienda azienda()
+ModuloAzienda azienda()
 {
-    DatiAzienda d;
+    ModuloAzienda d;
     d.Nome = QStringLiteral("  Ferramenta Rossi  ");
     d.Attivita = QStringLiteral("Ferramenta");
     d.Indirizzo = QStringLiteral("Via Roma 1");
@@ -32,7 +32,7 @@ DatiAzienda azienda()
     d.SedeProvincia = QStringLiteral("MI");
     d.ProvinciaRea = QStringLiteral("MI");
     d.NumeroRea = QStringLiteral("MI-123456");
-    d.CapitaleSociale = QStringLiteral("1.000,50");
+    d.CapitaleSociale = ImportoDigitato(QStringLiteral("1.000,50"));
     d.SocioUnico = true;
     d.InLiquidazione = false;
     d.RegimeFiscale = QStringLiteral("RF01");
@@ -76,15 +76,15 @@ TEST_F(Azienda, FirstSaveAddsTheOneRowAndRefreshesTheGlobals)
     EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
     EXPECT_EQ(locksConfigurazione(), 0);
 
-    EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Ferramenta Rossi"));
-    EXPECT_EQ(ctx.AziendaCapitaleSociale, Currency::fromRaw(10005000));
-    EXPECT_TRUE(ctx.AziendaSocioUnico);
-    EXPECT_FALSE(ctx.AziendaInLiquidazione);
-    EXPECT_TRUE(ctx.AziendaFeAbilitata);
-    EXPECT_EQ(ctx.AziendaCodiceDestinatario, QStringLiteral("ABC1234"));
+    EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(ctx.Azienda.CapitaleSociale, Currency::fromRaw(10005000));
+    EXPECT_TRUE(ctx.Azienda.SocioUnico);
+    EXPECT_FALSE(ctx.Azienda.InLiquidazione);
+    EXPECT_TRUE(ctx.Azienda.FeAbilitata);
+    EXPECT_EQ(ctx.Azienda.CodiceDestinatario, QStringLiteral("ABC1234"));
 
     // A second save rewrites the same row.
-    DatiAzienda d = azienda();
+    ModuloAzienda d = azienda();
     d.InLiquidazione = true;
     d.RegimeFiscale.clear();
     ASSERT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::Salvato);
@@ -95,19 +95,19 @@ TEST_F(Azienda, FirstSaveAddsTheOneRowAndRefreshesTheGlobals)
     AppContext letto;
     ASSERT_TRUE(letto.Conn.open(db.path()));
     ASSERT_TRUE(CaricaDatiAzienda(letto));
-    EXPECT_EQ(letto.AziendaPartitaIva, QStringLiteral("01234567890"));
-    EXPECT_TRUE(letto.AziendaInLiquidazione);
+    EXPECT_EQ(letto.Azienda.PartitaIva, QStringLiteral("01234567890"));
+    EXPECT_TRUE(letto.Azienda.InLiquidazione);
 
     // Letters written by older versions or imports in lower case keep their
     // meaning.
     db.exec(QStringLiteral("UPDATE CONFIGURAZIONE SET AZ_SOCIOUNICO = 'u', AZ_LIQUIDAZIONE = 'l '"));
     ASSERT_TRUE(CaricaDatiAzienda(letto));
-    EXPECT_TRUE(letto.AziendaSocioUnico);
-    EXPECT_TRUE(letto.AziendaInLiquidazione);
+    EXPECT_TRUE(letto.Azienda.SocioUnico);
+    EXPECT_TRUE(letto.Azienda.InLiquidazione);
     db.exec(QStringLiteral("UPDATE CONFIGURAZIONE SET AZ_SOCIOUNICO = 'm', AZ_LIQUIDAZIONE = 'n'"));
     ASSERT_TRUE(CaricaDatiAzienda(letto));
-    EXPECT_FALSE(letto.AziendaSocioUnico);
-    EXPECT_FALSE(letto.AziendaInLiquidazione);
+    EXPECT_FALSE(letto.Azienda.SocioUnico);
+    EXPECT_FALSE(letto.Azienda.InLiquidazione);
 }
 
 TEST_F(Azienda, ShareCapitalIsReadTheWayPeopleTypeIt)
@@ -116,8 +116,8 @@ TEST_F(Azienda, ShareCapitalIsReadTheWayPeopleTypeIt)
     const Caso casi[] = {{"10,5", 10.5}, {"10.5", 10.5}, {"10.000", 10}, {"1.000,50", 1000.5}, {"", 0}};
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.testo);
-        DatiAzienda d = azienda();
-        d.CapitaleSociale = QLatin1String(c.testo);
+        ModuloAzienda d = azienda();
+        d.CapitaleSociale = ImportoDigitato(QLatin1String(c.testo));
         ASSERT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::Salvato);
         EXPECT_DOUBLE_EQ(campo("AZ_CAPITALESOC").toDouble(), c.atteso);
     }
@@ -142,7 +142,7 @@ TEST_F(Azienda, RefusalsShowTheirMessageAndChangeNothing)
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.chiave ? c.chiave : "accepted");
         db.exec(QStringLiteral("DELETE FROM CONFIGURAZIONE"));
-        ctx.AziendaNome = QStringLiteral("prima");
+        ctx.Azienda.Nome = QStringLiteral("prima");
         frmConfigura w(ctx);
         MsgBoxRecorder::instance().clear();
         Controllo<QLineEdit>(w, "txAz_Nome")->setText(QLatin1String(c.nome));
@@ -156,13 +156,13 @@ TEST_F(Azienda, RefusalsShowTheirMessageAndChangeNothing)
             EXPECT_FALSE(testo(c.chiave).isEmpty());
             EXPECT_EQ(MsgBoxRecorder::instance().last().title, QStringLiteral("Quindaro"));
             EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 0);
-            EXPECT_EQ(ctx.AziendaNome, QStringLiteral("prima"));
+            EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("prima"));
             EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("<assente>"));
             EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
         } else {
             EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('|').toStdString();
             EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), 1);
-            EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Rossi"));
+            EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Rossi"));
             EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
         }
     }
@@ -179,16 +179,16 @@ TEST_F(Azienda, CancelledLockLeavesGlobalsAndNationAsTheyWere)
             if (auto *f = qobject_cast<frmLocked *>(w); f && f->isVisible())
                 QTest::mouseClick(Controllo<vkMultiButton>(*f, "cmdAnnulla"), Qt::LeftButton);
     };
-    DatiAzienda d = azienda();
+    ModuloAzienda d = azienda();
     d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");
-    d.CapitaleSociale = QStringLiteral("5");
+    d.CapitaleSociale = ImportoDigitato(QStringLiteral("5"));
     d.SocioUnico = false;
     d.Nazione = QStringLiteral("FRANCIA (FR)");
     EXPECT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::LockAnnullato);
 
-    EXPECT_EQ(ctx.AziendaCodiceDestinatario, QStringLiteral("ABC1234"));
-    EXPECT_EQ(ctx.AziendaCapitaleSociale, Currency::fromRaw(10005000));
-    EXPECT_TRUE(ctx.AziendaSocioUnico);
+    EXPECT_EQ(ctx.Azienda.CodiceDestinatario, QStringLiteral("ABC1234"));
+    EXPECT_EQ(ctx.Azienda.CapitaleSociale, Currency::fromRaw(10005000));
+    EXPECT_TRUE(ctx.Azienda.SocioUnico);
     EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
     EXPECT_EQ(campo("AZ_CODICEDEST").toString(), QStringLiteral("ABC1234"));
 }
@@ -201,7 +201,7 @@ TEST_F(Azienda, FailedWriteReleasesTheLockAndKeepsTheOldValues)
     db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON CONFIGURAZIONE BEGIN "
                            "SELECT RAISE(ABORT, 'scrittura rifiutata'); END"));
     MsgBoxRecorder::instance().clear();
-    DatiAzienda d = azienda();
+    ModuloAzienda d = azienda();
     d.Nome = QStringLiteral("Nuovo nome");
     d.CodiceDestinatario = QStringLiteral("ZZZZZZZ");
     d.Nazione = QStringLiteral("FRANCIA (FR)");
@@ -211,8 +211,8 @@ TEST_F(Azienda, FailedWriteReleasesTheLockAndKeepsTheOldValues)
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QLatin1String(LuoghiConfigura::kConfermaAzienda)));
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QLatin1String("scrittura rifiutata")));
     EXPECT_EQ(locksConfigurazione(), 0);
-    EXPECT_EQ(ctx.AziendaNome, QStringLiteral("Ferramenta Rossi"));
-    EXPECT_EQ(ctx.AziendaCodiceDestinatario, QStringLiteral("ABC1234"));
+    EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Ferramenta Rossi"));
+    EXPECT_EQ(ctx.Azienda.CodiceDestinatario, QStringLiteral("ABC1234"));
     EXPECT_EQ(impostazione("NAZIONE"), QStringLiteral("ITALIA (IT) "));
     EXPECT_EQ(campo("AZ_Nome").toString(), QStringLiteral("Ferramenta Rossi"));
 }
@@ -241,7 +241,7 @@ TEST_F(Azienda, BoxesAreLimitedToTheirColumns)
         EXPECT_LE(c.massimo, LarghezzaColonna(QStringLiteral("CONFIGURAZIONE"), QLatin1String(c.colonna)));
     }
     // The record never gets more than the column holds, whoever calls the save.
-    DatiAzienda d = azienda();
+    ModuloAzienda d = azienda();
     d.NumeroRea = QString(60, QLatin1Char('9'));
     ASSERT_EQ(SalvaAzienda(ctx, d), EsitoAzienda::Salvato);
     EXPECT_EQ(campo("AZ_NUMEROREA").toString(), QString(20, QLatin1Char('9')));
@@ -250,7 +250,7 @@ TEST_F(Azienda, BoxesAreLimitedToTheirColumns)
 TEST_F(Azienda, WindowShowsTheRecordAndSavesTheChosenCodes)
 {
     ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
-    ctx.AziendaRegimeFiscale = QStringLiteral("RF99");   // not in the code table
+    ctx.Azienda.RegimeFiscale = QStringLiteral("RF99");   // not in the code table
     frmConfigura w(ctx);
     EXPECT_EQ(Controllo<QLineEdit>(w, "txAz_Nome")->text(), QStringLiteral("Ferramenta Rossi"));
     EXPECT_EQ(Controllo<QLineEdit>(w, "txCapitaleSociale")->text(), QStringLiteral("1000,50"));

@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
-        ctx.AziendaNome = QStringLiteral("Rossi");
-        ctx.AziendaPartitaIva = QStringLiteral("01234567890");
+        ctx.Azienda.Nome = QStringLiteral("Rossi");
+        ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
     }
     QString ecr(const char *key)
     {
@@ -41,7 +41,7 @@ protected:
 TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
 {
     Ecr().EcrConnesso = true;
-    ctx.AziendaPrezziIvati = true;
+    ctx.Azienda.PrezziIvati = true;
     frmConfigura w(ctx);
     MsgBoxRecorder::instance().clear();
     Controllo<QCheckBox>(w, "ckPrezziIvaInclusa")->setChecked(false);
@@ -53,7 +53,7 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
     EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, MsgBoxStyle::kOk);
     EXPECT_FALSE(Ecr().EcrConnesso);
     EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
-    EXPECT_FALSE(ctx.AziendaPrezziIvati);
+    EXPECT_FALSE(ctx.Azienda.PrezziIvati);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), 0);
     EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaDefault")->Enabled());
 
@@ -68,7 +68,7 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
     w.cmdConfermaDefault_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     EXPECT_TRUE(Ecr().EcrConnesso);
-    EXPECT_TRUE(ctx.AziendaPrezziIvati);
+    EXPECT_TRUE(ctx.Azienda.PrezziIvati);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), -1);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
 {
     db.exec(QStringLiteral("UPDATE IVA SET IV_CODICE='21' WHERE IV_CODICE='22'"));
     CaricaDefault(ctx);
-    EXPECT_EQ(ctx.DefaultCodIva, QStringLiteral("20"));   // the program's own default
+    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("20"));   // the program's own default
 
     frmConfigura w(ctx);
     // The window shows "21" for an absent CODIVA.
@@ -97,9 +97,9 @@ TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
     EXPECT_EQ(impostazione("PAGAMENTO"), QStringLiteral("RIMESSA DIRETTA"));
     EXPECT_EQ(impostazione("AVVISAGIACENZANEGATIVE"), QStringLiteral("1"));
     EXPECT_EQ(impostazione("LOGOPATH"), QStringLiteral("/tmp/logo.png"));
-    EXPECT_EQ(ctx.DefaultCodIva, QStringLiteral("21"));
-    EXPECT_EQ(ctx.DefaultCodIvaExtra, QString());
-    EXPECT_EQ(ctx.DefaultTrasporto, QStringLiteral("VETTORE"));
+    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("21"));
+    EXPECT_EQ(ctx.Proposte.DefaultCodIvaExtra, QString());
+    EXPECT_EQ(ctx.Proposte.DefaultTrasporto, QStringLiteral("VETTORE"));
 
     frmConfigura riaperta(ctx);
     EXPECT_TRUE(Controllo<QCheckBox>(riaperta, "ckAvvisaGiacenze")->isChecked());

@@ -41,9 +41,9 @@ protected:
         MsgBoxRecorder::instance().clear();
 
         Ecr().EcrConnesso = false;
-        ctx.DefaultAspetto = QStringLiteral("A VISTA");
-        ctx.DefaultPagamento = QStringLiteral("RIMESSA DIRETTA");
-        ctx.DefaultTrasporto = QStringLiteral("MEZZO DESTINATARIO");
+        ctx.Proposte.DefaultAspetto = QStringLiteral("A VISTA");
+        ctx.Proposte.DefaultPagamento = QStringLiteral("RIMESSA DIRETTA");
+        ctx.Proposte.DefaultTrasporto = QStringLiteral("MEZZO DESTINATARIO");
     }
     void TearDown() override
     {

@@ -24,12 +24,12 @@ class Aspetto : public SettingsTest
 
 TEST_F(Aspetto, EveryCaptionFitsAndNothingOverlaps)
 {
-    ctx.AziendaNome = QStringLiteral("Ferramenta Rossi");
-    ctx.AziendaPartitaIva = QStringLiteral("01234567890");
-    ctx.AziendaRegimeFiscale = QStringLiteral("RF01");
-    ctx.AziendaSedeProvincia = QStringLiteral("MI");
-    ctx.AziendaProvinciaRea = QStringLiteral("MI");
-    ctx.AziendaFeAbilitata = true;
+    ctx.Azienda.Nome = QStringLiteral("Ferramenta Rossi");
+    ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
+    ctx.Azienda.RegimeFiscale = QStringLiteral("RF01");
+    ctx.Azienda.SedeProvincia = QStringLiteral("MI");
+    ctx.Azienda.ProvinciaRea = QStringLiteral("MI");
+    ctx.Azienda.FeAbilitata = true;
     // A wide logo, as most shops have.
     QImage logo(800, 300, QImage::Format_RGB32);
     logo.fill(Qt::darkCyan);

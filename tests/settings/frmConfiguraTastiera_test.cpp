@@ -59,8 +59,8 @@ protected:
         if (nuova) {
             db.exec(QStringLiteral("DELETE FROM CONFIGURAZIONE"));
         } else {
-            ctx.AziendaNome = QStringLiteral("Rossi");
-            ctx.AziendaPartitaIva = QStringLiteral("01234567890");
+            ctx.Azienda.Nome = QStringLiteral("Rossi");
+            ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
         }
         w = std::make_unique<frmConfigura>(ctx);
         w->show();
@@ -127,8 +127,8 @@ TEST_F(Tastiera, MissingCountryListKeepsTheNationAndIsToldOnce)
     ASSERT_TRUE(QFile::remove(QDir(TestEnv::programFolder()).filePath(QStringLiteral("paesi.csv"))));
     SaveSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QStringLiteral("NAZIONE"),
                 QStringLiteral("ITALIA (IT)"));
-    ctx.AziendaNome = QStringLiteral("Rossi");
-    ctx.AziendaPartitaIva = QStringLiteral("01234567890");
+    ctx.Azienda.Nome = QStringLiteral("Rossi");
+    ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
     frmConfigura f(ctx);
     EXPECT_EQ(Controllo<QComboBox>(f, "cbNazione")->currentText(), QStringLiteral("ITALIA (IT)"));
     EXPECT_EQ(MsgBoxRecorder::instance().texts(),
@@ -184,7 +184,7 @@ TEST_F(Tastiera, LeavingWithUnsavedCompanyDataAsks)
         EXPECT_TRUE(domanda.text.contains(QStringLiteral("non salvati"))) << domanda.text.toStdString();
         EXPECT_EQ(w->isVisible(), !c.chiusa);
         EXPECT_EQ(db.count(QStringLiteral("CONFIGURAZIONE")), c.salvata ? 1 : 0);
-        EXPECT_EQ(ctx.AziendaNome, c.salvata ? QStringLiteral("Ferramenta Rossi") : QString());
+        EXPECT_EQ(ctx.Azienda.Nome, c.salvata ? QStringLiteral("Ferramenta Rossi") : QString());
         if (c.salvata) {
             EXPECT_EQ(campo("AZ_PARTIVA"), QStringLiteral("01234567890"));
         }
@@ -192,8 +192,8 @@ TEST_F(Tastiera, LeavingWithUnsavedCompanyDataAsks)
             EXPECT_EQ(Controllo<QLineEdit>(*w, "txAz_Nome")->text(), QStringLiteral("Ferramenta Rossi"));
         }
         w.reset();
-        ctx.AziendaNome.clear();
-        ctx.AziendaPartitaIva.clear();
+        ctx.Azienda.Nome.clear();
+        ctx.Azienda.PartitaIva.clear();
     }
 }
 

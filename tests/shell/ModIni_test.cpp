@@ -3,7 +3,6 @@
 // supplier-list presets that no longer redirect everybody else.
 #include "shell/ModIni.h"
 
-#include "data/AppContext.h"
 #include "platform/Ansi.h"
 #include "support/TestEnv.h"
 
@@ -35,13 +34,13 @@ class ModIni : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AppContext::instance().PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
-        SetPercorsoIniDati(AppContext::instance().PercorsoDati + QStringLiteral("quindaro.ini"));
-        InitIni();
+        const QString dati = TestEnv::dataFolder() + QLatin1Char('/');
+        SetPercorsoIniDati(dati + QStringLiteral("quindaro.ini"));
+        InitIni(dati);
     }
     void TearDown() override
     {
-        AppContext::instance().PercorsoDati.clear();
+        InitIni(QString());
         SetPercorsoIniDati(QString());
     }
 };
@@ -121,9 +120,9 @@ TEST_F(ModIni, ProgramFolderFileAndWindowsPaths)
 TEST_F(ModIni, FailuresAreSilent)
 {
     // A data folder that does not exist: nothing written, nothing said.
-    AppContext::instance().PercorsoDati = TestEnv::dataFolder() + QStringLiteral("/manca/");
-    InitIni();
-    SetPercorsoIniDati(AppContext::instance().PercorsoDati + QStringLiteral("quindaro.ini"));
+    const QString manca = TestEnv::dataFolder() + QStringLiteral("/manca/");
+    InitIni(manca);
+    SetPercorsoIniDati(manca + QStringLiteral("quindaro.ini"));
     PutIni(QStringLiteral("K"), QStringLiteral("v"), QStringLiteral("CONFIG"));
     PutIniData(QStringLiteral("K"), QStringLiteral("v"), QStringLiteral("CONFIG"));
     EXPECT_FALSE(QDir(TestEnv::dataFolder() + QStringLiteral("/manca")).exists());
