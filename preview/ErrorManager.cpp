@@ -3,6 +3,7 @@
 #include "preview/ErrorManager.h"
 
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
 
 #include <QApplication>
@@ -85,18 +86,12 @@ QString ErrorText(int number)
 
 namespace {
 
-// The standard texts of the run-time errors, as the Italian run-time words them.
+// The standard text of a run-time error, from the program's one table; a
+// number the table has no text for is the application's own.
 QString StandardText(int number)
 {
-    switch (number) {
-    case 5: return QStringLiteral("Chiamata di routine o argomento non validi");
-    case 6: return QStringLiteral("Overflow");
-    case 9: return QStringLiteral("Indice non incluso nell'intervallo");
-    case 13: return QStringLiteral("Tipo non corrispondente");
-    case 91: return QStringLiteral("Variabile oggetto o variabile del blocco With non impostata");
-    case 380: return QStringLiteral("Valore della proprietà non valido");
-    default: return QStringLiteral("Errore definito dall'applicazione o dall'oggetto");
-    }
+    const QString testo = TestoErrore(number);
+    return testo.isEmpty() ? QStringLiteral("Errore definito dall'applicazione o dall'oggetto") : testo;
 }
 
 QString Dashes(int n, char c) { return QString(n, QLatin1Char(c)); }
