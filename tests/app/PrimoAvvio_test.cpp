@@ -17,15 +17,6 @@ using namespace ShellTest;
 
 namespace {
 
-int splashAperti()
-{
-    int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmSplash *>(w))
-            ++n;
-    return n;
-}
-
 class PrimoAvvioTest : public ::testing::Test
 {
 protected:

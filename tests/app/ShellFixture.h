@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/LockFile.h"
 #include "shell/clsLogFile.h"
+#include "shell/frmSplash.h"
 #include "app/modStartup.h"
 #include "shell/modUtenti.h"
 #include "support/ShopDb.h"
@@ -85,6 +86,16 @@ inline void quandoModale(const char *nome, std::function<void(QDialog *)> azione
         }
     });
     timer->start();
+}
+
+// How many splash windows are up.
+inline int splashAperti()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmSplash *>(w))
+            ++n;
+    return n;
 }
 
 } // namespace ShellTest

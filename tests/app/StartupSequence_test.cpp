@@ -5,10 +5,10 @@
 // away whenever the start stops after it appeared.
 #include "ShellFixture.h"
 
+#include "app/frmMenu.h"
 #include "einvoice/vkpFatturaElettronica.h"
 #include "platform/ProfileFile.h"
 #include "shell/frmLogin.h"
-#include "app/frmMenu.h"
 #include "shell/frmSplash.h"
 
 #include <QFileInfo>
@@ -16,15 +16,6 @@
 using namespace ShellTest;
 
 namespace {
-
-int splashAperti()
-{
-    int n = 0;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmSplash *>(w))
-            ++n;
-    return n;
-}
 
 qint64 conta(const QString &sql)
 {
