@@ -89,7 +89,7 @@ protected:
     void TearDown() override
     {
         frmConfiguraRDC::SetElencoPorte({});
-        frmScontrinoDemo::Unload();
+        Ecr().Rotolo.Chiudi();
         Ecr().Comm1 = nullptr;
         Ecr().EcrConnesso = false;
         m_ctx.Azienda.PrezziIvati = false;
