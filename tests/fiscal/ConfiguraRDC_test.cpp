@@ -7,7 +7,6 @@
 #include "fiscal/DEMO.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
-#include "fiscal/frmScontrinoDemo.h"
 #include "fiscal/modFiskora.h"
 #include "platform/UserSettings.h"
 #include "support/FakeComm.h"
