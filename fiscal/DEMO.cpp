@@ -85,7 +85,7 @@ bool DEMO::PrendeCodiceLotteria(MembroLotteria) const
 
 void DEMO::StampaRiga(const QString &testo, bool grassetto)
 {
-    frmScontrinoDemo::instance().StampaRiga(testo, grassetto);
+    Ecr().Rotolo.Finestra().StampaRiga(testo, grassetto);
 }
 
 void DEMO::StampaRigaImporto(const QString &etichetta, const QString &importo, int larghezza)
@@ -138,7 +138,7 @@ void DEMO::IniziaDocumento(long TipoDoc)
     CaricaContatori();
     m_resto = Currency();
     try {
-        frmScontrinoDemo::instance().StampaIntestazione(TipoDoc);
+        Ecr().Rotolo.Finestra().StampaIntestazione(TipoDoc);
     } catch (...) {
         // The window is only the paper: a document starts without it.
     }
@@ -351,7 +351,7 @@ long DEMO::Display(const QString &M1, const QString &M2, int D)
 
 long DEMO::ClearDisplay()
 {
-    frmScontrinoDemo::instance().hide();
+    Ecr().Rotolo.Finestra().hide();
     return StatoEcr::Fatto;
 }
 
@@ -401,7 +401,7 @@ QString DEMO::Query(const QString &Comando)
 
 void DEMO::StampaReparti(const QString &titolo)
 {
-    frmScontrinoDemo::instance().StampaIntestazione(frmScontrinoDemo::Rapporto);
+    Ecr().Rotolo.Finestra().StampaIntestazione(frmScontrinoDemo::Rapporto);
     StampaRiga(TitoloCentrato(titolo, kLarghezza));
     StampaRiga(QString());
     StampaRiga(trattini(kLarghezza));
@@ -449,7 +449,7 @@ long DEMO::InviaGiornaleIVA()
 long DEMO::InviaRapportoTotali()
 {
     CaricaPerRapporto();
-    frmScontrinoDemo::instance().StampaIntestazione(frmScontrinoDemo::Rapporto);
+    Ecr().Rotolo.Finestra().StampaIntestazione(frmScontrinoDemo::Rapporto);
     StampaRiga(TitoloCentrato(QStringLiteral("RAPPORTO TOTALI"), kLarghezza));
     StampaRiga(QString());
     StampaRiga(trattini(kLarghezzaSubtotale));

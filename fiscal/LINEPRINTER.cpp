@@ -112,7 +112,7 @@ void LINEPRINTER::InizioPagina()
     }
     ApriLavoro();
 
-    frmScontrinoDemo &w = frmScontrinoDemo::instance();
+    frmScontrinoDemo &w = Ecr().Rotolo.Finestra();
     w.show();
     w.MostraLogo();
     const QString percorso = AppPaths::programFile(QStringLiteral("logo.bmp"));
@@ -128,7 +128,7 @@ void LINEPRINTER::InizioPagina()
     const double altezzaMm = kLarghezzaLogoMm * altezza / larghezza;
     m_painter->drawPixmap(QRectF(0, 0, kLarghezzaLogoMm * perMm, altezzaMm * perMm), logo, QRectF(logo.rect()));
     m_y = altezzaMm * perMm;
-    frmScontrinoDemo::Unload();
+    Ecr().Rotolo.Chiudi();
 
     m_y += QFontMetricsF(m_painter->font(), m_printer.get()).height();
 }

@@ -8,14 +8,11 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <cmath>
 
 namespace {
-
-QPointer<frmScontrinoDemo> s_istanza;
 
 constexpr int kLarghezza = Pixel(5535), kAltezza = Pixel(8895);
 constexpr int kLarghezzaLogo = 90, kAltezzaLogo = 83;
@@ -96,13 +93,6 @@ void frmScontrinoDemo::SetLingua()
     setWindowTitle(QStringLiteral("Visualizzazione scontrino"));
 }
 
-frmScontrinoDemo &frmScontrinoDemo::instance()
-{
-    if (!s_istanza)
-        s_istanza = new frmScontrinoDemo();
-    return *s_istanza;
-}
-
 void frmScontrinoDemo::MostraLogo()
 {
     picLogo->setVisible(true);
@@ -113,23 +103,6 @@ QSize frmScontrinoDemo::CaricaLogo(const QPixmap &logo)
     picLogo->setPixmap(logo);
     picLogo->adjustSize();
     return picLogo->size();
-}
-
-bool frmScontrinoDemo::exists()
-{
-    return !s_istanza.isNull();
-}
-
-void frmScontrinoDemo::Unload()
-{
-    if (s_istanza) {
-        // Deleted at once, not at the next event-loop turn, so that the next
-        // use finds no window and builds an empty one.
-        frmScontrinoDemo *w = s_istanza;
-        s_istanza.clear();
-        w->hide();
-        delete w;
-    }
 }
 
 QImage frmScontrinoDemo::LogoPredefinito()

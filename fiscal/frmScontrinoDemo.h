@@ -1,7 +1,7 @@
 // The simulated receipt window: the paper roll of the simulated fiscal printer,
-// on which the other on-screen drivers also append their lines. One instance
-// for the whole program, created hidden at the first use and discarded when
-// the user closes it.
+// on which the other on-screen drivers also append their lines. The fiscal
+// state's RotoloDemo owns the one window; it deletes itself when the user
+// closes it.
 #pragma once
 
 #include <QImage>
@@ -22,12 +22,8 @@ public:
     // (and, for a sale, on the RT mode).
     enum TipoDocumento : long { Vendita = 0, Reso = 1, Annullamento = 2, Rapporto = 3 };
 
-    // The one window, created (hidden, empty) when there is none.
-    static frmScontrinoDemo &instance();
-    // Whether the window exists now, without creating it.
-    static bool exists();
-    // Closes and discards the window and whatever it shows.
-    static void Unload();
+    // A hidden, empty top-level window.
+    frmScontrinoDemo();
 
     // Starts a new document: empties the box, shows the window and writes the
     // logo, the shop's header lines and the document type's title.
@@ -51,7 +47,6 @@ private:
     QLabel *picLogo = nullptr;
     QTextEdit *RT = nullptr;
 
-    frmScontrinoDemo();
     void inserisci(const QString &testo);
     void SetLingua();
 

@@ -6,6 +6,7 @@
 // the RT warning and the device-error report).
 #pragma once
 
+#include "fiscal/RotoloDemo.h"
 #include "platform/Currency.h"
 
 #include <QString>
@@ -82,6 +83,8 @@ struct EcrState
     Fiskora *reg = nullptr;
     // Where DebugLog lines go: the shell points it at its log file.
     std::function<void(const QString &)> ScriviLog;
+    // The simulated receipt window the on-screen printers share.
+    RotoloDemo Rotolo;
 };
 
 EcrState &Ecr();

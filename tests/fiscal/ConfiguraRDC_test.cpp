@@ -7,7 +7,6 @@
 #include "fiscal/DEMO.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
-#include "fiscal/frmScontrinoDemo.h"
 #include "fiscal/modFiskora.h"
 #include "platform/UserSettings.h"
 #include "support/FakeComm.h"
@@ -89,7 +88,7 @@ protected:
     void TearDown() override
     {
         frmConfiguraRDC::SetElencoPorte({});
-        frmScontrinoDemo::Unload();
+        Ecr().Rotolo.Chiudi();
         Ecr().Comm1 = nullptr;
         Ecr().EcrConnesso = false;
         m_ctx.Azienda.PrezziIvati = false;

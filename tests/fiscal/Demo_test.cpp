@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 #include "support/Controlli.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextBlock>
@@ -44,7 +45,7 @@ void scriviIni(const QByteArray &testo)
 // The receipt as shown, the logo written as [logo].
 QString scontrino()
 {
-    QString t = frmScontrinoDemo::instance().Testo();
+    QString t = Ecr().Rotolo.Finestra().Testo();
     t.replace(QChar(0xFFFC), QLatin1String("[logo]"));
     return t;
 }
@@ -91,7 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        frmScontrinoDemo::Unload();
+        Ecr().Rotolo.Chiudi();
         setAppClock(nullptr);
         Ecr().AnnulloResoAperto = false;
     }
@@ -116,7 +117,7 @@ TEST_F(DemoTest, RicevutaRtGoldenEContatori)
     auto d = crea(true);
 
     EXPECT_EQ(d->InviaAperturaScontrino(0, QStringLiteral("ABC12345")), 0);
-    EXPECT_TRUE(frmScontrinoDemo::instance().isVisible());
+    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
     d->InviaRiga(2, eur("1,25"), 1, QStringLiteral("Penne rigate"), Currency(), 10);
     d->InviaRiga(1, eur("12,50"), 2, QStringLiteral("Vino rosso della casa 0,75"), Currency(), 0);
     d->InviaRiga(3, eur("0,99"), 2, QStringLiteral("   "), eur("-1"), 0);
@@ -414,7 +415,7 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("3"));
 
     // The bold line is bold.
-    QTextEdit *rt = Controllo<QTextEdit>(frmScontrinoDemo::instance(), "RT");
+    QTextEdit *rt = Controllo<QTextEdit>(Ecr().Rotolo.Finestra(), "RT");
     bool grassetto = false;
     for (QTextBlock b = rt->document()->begin(); b.isValid(); b = b.next())
         if (b.text().contains(QLatin1String("NON FISCALE")))
@@ -431,7 +432,7 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
                            QStringLiteral("Cassetto aperto")}));
 
     d->ClearDisplay();
-    EXPECT_FALSE(frmScontrinoDemo::instance().isVisible());
+    EXPECT_FALSE(Ecr().Rotolo.Finestra().isVisible());
     EXPECT_FALSE(scontrino().isEmpty());
 
     EXPECT_EQ(d->GetOrdineTotali().join(QLatin1Char(',')), QStringLiteral("A,B,R,C,CM,CS,CF,SN,TR,N,1,2,3,4,5,6,7,8,9"));
@@ -467,7 +468,7 @@ TEST_F(DemoTest, AnnulloEResoCercanoIlDocumento)
                   QStringLiteral("Display operatore:\r\nSCONTRINO NON TROVATO\r\nOPERAZIONE ANNULLATA\r\n")
                       + (c.conNota ? nota : QString()));
     }
-    EXPECT_FALSE(frmScontrinoDemo::exists());
+    EXPECT_FALSE(Ecr().Rotolo.Esiste());
 
     // This printer's own document: the sample content and the next number,
     // shown with the referenced closing number.
@@ -534,7 +535,7 @@ TEST_F(DemoTest, CreazioneAnnunciaIlModo)
         }
         EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, 0);
         // Creation neither shows the window nor loads the counters.
-        EXPECT_FALSE(frmScontrinoDemo::exists());
+        EXPECT_FALSE(Ecr().Rotolo.Esiste());
     }
     scriviIni("[0]\r\nMATRICOLADEMO=11AAA000001\r\nSIMULATE_ERR_ON_VOID_REFUND=7\r\n");
     DEMO d;
@@ -554,7 +555,7 @@ TEST_F(DemoTest, ContatoreIllegibileFermaLApertura)
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), 13);
     }
-    EXPECT_FALSE(frmScontrinoDemo::exists());
+    EXPECT_FALSE(Ecr().Rotolo.Esiste());
 }
 
 TEST_F(DemoTest, IntestazioneDellaFinestra)
@@ -569,7 +570,7 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Intestazione"), QStringLiteral("Riga4")), QStringLiteral("resta"));
     SaveSetting(kApp, QStringLiteral("Intestazione"), QStringLiteral("Riga6"), QStringLiteral("Fine"));
 
-    frmScontrinoDemo &w = frmScontrinoDemo::instance();
+    frmScontrinoDemo &w = Ecr().Rotolo.Finestra();
     w.StampaIntestazione(frmScontrinoDemo::Rapporto);
     // 11 characters: 25 - 5.5 = 19.5, halves to the even 20; a 40-character
     // line keeps 30 and gets 10 blanks; empty lines leave nothing; the sixth
@@ -584,10 +585,47 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
     EXPECT_TRUE(w.isVisible());
 
     // Lines handed over before any document create the window hidden.
-    frmScontrinoDemo::Unload();
-    frmScontrinoDemo::instance().StampaRiga(QString());
-    EXPECT_FALSE(frmScontrinoDemo::instance().isVisible());
+    Ecr().Rotolo.Chiudi();
+    Ecr().Rotolo.Finestra().StampaRiga(QString());
+    EXPECT_FALSE(Ecr().Rotolo.Finestra().isVisible());
     EXPECT_EQ(scontrino(), QStringLiteral(" \n"));
+}
+
+// The roll's top-level windows now on screen or hidden.
+int finestreRotolo()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        n += w->objectName() == QLatin1String("frmScontrinoDemo");
+    return n;
+}
+
+TEST_F(DemoTest, UnSoloRotoloRifattoDopoLaChiusura)
+{
+    auto d = crea(false);
+    auto altro = crea(false);
+    d->InviaAperturaScontrinoNF(0);
+    altro->InviaAperturaScontrinoNF(0);
+    EXPECT_EQ(finestreRotolo(), 1);
+
+    // Closed by the user, the window goes; the next print makes a new one.
+    Ecr().Rotolo.Finestra().close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Ecr().Rotolo.Esiste());
+    EXPECT_EQ(finestreRotolo(), 0);
+    d->InviaAperturaScontrinoNF(0);
+    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
+    EXPECT_TRUE(scontrino().contains(QStringLiteral("NON FISCALE")));
+
+    // The roll outlives the drivers that printed on it.
+    d.reset();
+    altro.reset();
+    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
+
+    // A reset fiscal state takes its roll with it.
+    Ecr() = EcrState();
+    EXPECT_FALSE(Ecr().Rotolo.Esiste());
+    EXPECT_EQ(finestreRotolo(), 0);
 }
 
 TEST_F(DemoTest, AttraversoLaFacciata)

@@ -67,7 +67,7 @@ protected:
     void TearDown() override
     {
         LINEPRINTER::SetPreparaStampante({});
-        frmScontrinoDemo::Unload();
+        Ecr().Rotolo.Chiudi();
         setAppClock(nullptr);
         Ecr().ModoRT = false;
     }
@@ -246,7 +246,7 @@ TEST_F(LinePrinterTest, LogoMancanteEStampanteAssente)
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), 53);
     }
-    EXPECT_TRUE(frmScontrinoDemo::instance().isVisible());
+    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
     // The receipt still prints, without its logo, and counts.
     lp.InviaRiga(1, eur("3"), 0, QString(), Currency(), 0);
     lp.InviaChiusuraScontrino(0);
