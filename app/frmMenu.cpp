@@ -4,6 +4,7 @@
 #include "app/modStartup.h"
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
+#include "data/Riporta.h"
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
@@ -73,10 +74,7 @@ constexpr double kSecondiGiorno = 86400.0;
 // Facade errors the handler tells apart.
 constexpr long kRegistratoreNonSupportato = -2147221503;   // &H80040001
 
-const char *kLuogoLoad = "Procedura MDIForm_Load di Form frmMenu";
 const char *kLuogoUnload = " in Quindaro.frmMenu.MDIForm_Unload";
-const char *kLuogoLingua = "Procedura cbLingua_Click di Form frmMenu";
-const char *kLuogoComando = "Procedura %1 di Form frmMenu";
 
 const char *kTestoNonSupportato = "Registratore non supportato";
 
@@ -256,13 +254,7 @@ QMdiSubWindow *frmMenu::AggiungiFinestra(QWidget *finestra)
 void frmMenu::MDIForm_Load()
 {
     aggiornaComandi();
-    try {
-        preparazione();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLoad));
-    } catch (const std::exception &e) {
-        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), QLatin1String(kLuogoLoad));
-    }
+    Riporta(u"MDIForm_Load", u"frmMenu", [&] { preparazione(); });
     if (m_terminato)
         return;
     // After an error the window still opens, without the splash: a splash
@@ -342,7 +334,7 @@ void frmMenu::preparazione()
         CaptionW(titolo);
     });
     if (ultimo)
-        ShowError(*ultimo, QLatin1String(kLuogoLoad));
+        ShowError(*ultimo, Luogo(u"MDIForm_Load", u"frmMenu"));
 }
 
 void frmMenu::riempiLingue()
@@ -479,15 +471,11 @@ void frmMenu::cbLingua_Click()
         QSignalBlocker blocco(cbLingua);
         cbLingua->setCurrentIndex(m_linguaCorrente);
         ShowError(Errori::kAccessoFile, TestoErrore(Errori::kAccessoFile) + QStringLiteral(": ") + lingua + QStringLiteral(".dat"),
-                  QLatin1String(kLuogoLingua));
+                  Luogo(u"cbLingua_Click", u"frmMenu"));
         return;
     }
     m_linguaCorrente = indice;
-    try {
-        SetLingua();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLingua));
-    }
+    Riporta(u"cbLingua_Click", u"frmMenu", [&] { SetLingua(); });
     SaveSetting(QStringLiteral("Quindaro"), QStringLiteral("CONFIG"), QStringLiteral("LINGUA"), lingua.toUpper());
 }
 
@@ -516,15 +504,14 @@ bool frmMenu::permesso(const char *nome)
 
 void frmMenu::apriFinestra(Finestra finestra, const char *nomePermesso)
 {
-    try {
+    // The place names the command by the right it asks for.
+    Riporta(QString::fromLatin1(nomePermesso), u"frmMenu", [&] {
         if (!permesso(nomePermesso))
             return;
         auto it = aperture().find(finestra);
         if (it != aperture().end())
             it->second(*this);
-    } catch (const AppError &e) {
-        ShowError(e, QString::fromLatin1(kLuogoComando).arg(QLatin1String(nomePermesso)));
-    }
+    });
 }
 
 void frmMenu::cmdNuovoDocumento_Click() { apriFinestra(Finestra::NuovoDocumento, "NUOVODOCUMENTO"); }
@@ -537,7 +524,7 @@ void frmMenu::cmdStatistiche_Click() { apriFinestra(Finestra::Statistiche, "STAT
 
 void frmMenu::cmdConfigura_Click()
 {
-    try {
+    Riporta(u"cmdConfigura_Click", u"frmMenu", [&] {
         if (!permesso("CONFIGURA"))
             return;
         {
@@ -550,9 +537,7 @@ void frmMenu::cmdConfigura_Click()
             FineImmediata(CodiceUscita::kRifiuto);
             return;
         }
-    } catch (const AppError &e) {
-        ShowError(e, QStringLiteral("Procedura cmdConfigura_Click di Form frmMenu"));
-    }
+    });
 }
 
 void frmMenu::cmdEsci_Click()

@@ -17,13 +17,15 @@ QString LuogoModulo(QStringView procedura, QStringView modulo)
     return QStringLiteral("Procedura %1 di Modulo %2").arg(procedura, modulo);
 }
 
-void Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo)
+bool Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo)
 {
     try {
         corpo();
+        return true;
     } catch (const AppError &e) {
         ShowError(e, Luogo(procedura, finestra));
     } catch (const std::exception &e) {
         ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), Luogo(procedura, finestra));
     }
+    return false;
 }

@@ -13,5 +13,7 @@ QString Luogo(QStringView procedura, QStringView finestra);
 QString LuogoModulo(QStringView procedura, QStringView modulo);
 
 // Runs `corpo`; an AppError that escapes it is shown with its number and
-// text, any other exception as an unspecified error with its message.
-void Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo);
+// text, any other exception as an unspecified error with its message. True
+// when the body ran to its end, so a handler can stop where a failed step
+// must not be followed by the rest.
+bool Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo);

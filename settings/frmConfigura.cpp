@@ -3,6 +3,7 @@
 
 #include "controls/forms/Forms.h"
 #include "data/AppContext.h"
+#include "data/Riporta.h"
 #include "data/modAdoCommon.h"
 #include "data/modCombo.h"
 #include "data/modGlobal.h"
@@ -45,17 +46,8 @@ constexpr int kCaratteriPec = 100;
 constexpr int kCaratteriIndirizzoSede = 60;
 constexpr int kCaratteriNumeroRea = 60;
 
-const char *kLuogoLoad = "Procedura Form_Load di Form frmConfigura";
 const char *kLuogoLogo = " in Quindaro.frmConfigura.LoadLogo";
 const char *kLuogoFillAliquote = "Procedura FillAliquote di Form frmConfigura";
-const char *kLuogoBeforeCommit = "Procedura iGridIva_BeforeCommitEdit di Form frmConfigura";
-const char *kLuogoAfterCommit = "Procedura iGridIva_AfterCommitEdit di Form frmConfigura";
-const char *kLuogoNuovaIva = "Procedura cmdNuovaIVA_Click di Form frmConfigura";
-const char *kLuogoEliminaIva = "Procedura cmdEliminaIva_Click di Form frmConfigura";
-const char *kLuogoGriglia = "Procedura iGridIva di Form frmConfigura";
-const char *kLuogoLogoPath = "Procedura txLogoPath_KeyPress di Form frmConfigura";
-const char *kLuogoBrowse = "Procedura cmdBrowseLogo_Click di Form frmConfigura";
-const char *kLuogoNazione = "Procedura cbNazione_Change di Form frmConfigura";
 
 const char *kDomandaSalvataggio = "I dati dell'azienda sono stati modificati e non salvati.\n"
                                   "Salvarli prima di uscire?";
@@ -95,11 +87,7 @@ frmConfigura::frmConfigura(AppContext &ctx, TitolareFacciata *titolare, QWidget 
 
     creaControlli();
     collegaModifiche();
-    try {
-        Form_Load();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLoad));
-    }
+    Riporta(u"Form_Load", u"frmConfigura", [&] { Form_Load(); });
 }
 
 frmConfigura::~frmConfigura() = default;
@@ -485,11 +473,7 @@ void frmConfigura::FillAliquote()
 
 void frmConfigura::cmdConfermaAzienda_Click()
 {
-    try {
-        confermaAzienda();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(LuoghiConfigura::kConfermaAzienda));
-    }
+    Riporta(u"cmdConfermaAzienda_Click", u"frmConfigura", [&] { confermaAzienda(); });
 }
 
 bool frmConfigura::confermaAzienda()
@@ -576,12 +560,10 @@ void frmConfigura::cbNazione_Change()
     // Only the user's typing opens the list: after a pick the text is the
     // entry's, and a list of that one entry would only hide the window.
     const bool digitata = std::exchange(m_nazioneDigitata, false);
-    try {
+    Riporta(u"cbNazione_Change", u"frmConfigura", [&] {
         if (!m_paesiIlleggibili && !FillNazioni(m_ctx, cbNazione, isVisible() && digitata))
             m_paesiIlleggibili = true;
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoNazione));
-    }
+    });
     cmdConfermaAzienda->setEnabled(true);
 }
 
@@ -612,7 +594,7 @@ void frmConfigura::LoadLogo()
 
 void frmConfigura::cmdBrowseLogo_Click()
 {
-    try {
+    Riporta(u"cmdBrowseLogo_Click", u"frmConfigura", [&] {
         const QString titolo = QStringLiteral("Selezione file logo");
         const QString filtro = QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp) (*.jpg *.gif *.bmp *.JPG *.GIF *.BMP)");
         const QString scelto = s_sceltaFile ? s_sceltaFile(this, titolo, filtro)
@@ -621,9 +603,7 @@ void frmConfigura::cmdBrowseLogo_Click()
             return;
         txLogoPath->setText(scelto);
         LoadLogo();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoBrowse));
-    }
+    });
 }
 
 void frmConfigura::txLogoPath_KeyPress(int KeyAscii)
@@ -631,7 +611,7 @@ void frmConfigura::txLogoPath_KeyPress(int KeyAscii)
     constexpr int kInvio = 13;
     if (KeyAscii != kInvio)
         return;
-    try {
+    Riporta(u"txLogoPath_KeyPress", u"frmConfigura", [&] {
         const QString percorso = TrimBlanks(txLogoPath->text());
         if (percorso.isEmpty() || QFileInfo(txLogoPath->text()).isFile()) {
             LoadLogo();
@@ -639,9 +619,7 @@ void frmConfigura::txLogoPath_KeyPress(int KeyAscii)
         } else {
             MsgBoxW(Traduci(QStringLiteral("LOGONONTROVATO")), MsgBoxStyle::kOk);
         }
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoLogoPath));
-    }
+    });
 }
 
 void frmConfigura::showEvent(QShowEvent *event)
@@ -666,11 +644,7 @@ bool frmConfigura::eventFilter(QObject *watched, QEvent *event)
 
 void frmConfigura::cmdConfermaDefault_Click()
 {
-    try {
-        confermaDefault();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(LuoghiConfigura::kConfermaDefault));
-    }
+    Riporta(u"cmdConfermaDefault_Click", u"frmConfigura", [&] { confermaDefault(); });
 }
 
 void frmConfigura::confermaDefault()
@@ -723,15 +697,16 @@ void frmConfigura::reject()
     // stored company: the typing must not be lost without a question.
     if (cmdConfermaAzienda->Enabled()) {
         int risposta = MsgBoxAnswer::kCancel;
-        try {
-            risposta = MsgBoxW(QString::fromUtf8(kDomandaSalvataggio),
-                               MsgBoxStyle::kYesNoCancel + MsgBoxStyle::kQuestion);
-            if (risposta == MsgBoxAnswer::kYes && !confermaAzienda())
-                return;   // refused or not written: the window stays, with the reason shown
-        } catch (const AppError &e) {
-            ShowError(e, QLatin1String(LuoghiConfigura::kConfermaAzienda));
+        bool salvata = false;
+        // A save that failed on an error keeps the window, as a refused one does.
+        if (!Riporta(u"cmdConfermaAzienda_Click", u"frmConfigura", [&] {
+                risposta = MsgBoxW(QString::fromUtf8(kDomandaSalvataggio),
+                                   MsgBoxStyle::kYesNoCancel + MsgBoxStyle::kQuestion);
+                salvata = risposta == MsgBoxAnswer::kYes && confermaAzienda();
+            }))
             return;
-        }
+        if (risposta == MsgBoxAnswer::kYes && !salvata)
+            return;   // refused or not written: the window stays, with the reason shown
         if (risposta != MsgBoxAnswer::kYes && risposta != MsgBoxAnswer::kNo)
             return;
     }
@@ -755,7 +730,7 @@ void frmConfigura::aggiornaElimina(int row)
 
 void frmConfigura::iGridIva_BeforeCommitEdit(iGridBeforeCommitEditArgs &e)
 {
-    try {
+    Riporta(u"iGridIva_BeforeCommitEdit", u"frmConfigura", [&] {
         const QString chiave = iGridIva->ColKey(e.col);
         QStringList altri;
         if (chiave.compare(QLatin1String(ColonneIva::kCodice), Qt::CaseInsensitive) == 0)
@@ -772,14 +747,12 @@ void frmConfigura::iGridIva_BeforeCommitEdit(iGridBeforeCommitEditArgs &e)
         // The cell shows the department as it is stored: "x" is stored as 0.
         if (chiave.compare(QLatin1String(ColonneIva::kReparto), Qt::CaseInsensitive) == 0)
             e.newValue = RepartoIva(esito.valore);
-    } catch (const AppError &err) {
-        ShowError(err, QLatin1String(kLuogoBeforeCommit));
-    }
+    });
 }
 
 void frmConfigura::iGridIva_AfterCommitEdit(int row, int col)
 {
-    try {
+    Riporta(u"iGridIva_AfterCommitEdit", u"frmConfigura", [&] {
         // The row is stored before the cursor moves on: moving on may add a
         // row and drop an incomplete one, which would shift row numbers.
         if (rigaCompleta(row)) {
@@ -820,27 +793,23 @@ void frmConfigura::iGridIva_AfterCommitEdit(int row, int col)
                 break;
             }
         }
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoAfterCommit));
-    }
+    });
 }
 
 void frmConfigura::cmdNuovaIVA_Click()
 {
-    try {
+    Riporta(u"cmdNuovaIVA_Click", u"frmConfigura", [&] {
         cmdEliminaIva->setEnabled(false);
         iGridIva->AddRow();
         iGridIva->SetCurRow(iGridIva->RowCount());
         iGridIva->SetCurCol(ColonneIva::kCodice);
         iGridIva->StartEdit();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoNuovaIva));
-    }
+    });
 }
 
 void frmConfigura::cmdEliminaIva_Click()
 {
-    try {
+    Riporta(u"cmdEliminaIva_Click", u"frmConfigura", [&] {
         const int riga = iGridIva->CurRow();
         if (riga <= 0)
             return;
@@ -857,14 +826,12 @@ void frmConfigura::cmdEliminaIva_Click()
         // A deleted code must vanish from the default choices at once, or it
         // could still be confirmed as a default.
         FillAliquote();
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoEliminaIva));
-    }
+    });
 }
 
 void frmConfigura::iGridIva_CurCellChange(int row, int col)
 {
-    try {
+    Riporta(u"iGridIva", u"frmConfigura", [&] {
         int p = m_ultimaRigaIva;
         // A previous row that no longer exists is no previous row.
         if (p > iGridIva->RowCount())
@@ -894,8 +861,6 @@ void frmConfigura::iGridIva_CurCellChange(int row, int col)
             iGridIva->SetCurRow(p);
             aggiornaElimina(p);
         }
-    } catch (const AppError &e) {
-        ShowError(e, QLatin1String(kLuogoGriglia));
-    }
+    });
     Q_UNUSED(col);
 }

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <stdexcept>
 
 using namespace ShellTest;
 
@@ -261,6 +262,26 @@ TEST_F(MenuTest, EveryToolbarCommandAsksForItsRightFirst)
     m.cmdNuovoDocumento_Click();
     EXPECT_EQ(documenti, 1);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
+// A window that fails while opening is reported at the command, named by
+// the right it asks for, and the main window goes on.
+TEST_F(MenuTest, AWindowFailingToOpenIsReportedAtItsCommand)
+{
+    azienda();
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti,
+                              [](frmMenu &) { throw AppError(75, QStringLiteral("Errore di accesso al percorso/file")); });
+    frmMenu::RegistraFinestra(frmMenu::Finestra::NuovoDocumento, [](frmMenu &) { throw std::runtime_error("guasto"); });
+    frmMenu &m = prepara();
+    ctx.UtenteCorrente = QStringLiteral("ADMIN");
+    MsgBoxRecorder::instance().clear();
+
+    m.cmdClienti_Click();
+    m.cmdNuovoDocumento_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().texts(),
+              (QStringList{"Errore 75: Errore di accesso al percorso/file - Procedura CLIENTI di Form frmMenu",
+                           "Errore -2147467259: guasto - Procedura NUOVODOCUMENTO di Form frmMenu"}));
+    EXPECT_TRUE(fine.empty());
 }
 
 // The company settings reached from the toolbar open the users window, and

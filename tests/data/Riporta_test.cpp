@@ -23,3 +23,14 @@ TEST(Riporta, WhatEscapesIsReportedOnceWithThePlaceText)
                            "Errore -2147467259: guasto - Procedura Form_Load di Form frmClienti"}));
     EXPECT_EQ(LuogoModulo(u"TrovaArticolo", u"modGlobal"), QStringLiteral("Procedura TrovaArticolo di Modulo modGlobal"));
 }
+
+// A handler that must not go on after a failed step learns from the guard
+// whether the body ran to its end; an early return from the body is an end.
+TEST(Riporta, TellsWhetherTheBodyRanToItsEnd)
+{
+    EXPECT_TRUE(Riporta(u"reject", u"frmConfigura", [] {}));
+    EXPECT_TRUE(Riporta(u"reject", u"frmConfigura", [] { return; }));
+    EXPECT_FALSE(Riporta(u"cmdConfermaAzienda_Click", u"frmConfigura", [] { throw AppError(75); }));
+    EXPECT_FALSE(Riporta(u"cmdConfermaAzienda_Click", u"frmConfigura", [] { throw std::runtime_error("guasto"); }));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
+}
