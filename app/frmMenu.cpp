@@ -34,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <cmath>
 #include <limits>
@@ -634,16 +635,16 @@ bool frmMenu::MDIForm_QueryUnload()
 
 void frmMenu::MDIForm_Unload()
 {
-    try {
-        MouseBusy();
-        ChiudiDatabase(m_ctx);
-        MouseNormal();
+    RiportaIn(QLatin1String(kLuogoUnload), [&] {
+        {
+            // The hourglass goes before anything is reported.
+            MouseBusy();
+            const auto clessidra = qScopeGuard([] { MouseNormal(); });
+            ChiudiDatabase(m_ctx);
+        }
         m_terminato = true;
         FineImmediata(CodiceUscita::kNormale);
-    } catch (const AppError &e) {
-        MouseNormal();
-        ShowError(e, QLatin1String(kLuogoUnload));
-    }
+    });
 }
 
 void frmMenu::closeEvent(QCloseEvent *event)

@@ -17,15 +17,20 @@ QString LuogoModulo(QStringView procedura, QStringView modulo)
     return QStringLiteral("Procedura %1 di Modulo %2").arg(procedura, modulo);
 }
 
-bool Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo)
+bool RiportaIn(const QString &luogo, const std::function<void()> &corpo)
 {
     try {
         corpo();
         return true;
     } catch (const AppError &e) {
-        ShowError(e, Luogo(procedura, finestra));
+        ShowError(e, luogo);
     } catch (const std::exception &e) {
-        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), Luogo(procedura, finestra));
+        ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), luogo);
     }
     return false;
+}
+
+bool Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo)
+{
+    return RiportaIn(Luogo(procedura, finestra), corpo);
 }

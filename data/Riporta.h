@@ -17,3 +17,6 @@ QString LuogoModulo(QStringView procedura, QStringView modulo);
 // when the body ran to its end, so a handler can stop where a failed step
 // must not be followed by the rest.
 bool Riporta(QStringView procedura, QStringView finestra, const std::function<void()> &corpo);
+// The same for a handler whose report names its place otherwise than the
+// usual form: `luogo` is the whole place text.
+bool RiportaIn(const QString &luogo, const std::function<void()> &corpo);
