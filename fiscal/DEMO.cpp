@@ -5,6 +5,7 @@
 #include "data/modGlobal.h"
 #include "fiscal/frmScontrinoDemo.h"
 #include "fiscal/modFiskora.h"
+#include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/UserSettings.h"
@@ -21,7 +22,6 @@ using CalcoloDemo::Quota;
 namespace {
 
 const QString kSezioneModello = QStringLiteral("0");
-const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kLarghezza = 30;            // characters of a receipt line
 constexpr int kLarghezzaSubtotale = 21;   // the subtotal line is narrower
 constexpr int kLarghezzaRiga = 30;        // InviaTesto keeps this many characters
@@ -70,7 +70,7 @@ DEMO::DEMO()
               << QStringLiteral("e disattivare il modo MF (Misuratore fiscale)")
               << QStringLiteral("inserire nella sezione [CONFIG] di FISKORA2.INI") << QStringLiteral("IN_RT_MODE=1");
     }
-    MsgBoxW(righe.join(kCrLf), MsgBoxStyle::kOk);
+    MsgBoxW(righe.join(QLatin1String(kCrLf)), MsgBoxStyle::kOk);
 
     m_numeroErroreSimulato =
         intero16(ValEcr(ReadFiskoraIni(QStringLiteral("SIMULATE_ERR_ON_VOID_REFUND"), QStringLiteral("99"), kSezioneModello)));
@@ -302,7 +302,7 @@ long DEMO::InviaChiusuraScontrino(long)
     const QString data = appClock().now().date().toString(QStringLiteral("dd/MM/yyyy"));
     if (Ecr().ModoRT) {
         if (!m_lotteriaDocumento.isEmpty())
-            StampaRiga(QStringLiteral("Codice lott.: ") + m_lotteriaDocumento + kCrLf + kCrLf);
+            StampaRiga(QStringLiteral("Codice lott.: ") + m_lotteriaDocumento + QLatin1String(kCrLf) + QLatin1String(kCrLf));
         StampaRiga(data + spazi(kLarghezza - 9 - int(data.length())) + QuattroCifre(m_contatoreChiusure)
                    + QLatin1Char('-') + QuattroCifre(m_contatoreDocumenti));
     } else {
@@ -342,9 +342,9 @@ long DEMO::Display(const QString &M1, const QString &M2, int D)
 {
     QString testo;
     if (D == 1 || D == 3)
-        testo = QStringLiteral("Display operatore:") + kCrLf + M1 + kCrLf + M2;
+        testo = QStringLiteral("Display operatore:") + QLatin1String(kCrLf) + M1 + QLatin1String(kCrLf) + M2;
     if (D == 2 || D == 3)
-        testo += kCrLf + QStringLiteral("Display cliente:") + kCrLf + M1 + kCrLf + M2;
+        testo += QLatin1String(kCrLf) + QStringLiteral("Display cliente:") + QLatin1String(kCrLf) + M1 + QLatin1String(kCrLf) + M2;
     MsgBoxW(testo, MsgBoxStyle::kOk);
     return StatoEcr::Fatto;
 }
