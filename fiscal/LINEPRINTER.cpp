@@ -1,6 +1,7 @@
 // Plain-printer receipts: a 21-column receipt in a monospaced font on the
 // system printer (or, through the printer set-up hook, a PDF file), with the
-// shop's logo.bmp on top, and the counters of section DEMO.
+// shop's logo.bmp on top, drawn through the page engine, and the counters of
+// section DEMO.
 #include "fiscal/LINEPRINTER.h"
 
 #include "data/modGlobal.h"
@@ -14,11 +15,11 @@
 #include "platform/UserSettings.h"
 
 #include <QFileInfo>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <cmath>
 
 QUINDARO_REGISTRA_DRIVER(999, LINEPRINTER)
 
@@ -35,6 +36,7 @@ constexpr int kLarghezzaDescrizione = 20;
 constexpr int kLarghezzaCodiceFiscale = 16;
 constexpr double kLarghezzaLogoMm = 60.0;
 constexpr int kCorpo = 12;
+constexpr double kTwipsPerMm = PageEngine::kTwipsPerInch / 25.4;
 
 QString trattini() { return QString(kColonne, QLatin1Char('-')); }
 
@@ -49,8 +51,10 @@ LINEPRINTER::~LINEPRINTER()
 {
     // A print job still open when the driver goes (a receipt never closed)
     // is sent as it stands.
-    if (m_painter && m_painter->isActive())
+    if (m_painter && m_painter->isActive()) {
+        DisegnaPagina();
         m_painter->end();
+    }
 }
 
 void LINEPRINTER::SetPreparaStampante(PreparaStampante hook)
@@ -78,16 +82,44 @@ void LINEPRINTER::ApriLavoro()
             throw AppError(Errori::kErroreStampante, QStringLiteral("Nessuna stampante installata"));
         m_printer->setPrinterName(predefinita.printerName());
     }
+    // The lines start at the corner of the printable area, as the printer
+    // gives it; the engine draws from the sheet's corner.
+    // Points, not inches: the layout rounds other units to two decimals.
+    constexpr double t = PageEngine::kTwipsPerPoint;
+    const QPageLayout layout = m_printer->pageLayout();
+    const QRectF area = layout.paintRect(QPageLayout::Point), foglio = layout.fullRect(QPageLayout::Point);
+    m_area = QRectF(area.x() * t, area.y() * t, area.width() * t, area.height() * t);
+    m_printer->setFullPage(true);
+    m_pagina = PageEngine::DisplayPage();
+    m_pagina.width = qint32(std::lround(foglio.width() * t));
+    m_pagina.height = qint32(std::lround(foglio.height() * t));
+
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
         throw AppError(Errori::kErroreStampante, QStringLiteral("Impossibile avviare la stampa"));
     }
-    QFont f(QStringLiteral("Courier New"), kCorpo);
-    f.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
-    f.setStyleHint(QFont::TypeWriter);
-    f.setFixedPitch(true);
-    m_painter->setFont(f);
+    PageEngine::Font f;
+    f.face = QStringLiteral("Courier New");
+    f.points = kCorpo;
+    m_caratteri = {f};
+    m_altezzaRiga = PageEngine::MeasureText(QStringLiteral(" "), PageEngine::MakeFont(f)).height();
+    m_y = 0;
+}
+
+void LINEPRINTER::DisegnaPagina()
+{
+    m_painter->resetTransform();
+    PageEngine::UseTwips(*m_painter, *m_printer);
+    // The logo was checked when it was loaded: nothing on the page can fail.
+    PageEngine::Paint(*m_painter, m_pagina, m_caratteri, false);
+    m_pagina.items.clear();
+}
+
+void LINEPRINTER::NuovaPagina()
+{
+    DisegnaPagina();
+    m_printer->newPage();
     m_y = 0;
 }
 
@@ -95,6 +127,8 @@ void LINEPRINTER::ChiudiLavoro()
 {
     if (!m_painter)
         return;
+    if (m_painter->isActive())
+        DisegnaPagina();
     const bool ok = !m_painter->isActive() || m_painter->end();
     m_painter.reset();
     m_printer.reset();
@@ -106,10 +140,8 @@ void LINEPRINTER::InizioPagina()
 {
     // A document that starts while another is still on the page goes on a
     // page of its own.
-    if (StampaInCorso()) {
-        m_printer->newPage();
-        m_y = 0;
-    }
+    if (StampaInCorso())
+        NuovaPagina();
     ApriLavoro();
 
     frmScontrinoDemo &w = Ecr().Rotolo.Finestra();
@@ -124,13 +156,19 @@ void LINEPRINTER::InizioPagina()
     const QSize misura = w.CaricaLogo(logo);
     const double larghezza = misura.width(), altezza = misura.height();
 
-    const double perMm = m_printer->resolution() / 25.4;
     const double altezzaMm = kLarghezzaLogoMm * altezza / larghezza;
-    m_painter->drawPixmap(QRectF(0, 0, kLarghezzaLogoMm * perMm, altezzaMm * perMm), logo, QRectF(logo.rect()));
-    m_y = altezzaMm * perMm;
+    PageEngine::Item immagine;
+    immagine.kind = PageEngine::Item::Picture;
+    immagine.x = qint32(std::lround(m_area.left()));
+    immagine.y = qint32(std::lround(m_area.top()));
+    immagine.w = qint32(std::lround(kLarghezzaLogoMm * kTwipsPerMm));
+    immagine.h = qint32(std::lround(altezzaMm * kTwipsPerMm));
+    immagine.picture = logo.toImage();
+    m_pagina.items.push_back(std::move(immagine));
+    m_y = altezzaMm * kTwipsPerMm;
     Ecr().Rotolo.Chiudi();
 
-    m_y += QFontMetricsF(m_painter->font(), m_printer.get()).height();
+    m_y += m_altezzaRiga;
 }
 
 void LINEPRINTER::StampaRiga(const QString &testo)
@@ -138,14 +176,19 @@ void LINEPRINTER::StampaRiga(const QString &testo)
     // A line with no job open (the logo could not be printed, or a line
     // after the close) starts a job of its own, as the printer object did.
     ApriLavoro();
-    const QFontMetricsF fm(m_painter->font(), m_printer.get());
-    const double altezzaPagina = m_printer->pageLayout().paintRectPixels(m_printer->resolution()).height();
-    if (m_y + fm.height() > altezzaPagina && m_y > 0) {
-        m_printer->newPage();
-        m_y = 0;
-    }
-    m_painter->drawText(QPointF(0, m_y + fm.ascent()), testo);
-    m_y += fm.height();
+    if (m_y + m_altezzaRiga > m_area.height() && m_y > 0)
+        NuovaPagina();
+    // One unbroken line across the printable area, its top at the print position.
+    PageEngine::Item riga;
+    riga.kind = PageEngine::Item::Text;
+    riga.x = qint32(std::lround(m_area.left()));
+    riga.y = qint32(std::lround(m_area.top() + m_y));
+    riga.w = qint32(std::floor(m_area.width()));
+    riga.h = qint32(std::ceil(m_altezzaRiga));
+    riga.flags = PageEngine::kSingleLine;
+    riga.text = testo;
+    m_pagina.items.push_back(std::move(riga));
+    m_y += m_altezzaRiga;
 }
 
 void LINEPRINTER::StampaRigaImporto(const QString &etichetta, const QString &importo)
@@ -384,10 +427,8 @@ long LINEPRINTER::Display(const QString &M1, const QString &M2, int D)
 
 long LINEPRINTER::ClearDisplay()
 {
-    if (StampaInCorso()) {
-        m_printer->newPage();
-        m_y = 0;
-    }
+    if (StampaInCorso())
+        NuovaPagina();
     return StatoEcr::Fatto;
 }
 

@@ -7,6 +7,7 @@
 
 #include "fiscal/ContatoriDemo.h"
 #include "fiscal/FiscalDriver.h"
+#include "preview/PageEngine.h"
 
 #include <array>
 #include <functional>
@@ -74,6 +75,9 @@ private:
     void InizioPagina();
     void ApriLavoro();
     void ChiudiLavoro();
+    // Hands the page built so far to the page engine, then starts a new sheet.
+    void DisegnaPagina();
+    void NuovaPagina();
     void StampaRiga(const QString &testo);
     void StampaRigaImporto(const QString &etichetta, const QString &importo);
     void StampaTitolo(const QString &titolo);
@@ -87,7 +91,13 @@ private:
     bool m_totaleStampato = false;
     QString m_matricola;
 
+    // The receipt is built as the page engine's display list, one page at a
+    // time, and drawn by it when the page is full or the job ends.
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
-    double m_y = 0;                  // vertical print position, device units
+    PageEngine::DisplayPage m_pagina;
+    PageEngine::FontTable m_caratteri;
+    QRectF m_area;                   // the printable area, twips from the sheet's corner
+    double m_altezzaRiga = 0;        // twips
+    double m_y = 0;                  // vertical print position, twips below the area's top
 };

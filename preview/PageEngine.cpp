@@ -49,7 +49,7 @@ const QFontMetricsF &Metrics(const QFont &font)
 
 QColor Colour(qint32 c)
 {
-    if (c == Pagora::kNoColor)
+    if (c == kNoColor)
         return QColor(Qt::black);
     return OleColor::ToQColor(c, QGuiApplication::palette());
 }
@@ -198,7 +198,7 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
         switch (it.kind) {
         case Item::Text: {
             const QRectF box(it.x, it.y, it.w, it.h);
-            if (it.back != Pagora::kNoColor)
+            if (it.back != kNoColor)
                 painter.fillRect(box, Colour(it.back));
             if (it.text.isEmpty())
                 break;
@@ -243,9 +243,9 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
             break;
         case Item::Box: {
             const QRectF box(it.x, it.y, it.w, it.h);
-            if (it.back != Pagora::kNoColor)
+            if (it.back != kNoColor)
                 painter.fillRect(box, Colour(it.back));
-            if (it.fore != Pagora::kNoColor) {
+            if (it.fore != kNoColor) {
                 currentColour = 0x7FFFFFFF;
                 painter.setPen(LinePen(it.fore, it.pen));
                 painter.setBrush(Qt::NoBrush);
@@ -264,8 +264,8 @@ PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &f
             }
             const QRectF box(it.x, it.y, it.w, it.h);
             // Pictures are sized in the picture's pixels at 96 to the inch.
-            const QSizeF size(it.picture.width() * Pagora::kTwipsPerPagePixel,
-                              it.picture.height() * Pagora::kTwipsPerPagePixel);
+            const QSizeF size(it.picture.width() * kTwipsPerPicturePixel,
+                              it.picture.height() * kTwipsPerPicturePixel);
             painter.drawImage(FitPicture(size, box, true, true, true), it.picture);
             break;
         }

@@ -4,10 +4,10 @@
 // same geometry. Text is laid out by one routine, so a line breaks at the same
 // word wherever the page is drawn. It knows nothing of the preview library's
 // classes: the preview, the report viewer and the plain-printer receipt all
-// hand it their pages in this form.
+// hand it their pages in this form. It is a static library of its own, so the
+// program draws through it without loading the preview library; the copy
+// linked into that library stays hidden inside it.
 #pragma once
-
-#include "preview/Pagora.h"
 
 #include <QFont>
 #include <QImage>
@@ -23,6 +23,10 @@ namespace PageEngine {
 
 constexpr int kTwipsPerInch = 1440;
 constexpr int kTwipsPerPoint = 20;
+// Colour meaning "none" (no background, no border).
+constexpr qint32 kNoColor = -1;
+// A picture's pixels are drawn 96 to the inch, 15 twips each.
+constexpr int kTwipsPerPicturePixel = 15;
 
 // Text-drawing flags of a text item (those of the formatted-text call).
 constexpr int kAlignCenter = 0x1;
@@ -48,7 +52,7 @@ struct Item
     // Twips from the sheet's top-left corner; a line keeps its end point in w, h.
     qint32 x = 0, y = 0, w = 0, h = 0;
     qint32 fore = 0;                  // 0x00BBGGRR or a system colour; -1 none
-    qint32 back = Pagora::kNoColor;
+    qint32 back = kNoColor;
     qint32 flags = 0;                 // text: kAlign* | kVCenter ...
     qint32 pen = 0;                   // twips; 0 draws a dotted hairline
     int font = 0;                     // 0-based place in the font table
@@ -72,15 +76,15 @@ struct TextLine
 // The font a table entry is drawn and measured with, sized in twips (a pixel
 // of it is a twip), without hinting so that its metrics do not depend on the
 // device it is drawn on.
-PAGORA_EXPORT QFont MakeFont(const Font &font);
+QFont MakeFont(const Font &font);
 
 // The one measuring routine: the lines a text breaks into in its box with
 // these flags (word break always on unless kSingleLine), each placed as the
 // alignment asks. Line breaks in the text start new lines; a word longer than
 // the box stays whole on a line of its own.
-PAGORA_EXPORT std::vector<TextLine> LayoutText(const QString &text, const QFont &font, const QRectF &box, int flags);
+std::vector<TextLine> LayoutText(const QString &text, const QFont &font, const QRectF &box, int flags);
 // Width and height of a text with no word break (line breaks start lines).
-PAGORA_EXPORT QSizeF MeasureText(const QString &text, const QFont &font);
+QSizeF MeasureText(const QString &text, const QFont &font);
 
 // Where the drawing stopped: -1 when every item was drawn, else the index of
 // the item that could not be (a picture with no bitmap).
@@ -91,12 +95,12 @@ struct PaintResult
 
 // Draws a page on any painter whose coordinates are already twips (see
 // TwipsTransform). With stopOnError false a failing item is skipped.
-PAGORA_EXPORT PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &fonts, bool stopOnError = true);
+PaintResult Paint(QPainter &painter, const DisplayPage &page, const FontTable &fonts, bool stopOnError = true);
 // Scales a painter on `device` so that its units are twips from the sheet's
 // corner (the device's dots per inch over 1440).
-PAGORA_EXPORT void UseTwips(QPainter &painter, const QPaintDevice &device);
+void UseTwips(QPainter &painter, const QPaintDevice &device);
 
 // The picture's drawn rectangle in its box: kept in ratio and centred when asked.
-PAGORA_EXPORT QRectF FitPicture(const QSizeF &picture, const QRectF &box, bool keepRatio, bool hCenter, bool vCenter);
+QRectF FitPicture(const QSizeF &picture, const QRectF &box, bool keepRatio, bool hCenter, bool vCenter);
 
 } // namespace PageEngine

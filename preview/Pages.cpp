@@ -11,6 +11,9 @@
 
 namespace Pagora {
 
+// The library's elements reach the page engine as they are.
+static_assert(kNoColor == PageEngine::kNoColor && kTwipsPerPagePixel == PageEngine::kTwipsPerPicturePixel);
+
 namespace {
 
 const QString kPageClass = QStringLiteral("Page");
