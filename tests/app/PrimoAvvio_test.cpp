@@ -17,32 +17,13 @@ using namespace ShellTest;
 
 namespace {
 
-class PrimoAvvioTest : public ::testing::Test
+class PrimoAvvioTest : public AvvioFixture
 {
 protected:
     void SetUp() override
     {
-        installaProgramma();
-        Ecr() = EcrState{};
-        setAppClock(&clock);
-        SetFineImmediata([this](int codice) { fine.push_back(codice); });
-        SetIterazioniPassword(1000);
-        // The shop as a new data folder gets it: the template database only.
-        const QString db = dataFile(QStringLiteral("quindaro"));
-        ASSERT_TRUE(QFile::copy(ShopDb::templatePath(), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        DbConnection c;
-        ASSERT_TRUE(c.open(db));
-        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO CONFIGURAZIONE (AZ_Nome, AZ_PARTIVA) VALUES ('Ferramenta Neri', '01234567890')")));
-    }
-    void TearDown() override
-    {
-        menu.reset();
-        ctx.Conn.close();
-        SetFineImmediata({});
-        SetIterazioniPassword(0);
-        setAppClock(nullptr);
-        Ecr() = EcrState{};
+        AvvioFixture::SetUp();
+        negozio(QStringLiteral("Ferramenta Neri"));
     }
     // Answers the first-password dialog with `password` typed twice, then the
     // login with ADMIN and `password`.
@@ -71,10 +52,6 @@ protected:
         });
     }
 
-    AppContext ctx;
-    ManualClock clock;
-    std::vector<int> fine;
-    std::unique_ptr<frmMenu> menu;
     bool dialogoVisto = false, loginVisto = false;
 };
 

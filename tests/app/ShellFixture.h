@@ -5,6 +5,8 @@
 // program's end at once recorded instead of done.
 #pragma once
 
+#include "app/frmMenu.h"
+#include "app/modStartup.h"
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
@@ -15,7 +17,6 @@
 #include "platform/LockFile.h"
 #include "shell/clsLogFile.h"
 #include "shell/frmSplash.h"
-#include "app/modStartup.h"
 #include "shell/modUtenti.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
@@ -157,4 +158,45 @@ protected:
     ManualClock clock;
     clsLogFile log;
     std::vector<int> fine;
+};
+
+// A start of the whole sequence on the test's data folder: a fresh program
+// folder, the fiscal state and the clock the test's own, the quick exit
+// recorded instead of ending the process.
+class AvvioFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::installaProgramma();
+        Ecr() = EcrState{};
+        setAppClock(&clock);
+        SetFineImmediata([this](int codice) { fine.push_back(codice); });
+        SetIterazioniPassword(1000);
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        ctx.Conn.close();
+        SetFineImmediata({});
+        SetIterazioniPassword(0);
+        setAppClock(nullptr);
+        Ecr() = EcrState{};
+    }
+    // A new shop: the template database with the company record.
+    static void negozio(const QString &nome)
+    {
+        const QString db = ShellTest::dataFile(QStringLiteral("quindaro"));
+        ASSERT_TRUE(QFile::copy(ShopDb::templatePath(), db));
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        DbConnection c;
+        ASSERT_TRUE(c.open(db));
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO CONFIGURAZIONE (AZ_Nome, AZ_PARTIVA) VALUES (?, '01234567890')"),
+                              {nome}));
+    }
+
+    AppContext ctx;
+    ManualClock clock;
+    std::vector<int> fine;
+    std::unique_ptr<frmMenu> menu;
 };

@@ -30,45 +30,14 @@ qint64 conta(const QString &sql)
 
 } // namespace
 
-class AvvioTest : public ::testing::Test
+class AvvioTest : public AvvioFixture
 {
 protected:
-    void SetUp() override
-    {
-        installaProgramma();
-        Ecr() = EcrState{};
-        setAppClock(&clock);
-        SetFineImmediata([this](int codice) { fine.push_back(codice); });
-        SetIterazioniPassword(1000);
-    }
-    void TearDown() override
-    {
-        menu.reset();
-        ctx.Conn.close();
-        SetFineImmediata({});
-        SetIterazioniPassword(0);
-        setAppClock(nullptr);
-        Ecr() = EcrState{};
-    }
-    // A new shop: the template database with the company record.
-    static void negozio()
-    {
-        const QString db = dataFile(QStringLiteral("quindaro"));
-        ASSERT_TRUE(QFile::copy(ShopDb::templatePath(), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        DbConnection c;
-        ASSERT_TRUE(c.open(db));
-        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO CONFIGURAZIONE (AZ_Nome, AZ_PARTIVA) VALUES ('Cartoleria Verdi', '01234567890')")));
-    }
+    static void negozio() { AvvioFixture::negozio(QStringLiteral("Cartoleria Verdi")); }
     EsitoAvvio avvia(const QString &riga = TestEnv::dataFolder())
     {
         return Main(ctx, riga, menu);
     }
-
-    AppContext ctx;
-    ManualClock clock;
-    std::vector<int> fine;
-    std::unique_ptr<frmMenu> menu;
 };
 
 TEST(CartellaDati, TheWholeCommandLineTrimmedWithATrailingSeparator)
