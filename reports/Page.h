@@ -1,5 +1,6 @@
 // A print template in memory: the page geometry, the three object collections
-// and the two declared field lists. The preview library has a Page of its own; this one lives
+// and the two declared field lists, read from and written to a *.vkr file of
+// the data folder. The preview library has a Page of its own; this one lives
 // in the namespace Quindaro, the name the template class has always had.
 #pragma once
 
@@ -10,6 +11,9 @@
 #include <memory>
 
 namespace Quindaro {
+
+// The first line of every template file.
+inline constexpr char kFirmaTemplate[] = "Zelto S.R.L. Print Template";
 
 class Page
 {
@@ -68,7 +72,21 @@ public:
     std::shared_ptr<Quindaro::FixedObjects> FixedObjects() const;
     void setFixedObjects(std::shared_ptr<Quindaro::FixedObjects> v) { m_fixedObjects = std::move(v); }
 
+    // FileName is a bare file name of the data folder (found whatever its
+    // letter case). Writes the whole template through a temporary file, so a
+    // failure leaves any earlier file as it was; a failure throws AppError.
+    void SaveTo(const QString &FileName);
+    // Reads the template FileName, a bare file name of the data folder. A
+    // missing file or a wrong first line is told to the user and leaves the
+    // page unchanged; an object left open when a section or another object
+    // begins is told and ends the load there. Faults in the content (a number
+    // that is none, a duplicate key …) throw AppError for the caller to report.
+    void LoadFrom(const QString &FileName);
+
 private:
+    void WriteObject(QByteArray &out, const repObject &o) const;
+    void resetForLoad();
+
     mutable std::shared_ptr<Quindaro::FixedObjects> m_fixedObjects;
     mutable std::shared_ptr<Quindaro::RowObjects> m_rowObjects;
     mutable std::shared_ptr<Quindaro::VariableObjects> m_variableObjects;
