@@ -1,8 +1,7 @@
 // The *.vkr template file: a signature line, then sections of page keys,
 // field lines and object blocks, in Windows-1252 with CR LF line ends. The
-// reader is lenient where old templates were written by hand (key case,
-// blanks around "=", sections in any order) and strict where the values
-// decide the layout (numbers, duplicate keys).
+// reader takes keys in any case, blanks around "=" and sections in any order,
+// and stops at a number that is none and at a duplicate key.
 #include "reports/Page.h"
 
 #include "platform/Ansi.h"
@@ -53,8 +52,8 @@ double roundHalfEven(double v)
 
 // A number as the regional settings write it (the program runs Italian:
 // decimal comma, "." grouping), with an optional sign and exponent. The
-// grouping mark is taken anywhere among the whole digits, as the old
-// conversion did. Anything else is a type mismatch.
+// grouping mark is taken anywhere among the whole digits, so "1.5" is 15.
+// Anything else is a type mismatch.
 double regionalNumber(const QString &text)
 {
     const QLocale loc;
@@ -127,8 +126,8 @@ float decimalNumber(const QString &text)
     return float(v);
 }
 
-// Only a value beginning with "fals" is false: an empty value, 0 and "no"
-// are true, as templates have always been read.
+// Only a value beginning with "fals" is false (False, falso): an empty
+// value, 0 and "no" are true.
 bool booleanValue(const QString &text)
 {
     return text.left(4).compare(QLatin1String("fals"), Qt::CaseInsensitive) != 0;
