@@ -1,0 +1,112 @@
+// A print template in memory: the page geometry, the three object collections
+// and the two declared field lists, read from and written to a *.vkr file of
+// the data folder. The preview library has a Page of its own; this one lives
+// in the namespace Quindaro, the name the template class has always had.
+#pragma once
+
+#include "reports/FieldLists.h"
+#include "reports/ObjectCollections.h"
+
+#include <QString>
+#include <memory>
+
+namespace Quindaro {
+
+// The first line of every template file.
+inline constexpr char kFirmaTemplate[] = "Zelto S.R.L. Print Template";
+
+class Page
+{
+public:
+    Page();
+    Page(const Page &) = delete;
+    Page &operator=(const Page &) = delete;
+
+    // Geometry in twips. Assigning any of these marks the page modified,
+    // except RowSpace and RowsTop: their changes have never counted.
+    float RowSpace() const { return m_rowSpace; }
+    void setRowSpace(float v) { m_rowSpace = v; }
+    qint32 RowsTop() const { return m_rowsTop; }
+    void setRowsTop(qint32 v) { m_rowsTop = v; }
+    qint32 RowsHeight() const { return m_rowsHeight; }
+    void setRowsHeight(qint32 v) { m_rowsHeight = v; m_modified = true; }
+    qint32 RowHeight() const { return m_rowHeight; }
+    void setRowHeight(qint32 v) { m_rowHeight = v; m_modified = true; }
+    // A Windows paper-size code: 9 is A4.
+    qint32 PageSize() const { return m_pageSize; }
+    void setPageSize(qint32 v) { m_pageSize = v; m_modified = true; }
+    qint32 PageHeight() const { return m_pageHeight; }
+    void setPageHeight(qint32 v) { m_pageHeight = v; m_modified = true; }
+    qint32 PageWidth() const { return m_pageWidth; }
+    void setPageWidth(qint32 v) { m_pageWidth = v; m_modified = true; }
+    qint32 Orientation() const { return m_orientation; }
+    void setOrientation(qint32 v) { m_orientation = v; m_modified = true; }
+    qint32 PrintOffsetLeft() const { return m_printOffsetLeft; }
+    void setPrintOffsetLeft(qint32 v) { m_printOffsetLeft = v; m_modified = true; }
+    qint32 PrintOffsetTop() const { return m_printOffsetTop; }
+    void setPrintOffsetTop(qint32 v) { m_printOffsetTop = v; m_modified = true; }
+    qint32 MarginRight() const { return m_marginRight; }
+    void setMarginRight(qint32 v) { m_marginRight = v; m_modified = true; }
+    qint32 MarginLeft() const { return m_marginLeft; }
+    void setMarginLeft(qint32 v) { m_marginLeft = v; m_modified = true; }
+    qint32 MarginBottom() const { return m_marginBottom; }
+    void setMarginBottom(qint32 v) { m_marginBottom = v; m_modified = true; }
+    qint32 MarginTop() const { return m_marginTop; }
+    void setMarginTop(qint32 v) { m_marginTop = v; m_modified = true; }
+
+    // The page flag, else whether any object collection changed; the field
+    // lists do not count.
+    bool Modified() const;
+
+    // A collection handed out stays valid after the page replaced it (a load
+    // does); it is then detached from the page. Assigning one does not mark
+    // the page modified.
+    std::shared_ptr<Quindaro::VariableObjects> VariableObjects() const;
+    void setVariableObjects(std::shared_ptr<Quindaro::VariableObjects> v) { m_variableObjects = std::move(v); }
+    std::shared_ptr<Quindaro::VariableFields> VariableFields() const;
+    void setVariableFields(std::shared_ptr<Quindaro::VariableFields> v) { m_variableFields = std::move(v); }
+    std::shared_ptr<Quindaro::RowFields> RowFields() const;
+    void setRowFields(std::shared_ptr<Quindaro::RowFields> v) { m_rowFields = std::move(v); }
+    std::shared_ptr<Quindaro::RowObjects> RowObjects() const;
+    void setRowObjects(std::shared_ptr<Quindaro::RowObjects> v) { m_rowObjects = std::move(v); }
+    std::shared_ptr<Quindaro::FixedObjects> FixedObjects() const;
+    void setFixedObjects(std::shared_ptr<Quindaro::FixedObjects> v) { m_fixedObjects = std::move(v); }
+
+    // FileName is a bare file name of the data folder (found whatever its
+    // letter case). Writes the whole template through a temporary file, so a
+    // failure leaves any earlier file as it was; a failure throws AppError.
+    void SaveTo(const QString &FileName);
+    // Reads the template FileName, a bare file name of the data folder. A
+    // missing file or a wrong first line is told to the user and leaves the
+    // page unchanged; an object left open when a section or another object
+    // begins is told and ends the load there. Faults in the content (a number
+    // that is none, a duplicate key …) throw AppError for the caller to report.
+    void LoadFrom(const QString &FileName);
+
+private:
+    void WriteObject(QByteArray &out, const repObject &o) const;
+    void resetForLoad();
+
+    mutable std::shared_ptr<Quindaro::FixedObjects> m_fixedObjects;
+    mutable std::shared_ptr<Quindaro::RowObjects> m_rowObjects;
+    mutable std::shared_ptr<Quindaro::VariableObjects> m_variableObjects;
+    mutable std::shared_ptr<Quindaro::VariableFields> m_variableFields;
+    mutable std::shared_ptr<Quindaro::RowFields> m_rowFields;
+    qint32 m_marginTop = 0;
+    qint32 m_marginBottom = 0;
+    qint32 m_marginLeft = 0;
+    qint32 m_marginRight = 0;
+    bool m_modified = false;
+    qint32 m_printOffsetTop = 0;
+    qint32 m_printOffsetLeft = 0;
+    qint32 m_orientation = 0;
+    qint32 m_pageWidth = 12096;
+    qint32 m_pageHeight = 16840;   // 29.7 cm
+    qint32 m_pageSize = 9;
+    qint32 m_rowsTop = 3000;
+    qint32 m_rowsHeight = 2000;
+    qint32 m_rowHeight = 250;
+    float m_rowSpace = 200;
+};
+
+} // namespace Quindaro
