@@ -1,0 +1,273 @@
+// The report viewer's operations over the page engine: page set-up, the style
+// of what is drawn next, texts, lines, boxes and pictures added to the current
+// page's display list, and the keyed objects of a template's layout view.
+#include "reports/ViewPro.h"
+
+#include <cmath>
+
+namespace Quindaro {
+
+namespace {
+
+constexpr qint32 kBianco = 16777215;
+
+// Whole twips, a half to the even one, as every position of a template.
+qint32 Arrotonda(double v)
+{
+    return qint32(std::nearbyint(v));
+}
+
+struct Formato
+{
+    qint32 kind, width, height;
+};
+
+constexpr Formato kFormati[] = {
+    {ViewPro::kCartaLetter, 12240, 15840},
+    {ViewPro::kCartaA3, 16838, 23811},
+    {ViewPro::kCartaA4, 11906, 16838},
+    {ViewPro::kCartaA5, 8391, 11906},
+};
+
+} // namespace
+
+ViewPro::ViewPro()
+{
+    m_fonts.push_back(PageEngine::Font{QStringLiteral("Arial"), 10});
+    m_pages.push_back(nuovaPagina());
+}
+
+void ViewPro::setPaperKind(qint32 v)
+{
+    for (const Formato &f : kFormati) {
+        if (f.kind == v) {
+            m_paperKind = v;
+            m_paperWidth = f.width;
+            m_paperHeight = f.height;
+            return;
+        }
+    }
+    m_paperKind = kCartaPersonalizzata;
+}
+
+PageEngine::DisplayPage ViewPro::nuovaPagina() const
+{
+    PageEngine::DisplayPage p;
+    const bool orizzontale = m_orientation == kOrizzontale;
+    p.width = orizzontale ? m_paperHeight : m_paperWidth;
+    p.height = orizzontale ? m_paperWidth : m_paperHeight;
+    return p;
+}
+
+PageEngine::DisplayPage &ViewPro::pagina()
+{
+    return m_pages[size_t(m_current)];
+}
+
+void ViewPro::StartDoc()
+{
+    m_pages.clear();
+    m_pages.push_back(nuovaPagina());
+    m_current = 0;
+    m_completo = false;
+}
+
+void ViewPro::EndDoc()
+{
+    m_completo = true;
+}
+
+void ViewPro::NewPage()
+{
+    m_pages.push_back(nuovaPagina());
+    m_current = int(m_pages.size()) - 1;
+}
+
+void ViewPro::setCurrentPage(qint32 page)
+{
+    if (page < 1)
+        page = 1;
+    while (int(m_pages.size()) < page)
+        m_pages.push_back(nuovaPagina());
+    m_current = page - 1;
+}
+
+void ViewPro::SetStyle(const QString &style)
+{
+    PageEngine::Font font = m_fonts[size_t(m_font)];
+    // The pieces are "key=value" between semicolons, blanks around a key
+    // allowed; the font name is quoted, the size written with either separator.
+    for (const QString &piece : style.split(QLatin1Char(';'))) {
+        const int eq = piece.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const QString key = piece.left(eq).trimmed().toLower();
+        QString value = piece.mid(eq + 1).trimmed();
+        bool ok = false;
+        if (key == QLatin1String("objectfontname")) {
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.mid(1, value.size() - 2);
+            if (!value.isEmpty())
+                font.face = value;
+        } else if (key == QLatin1String("fontsize")) {
+            const double size = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+            if (ok && size > 0)
+                font.points = size;
+        } else if (key == QLatin1String("fontbold")) {
+            font.bold = value.toInt() != 0;
+        } else if (key == QLatin1String("fontitalic")) {
+            font.italic = value.toInt() != 0;
+        } else if (key == QLatin1String("fontunderline")) {
+            font.underline = value.toInt() != 0;
+        } else if (key == QLatin1String("forecolor")) {
+            const qint32 v = value.toInt(&ok);
+            if (ok)
+                m_fore = v;
+        } else if (key == QLatin1String("objectbkcolor")) {
+            const qint32 v = value.toInt(&ok);
+            if (ok)
+                m_back = v;
+        } else if (key == QLatin1String("objectalign")) {
+            m_align = value.toInt();
+        } else if (key == QLatin1String("objectmarginhorz")) {
+            m_marginH = value.toInt();
+        } else if (key == QLatin1String("objectmarginvert")) {
+            m_marginV = value.toInt();
+        }
+    }
+    for (size_t i = 0; i < m_fonts.size(); ++i) {
+        const PageEngine::Font &f = m_fonts[i];
+        if (f.face == font.face && f.points == font.points && f.bold == font.bold && f.italic == font.italic
+            && f.underline == font.underline && f.strikeout == font.strikeout && f.rotation == font.rotation) {
+            m_font = int(i);
+            return;
+        }
+    }
+    m_fonts.push_back(font);
+    m_font = int(m_fonts.size()) - 1;
+}
+
+QSizeF ViewPro::misura(const QString &text) const
+{
+    return PageEngine::MeasureText(text, PageEngine::MakeFont(m_fonts[size_t(m_font)]));
+}
+
+void ViewPro::PlotText(qint32 x, qint32 y, const QString &text)
+{
+    const QSizeF size = misura(text);
+    const qint32 w = qint32(std::ceil(size.width()));
+    PageEngine::Item it;
+    it.kind = PageEngine::Item::Text;
+    it.text = text;
+    it.font = m_font;
+    it.fore = m_fore;
+    // White is the paper's own colour: painting it would only hide the lines
+    // and boxes a text is written over.
+    it.back = m_back == kBianco ? PageEngine::kNoColor : m_back;
+    it.y = y + m_marginV;
+    it.w = w;
+    it.h = qint32(std::ceil(size.height()));
+    // Centred texts come already moved by CentreOffset to their left edge.
+    if (m_align == 0) {
+        it.x = x + m_marginH;
+    } else if (m_align == 1) {
+        it.x = x;
+        it.flags = PageEngine::kAlignCenter;
+    } else {
+        it.x = x - m_marginH - w;
+        it.flags = PageEngine::kAlignRight;
+    }
+    pagina().items.push_back(std::move(it));
+}
+
+qint32 ViewPro::CentreOffset(const QString &text) const
+{
+    return -Arrotonda(std::ceil(misura(text).width()) / 2.0);
+}
+
+void ViewPro::PlotLine(qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+{
+    PageEngine::Item it;
+    it.kind = PageEngine::Item::Line;
+    it.x = x1;
+    it.y = y1;
+    it.w = x2;
+    it.h = y2;
+    it.fore = m_fore;
+    it.pen = PageEngine::kTwipsPerPicturePixel;
+    pagina().items.push_back(std::move(it));
+}
+
+void ViewPro::PlotBox(qint32 x, qint32 y, qint32 width, qint32 height)
+{
+    PageEngine::Item it;
+    it.kind = PageEngine::Item::Box;
+    it.x = x;
+    it.y = y;
+    it.w = width;
+    it.h = height;
+    it.fore = m_fore;
+    it.pen = PageEngine::kTwipsPerPicturePixel;
+    pagina().items.push_back(std::move(it));
+}
+
+void ViewPro::setObjectText(const QString &text)
+{
+    m_objWidth = Arrotonda(misura(text).width());
+}
+
+void ViewPro::setObjectPicture(const QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    PageEngine::Item it;
+    it.kind = PageEngine::Item::Picture;
+    it.x = m_objLeft;
+    it.y = m_objTop;
+    it.w = m_objWidth;
+    it.h = m_objHeight;
+    it.picture = picture;
+    pagina().items.push_back(std::move(it));
+}
+
+void ViewPro::setShownPage(double v)
+{
+    const qint32 page = Arrotonda(v);
+    m_shown = page < 1 ? 1 : (page > PageCount() ? PageCount() : page);
+}
+
+void ViewPro::AddObject(const QString &key, qint32 type, qint32 x, qint32 y, qint32 w, qint32 h,
+                        const QString &text, const QString &extra, const QString &style, const QString &style2)
+{
+    OggettoChiave o;
+    o.key = key;
+    o.type = type;
+    o.x = x;
+    o.y = y;
+    o.w = w;
+    o.h = h;
+    o.text = text;
+    o.extra = extra;
+    o.style = style;
+    o.style2 = style2;
+    m_oggetti.push_back(std::move(o));
+}
+
+void ViewPro::SetObjectLevel(const QString &key, qint32 level)
+{
+    for (OggettoChiave &o : m_oggetti)
+        if (o.key == key)
+            o.level = level;
+}
+
+void ViewPro::RemoveObject(const QString &key)
+{
+    for (auto it = m_oggetti.begin(); it != m_oggetti.end();) {
+        if (it->key == key)
+            it = m_oggetti.erase(it);
+        else
+            ++it;
+    }
+}
+
+} // namespace Quindaro
