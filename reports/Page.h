@@ -12,6 +12,8 @@
 
 namespace Quindaro {
 
+class ViewPro;
+
 // The first line of every template file.
 inline constexpr char kFirmaTemplate[] = "Zelto S.R.L. Print Template";
 
@@ -82,6 +84,15 @@ public:
     // begins is told and ends the load there. Faults in the content (a number
     // that is none, a duplicate key …) throw AppError for the caller to report.
     void LoadFrom(const QString &FileName);
+
+    // The template's layout on a viewer, one keyed object per template object
+    // at its template place, showing its current Value: the fixed and page
+    // objects after the paper set-up, the row objects on their own.
+    void DrawObjects(ViewPro &VP) const;
+    void DrawRowObjects(ViewPro &VP) const;
+    void HideRowObjects(ViewPro &VP) const;
+    // The page set-up of a report run, without starting the document.
+    void ImpostaCarta(ViewPro &VP) const;
 
 private:
     void WriteObject(QByteArray &out, const repObject &o) const;
