@@ -8,6 +8,7 @@
 #include "reports/ObjectCollections.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Quindaro {
@@ -20,6 +21,14 @@ inline constexpr char kFirmaTemplate[] = "Zelto S.R.L. Print Template";
 class Page
 {
 public:
+    // The run's two events. BeforePrintLine comes before each new data row
+    // with the row objects just cleared; the handler fills them and sets
+    // RowsEnded when the row it filled is the last. BeforePrintPage comes at
+    // the end of every page with the page objects just cleared. What a
+    // handler throws is swallowed: the run goes on with the values set so far.
+    std::function<void(Quindaro::RowObjects &R, qint32 page, bool &RowsEnded)> BeforePrintLine;
+    std::function<void(Quindaro::VariableObjects &V, qint32 page, bool IsLastPage)> BeforePrintPage;
+
     Page();
     Page(const Page &) = delete;
     Page &operator=(const Page &) = delete;
@@ -94,7 +103,23 @@ public:
     // The page set-up of a report run, without starting the document.
     void ImpostaCarta(ViewPro &VP) const;
 
+    // Lays the report of the template at ReportFile (a file of the data
+    // folder) out on VP, page by page, asking the events for the values.
+    // True when VP holds the finished pages, for the report window to show
+    // or print; false when there is nothing to show: no file at ReportFile
+    // (silently), a template without room for one row (told to the user), or
+    // a failure of the run (reported, the pages drawn so far left in VP).
+    bool PrintReport(ViewPro &VP, const QString &ReportFile);
+    // Writes Value into the object of o keyed FieldName; an unknown name is
+    // ignored.
+    static void SetField(const QString &FieldName, const QString &Value, const ObjectCollection &o);
+    static void CleanValues(const ObjectCollection &col);
+
 private:
+    void disegnaRiga(ViewPro &VP, float rowPos, bool &pending) const;
+    // The first line of Text that fits in Width on VP in the style last set;
+    // the rest is left in Text.
+    static QString TakeLine(ViewPro &VP, QString &Text, qint32 Width);
     void WriteObject(QByteArray &out, const repObject &o) const;
     void resetForLoad();
 

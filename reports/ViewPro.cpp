@@ -31,7 +31,9 @@ constexpr Formato kFormati[] = {
 
 } // namespace
 
-ViewPro::ViewPro()
+ViewPro::ViewPro() : ViewPro(Misuratore()) {}
+
+ViewPro::ViewPro(Misuratore misura) : m_misura(std::move(misura))
 {
     m_fonts.push_back(PageEngine::Font{QStringLiteral("Arial"), 10});
     m_pages.push_back(nuovaPagina());
@@ -149,7 +151,10 @@ void ViewPro::SetStyle(const QString &style)
 
 QSizeF ViewPro::misura(const QString &text) const
 {
-    return PageEngine::MeasureText(text, PageEngine::MakeFont(m_fonts[size_t(m_font)]));
+    const PageEngine::Font &font = m_fonts[size_t(m_font)];
+    if (m_misura)
+        return m_misura(text, font);
+    return PageEngine::MeasureText(text, PageEngine::MakeFont(font));
 }
 
 void ViewPro::PlotText(qint32 x, qint32 y, const QString &text)

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace Quindaro {
@@ -31,7 +32,12 @@ public:
         qint32 level = 0;
     };
 
+    // How a text measures in a font, in twips. The engine's own routine by
+    // default; a test lays reports out against fixed widths instead.
+    using Misuratore = std::function<QSizeF(const QString &text, const PageEngine::Font &font)>;
+
     ViewPro();
+    explicit ViewPro(Misuratore misura);
 
     qint32 PaperKind() const { return m_paperKind; }
     void setPaperKind(qint32 v);
@@ -122,6 +128,7 @@ private:
     double m_zoom = 100;
     qint32 m_shown = 1;
     std::vector<OggettoChiave> m_oggetti;
+    Misuratore m_misura;
 };
 
 } // namespace Quindaro
