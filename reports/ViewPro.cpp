@@ -190,30 +190,26 @@ qint32 ViewPro::CentreOffset(const QString &text) const
     return -Arrotonda(std::ceil(misura(text).width()) / 2.0);
 }
 
-void ViewPro::PlotLine(qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+// A line (from x, y to w, h) or a box outline, in the pen's colour, one
+// picture pixel wide.
+void ViewPro::tratto(PageEngine::Item::Kind kind, qint32 x, qint32 y, qint32 w, qint32 h)
 {
     PageEngine::Item it;
-    it.kind = PageEngine::Item::Line;
-    it.x = x1;
-    it.y = y1;
-    it.w = x2;
-    it.h = y2;
+    it.kind = kind;
+    it.x = x;
+    it.y = y;
+    it.w = w;
+    it.h = h;
     it.fore = m_fore;
     it.pen = PageEngine::kTwipsPerPicturePixel;
     pagina().items.push_back(std::move(it));
 }
 
+void ViewPro::PlotLine(qint32 x1, qint32 y1, qint32 x2, qint32 y2) { tratto(PageEngine::Item::Line, x1, y1, x2, y2); }
+
 void ViewPro::PlotBox(qint32 x, qint32 y, qint32 width, qint32 height)
 {
-    PageEngine::Item it;
-    it.kind = PageEngine::Item::Box;
-    it.x = x;
-    it.y = y;
-    it.w = width;
-    it.h = height;
-    it.fore = m_fore;
-    it.pen = PageEngine::kTwipsPerPicturePixel;
-    pagina().items.push_back(std::move(it));
+    tratto(PageEngine::Item::Box, x, y, width, height);
 }
 
 void ViewPro::setObjectText(const QString &text)

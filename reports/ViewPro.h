@@ -108,6 +108,7 @@ public:
 
 private:
     PageEngine::DisplayPage &pagina();
+    void tratto(PageEngine::Item::Kind kind, qint32 x, qint32 y, qint32 w, qint32 h);
     PageEngine::DisplayPage nuovaPagina() const;
     QSizeF misura(const QString &text) const;
 

@@ -4,6 +4,7 @@
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "einvoice/FEGlobal.h"
+#include "support/ErroreDi.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -34,16 +35,6 @@ void copyShipped(const QString &name)
 {
     const QString to = QDir(TestEnv::dataFolder()).filePath(name);
     ASSERT_TRUE(QFile::copy(QDir(TestEnv::sourceFolder()).filePath(QStringLiteral("resources/program/") + name), to));
-}
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 class CodeTables : public ::testing::Test

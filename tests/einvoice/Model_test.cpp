@@ -4,24 +4,11 @@
 #include "einvoice/DataErrors.h"
 #include "einvoice/FatturaElettronicaBody.h"
 #include "einvoice/FatturaElettronicaHeader.h"
+#include "support/ErroreDi.h"
 #include "support/TestEnv.h"
 
 #include <functional>
 #include <gtest/gtest.h>
-
-namespace {
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(Model, NewHeaderHoldsItsPartiesWithEmptyValues)
 {

@@ -2,6 +2,7 @@
 // that see what came while the event loop stood still, the receive event,
 // the line settings on the device, and the errors of a closed or absent port.
 #include "platform/Comm.h"
+#include "support/ErroreDi.h"
 #include "support/PtyPeer.h"
 #include "support/TestEnv.h"
 
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr int kPorta = 4;
-
-long erroreDi(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const CommError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 class CommTest : public ::testing::Test
 {
@@ -158,35 +149,35 @@ TEST_F(CommTest, SettingsReachTheDevice)
 
     for (const char *bad : {"9600,X,8,1", "9600,N,9,1", "fast,N,8,1", "9600,N,8", "9600,N,8,3"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(erroreDi([&] { comm.setSettings(QString::fromLatin1(bad)); }), Errori::kValoreNonValido);
+        EXPECT_EQ(errorOf([&] { comm.setSettings(QString::fromLatin1(bad)); }), Errori::kValoreNonValido);
     }
     EXPECT_EQ(comm.Settings(), QStringLiteral("4800,N,8,1"));
 }
 
 TEST_F(CommTest, ClosedAbsentAndBusyPorts)
 {
-    EXPECT_EQ(erroreDi([&] { comm.Input(); }), Errori::kPortaChiusa);
-    EXPECT_EQ(erroreDi([&] { comm.Output(QStringLiteral("x")); }), Errori::kPortaChiusa);
-    EXPECT_EQ(erroreDi([&] { comm.InBufferCount(); }), Errori::kPortaChiusa);
-    EXPECT_EQ(erroreDi([&] { comm.setCommPort(0); }), Errori::kPortaNonValida);
-    EXPECT_EQ(erroreDi([&] { comm.setCommPort(Comm::kMaxPort + 1); }), Errori::kPortaNonValida);
+    EXPECT_EQ(errorOf([&] { comm.Input(); }), Errori::kPortaChiusa);
+    EXPECT_EQ(errorOf([&] { comm.Output(QStringLiteral("x")); }), Errori::kPortaChiusa);
+    EXPECT_EQ(errorOf([&] { comm.InBufferCount(); }), Errori::kPortaChiusa);
+    EXPECT_EQ(errorOf([&] { comm.setCommPort(0); }), Errori::kPortaNonValida);
+    EXPECT_EQ(errorOf([&] { comm.setCommPort(Comm::kMaxPort + 1); }), Errori::kPortaNonValida);
     EXPECT_EQ(comm.CommPort(), kPorta);
 
     comm.setPortOpen(true);
-    EXPECT_EQ(erroreDi([&] { comm.setPortOpen(true); }), Errori::kPortaGiaAperta);
-    EXPECT_EQ(erroreDi([&] { comm.setCommPort(1); }), Errori::kPortaAperta);
+    EXPECT_EQ(errorOf([&] { comm.setPortOpen(true); }), Errori::kPortaGiaAperta);
+    EXPECT_EQ(errorOf([&] { comm.setCommPort(1); }), Errori::kPortaAperta);
 
     // The device is held by this program: a second port cannot take it.
     Comm other;
     other.setCommPort(kPorta);
-    EXPECT_EQ(erroreDi([&] { other.setPortOpen(true); }), Errori::kPortaGiaAperta);
+    EXPECT_EQ(errorOf([&] { other.setPortOpen(true); }), Errori::kPortaGiaAperta);
 
     // Bytes sent to a closed port are gone with it; closing twice is fine.
     peer.write(QByteArray("late"));
     comm.setPortOpen(false);
     comm.setPortOpen(false);
     EXPECT_FALSE(comm.PortOpen());
-    EXPECT_EQ(erroreDi([&] { comm.InputBytes(); }), Errori::kPortaChiusa);
+    EXPECT_EQ(errorOf([&] { comm.InputBytes(); }), Errori::kPortaChiusa);
 
     // Only character devices are opened: a missing path and a plain file are no port.
     const QString plain = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("notaport"));
@@ -198,7 +189,7 @@ TEST_F(CommTest, ClosedAbsentAndBusyPorts)
         Comm::SetDevicePath(7, path);
         Comm c;
         c.setCommPort(7);
-        EXPECT_EQ(erroreDi([&] { c.setPortOpen(true); }), Errori::kPortaNonValida);
+        EXPECT_EQ(errorOf([&] { c.setPortOpen(true); }), Errori::kPortaNonValida);
         EXPECT_FALSE(c.PortOpen());
     }
 }

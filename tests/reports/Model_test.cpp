@@ -3,24 +3,11 @@
 #include "reports/Page.h"
 
 #include "platform/AppError.h"
+#include "support/ErroreDi.h"
 
 #include <gtest/gtest.h>
 
 using namespace Quindaro;
-
-namespace {
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const AppError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(TemplateModel, NewPageAndFlags)
 {
