@@ -2,6 +2,7 @@
 #include "data/frmLocked.h"
 
 #include "controls/forms/Forms.h"
+#include "data/Riporta.h"
 #include "data/modLingua.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -46,8 +47,10 @@ void frmLocked::SetLingua()
 
 void frmLocked::cmdAnnulla_Click()
 {
-    m_annulla = true;
-    appClock().processPending();
+    Riporta(u"cmdAnnulla_Click", u"frmLocked", [&] {
+        m_annulla = true;
+        appClock().processPending();
+    });
 }
 
 void frmLocked::closeEvent(QCloseEvent *event)

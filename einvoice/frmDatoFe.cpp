@@ -3,6 +3,7 @@
 
 #include "controls/button/vkMultiButton.h"
 #include "controls/forms/Forms.h"
+#include "data/Riporta.h"
 #include "data/modGlobal.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FeXmlWriter.h"
@@ -175,45 +176,53 @@ RispostaDatoFe frmDatoFe::ShowOrdine(const FatturaElettronicaBody *body, const Q
 // an ordinary code into a public administration's.
 void frmDatoFe::cmdConfermaDestPec_Click()
 {
-    const QString codice = TrimBlanks(txDestinazione->text());
-    if (!codice.isEmpty() && (codice.size() < kLunghezzaPA || codice.size() > kLunghezzaAziende)) {
-        avvisa(this, frmDatoFeTesti::kLunghezzaCodice);
-        txDestinazione->setFocus();
-        return;
-    }
-    if (!CheckEmail(TrimBlanks(txPEC->text())) && codice.isEmpty()) {
-        avvisa(this, frmDatoFeTesti::kMailNonValida);
-        txPEC->setFocus();
-        return;
-    }
-    picDestPec->setVisible(false);
-    m_tag = QStringLiteral("OK");
-    hide();
+    Riporta(u"cmdConfermaDestPec_Click", u"frmDatoFe", [&] {
+        const QString codice = TrimBlanks(txDestinazione->text());
+        if (!codice.isEmpty() && (codice.size() < kLunghezzaPA || codice.size() > kLunghezzaAziende)) {
+            avvisa(this, frmDatoFeTesti::kLunghezzaCodice);
+            txDestinazione->setFocus();
+            return;
+        }
+        if (!CheckEmail(TrimBlanks(txPEC->text())) && codice.isEmpty()) {
+            avvisa(this, frmDatoFeTesti::kMailNonValida);
+            txPEC->setFocus();
+            return;
+        }
+        picDestPec->setVisible(false);
+        m_tag = QStringLiteral("OK");
+        hide();
+    });
 }
 
 void frmDatoFe::cmdConfermaOrdine_Click()
 {
-    if (TrimBlanks(txNumeroDoc->text()).isEmpty()) {
-        avvisa(this, frmDatoFeTesti::kNumeroObbligatorio);
-        return;
-    }
-    picOrdine->setVisible(false);
-    m_tag = QStringLiteral("OK");
-    hide();
+    Riporta(u"cmdConfermaOrdine_Click", u"frmDatoFe", [&] {
+        if (TrimBlanks(txNumeroDoc->text()).isEmpty()) {
+            avvisa(this, frmDatoFeTesti::kNumeroObbligatorio);
+            return;
+        }
+        picOrdine->setVisible(false);
+        m_tag = QStringLiteral("OK");
+        hide();
+    });
 }
 
 void frmDatoFe::cmdAnnulla_Click()
 {
-    picDestPec->setVisible(false);
-    m_tag.clear();
-    hide();
+    Riporta(u"cmdAnnulla_Click", u"frmDatoFe", [&] {
+        picDestPec->setVisible(false);
+        m_tag.clear();
+        hide();
+    });
 }
 
 void frmDatoFe::CmdAnnullaOrdine_Click()
 {
-    picOrdine->setVisible(false);
-    m_tag.clear();
-    hide();
+    Riporta(u"CmdAnnullaOrdine_Click", u"frmDatoFe", [&] {
+        picOrdine->setVisible(false);
+        m_tag.clear();
+        hide();
+    });
 }
 
 void frmDatoFe::reject()

@@ -2,6 +2,7 @@
 #include "einvoice/frmFatturaElettronica.h"
 
 #include "controls/forms/Forms.h"
+#include "data/Riporta.h"
 #include "einvoice/vkpFatturaElettronica.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
 
@@ -56,7 +57,10 @@ void frmFatturaElettronica::MostraModello()
     FEView->ShowPage(m_fe.CurrentPage());
 }
 
-void frmFatturaElettronica::cmdFine_Click() { close(); }
+void frmFatturaElettronica::cmdFine_Click()
+{
+    Riporta(u"cmdFine_Click", u"frmFatturaElettronica", [&] { close(); });
+}
 
 void frmFatturaElettronica::closeEvent(QCloseEvent *e)
 {

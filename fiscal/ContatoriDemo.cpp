@@ -3,6 +3,7 @@
 #include "fiscal/ContatoriDemo.h"
 
 #include "fiscal/FiscalDriver.h"
+#include "fiscal/modFiskora.h"
 #include "platform/AppError.h"
 #include "platform/UserSettings.h"
 
@@ -252,6 +253,21 @@ QString TitoloCentrato(const QString &titolo, int larghezza)
 } // namespace FormatoScontrino
 
 namespace CalcoloDemo {
+
+void ScontiSubtotale(const Currency &totale, Currency ScontoValore, float Sconto,
+                     const std::function<void(Currency ammontare, const QString &etichetta)> &applica)
+{
+    using FormatoScontrino::NumeroSingolo;
+    auto percentuale = [&]() { return -RoundCurrency(DaDouble(totale.toDouble() * double(Sconto) / 100.0), 2); };
+    if (Sconto > 0)
+        applica(percentuale(), QStringLiteral("sconto ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
+    if (ScontoValore > Currency())
+        applica(-ScontoValore, QStringLiteral("Sconto "));
+    if (Sconto < 0)
+        applica(percentuale(), QStringLiteral("Magg. ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
+    if (ScontoValore < Currency())
+        applica(-ScontoValore, QStringLiteral("Maggior. "));
+}
 
 Currency DaDouble(double v)
 {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,14 @@ Currency Prodotto(Currency a, Currency b);
 // `totale`: importo × reparto as an amount, divided in double precision.
 // The caller makes sure `totale` is not 0.
 Currency Quota(Currency importo, Currency reparto, Currency totale);
+
+// The adjustments a subtotal carries, in the order both on-screen printers
+// print them: a percentage discount, an amount discount, a percentage
+// surcharge, an amount surcharge. `applica` gets each signed amount with its
+// receipt label and moves `totale`, which the percentages are taken of at
+// that moment.
+void ScontiSubtotale(const Currency &totale, Currency ScontoValore, float Sconto,
+                     const std::function<void(Currency ammontare, const QString &etichetta)> &applica);
 
 } // namespace CalcoloDemo
 

@@ -239,17 +239,7 @@ long DEMO::InviaSubtotale(Currency ScontoValore, float Sconto)
         Ripartisci(ammontare, m_totaleDocumento);
         m_totaleDocumento += ammontare;
     };
-    auto percentuale = [&]() {
-        return -RoundCurrency(DaDouble(m_totaleDocumento.toDouble() * double(Sconto) / 100.0), 2);
-    };
-    if (Sconto > 0)
-        applica(percentuale(), QStringLiteral("sconto ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
-    if (ScontoValore > Currency())
-        applica(-ScontoValore, QStringLiteral("Sconto "));
-    if (Sconto < 0)
-        applica(percentuale(), QStringLiteral("Magg. ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
-    if (ScontoValore < Currency())
-        applica(-ScontoValore, QStringLiteral("Maggior. "));
+    CalcoloDemo::ScontiSubtotale(m_totaleDocumento, ScontoValore, Sconto, applica);
     return StatoEcr::Fatto;
 }
 

@@ -283,15 +283,7 @@ long LINEPRINTER::InviaSubtotale(Currency ScontoValore, float Sconto)
         }
         m_totale += ammontare;
     };
-    auto percentuale = [&]() { return -RoundCurrency(DaDouble(m_totale.toDouble() * double(Sconto) / 100.0), 2); };
-    if (Sconto > 0)
-        applica(percentuale(), QStringLiteral("sconto ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
-    if (ScontoValore > Currency())
-        applica(-ScontoValore, QStringLiteral("Sconto "));
-    if (Sconto < 0)
-        applica(percentuale(), QStringLiteral("Magg. ") + NumeroSingolo(Sconto) + QStringLiteral("% "));
-    if (ScontoValore < Currency())
-        applica(-ScontoValore, QStringLiteral("Maggior. "));
+    CalcoloDemo::ScontiSubtotale(m_totale, ScontoValore, Sconto, applica);
     return StatoEcr::Fatto;
 }
 
