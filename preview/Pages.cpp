@@ -33,9 +33,14 @@ bool FixedPaper(qint16 code, float &w, float &h)
     }
 }
 
+// A size worked out from units (a sheet in centimetres back to pixels) lands a
+// hair off the paper's pixels through the float arithmetic: within a
+// hundredth of a pixel it is still that paper, or an A4 page set up in
+// centimetres would print on a paper of its own.
 qint16 PaperFor(float w, float h)
 {
-    auto is = [&](float a, float b) { return (w == a && h == b) || (w == b && h == a); };
+    auto vicino = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
+    auto is = [&](float a, float b) { return (vicino(w, a) && vicino(h, b)) || (vicino(w, b) && vicino(h, a)); };
     if (is(816, 1056))
         return 1;
     if (is(816, 1152))

@@ -115,6 +115,17 @@ TEST(Pages, PaperSizesAndOrientation)
         EXPECT_EQ(page->DisplayHeight(), 816);
         EXPECT_EQ(page->PaperSize(), 9);
     }
+    // A paper chosen by its code stays that paper on the pages added, in
+    // every unit: in centimetres the sizes in units came back a hair off.
+    for (const qint32 scala : {1, 2, 3, 5, 6, 7}) {
+        for (const qint16 carta : {qint16(1), qint16(5), qint16(9)}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scala << ", paper " << carta);
+            Pages p;
+            p.setScaleMode(scala);
+            p.setPaperSize(carta);
+            EXPECT_EQ(p.Add()->PaperSize(), carta);
+        }
+    }
     {
         // Landscape first, then portrait sizes: the pages follow the sizes.
         Pages p;
