@@ -342,7 +342,7 @@ def listaclienti():
     t.row('CLI_NAZIONE', 8450, 200, 380, size=7.5)
     t.row('CLI_CODFIS', 8900, 0, 2100, size=7.5)
     t.row('CLI_PARTIVA', 8900, 200, 2100, size=7.5)
-    t.row('CLI_CF_PIVA', 8900, 400, 2100, size=6.5, italic=True, fore=GRIGIO)
+    t.row('CLI_CF_PIVA', 8900, 400, 3900, size=6.5, italic=True, fore=GRIGIO)
     t.row('CLI_TEL', 11080, 0, 1800, size=7.5)
     t.row('CLI_CELL', 11080, 200, 1800, size=7.5)
     t.row('CLI_EMAIL', 12960, 0, right - 12960 - 70, size=7.5)
@@ -362,15 +362,15 @@ def listino():
     cols = [  # key, x, w, size, bold, align, type, first heading, second heading
         ('AR_CODICE', 640, 1300, 7.5, True, 0, 1, 'Codice', ''),
         ('AR_BARCODE', 2010, 1250, 7, False, 0, 1, 'Barcode', ''),
-        ('AR_DESCRIZIONE', 3330, 3500, 7.5, True, 0, 12, 'Descrizione', ''),
-        ('AR_SCHEDA', 6900, 2300, 6.5, False, 0, 12, 'Scheda', ''),
-        ('AR_CAT1', 9270, 1150, 7, False, 0, 1, 'Categoria', ''),
-        ('AR_CAT2', 10490, 1150, 7, False, 0, 1, 'Sottocategoria', ''),
-        ('AR_UDM', 11710, 330, 7, False, 0, 1, 'UM', ''),
-        ('AR_IVA', 12110, 330, 7, False, 0, 1, 'IVA', ''),
-        ('AR_FORNITORE', 12510, 500, 7, False, 2, 1, 'Forn.', ''),
-        ('AR_CODARTFOR', 13080, 1000, 7, False, 0, 1, 'Codice', 'fornitore'),
-        ('AR_FOTO', 14150, 1000, 6, False, 0, 12, 'Foto', ''),
+        ('AR_DESCRIZIONE', 3330, 3400, 7.5, True, 0, 12, 'Descrizione', ''),
+        ('AR_SCHEDA', 6800, 2200, 6.5, False, 0, 12, 'Scheda', ''),
+        ('AR_CAT1', 9070, 1150, 7, False, 0, 1, 'Categoria', ''),
+        ('AR_CAT2', 10290, 1150, 7, False, 0, 1, 'Sottocategoria', ''),
+        ('AR_UDM', 11510, 330, 7, False, 0, 1, 'UM', ''),
+        ('AR_IVA', 11910, 330, 7, False, 0, 1, 'IVA', ''),
+        ('AR_FORNITORE', 12310, 500, 7, False, 2, 1, 'Forn.', ''),
+        ('AR_CODARTFOR', 12880, 1000, 7, False, 0, 1, 'Codice', 'fornitore'),
+        ('AR_FOTO', 13950, 1250, 6, False, 0, 12, 'Foto', ''),
         ('AR_PREZZO', 15220, right - 15220 - 70, 8, True, 2, 1, 'Prezzo', ''),
     ]
     for key, x, w, size, bold, align, typ, h1, h2 in cols:
