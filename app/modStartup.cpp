@@ -17,6 +17,7 @@
 #include "platform/LockFile.h"
 #include "platform/MsgBox.h"
 #include "registers/frmAddBarcode.h"
+#include "reports/InstallaTemplate.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/CompattaDatabase.h"
 #include "shell/ModIni.h"
@@ -223,6 +224,9 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
             return EsitoAvvio::Terminato;
         }
         SetPercorsoIniDati(ctx.PercorsoDati + QLatin1String(kFileIniApplicazione));
+        // A new data folder gets the shipped print templates; one the shop
+        // already has stays as it is.
+        Quindaro::InstallaTemplate(AppPaths::programFolder(), ctx.PercorsoDati);
 
         passo() = QStringLiteral("check DB");
         // Holding quindaro.ldb tells a closing program that this one has the
