@@ -103,6 +103,14 @@ public:
     // The page set-up of a report run, without starting the document.
     void ImpostaCarta(ViewPro &VP) const;
 
+    // Runs the report of the template at ReportFile on the report window:
+    // the pages laid out on its viewer, then shown there modally (returning
+    // when the user closes the window, which unloads it) or, without
+    // preview, printed at once on the printer chosen on its viewer, the
+    // window staying loaded and hidden. No file at ReportFile: nothing
+    // happens. printername is accepted and plays no part. Failures are
+    // reported here and end the run.
+    void PrintReport(const QString &ReportFile, bool ShowPreview, const QString &printername);
     // Lays the report of the template at ReportFile (a file of the data
     // folder) out on VP, page by page, asking the events for the values.
     // True when VP holds the finished pages, for the report window to show
@@ -116,6 +124,8 @@ public:
     static void CleanValues(const ObjectCollection &col);
 
 private:
+    // The template file ReportFile names: a bare name in the data folder.
+    static QString PercorsoModello(const QString &ReportFile);
     void disegnaRiga(ViewPro &VP, float rowPos, bool &pending) const;
     // The first line of Text that fits in Width on VP in the style last set;
     // the rest is left in Text.

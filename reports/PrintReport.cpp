@@ -1,10 +1,13 @@
 // The report run: a template laid out page by page on the viewer, with the
 // values of every row and every page asked of the printing window through the
-// two events, and the single-line and word-wrapped texts broken to fit.
+// two events, and the single-line and word-wrapped texts broken to fit; then
+// the pages shown in the report window or printed at once.
 #include "reports/Page.h"
 #include "reports/StyleText.h"
 #include "reports/ViewPro.h"
+#include "reports/frmReport.h"
 
+#include "data/Riporta.h"
 #include "data/modGlobal.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <cmath>
 #include <limits>
 
@@ -203,11 +207,41 @@ void Page::disegnaRiga(ViewPro &VP, float rowPos, bool &pending) const
     }
 }
 
+QString Page::PercorsoModello(const QString &ReportFile)
+{
+    if (ReportFile.isEmpty())
+        return QString();
+    return AppPaths::isBareFileName(ReportFile) ? AppPaths::dataFile(ReportFile) : ReportFile;
+}
+
+void Page::PrintReport(const QString &ReportFile, bool ShowPreview, const QString &printername)
+{
+    Q_UNUSED(printername)
+    const QString percorso = PercorsoModello(ReportFile);
+    if (percorso.isEmpty() || !QFileInfo(percorso).isFile())
+        return;
+    RiportaIn(QString::fromUtf16(kLuogo), [&] {
+        QPointer<frmReport> finestra = &FinestraReport();
+        if (!PrintReport(finestra->VP(), ReportFile))
+            return;
+        if (ShowPreview) {
+            MouseNormal();
+            finestra->unsetCursor();
+            finestra->exec();
+            // Closing the preview unloads the window: the next run starts
+            // with a fresh printer list and zoom.
+            delete finestra.data();
+        } else {
+            finestra->VP().PrintRange(1, finestra->VP().PageCount());
+        }
+    });
+}
+
 bool Page::PrintReport(ViewPro &VP, const QString &ReportFile)
 {
-    const QString percorso = AppPaths::isBareFileName(ReportFile) ? AppPaths::dataFile(ReportFile) : ReportFile;
+    const QString percorso = PercorsoModello(ReportFile);
     const QFileInfo file(percorso);
-    if (ReportFile.isEmpty() || !file.isFile())
+    if (percorso.isEmpty() || !file.isFile())
         return false;
 
     MouseBusy();

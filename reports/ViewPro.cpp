@@ -3,6 +3,14 @@
 // page's display list, and the keyed objects of a template's layout view.
 #include "reports/ViewPro.h"
 
+#include "platform/AppError.h"
+#include "shell/PDFModule.h"
+
+#include <QApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
 #include <cmath>
 
 namespace Quindaro {
@@ -71,12 +79,15 @@ void ViewPro::StartDoc()
     m_pages.clear();
     m_pages.push_back(nuovaPagina());
     m_current = 0;
+    m_shown = 1;
     m_completo = false;
 }
 
 void ViewPro::EndDoc()
 {
     m_completo = true;
+    if (m_aggiornaVista)
+        m_aggiornaVista();
 }
 
 void ViewPro::NewPage()
@@ -233,8 +244,147 @@ void ViewPro::setObjectPicture(const QImage &picture)
 
 void ViewPro::setShownPage(double v)
 {
-    const qint32 page = Arrotonda(v);
-    m_shown = page < 1 ? 1 : (page > PageCount() ? PageCount() : page);
+    // Clamped before rounding, so that no number can overflow the page.
+    if (!(v >= 1))
+        m_shown = 1;
+    else if (v > PageCount())
+        m_shown = PageCount();
+    else
+        m_shown = Arrotonda(v);
+}
+
+void ViewPro::ViewPage()
+{
+    if (m_aggiornaVista)
+        m_aggiornaVista();
+}
+
+void ViewPro::setZoomPercent(double v)
+{
+    m_zoom = v;
+    if (m_aggiornaVista)
+        m_aggiornaVista();
+}
+
+double ViewPro::ZoomVista() const
+{
+    // NaN fails both comparisons and ends at the minimum too.
+    if (!(m_zoom >= kZoomMinimo))
+        return kZoomMinimo;
+    return m_zoom > kZoomMassimo ? kZoomMassimo : m_zoom;
+}
+
+// --- Printing ---------------------------------------------------------------
+
+qint32 ViewPro::PrinterCount() const { return qint32(Printers().size()); }
+
+QString ViewPro::PrinterName(qint32 index) const
+{
+    const QStringList names = Printers();
+    if (index < 1 || index > names.size())
+        throw AppError(Errori::kIndiceFuoriIntervallo);
+    return names.at(index - 1);
+}
+
+void ViewPro::SelectPrinter(const QString &deviceName)
+{
+    for (const QString &name : Printers()) {
+        if (name.compare(deviceName, Qt::CaseInsensitive) == 0) {
+            m_printer = name;
+            return;
+        }
+    }
+    throw AppError(Errori::kErroreStampante, QStringLiteral("Stampante non trovata: ") + deviceName);
+}
+
+void ViewPro::PrintRange(qint32 first, qint32 last)
+{
+    if (first < 1)
+        first = 1;
+    if (last > PageCount())
+        last = PageCount();
+    if (first > last)
+        return;
+    stampa(first, last);
+}
+
+void ViewPro::setPrintAction(qint32 action)
+{
+    if (action == 1)
+        stampa(m_shown, m_shown);
+}
+
+namespace {
+
+// The sheet of a page: the paper kind's own size when it has one, else the
+// page's, turned as the page lies.
+QPageLayout Foglio(qint32 paperKind, const PageEngine::DisplayPage &page)
+{
+    QPageSize size;
+    switch (paperKind) {
+    case ViewPro::kCartaLetter: size = QPageSize(QPageSize::Letter); break;
+    case ViewPro::kCartaA3: size = QPageSize(QPageSize::A3); break;
+    case ViewPro::kCartaA4: size = QPageSize(QPageSize::A4); break;
+    case ViewPro::kCartaA5: size = QPageSize(QPageSize::A5); break;
+    default: {
+        constexpr double kTwipsPerMm = 1440 / 25.4;
+        const double w = qMin(page.width, page.height) / kTwipsPerMm;
+        const double h = qMax(page.width, page.height) / kTwipsPerMm;
+        size = QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        break;
+    }
+    }
+    const auto orientation = page.width > page.height ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return QPageLayout(size, orientation, QMarginsF());
+}
+
+} // namespace
+
+void ViewPro::stampa(qint32 first, qint32 last) const
+{
+    if (m_printer.isEmpty())
+        throw AppError(Errori::kErroreStampante, QStringLiteral("Nessuna stampante selezionata"));
+
+    QPrinter printer(QPrinter::HighResolution);
+    const bool pdf = IsPdfPrinter(m_printer);
+    if (pdf) {
+        // The PDF printer's job settings decide the file; a job the user
+        // cancels (no file chosen, an overwrite refused) prints nothing.
+        if (!BeginPdfJob(printer, QApplication::activeWindow()))
+            return;
+    } else {
+        printer.setPrinterName(m_printer);
+        // Without the system's printer Qt would quietly turn to PDF output.
+        if (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid()
+            || printer.printerName().compare(m_printer, Qt::CaseInsensitive) != 0)
+            throw AppError(Errori::kErroreStampante, QStringLiteral("Stampante non disponibile: ") + m_printer);
+    }
+    printer.setFullPage(true);
+    printer.setDocName(QStringLiteral("Report"));
+    printer.setPageLayout(Foglio(m_paperKind, m_pages[size_t(first - 1)]));
+
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw AppError(Errori::kErroreStampante, QStringLiteral("Impossibile avviare la stampa su ") + m_printer);
+    for (qint32 n = first; n <= last; ++n) {
+        const PageEngine::DisplayPage &page = m_pages[size_t(n - 1)];
+        if (n > first) {
+            printer.setPageLayout(Foglio(m_paperKind, page));
+            if (!printer.newPage()) {
+                // The job is abandoned, never left half printed.
+                printer.abort();
+                painter.end();
+                throw AppError(Errori::kErroreStampante, QStringLiteral("Stampa interrotta su ") + m_printer);
+            }
+        }
+        painter.resetTransform();
+        PageEngine::UseTwips(painter, printer);
+        PageEngine::Paint(painter, page, m_fonts, false);
+    }
+    if (!painter.end())
+        throw AppError(Errori::kErroreStampante, QStringLiteral("Stampa non riuscita su ") + m_printer);
+    if (pdf)
+        EndPdfJob(printer);
 }
 
 void ViewPro::AddObject(const QString &key, qint32 type, qint32 x, qint32 y, qint32 w, qint32 h,

@@ -1,7 +1,9 @@
 // The report viewer's drawing operations: the report run and the template
 // drawing talk to it, and it builds page display lists for the one page
 // engine, measuring every text with the engine's own routine so that what a
-// report lays out is what the preview, the printer and the PDF draw.
+// report lays out is what the preview, the printer and the PDF draw. It also
+// prints those pages, on a printer of the program's collection, through the
+// same engine.
 #pragma once
 
 #include "preview/PageEngine.h"
@@ -86,11 +88,38 @@ public:
     void setObjectPicture(const QImage &picture);
 
     qint32 PageCount() const { return qint32(m_pages.size()); }
+    // The zoom as it was given; the page is drawn at it kept within
+    // kZoomMinimo and kZoomMassimo, so that 0, a negative or a huge number
+    // still shows a page.
     double ZoomPercent() const { return m_zoom; }
-    void setZoomPercent(double v) { m_zoom = v; }
+    void setZoomPercent(double v);
+    double ZoomVista() const;
+    static constexpr double kZoomMinimo = 10, kZoomMassimo = 1000;
     qint32 ShownPage() const { return m_shown; }
+    // Kept within the document's pages.
     void setShownPage(double v);
-    void ViewPage() {}
+    // Shows the page ShownPage names.
+    void ViewPage();
+    // Told whenever what the view shows changes: the page, the zoom, a
+    // finished document. The page view hooks here.
+    void setAggiornaVista(std::function<void()> aggiorna) { m_aggiornaVista = std::move(aggiorna); }
+
+    // The printers are the program's collection, numbered from 1. None is
+    // selected until SelectPrinter; printing without one is refused.
+    qint32 PrinterCount() const;
+    // An index outside 1 to PrinterCount raises AppError 9.
+    QString PrinterName(qint32 index) const;
+    // The printer used from now on; a name the collection lacks (in any
+    // letter case) raises AppError 482 and leaves the choice as it was.
+    void SelectPrinter(const QString &deviceName);
+    QString SelectedPrinter() const { return m_printer; }
+    // Prints pages first to last (kept within the document) on the selected
+    // printer: a system printer gets a print job, the PDF printer writes a
+    // PDF file as its job settings say. A failure abandons the job and
+    // raises AppError for the caller to report.
+    void PrintRange(qint32 first, qint32 last);
+    // 1 prints the page shown; other actions are not offered.
+    void setPrintAction(qint32 action);
 
     void ClearObjects() { m_oggetti.clear(); }
     void AddObject(const QString &key, qint32 type, qint32 x, qint32 y, qint32 w, qint32 h,
@@ -126,8 +155,12 @@ private:
     qint32 m_fore = 0, m_back = 16777215, m_align = 0, m_marginH = 0, m_marginV = 0;
 
     qint32 m_objLeft = 0, m_objTop = 0, m_objWidth = 0, m_objHeight = 0;
+    void stampa(qint32 first, qint32 last) const;
+
     double m_zoom = 100;
     qint32 m_shown = 1;
+    std::function<void()> m_aggiornaVista;
+    QString m_printer;
     std::vector<OggettoChiave> m_oggetti;
     Misuratore m_misura;
 };

@@ -169,6 +169,11 @@ void frmMail::SetLingua()
     });
 }
 
+void frmMail::setAllegato(const QString &path)
+{
+    txtAttach->setText(path);
+}
+
 void frmMail::stato(const QString &text)
 {
     Label2->setText(text);

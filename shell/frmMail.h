@@ -23,6 +23,9 @@ public:
 
     void SetLingua();
 
+    // The file to attach, shown in the locked attachment box.
+    void setAllegato(const QString &path);
+
     // Hands the message to the server: "ok", or the description of the
     // failure. The window stays blocked for input meanwhile while the event
     // loop keeps turning.
