@@ -4,6 +4,7 @@
 
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
+#include "platform/AppPaths.h"
 #include "shell/ModIni.h"
 
 namespace {
@@ -28,21 +29,56 @@ const QString kColonneCausale = QStringLiteral(
 
 } // namespace
 
-bool LeggiTipoDocumento(AppContext &ctx, const QString &codice, TipoDocumento &tipo)
+namespace {
+
+TipoDocumento tipoDa(const Recordset &rs)
 {
-    Recordset rs;
-    if (!ApriRecordset(ctx, rs,
-                       QStringLiteral("SELECT DOC_CODICE, DOC_DESCRIZIONE, DOC_CAUSALEDEFAULT, DOC_INCASSO, DOC_TIPODOCFE "
-                                      "FROM DOCUMENTI WHERE DOC_CODICE = ?"),
-                       {codice}))
-        return false;
-    if (rs.Eof())
-        return false;
+    TipoDocumento tipo;
     tipo.Codice = rs.Str(QStringLiteral("DOC_CODICE"));
     tipo.Descrizione = rs.Str(QStringLiteral("DOC_DESCRIZIONE"));
     tipo.CausaleDefault = rs.Str(QStringLiteral("DOC_CAUSALEDEFAULT"));
     tipo.Incasso = qint32(rs.Long(QStringLiteral("DOC_INCASSO")));
     tipo.TipoDocFE = rs.Str(QStringLiteral("DOC_TIPODOCFE"));
+    return tipo;
+}
+
+const QString kColonneTipo =
+    QStringLiteral("SELECT DOC_CODICE, DOC_DESCRIZIONE, DOC_CAUSALEDEFAULT, DOC_INCASSO, DOC_TIPODOCFE FROM DOCUMENTI ");
+
+} // namespace
+
+bool ElencoTipiDocumento(AppContext &ctx, const QString &codicePredefinito, std::vector<TipoDocumento> &tipi,
+                         int &predefinito)
+{
+    tipi.clear();
+    predefinito = -1;
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, kColonneTipo + QStringLiteral("ORDER BY DOC_DESCRIZIONE")))
+        return false;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (int(tipi.size()) == kMaxTipiDocumento)
+            return false;
+        tipi.push_back(tipoDa(rs));
+        if (tipi.back().Codice == codicePredefinito)
+            predefinito = int(tipi.size()) - 1;
+    }
+    return true;
+}
+
+QString TipoDocumentoPredefinito()
+{
+    return GetIniFile(QStringLiteral("DOCUMENTODEFAULT"), QStringLiteral("S"),
+                      AppPaths::programFile(QString::fromLatin1(kFileIniApplicazione)), QStringLiteral("CONFIG"));
+}
+
+bool LeggiTipoDocumento(AppContext &ctx, const QString &codice, TipoDocumento &tipo)
+{
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, kColonneTipo + QStringLiteral("WHERE DOC_CODICE = ?"), {codice}))
+        return false;
+    if (rs.Eof())
+        return false;
+    tipo = tipoDa(rs);
     return true;
 }
 

@@ -35,6 +35,18 @@ struct Causale
     QString TotaleDiverso;
 };
 
+// The type list of a document: every DOCUMENTI row by description; the
+// entry at a list position gives the type code (CodiciTipoDoc). At most 101
+// types: false when there are more (the first 101 are given) or the query
+// cannot run (the user has been told). `predefinito` is the entry whose code
+// equals `codicePredefinito` exactly, -1 when none does.
+inline constexpr int kMaxTipiDocumento = 101;
+bool ElencoTipiDocumento(AppContext &ctx, const QString &codicePredefinito, std::vector<TipoDocumento> &tipi,
+                         int &predefinito);
+// The type a new document starts with: DOCUMENTODEFAULT of section CONFIG of
+// the program folder's Quindaro.ini, "S" when missing.
+QString TipoDocumentoPredefinito();
+
 // The DOCUMENTI row of a type code; false when there is none or the query
 // cannot run (the user has been told).
 bool LeggiTipoDocumento(AppContext &ctx, const QString &codice, TipoDocumento &tipo);

@@ -3,6 +3,7 @@
 
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
+#include "documents/PaymentSchedule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +155,17 @@ EsitoTotali Totalizza(const std::vector<RigaDocumento> &righe, const ParametriTo
         tot = TotaliDocumento();
     if (!esito.RigheRifiutate.empty())
         esito.ChiaveMessaggio = QString::fromLatin1(kChiaveTroppiCodiciIva);
+    return esito;
+}
+
+EsitoTotali RicalcolaDocumento(Documento &documento, const ParametriTotali &parametri, FonteCodiciIva &codici,
+                               const ProposteScadenza *proposte)
+{
+    EsitoTotali esito = Totalizza(documento.Righe, parametri, codici);
+    documento.RiepilogoIva = esito.RiepilogoIva;
+    documento.Totali = esito.Totali;
+    if (proposte)
+        AllineaScadenze(documento.Scadenze, esito.Totali.Totale, *proposte);
     return esito;
 }
 

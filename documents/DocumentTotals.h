@@ -72,6 +72,13 @@ struct EsitoTotali
 EsitoTotali Totalizza(const std::vector<RigaDocumento> &righe, const ParametriTotali &parametri,
                       FonteCodiciIva &codici);
 
+struct ProposteScadenza;
+// The recomputation after every change of rows: the document's buckets and
+// totals from its rows, then, when the type has a payment schedule
+// (`proposte` not null), the schedule brought to the new total.
+EsitoTotali RicalcolaDocumento(Documento &documento, const ParametriTotali &parametri, FonteCodiciIva &codici,
+                               const ProposteScadenza *proposte);
+
 // Whether one more row of VAT code `codice` fits the document's six buckets.
 bool CodiceIvaAmmesso(const std::vector<RigaDocumento> &righe, const QString &codice);
 

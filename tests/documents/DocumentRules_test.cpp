@@ -3,6 +3,9 @@
 #include "documents/DocumentRules.h"
 
 #include "DocumentiDb.h"
+#include "platform/ProfileFile.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,31 @@ TEST_F(DocumentTables, TypesAndTheirCausals)
     EXPECT_TRUE(arrivo.Carico);
     EXPECT_TRUE(arrivo.ValoreCosto);
     EXPECT_FALSE(LeggiCausale(ctx, 999, arrivo));
+}
+
+TEST_F(DocumentTables, TypeListAndTheDefaultType)
+{
+    std::vector<TipoDocumento> tipi;
+    int predefinito = 0;
+    ASSERT_TRUE(ElencoTipiDocumento(ctx, TipoDocumentoPredefinito(), tipi, predefinito));
+    QString codici;
+    for (const TipoDocumento &t : tipi)
+        codici += t.Codice;
+    EXPECT_EQ(codici, QStringLiteral("DVFNPRS"));      // by description
+    EXPECT_EQ(predefinito, 6);
+    ASSERT_TRUE(ElencoTipiDocumento(ctx, QStringLiteral("s"), tipi, predefinito));
+    EXPECT_EQ(predefinito, -1);                         // the code exactly
+
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("CONFIG"), QStringLiteral("DOCUMENTODEFAULT"), QStringLiteral("F"),
+                                          QDir(TestEnv::programFolder()).filePath(QStringLiteral("Quindaro.ini"))));
+    EXPECT_EQ(TipoDocumentoPredefinito(), QStringLiteral("F"));
+
+    for (int i = 0; i < kMaxTipiDocumento - 7 + 1; ++i)
+        db.exec(QStringLiteral("INSERT INTO DOCUMENTI (DOC_CODICE, DOC_DESCRIZIONE) VALUES (?, ?)"),
+                {QStringLiteral("X%1").arg(i), QStringLiteral("ZZ %1").arg(i, 3, 10, QLatin1Char('0'))});
+    EXPECT_FALSE(ElencoTipiDocumento(ctx, QStringLiteral("F"), tipi, predefinito));
+    EXPECT_EQ(int(tipi.size()), kMaxTipiDocumento);
+    EXPECT_EQ(predefinito, 2);
 }
 
 } // namespace

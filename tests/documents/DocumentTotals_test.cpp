@@ -4,6 +4,7 @@
 #include "documents/DocumentTotals.h"
 
 #include "DocumentiDb.h"
+#include "documents/PaymentSchedule.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -213,6 +214,30 @@ TEST(Totalizza, RowWhoseCodeCannotBeReadCountsNowhere)
     EXPECT_EQ(codici.richieste, QStringList({QStringLiteral("22"), QStringLiteral("22")}));
     EXPECT_EQ(e.RiepilogoIva[0].Imponibile.raw(), 500000);
     EXPECT_TRUE(e.RiepilogoIva[1].libera());
+}
+
+TEST(Totalizza, RecomputationCarriesTheScheduleAlong)
+{
+    CodiciFinti codici;
+    Documento doc;
+    doc.Righe = {riga("22", 1220000)};
+    doc.Scadenze[0].Importo = Currency::fromUnits(100);
+    doc.Scadenze[0].DescMezzo = QStringLiteral("bonifico");
+    doc.Scadenze[1].Importo = Currency::fromUnits(50);
+    doc.Scadenze[1].DescMezzo = QStringLiteral("contante");
+    ParametriTotali p;
+    p.PrezziIvati = true;
+
+    // A type without a schedule leaves the instalments alone.
+    RicalcolaDocumento(doc, p, codici, nullptr);
+    EXPECT_EQ(doc.Totali.Totale, Currency::fromUnits(122));
+    EXPECT_EQ(doc.RiepilogoIva[0].Imponibile, Currency::fromUnits(100));
+    EXPECT_EQ(doc.Scadenze[1].Importo, Currency::fromUnits(50));
+
+    ProposteScadenza proposte;
+    RicalcolaDocumento(doc, p, codici, &proposte);
+    EXPECT_EQ(doc.Scadenze[0].Importo, Currency::fromUnits(100));
+    EXPECT_EQ(doc.Scadenze[1].Importo, Currency::fromUnits(22));
 }
 
 using VatTable = DocumentiDb;
