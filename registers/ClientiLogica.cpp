@@ -303,6 +303,8 @@ QString SqlRicercaClienti(const QString &testo, TipoAnagrafica tipo, QVariantLis
         where = QStringLiteral(" WHERE ") + testoCond;
     else if (!tipoCond.isEmpty())
         where = QStringLiteral(" WHERE ") + tipoCond;
+    // Only the shown columns are read: with the flags and the order they are
+    // all in the register's list index, which the search reads alone, in order.
     return QStringLiteral("SELECT CLI_ID, CLI_RAGSOC, CLI_RAGSOC2, CLI_INDIRIZZO, CLI_CAP, CLI_CITTA, CLI_NAZIONE,"
                           " CLI_CODFIS, CLI_PARTIVA FROM CLIENTI")
            + where
