@@ -59,6 +59,13 @@ ControlloCliente VerificaCliente(SchedaCliente &s)
         s.Cap = QLatin1String(TestiClienti::kCapVuoto);
     if (!s.NazioneScelta)
         return ControlloCliente::NazioneMancante;
+    // The electronic invoice puts the country in front of the number: a
+    // prefix of the customer's own country typed into the box goes, as the
+    // upgrade takes it off stored numbers (and by the same rule).
+    const QString piva = TrimBlanks(s.PartIva);
+    if (piva.size() > 2 && s.Nazione.size() == 2 && piva.left(2).toUpper() == s.Nazione.toUpper()
+        && piva.mid(2, 2).toUpper() != s.Nazione.toUpper())
+        s.PartIva = piva.mid(2);
     if (s.FatEle) {
         if (s.Nazione == kItalia && !s.ProvinciaScelta)
             return ControlloCliente::ProvinciaMancante;

@@ -66,7 +66,8 @@ enum class ControlloCliente {
 // Runs the checks of a save on `s` and applies what they change on the way:
 // an empty postcode becomes "00000" (before the country is checked), and
 // with electronic invoices a fiscal residence outside Italy sets the
-// recipient code to "XXXXXXX".
+// recipient code to "XXXXXXX"; a VAT number typed with the prefix of the
+// customer's own country loses it.
 ControlloCliente VerificaCliente(SchedaCliente &s);
 // The message of a refusal ("" for Ok), from the language file where it has
 // a key.

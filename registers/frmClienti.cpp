@@ -668,6 +668,8 @@ void frmClienti::salva()
     }
     if (s.IdUni != txIdUni->text())
         txIdUni->setText(s.IdUni);
+    if (s.PartIva != txPartIva->text())
+        txPartIva->setText(s.PartIva);
     // A save that does not reach the database keeps the user's edits and
     // leaves the window modified, so they can be saved again.
     if (SalvaCliente(m_ctx, s, this) != EsitoCliente::Salvato)

@@ -40,6 +40,7 @@ TEST(ClientiLogica, SaveRules)
         ControlloCliente atteso;
         const char *cap;     // the postcode after the checks
         const char *idUni;   // the recipient code after the checks
+        const char *piva = "01234567890";
     };
     const Caso casi[] = {
         {"valid form", [](SchedaCliente &) {}, ControlloCliente::Ok, "20121", "ABC1234"},
@@ -90,14 +91,27 @@ TEST(ClientiLogica, SaveRules)
              s.FatEle = false;
          },
          ControlloCliente::Ok, "20121", "ABC1234"},
+        // The VAT number is kept without the customer's own country prefix.
+        {"VAT number with the own prefix", [](SchedaCliente &s) { s.PartIva = QStringLiteral("it01234567890"); },
+         ControlloCliente::Ok, "20121", "ABC1234", "01234567890"},
+        {"VAT number with another country's prefix",
+         [](SchedaCliente &s) { s.PartIva = QStringLiteral("DE123456789"); }, ControlloCliente::Ok, "20121", "ABC1234",
+         "DE123456789"},
+        {"Austrian number", [](SchedaCliente &s) {
+             s.Nazione = QStringLiteral("AT");
+             s.PartIva = QStringLiteral("ATU12345678");
+         },
+         ControlloCliente::Ok, "20121", "ABC1234", "U12345678"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         SchedaCliente s = valida();
+        s.PartIva = QStringLiteral("01234567890");
         c.modifica(s);
         EXPECT_EQ(VerificaCliente(s), c.atteso);
         EXPECT_EQ(s.Cap, QString::fromUtf8(c.cap));
         EXPECT_EQ(s.IdUni, QString::fromUtf8(c.idUni));
+        EXPECT_EQ(s.PartIva, QString::fromUtf8(c.piva));
     }
     EXPECT_EQ(MessaggioControllo(ControlloCliente::NomeMancante), QStringLiteral("manca il nome"));
     EXPECT_EQ(MessaggioControllo(ControlloCliente::ProvinciaMancante),
