@@ -17,7 +17,11 @@
 #include "platform/LockFile.h"
 #include "platform/MsgBox.h"
 #include "registers/frmAddBarcode.h"
+<<<<<<< HEAD
 #include "reports/InstallaTemplate.h"
+=======
+#include "registers/frmClienti.h"
+>>>>>>> wt-c
 #include "settings/ConfiguraDefault.h"
 #include "shell/CompattaDatabase.h"
 #include "shell/ModIni.h"
@@ -32,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <cstdio>
 #include <cstdlib>
@@ -156,6 +161,20 @@ FirmaDatabase VerificaFirmaDatabase(const QString &path)
     return qint32(id) == kApplicationIdQuindaro ? FirmaDatabase::Valida : FirmaDatabase::NonValida;
 }
 
+// The working windows the toolbar opens once the right is granted: one
+// customer window, brought forward when it is open already.
+void RegistraFinestre(AppContext &ctx)
+{
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
+        frmClienti *f = menu.findChild<frmClienti *>();
+        if (!f) {
+            f = new frmClienti(ctx);
+            menu.AggiungiFinestra(f)->resize(menu.width() / 4 * 3, menu.height() / 4 * 3);
+        }
+        f->Mostra();
+    });
+}
+
 void CollegaServizi()
 {
     frmAddBarcode::Collega();
@@ -185,6 +204,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
 
     try {
         CollegaServizi();
+        RegistraFinestre(ctx);
 
         passo() = QStringLiteral("Formats");
         ctx.Formati.FormatoImponibili = QStringLiteral("#,##0.0000");

@@ -255,6 +255,11 @@ QStringList indiciPrestazioni()
         // let the customer and supplier lists read the index alone), by
         // fiscal code and VAT number (the same-customer check).
         {"IX_CLI_RAGSOC", "CLIENTI", "CLI_RAGSOC, CLI_RAGSOC2, CLI_ISCLI, CLI_ISFOR"},
+        // The customer search: its order with every column it shows and
+        // filters on, so its list is read from the index alone, in order.
+        {"IX_CLI_ELENCO", "CLIENTI",
+         "CLI_RAGSOC, CLI_RAGSOC2, CLI_INDIRIZZO, CLI_CAP, CLI_CITTA, CLI_NAZIONE, CLI_CODFIS, CLI_PARTIVA, CLI_TEL, "
+         "CLI_CELL, CLI_MAIL, CLI_ISCLI, CLI_ISFOR"},
         {"IX_CLI_PARTIVA", "CLIENTI", "CLI_PARTIVA"},
         {"IX_CLI_CODFIS", "CLIENTI", "CLI_CODFIS"},
         // Documents: the next number per type and series, date ranges, a
