@@ -17,11 +17,8 @@
 #include "platform/LockFile.h"
 #include "platform/MsgBox.h"
 #include "registers/frmAddBarcode.h"
-<<<<<<< HEAD
-#include "reports/InstallaTemplate.h"
-=======
 #include "registers/frmClienti.h"
->>>>>>> wt-c
+#include "reports/InstallaTemplate.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/CompattaDatabase.h"
 #include "shell/ModIni.h"
