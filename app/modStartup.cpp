@@ -17,6 +17,7 @@
 #include "platform/LockFile.h"
 #include "platform/MsgBox.h"
 #include "registers/frmAddBarcode.h"
+#include "registers/frmArticoli.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/CompattaDatabase.h"
 #include "shell/ModIni.h"
@@ -166,6 +167,13 @@ void CollegaServizi()
     };
 }
 
+void CollegaFinestre(AppContext &ctx)
+{
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Articoli, [&ctx](frmMenu &menu) {
+        frmArticoli::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
+    });
+}
+
 EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frmMenu> &menu)
 {
     QPointer<frmSplash> splash;
@@ -184,6 +192,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
 
     try {
         CollegaServizi();
+        CollegaFinestre(ctx);
 
         passo() = QStringLiteral("Formats");
         ctx.Formati.FormatoImponibili = QStringLiteral("#,##0.0000");
