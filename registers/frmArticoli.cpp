@@ -144,13 +144,22 @@ frmArticoli::frmArticoli(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
     Riporta(u"Form_Load", u"frmArticoli", [&] { Form_Load(); });
 }
 
-frmArticoli::~frmArticoli() = default;
+QSize frmArticoli::sizeHint() const { return QSize(Pixel(kLarghezza), Pixel(kAltezza)); }
+
+frmArticoli::~frmArticoli()
+{
+    // The controls go before the window's base: a focus moving away from a
+    // control being deleted must not reach this window's handler.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void frmArticoli::creaControlli()
 {
     UniLabel0 = Etichetta(this, "UniLabel0", Twips(120, 60, 2880, 285), QStringLiteral("codice articolo"));
     txCodice = Casella(this, "txCodice", Twips(120, 360, 2955, 315), kCaratteriCodice);
-    cmdAutoCode = pulsante(this, "cmdAutoCode", Twips(3180, 300, 1215, 375), "genera codice", Carattere("Arial", 8.25));
+    // A little wider than designed, into the gap before the barcode: the
+    // caption fits on one line.
+    cmdAutoCode = pulsante(this, "cmdAutoCode", Twips(3150, 300, 1320, 375), "genera codice", Carattere("Arial", 8.25));
     UniLabel1 = Etichetta(this, "UniLabel1", Twips(4500, 60, 3000, 285), QStringLiteral("barcode"));
     txBarcode = Casella(this, "txBarcode", Twips(4500, 360, 3015, 315), kCaratteriCodice);
     UniLabel9 = Etichetta(this, "UniLabel9", Twips(7680, 60, 1200, 285), QStringLiteral("unità misura"));
@@ -165,6 +174,8 @@ void frmArticoli::creaControlli()
     UniLabel3 = Etichetta(this, "UniLabel3", Twips(5760, 720, 3000, 285), QStringLiteral("codice articolo fornitore"));
     txCodArtFor = Casella(this, "txCodArtFor", Twips(5760, 1020, 3015, 315), kCaratteriCodice);
     ckIsService = Spunta(this, "ckIsService", Twips(9000, 780, kLarghezzaServizio, 195));
+    // The design's box is smaller than the style's tick: it grows to show it whole.
+    ckIsService->resize(ckIsService->size().expandedTo(ckIsService->sizeHint()));
     UniLabel24 = Etichetta(this, "UniLabel24", Twips(9240, 735, 2220, 285), QStringLiteral("l'articolo è un servizio"));
 
     frFoto = Cornice(this, "frFoto", Twips(8820, 1080, 3495, 3435));
@@ -297,8 +308,10 @@ void frmArticoli::SetLingua()
     };
     for (const auto &[l, chiave] : etichette)
         l->setText(t(chiave));
+    const char *const prezzi[] = {"PREZZO1", "PREZZO2", "PREZZO3", "PREZZO4", "PREZZO5",
+                                  "PREZZO6", "PREZZO7", "PREZZO8", "PREZZO9"};
     for (int i = 0; i < 9; ++i)
-        UniLabelPrezzo[size_t(i)]->setText(Traduci(QStringLiteral("PREZZO%1").arg(i + 1)));
+        UniLabelPrezzo[size_t(i)]->setText(t(prezzi[i]));
     const std::pair<vkMultiButton *, const char *> pulsanti[] = {
         {cmdAutoCode, "GENERACODICE"},      {cmdImmagine, "RICERCAIMMAGINE"}, {cmdNuovo, "NUOVOARTICOLO"},
         {cmdCercaArticolo, "CERCAARTICOLO"}, {cmdStampa, "STAMPALISTINO"},   {cmdElimina, "ELIMINAARTICOLO"},
@@ -505,7 +518,9 @@ void frmArticoli::autoStyle_AfterResised()
         LoadImage();
     } catch (const std::exception &) {
     }
-    ckIsService->resize(Pixel(kLarghezzaServizio), ckIsService->height());
+    // Never smaller than the style's tick, which a smaller window would clip.
+    const QSize tick = ckIsService->sizeHint();
+    ckIsService->resize(std::max(Pixel(kLarghezzaServizio), tick.width()), std::max(ckIsService->height(), tick.height()));
 }
 
 void frmArticoli::cmdCercaArticolo_Click()

@@ -31,6 +31,9 @@ public:
     explicit frmArticoli(AppContext &ctx, QWidget *parent = nullptr);
     ~frmArticoli() override;
 
+    // The design size: what the main window opens the window at.
+    QSize sizeHint() const override;
+
     // Brings the open article window of `frame` to the front, or opens one
     // as a child window through `aggiungi` (the main window's way of adding
     // its children): there is only ever one.

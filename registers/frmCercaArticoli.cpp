@@ -116,7 +116,12 @@ frmCercaArticoli::frmCercaArticoli(AppContext &ctx, QWidget *parent)
     Riporta(u"Form_Load", u"frmCercaArticoli", [&] { Form_Load(); });
 }
 
-frmCercaArticoli::~frmCercaArticoli() = default;
+frmCercaArticoli::~frmCercaArticoli()
+{
+    // The controls go before the window's base: a focus moving away from a
+    // control being deleted must not reach this window's handler.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void frmCercaArticoli::Form_Load()
 {
