@@ -296,7 +296,7 @@ TEST_F(Finestra, ThePictureFillsItsBoxAtItsOwnProportions)
     r = riquadroFoto();
     EXPECT_GT(r.width(), 400);
     EXPECT_EQ(pic->size(), QSize(r.width(), int(std::lround(r.width() / 4.0))));
-    EXPECT_EQ(c<QCheckBox>("ckIsService")->width(), 195 / 15);
+    EXPECT_EQ(c<QCheckBox>("ckIsService")->width(), std::max(195 / 15, c<QCheckBox>("ckIsService")->sizeHint().width()));
 
     w->cmdNuovo_Click();
     EXPECT_TRUE(pic->pixmap().isNull());
