@@ -17,6 +17,7 @@
 #include "platform/LockFile.h"
 #include "platform/MsgBox.h"
 #include "registers/frmAddBarcode.h"
+#include "registers/frmArticoli.h"
 #include "registers/frmClienti.h"
 #include "reports/InstallaTemplate.h"
 #include "settings/ConfiguraDefault.h"
@@ -160,18 +161,6 @@ FirmaDatabase VerificaFirmaDatabase(const QString &path)
 
 // The working windows the toolbar opens once the right is granted: one
 // customer window, brought forward when it is open already.
-void RegistraFinestre(AppContext &ctx)
-{
-    frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
-        frmClienti *f = menu.findChild<frmClienti *>();
-        if (!f) {
-            f = new frmClienti(ctx);
-            menu.AggiungiFinestra(f)->resize(menu.width() / 4 * 3, menu.height() / 4 * 3);
-        }
-        f->Mostra();
-    });
-}
-
 void CollegaServizi()
 {
     frmAddBarcode::Collega();
@@ -181,6 +170,21 @@ void CollegaServizi()
         if (logCondiviso())
             logCondiviso()->WriteLine(riga, false, false);
     };
+}
+
+void CollegaFinestre(AppContext &ctx)
+{
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
+        frmClienti *f = menu.findChild<frmClienti *>();
+        if (!f) {
+            f = new frmClienti(ctx);
+            menu.AggiungiFinestra(f)->resize(menu.width() / 4 * 3, menu.height() / 4 * 3);
+        }
+        f->Mostra();
+    });
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Articoli, [&ctx](frmMenu &menu) {
+        frmArticoli::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
+    });
 }
 
 EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frmMenu> &menu)
@@ -201,7 +205,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
 
     try {
         CollegaServizi();
-        RegistraFinestre(ctx);
+        CollegaFinestre(ctx);
 
         passo() = QStringLiteral("Formats");
         ctx.Formati.FormatoImponibili = QStringLiteral("#,##0.0000");

@@ -59,6 +59,9 @@ enum class EsitoAvvio {
 // the electronic invoice's checks and the facade's log line.
 void CollegaServizi();
 
+// Registers how the toolbar opens the working windows of the other folders.
+void CollegaFinestre(AppContext &ctx);
+
 // The start-up on the given command line. On Avviato `menu` holds the open
 // main window. The shared log lives as long as the program (ctx.LogFile).
 EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frmMenu> &menu);

@@ -88,11 +88,15 @@ bool TrovaArticolo(AppContext &ctx, DbConnection &conn, Recordset &rs, const QSt
             if (mostraAddBarcode())
                 mostraAddBarcode()();
             rs.close();
-            // The dialog may have given the code to an article; the look-up
-            // still ends here, and only a code that stayed unknown is reported.
-            if (ApriRecordset(ctx, rs, perBarcode, {code}, Recordset::Cursor::ForwardOnly, false, &conn)
-                && rs.Eof())
-                articoloInesistente();
+            // The dialog may have given the code to an article: then that
+            // article is the answer, as if it had been found at once.
+            if (!ApriRecordset(ctx, rs, perBarcode, {code}, Recordset::Cursor::ForwardOnly, false, &conn))
+                return;
+            if (!rs.Eof()) {
+                found = true;
+                return;
+            }
+            articoloInesistente();
         } else {
             if (playWave())
                 playWave()(AppPaths::programFile(QStringLiteral("error.wav")), true);

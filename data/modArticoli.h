@@ -21,8 +21,9 @@ void SetPlayWave(PlayWaveHook hook);
 // (the first article the database returns when several share it). True with
 // `rs` open on the article's row, which the caller reads and closes. When
 // neither matches, the user is told ("ARTICOLOINESISTENTE") after the error
-// sound, or, with ASSOCIABARCODE=1 in the data folder's settings, after the
-// barcode dialog, and the answer is false.
+// sound and the answer is false; with ASSOCIABARCODE=1 in the data folder's
+// settings the barcode dialog comes first, and an article that has the code
+// as its barcode once the dialog is closed is the answer after all.
 bool TrovaArticolo(AppContext &ctx, DbConnection &conn, Recordset &rs, const QString &code);
 
 // Whether the article on the current row of `articolo` (the row TrovaArticolo

@@ -119,14 +119,14 @@ TEST_F(ArticoliTest, UnknownCodeOffersTheBarcodeDialog)
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{"Articolo inesistente"});
 
     // A barcode given to an article while the dialog is open: no message, and
-    // the look-up still answers false (the row is read again by the caller).
+    // that article is the answer, with the recordset open on it.
     MsgBoxRecorder::instance().clear();
     azioneDialogo = [this] { db.exec(QStringLiteral("UPDATE ARTICOLI SET AR_BARCODE='9999' WHERE AR_CODICE='A1'")); };
-    EXPECT_FALSE(TrovaArticolo(ctx, ctx.Conn, rs, QStringLiteral("9999")));
-    EXPECT_FALSE(rs.isOpen());
+    ASSERT_TRUE(TrovaArticolo(ctx, ctx.Conn, rs, QStringLiteral("9999")));
+    ASSERT_TRUE(rs.isOpen());
+    EXPECT_EQ(rs.Str(QStringLiteral("AR_CODICE")), QStringLiteral("A1"));
     EXPECT_EQ(dialoghi, 2);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-    EXPECT_TRUE(TrovaArticolo(ctx, ctx.Conn, rs, QStringLiteral("9999")));
 }
 
 TEST_F(ArticoliTest, QueryThatFailsAnswersFalseWithoutItsOwnMessage)
