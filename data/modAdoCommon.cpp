@@ -297,3 +297,17 @@ void PausaSecondi(double seconds)
     if (seconds > 0)
         appClock().wait(int(seconds * 1000.0 + 0.5));
 }
+
+QString ModelloContiene(const QString &testo)
+{
+    QString p;
+    p.reserve(testo.size() + 4);
+    p += QLatin1Char('%');
+    for (const QChar c : testo) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            p += QLatin1Char('\\');
+        p += c;
+    }
+    p += QLatin1Char('%');
+    return p;
+}

@@ -89,6 +89,11 @@ bool IniziaTransazione(AppContext &ctx, DbConnection &conn, bool use);
 bool ConfermaTransazione(AppContext &ctx, DbConnection &conn, bool use);
 bool AnnullaTransazione(AppContext &ctx, DbConnection &conn, bool use);
 
+// A typed text as a LIKE pattern that finds it anywhere, with the wildcards
+// and the escape character itself made literal: the condition reads
+// "LIKE ? ESCAPE '\'" and the pattern is bound.
+QString ModelloContiene(const QString &testo);
+
 // Waits while the event loop runs.
 void PausaSecondi(double seconds);
 

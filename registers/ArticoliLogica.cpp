@@ -362,20 +362,6 @@ bool CercaCategoria(AppContext &ctx, int livello, const QString &testo, qint32 &
     return true;
 }
 
-QString ModelloContiene(const QString &testo)
-{
-    QString p;
-    p.reserve(testo.size() + 4);
-    p += QLatin1Char('%');
-    for (QChar c : testo) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            p += QLatin1Char('\\');
-        p += c;
-    }
-    p += QLatin1Char('%');
-    return p;
-}
-
 RicercaArticoli QueryRicercaArticoli(const QString &testo, qint32 cat1, qint32 cat2)
 {
     RicercaArticoli q;

@@ -135,10 +135,6 @@ struct RicercaArticoli
 };
 RicercaArticoli QueryRicercaArticoli(const QString &testo, qint32 cat1, qint32 cat2);
 
-// A typed text as a LIKE pattern matching it anywhere, with the wildcards
-// and the escape character itself made literal (ESCAPE '\').
-QString ModelloContiene(const QString &testo);
-
 // Texts of the register.
 namespace TestiArticoli {
 inline const char *kInesistente = "Articolo inesistente";

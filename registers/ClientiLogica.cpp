@@ -271,20 +271,6 @@ QString PartitaIvaSenzaPrefisso(const AppContext &ctx, const QString &paese, con
     return testo;
 }
 
-QString ModelloContiene(const QString &testo)
-{
-    QString e;
-    e.reserve(testo.size() + 2);
-    e += QLatin1Char('%');
-    for (const QChar c : testo) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            e += QLatin1Char('\\');
-        e += c;
-    }
-    e += QLatin1Char('%');
-    return e;
-}
-
 QString SqlRicercaClienti(const QString &testo, TipoAnagrafica tipo, QVariantList &params)
 {
     params.clear();

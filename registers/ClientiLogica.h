@@ -130,9 +130,6 @@ enum class TipoAnagrafica { Tutti = 0, SoloClienti = 1, SoloFornitori = 2 };
 // put in `params`.
 QString SqlRicercaClienti(const QString &testo, TipoAnagrafica tipo, QVariantList &params);
 
-// A LIKE pattern that finds `testo` anywhere, with the escape character "\".
-QString ModelloContiene(const QString &testo);
-
 namespace TestiClienti {
 inline const char *kPersonaFisica = "Una persona fisica deve avere cognome e nome inseriti nei due campi anagrafici";
 inline const char *kCap = "Lunghezza del CAP non valida (deve essere 5 caratteri)";
