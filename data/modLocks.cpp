@@ -1,6 +1,7 @@
 // Table locks: take, test, release and renew the rows of LOCKS.
 #include "data/modLocks.h"
 
+#include "data/BloccoFinestra.h"
 #include "platform/AppError.h"
 #include "platform/SetWindowPosition.h"
 #include "data/modLingua.h"
@@ -206,31 +207,6 @@ LockLeases *leases(AppContext &ctx, DbConnection &conn)
         ctx.Locks = std::make_shared<LockLeases>(ctx);
     return ctx.Locks.get();
 }
-
-// Keeps the asking window from taking input while LockTables waits.
-class BloccoFinestra
-{
-public:
-    explicit BloccoFinestra(QWidget *w) : m_w(w)
-    {
-        if (m_w && m_w->isEnabled()) {
-            m_w->setEnabled(false);
-            m_bloccata = true;
-        }
-    }
-    ~BloccoFinestra()
-    {
-        if (m_w && m_bloccata)
-            m_w->setEnabled(true);
-    }
-    BloccoFinestra(const BloccoFinestra &) = delete;
-    BloccoFinestra &operator=(const BloccoFinestra &) = delete;
-
-private:
-    QPointer<QWidget> m_w;
-    bool m_bloccata = false;
-};
-
 } // namespace
 
 void SetLockComputerName(const QString &name) { nomeComputerImposto() = name.toUpper(); }

@@ -53,6 +53,21 @@ bool IsLocked(AppContext &ctx, DbConnection &conn, const QString &table);
 // it, the rows then expire with their lease.
 bool RilasciaLock(AppContext &ctx, DbConnection &conn, const QString &table);
 bool RilasciaLocks(AppContext &ctx, DbConnection &conn);       // all but the program lock
+
+// Releases this workstation's table locks when a write leaves, whichever way
+// it leaves, after its transaction has ended: a failed save must not keep
+// other workstations waiting until the lease runs out.
+class RilascioLocks
+{
+public:
+    explicit RilascioLocks(AppContext &ctx) : m_ctx(ctx) {}
+    ~RilascioLocks() { RilasciaLocks(m_ctx, m_ctx.Conn); }
+    RilascioLocks(const RilascioLocks &) = delete;
+    RilascioLocks &operator=(const RilascioLocks &) = delete;
+
+private:
+    AppContext &m_ctx;
+};
 // Every row of this program, and those of programs of this computer that no
 // longer run (they crashed holding locks). The answer is about this
 // program's rows; the others expire with their lease if they cannot go now.

@@ -18,22 +18,6 @@ constexpr int kCaratteriCodArtFor = 30;
 constexpr qint64 kLimiteNumerico = 99999999;    // numeric codes from here on do not raise the start
 constexpr qint64 kUltimoCodice = 999999999;
 constexpr int kCifreCodice = 8;
-
-// Releases this workstation's table locks when a write leaves, whichever way
-// it leaves: a failed save must not keep other workstations waiting until the
-// lease runs out.
-class RilascioLocks
-{
-public:
-    explicit RilascioLocks(AppContext &ctx) : m_ctx(ctx) {}
-    ~RilascioLocks() { RilasciaLocks(m_ctx, m_ctx.Conn); }
-    RilascioLocks(const RilascioLocks &) = delete;
-    RilascioLocks &operator=(const RilascioLocks &) = delete;
-
-private:
-    AppContext &m_ctx;
-};
-
 void erroreScrittura(AppContext &ctx, const char *luogo)
 {
     ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), QLatin1String(luogo));

@@ -20,21 +20,6 @@ constexpr int kLivelloIdUni = 9;
 
 QString luogoSalva() { return Luogo(u"cmdSalva_Click", u"frmClienti"); }
 const char *kLuogoElimina = " in Quindaro.frmClienti.cmdElimina_Click";
-
-// Gives this workstation's table locks back whichever way a write leaves,
-// after its transaction has ended.
-class RilascioLocks
-{
-public:
-    explicit RilascioLocks(AppContext &ctx) : m_ctx(ctx) {}
-    ~RilascioLocks() { RilasciaLocks(m_ctx, m_ctx.Conn); }
-    RilascioLocks(const RilascioLocks &) = delete;
-    RilascioLocks &operator=(const RilascioLocks &) = delete;
-
-private:
-    AppContext &m_ctx;
-};
-
 void riportaDb(AppContext &ctx, const QString &luogo)
 {
     ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), luogo);

@@ -2,6 +2,7 @@
 // reading of the reply.
 #include "registers/TestPIVA.h"
 
+#include "data/BloccoFinestra.h"
 #include "shell/ModIni.h"
 
 #include <QEventLoop>
@@ -35,32 +36,6 @@ int &timeoutImpostoMs()
 }
 
 int timeoutMs() { return timeoutImpostoMs() > 0 ? timeoutImpostoMs() : kTimeoutViesSecondi * 1000; }
-
-// The window that asked takes no input while the request is out: the wait
-// runs the event loop, and a second click must not send a second request.
-class BloccoFinestra
-{
-public:
-    explicit BloccoFinestra(QWidget *w) : m_w(w)
-    {
-        if (m_w && m_w->isEnabled()) {
-            m_w->setEnabled(false);
-            m_bloccata = true;
-        }
-    }
-    ~BloccoFinestra()
-    {
-        if (m_w && m_bloccata)
-            m_w->setEnabled(true);
-    }
-    BloccoFinestra(const BloccoFinestra &) = delete;
-    BloccoFinestra &operator=(const BloccoFinestra &) = delete;
-
-private:
-    QPointer<QWidget> m_w;
-    bool m_bloccata = false;
-};
-
 // Only an encrypted connection carries the request; plain http is accepted
 // for the loopback address alone, and only when a test asks for it.
 bool endpointAmmesso(const QUrl &url, QString &motivo)

@@ -10,22 +10,6 @@ namespace {
 
 const QString kTabella = QStringLiteral("CONFIGURAZIONE");
 constexpr int kBlanchiVoce = 100;
-
-// Releases this workstation's table locks when the save leaves, whichever
-// way it leaves: a failed write must not keep other workstations waiting
-// until the lease runs out.
-class RilascioLocks
-{
-public:
-    explicit RilascioLocks(AppContext &ctx) : m_ctx(ctx) {}
-    ~RilascioLocks() { RilasciaLocks(m_ctx, m_ctx.Conn); }
-    RilascioLocks(const RilascioLocks &) = delete;
-    RilascioLocks &operator=(const RilascioLocks &) = delete;
-
-private:
-    AppContext &m_ctx;
-};
-
 } // namespace
 
 Currency ImportoDigitato(const QString &testo) { return Currency::fromDouble(ValNum(QVariant(testo))); }
