@@ -9,6 +9,7 @@
 // processor time of the measuring thread.
 //
 //   bench_lookup [articles] [customers] [documents]
+#include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modArticoli.h"
 #include "data/modAdoCommon.h"
@@ -509,22 +510,11 @@ int main(int argc, char **argv)
     const int clienti = argc > 2 ? atoi(argv[2]) : 50000;
     const int documenti = argc > 3 ? atoi(argv[3]) : 200000;
 
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("quindaro"));
-    const QString modello = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("template/quindaro"));
-    if (!QFile::copy(modello, path)) {
-        std::fprintf(stderr, "template database missing: %s\n", qPrintable(modello));
+    NegozioDiProva negozio;
+    if (!negozio.prepara())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    AppPaths::setProgramFolder(dir.path());
-    AppPaths::setDataFolder(dir.path());
-    int messaggi = 0;
-    SetMsgBoxHandler([&](const MsgBoxRequest &r) {
-        ++messaggi;
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    const QString &path = negozio.db();
+    const int &messaggi = negozio.messaggi();
     SetPlayWave([](const QString &, bool) {});
 
     AppContext ctx;

@@ -8,6 +8,7 @@
 // time (what the user waits) and in processor time of the measuring thread.
 //
 //   bench_registri_clienti [customers]
+#include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "platform/AppPaths.h"
@@ -179,24 +180,11 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     const int clienti = argc > 1 ? atoi(argv[1]) : 50000;
 
-    QTemporaryDir dir;
-    const QString cartella = QCoreApplication::applicationDirPath();
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("quindaro"));
-    if (!QFile::copy(QDir(cartella).filePath(QStringLiteral("template/quindaro")), path)
-        || !QFile::copy(QDir(cartella).filePath(QStringLiteral("ITALIANO.dat")),
-                        QDir(dir.path()).filePath(QStringLiteral("language.dat")))) {
-        std::fprintf(stderr, "template database or language file missing in %s\n", qPrintable(cartella));
+    NegozioDiProva negozio;
+    if (!negozio.prepara(true))
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    AppPaths::setProgramFolder(dir.path());
-    AppPaths::setDataFolder(dir.path());
-    int messaggi = 0;
-    SetMsgBoxHandler([&](const MsgBoxRequest &r) {
-        ++messaggi;
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    const QString &path = negozio.db();
+    const int &messaggi = negozio.messaggi();
 
     AppContext ctx;
     SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });

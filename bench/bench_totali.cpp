@@ -7,6 +7,7 @@
 // their spread, in processor time of the measuring thread.
 //
 //   bench_totali [rows]
+#include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "documents/DocumentTotals.h"
@@ -88,22 +89,11 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     const int nRighe = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
 
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("quindaro"));
-    const QString modello = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("template/quindaro"));
-    if (!QFile::copy(modello, path)) {
-        std::fprintf(stderr, "template database missing: %s\n", qPrintable(modello));
+    NegozioDiProva negozio;
+    if (!negozio.prepara())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    AppPaths::setProgramFolder(dir.path());
-    AppPaths::setDataFolder(dir.path());
-    int messaggi = 0;
-    SetMsgBoxHandler([&](const MsgBoxRequest &r) {
-        ++messaggi;
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    const QString &path = negozio.db();
+    const int &messaggi = negozio.messaggi();
     AppContext ctx;
     SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
     if (!ctx.Conn.open(path) || !AggiornaDB(ctx)) {
