@@ -14,6 +14,7 @@
 #include "platform/MsgBox.h"
 #include "registers/ClientiLogica.h"
 #include "registers/TestPIVA.h"
+#include "registers/StampaElenchi.h"
 #include "registers/frmCercaClienti.h"
 #include "shell/UniStrings.h"
 
@@ -40,12 +41,6 @@ constexpr int kAltezzaMinimaTwips = 6225;
 constexpr int kListini = 9;
 const QString kItalia = QStringLiteral("IT");
 constexpr QStringView kFinestra = u"frmClienti";
-
-frmClienti::StampaElenco &stampaElenco()
-{
-    static frmClienti::StampaElenco s;
-    return s;
-}
 
 QFont carattereDesign() { return Carattere("MS Sans Serif", 8.25); }
 
@@ -83,8 +78,6 @@ bool voceScelta(const QComboBox *box)
 }
 
 } // namespace
-
-void frmClienti::RegistraStampaElenco(StampaElenco stampa) { stampaElenco() = std::move(stampa); }
 
 frmClienti::frmClienti(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
@@ -183,7 +176,6 @@ void frmClienti::creaControlli()
     cmdEsci = pulsante(this, "cmdEsci", Twips(10080, 7680, 1695, 675), "esci ");
     cmdElimina->setEnabled(false);
     cmdSalva->setEnabled(false);
-    cmdStampa->setEnabled(bool(stampaElenco()));
 
     // Tab order follows the form from top left to bottom right.
     QWidget *ordine[] = {txRagSoc, txRagSoc2, txIndirizzo, txCap, txCitta, cbProvincia, cbNazione, txCodFisc,
@@ -586,8 +578,9 @@ void frmClienti::cmdCercaCliente_Click()
 void frmClienti::cmdStampa_Click()
 {
     Riporta(u"cmdStampa_Click", kFinestra, [&] {
-        if (stampaElenco())
-            stampaElenco()(m_ctx, this);
+        if (!m_elenchi)
+            m_elenchi = std::make_unique<StampaElenchi>(m_ctx);
+        m_elenchi->StampaClienti();
     });
 }
 

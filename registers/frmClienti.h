@@ -7,7 +7,7 @@
 
 #include <QString>
 #include <QWidget>
-#include <functional>
+#include <memory>
 
 struct AppContext;
 struct SchedaCliente;
@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTextEdit;
+class StampaElenchi;
 class autoStyle;
 class vkMultiButton;
 
@@ -35,11 +36,6 @@ public:
     // Shows the window and brings it (and its frame in the main window) to
     // the front.
     void Mostra();
-
-    // The customer-list printing behind "stampa elenco clienti", which the
-    // list printing installs; without it the button is disabled.
-    using StampaElenco = std::function<void(AppContext &ctx, QWidget *finestra)>;
-    static void RegistraStampaElenco(StampaElenco stampa);
 
 public slots:
     void cmdNuovoCliente_Click();
@@ -124,6 +120,9 @@ private:
     vkMultiButton *cmdElimina = nullptr;
     vkMultiButton *cmdSalva = nullptr;
     vkMultiButton *cmdEsci = nullptr;
+
+    // The customer list's report, kept from one print to the next.
+    std::unique_ptr<StampaElenchi> m_elenchi;
 
     bool LoadingCliente = false;
     QString UltimoTestoNote;
