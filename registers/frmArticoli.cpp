@@ -15,6 +15,7 @@
 #include "platform/iGridFormat.h"
 #include "registers/ArticoliLogica.h"
 #include "registers/Immagine.h"
+#include "registers/StampaElenchi.h"
 #include "registers/frmCercaArticoli.h"
 
 #include <QApplication>
@@ -229,9 +230,6 @@ void frmArticoli::creaControlli()
     cmdEsci = pulsante(this, "cmdEsci", Twips(10560, 6660, 1695, 675), "esci ");
     cmdElimina->setEnabled(false);
     cmdSalva->setEnabled(false);
-    // The price list is printed by a part of the program that this build
-    // does not have yet: its button stays visible but cannot be pressed.
-    cmdStampa->setEnabled(false);
 
     picLogo = new QLabel(this);
     picLogo->setObjectName(QStringLiteral("picLogo"));
@@ -251,6 +249,7 @@ void frmArticoli::creaControlli()
     connect(cmdSalva, &vkMultiButton::Click, this, &frmArticoli::cmdSalva_Click);
     connect(cmdAutoCode, &vkMultiButton::Click, this, &frmArticoli::cmdAutoCode_Click);
     connect(cmdElimina, &vkMultiButton::Click, this, &frmArticoli::cmdElimina_Click);
+    connect(cmdStampa, &vkMultiButton::Click, this, &frmArticoli::cmdStampa_Click);
     connect(cmdEsci, &vkMultiButton::Click, this, &frmArticoli::cmdEsci_Click);
     connect(qApp, &QApplication::focusChanged, this, &frmArticoli::focusChanged);
     for (QWidget *w : {static_cast<QWidget *>(txCosto), static_cast<QWidget *>(cbFornitore)})
@@ -637,6 +636,16 @@ void frmArticoli::autoCode()
         txCodice->setText(codice);
     else if (esito == EsitoCodice::Esaurito)
         MsgBoxW(Traduci(QStringLiteral("impossibileautocode")), MsgBoxStyle::kOk, ProgramTitle());
+}
+
+// The price list of the list chosen beside the button.
+void frmArticoli::cmdStampa_Click()
+{
+    Riporta(u"cmdStampa_Click", u"frmArticoli", [&] {
+        if (!m_elenchi)
+            m_elenchi = std::make_unique<StampaElenchi>(m_ctx);
+        m_elenchi->StampaListino(cbListino->currentText().toInt());
+    });
 }
 
 void frmArticoli::cmdElimina_Click()

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct AppContext;
@@ -23,6 +24,8 @@ class QMdiSubWindow;
 class QPlainTextEdit;
 class autoStyle;
 class vkMultiButton;
+
+class StampaElenchi;
 
 class frmArticoli : public QWidget
 {
@@ -60,6 +63,7 @@ public slots:
     void cmdSalva_Click();
     void cmdAutoCode_Click();
     void cmdElimina_Click();
+    void cmdStampa_Click();
     void cmdEsci_Click();
 
 protected:
@@ -124,6 +128,8 @@ private:
     autoStyle *m_autoStyle = nullptr;
 
     AppContext &m_ctx;
+    // The price list's print, made at the first print.
+    std::unique_ptr<StampaElenchi> m_elenchi;
     // True while LoadArticolo fills the controls: the supplier list is
     // refilled without being opened.
     bool LoadingArticolo = false;

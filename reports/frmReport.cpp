@@ -10,6 +10,8 @@
 #include "shell/frmMail.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -177,6 +179,13 @@ frmReport::frmReport(QWidget *parent)
     // of the right border: the window opens wide enough to show them whole,
     // with the margin it has on the left.
     resize(qMax(width(), cmdPDF->geometry().right() + 1 + Pixel(120)), height());
+    // The design's size shows little more than a strip of the page: on a
+    // larger screen the preview opens over most of it, so a whole A4 page at
+    // the starting zoom can be read without resizing first.
+    if (const QScreen *schermo = QGuiApplication::primaryScreen()) {
+        const QRect libero = schermo->availableGeometry();
+        resize(qMax(width(), libero.width() * 4 / 5), qMax(height(), libero.height() * 9 / 10));
+    }
 
     vistaVP = new VistaPagina(m_vp, this);
     vistaVP->setObjectName(QStringLiteral("VP"));

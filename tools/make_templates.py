@@ -346,7 +346,9 @@ def listaclienti():
     t.row('CLI_TEL', 11080, 0, 1800, size=7.5)
     t.row('CLI_CELL', 11080, 200, 1800, size=7.5)
     t.row('CLI_EMAIL', 12960, 0, right - 12960 - 70, size=7.5)
-    t.row('CLI_SITO', 12960, 200, right - 12960 - 70, size=7.5)
+    # The site on the third line: a long e-mail address wraps onto the
+    # second, which is left free for it.
+    t.row('CLI_SITO', 12960, 400, right - 12960 - 70, size=7.5)
     t.row('CLI_NOTE', 5320, 400, 3500, size=6.5, italic=True, typ=12)
     t.write()
 

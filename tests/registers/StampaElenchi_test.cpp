@@ -7,6 +7,7 @@
 #include "controls/button/vkMultiButton.h"
 #include "platform/Clock.h"
 #include "platform/UserSettings.h"
+#include "registers/frmArticoli.h"
 #include "registers/frmClienti.h"
 #include "reports/InstallaTemplate.h"
 #include "reports/frmReport.h"
@@ -14,6 +15,7 @@
 #include "support/ErroreDi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -184,12 +186,12 @@ TEST_F(StampaElenchiTest, TheCustomerButtonPreviewsEveryCustomerInNameOrder)
 
     // Each customer's lines: the first line (name, address, fiscal code,
     // phone, mail), the second (second name, postcode, city, nation, VAT
-    // number, mobile, site), the third (full name, note, both codes).
+    // number, mobile), the third (full name, note, both codes, site).
     const std::vector<QString> righe = a.righe(0);
     auto conta = [&](const QString &riga) { return std::count(righe.begin(), righe.end(), riga); };
     EXPECT_EQ(conta(QStringLiteral("Verdi Luca|Via Manzoni 3|VRDLCU70A01F205X|02 555|luca@verdi.it")), 1);
-    EXPECT_EQ(conta(QStringLiteral("Impianti|20121|Milano|IT|01234567890|333 1|www.verdi.it")), 1);
-    EXPECT_EQ(conta(QStringLiteral("Verdi Luca Impianti|Solo mattino|VRDLCU70A01F205X 01234567890")), 1);
+    EXPECT_EQ(conta(QStringLiteral("Impianti|20121|Milano|IT|01234567890|333 1")), 1);
+    EXPECT_EQ(conta(QStringLiteral("Verdi Luca Impianti|Solo mattino|VRDLCU70A01F205X 01234567890|www.verdi.it")), 1);
     // No blank left at either end of the joined fields, Null columns print nothing.
     EXPECT_EQ(conta(QStringLiteral("Bianchi Anna|Piazza Duomo 1")), 1);
     EXPECT_EQ(conta(QStringLiteral("Bianchi Anna|09876543210")), 1);
@@ -290,6 +292,23 @@ TEST_F(StampaElenchiTest, ThePriceListShowsTheChosenListAndTheCategories)
     // missing ones on the others.
     EXPECT_TRUE(a.righe(0)[size_t(martello)].contains(QStringLiteral("Utensili")));
     EXPECT_FALSE(a.righe(0)[size_t(cacciavite)].contains(QStringLiteral("Martelli")));
+
+    // The article window's button prints the list chosen beside it.
+    frmArticoli w(ctx);
+    w.show();
+    auto *listino = Controllo<QComboBox>(w, "cbListino");
+    listino->setFocus();
+    QTest::keyClick(listino, Qt::Key_Down);
+    QTest::keyClick(listino, Qt::Key_Down);
+    ASSERT_EQ(listino->currentText(), QStringLiteral("3"));
+    auto *pulsante = Controllo<vkMultiButton>(w, "cmdStampa");
+    ASSERT_TRUE(pulsante->isEnabled());
+    const Anteprima b = Stampa([&] {
+        QTest::mouseClick(pulsante, Qt::LeftButton);
+        QTest::qWait(50);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.aperture == 1; }, 3000));
+    EXPECT_EQ(b.righe(0), a.righe(0));
 }
 
 TEST_F(StampaElenchiTest, TheLogoBoxTakesThePictureProportionsOnEveryPage)

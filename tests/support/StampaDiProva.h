@@ -237,7 +237,10 @@ inline Stampa Clienti(int righe)
             {QStringLiteral("CLI_PARTIVA"), piva},
             {QStringLiteral("CLI_TEL"), QStringLiteral("039 6081234")},
             {QStringLiteral("CLI_CELL"), QStringLiteral("+39 335 1234567")},
-            {QStringLiteral("CLI_EMAIL"), QStringLiteral("amministrazione@bianchicostruzioni.it")},
+            // Every third customer's address too long for its column: it wraps
+            // onto the line below, which must stay clear of the site.
+            {QStringLiteral("CLI_EMAIL"), i % 3 == 0 ? QStringLiteral("ufficio.amministrazione.contabilita@bianchicostruzioni-edili.it")
+                                                     : QStringLiteral("amministrazione@bianchicostruzioni.it")},
             {QStringLiteral("CLI_SITO"), QStringLiteral("www.bianchicostruzioni.it")},
             {QStringLiteral("CLI_NOTE"), i % 4 == 1 ? QStringLiteral("Consegne solo al mattino; fatturare a fine "
                                                                      "mese con riepilogo dei DDT del periodo")
