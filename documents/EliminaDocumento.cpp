@@ -1,0 +1,266 @@
+// Deleting a stored sales document in one transaction under the TESDOC lock.
+#include "documents/EliminaDocumento.h"
+
+#include "data/modAdoCommon.h"
+#include "data/modArticoli.h"
+#include "data/modGlobal.h"
+#include "data/modLingua.h"
+#include "data/modLocks.h"
+#include "data/modMagazzino.h"
+#include "platform/AppError.h"
+#include "platform/MsgBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+namespace {
+
+constexpr int kLunghezzaCodice = 30;
+
+// A failed step: the error for the box, or nothing when the user has been
+// told already.
+struct Fallimento
+{
+    long numero = AdoErrore::kUnspecified;
+    QString descrizione;
+    bool segnalato = false;
+};
+
+// Releases this workstation's table locks when the delete is over, however
+// it ends. Declared before the transaction, so that the transaction is
+// committed or rolled back first.
+class LockDocumenti
+{
+public:
+    LockDocumenti(AppContext &ctx) : m_ctx(ctx) {}
+    ~LockDocumenti()
+    {
+        if (m_preso)
+            RilasciaLocks(m_ctx, m_ctx.Conn);
+    }
+    LockDocumenti(const LockDocumenti &) = delete;
+    LockDocumenti &operator=(const LockDocumenti &) = delete;
+
+    bool prendi(QWidget *owner)
+    {
+        m_preso = LockTables(m_ctx, m_ctx.Conn, QStringLiteral("TESDOC"), owner);
+        return m_preso;
+    }
+
+private:
+    AppContext &m_ctx;
+    bool m_preso = false;
+};
+
+// The delete's transaction: rolled back on destruction unless committed.
+// Begin and commit go through the locked-record rule, so a save of another
+// workstation holding the database is waited for, or the user gives up.
+class TransazioneEliminazione
+{
+public:
+    TransazioneEliminazione(AppContext &ctx) : m_ctx(ctx) {}
+    ~TransazioneEliminazione()
+    {
+        if (m_attiva)
+            m_ctx.Conn.rollback();
+    }
+    TransazioneEliminazione(const TransazioneEliminazione &) = delete;
+    TransazioneEliminazione &operator=(const TransazioneEliminazione &) = delete;
+
+    bool inizia()
+    {
+        m_attiva = EseguiComando(m_ctx, QStringLiteral("BEGIN IMMEDIATE"));
+        return m_attiva;
+    }
+    bool conferma()
+    {
+        if (!EseguiComando(m_ctx, QStringLiteral("COMMIT")))
+            return false;
+        m_attiva = false;
+        return true;
+    }
+
+private:
+    AppContext &m_ctx;
+    bool m_attiva = false;
+};
+
+struct Testata
+{
+    QString causale;
+    QString nomeFatEle;
+};
+
+// Runs one statement of the delete; a failure is kept for the error box.
+bool esegui(AppContext &ctx, const QString &sql, qint64 id, std::optional<Fallimento> &errore)
+{
+    if (ctx.Conn.execute(sql, {id}))
+        return true;
+    errore = Fallimento{AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), false};
+    ctx.Conn.clearErrors();
+    return false;
+}
+
+// Everything the database holds of the document, inside the open
+// transaction. False at the first failure.
+bool eliminaDalDatabase(AppContext &ctx, qint64 id, const Testata &testata, std::optional<Fallimento> &errore)
+{
+    Recordset rs;
+
+    // Delivery notes the document invoiced become invoiceable again.
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT DISTINCT RD_NUMDDT FROM RIGDOC WHERE RD_TD_ID=?"), {id})) {
+        errore = Fallimento{0, QString(), true};
+        return false;
+    }
+    std::vector<qint64> ddt;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const qint64 numDdt = rs.Long(QStringLiteral("RD_NUMDDT"));
+        if (numDdt > 0)
+            ddt.push_back(numDdt);
+    }
+    rs.close();
+    for (qint64 numDdt : ddt) {
+        if (!esegui(ctx, QStringLiteral("UPDATE TESDOC SET TD_DDTFATTURATO=0 WHERE TD_ID=?"), numDdt, errore))
+            return false;
+    }
+
+    // Stock: every stored row's movement taken back. RD_TOTALE is stored net
+    // of VAT whatever the prices shown, so it is the row's value at cost.
+    if (!ApriRecordset(ctx, rs,
+                       QStringLiteral("SELECT RD_CODART, RD_QUAART, RD_TOTALE FROM RIGDOC WHERE RD_TD_ID=? "
+                                      "ORDER BY RD_NUMRIG, RD_ID"),
+                       {id})) {
+        errore = Fallimento{0, QString(), true};
+        return false;
+    }
+    struct Movimento
+    {
+        QString codice;
+        float quantita;
+        Currency costo;
+    };
+    std::vector<Movimento> movimenti;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const float quantita = float(rs.Dbl(QStringLiteral("RD_QUAART")));
+        const QString codice = rs.Str(QStringLiteral("RD_CODART"));
+        if (quantita == 0 || codice.isEmpty())
+            continue;
+        const Currency totale = rs.Money(QStringLiteral("RD_TOTALE"));
+        movimenti.push_back({codice.left(kLunghezzaCodice), quantita,
+                             Currency::fromDouble(totale.toDouble() / double(quantita))});
+    }
+    rs.close();
+    MovimentiMagazzino magazzino(ctx);
+    for (const Movimento &m : movimenti) {
+        if (!magazzino.Movimenta(m.codice, testata.causale, -m.quantita, m.costo, false)) {
+            errore = Fallimento{0, QString(), true};   // the movement has shown its error
+            return false;
+        }
+    }
+
+    return esegui(ctx, QStringLiteral("DELETE FROM CASSA WHERE CA_DOC_ID=?"), id, errore)
+        && esegui(ctx, QStringLiteral("DELETE FROM TESDOC WHERE TD_ID=?"), id, errore)
+        && esegui(ctx, QStringLiteral("DELETE FROM RIGDOC WHERE RD_TD_ID=?"), id, errore);
+}
+
+// The document's electronic-invoice file, once its document is gone. A name
+// that is no bare file name of the folder is left alone: it comes from the
+// database, and nothing outside the folder is ever removed.
+void eliminaFatturaElettronica(AppContext &ctx, const QString &nome)
+{
+    if (TrimBlanks(nome).isEmpty() || !NomeFatturaElettronicaSicuro(nome))
+        return;
+    const QDir cartella(QDir(ctx.PercorsoDati).filePath(QString::fromLatin1(kCartellaFattureElettroniche)));
+    const QString file = cartella.filePath(nome + QStringLiteral(".xml"));
+    if (QFileInfo(file).absoluteDir() != QDir(cartella.absolutePath()))
+        return;
+    // A missing file is no failure: the document is deleted all the same.
+    QFile::remove(file);
+}
+
+} // namespace
+
+QString PermessoEliminaDocumento() { return QString::fromLatin1(Permesso::kApriDocumento); }
+
+bool NomeFatturaElettronicaSicuro(const QString &nome)
+{
+    if (nome.isEmpty() || nome.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : nome) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget *owner)
+{
+    EsitoEliminazione esito;
+    if (!HaPermesso(ctx, PermessoEliminaDocumento())) {
+        esito.Stato = StatoEliminazione::SenzaPermesso;
+        return esito;
+    }
+
+    std::optional<Fallimento> errore;
+    Testata testata;
+    try {
+        LockDocumenti lock(ctx);
+        if (!lock.prendi(owner)) {
+            esito.Stato = StatoEliminazione::LockRifiutato;
+            return esito;
+        }
+        TransazioneEliminazione t(ctx);
+        if (!t.inizia()) {
+            errore = Fallimento{0, QString(), true};
+        } else {
+            Recordset rs;
+            // Read under the lock: the causal and the file name are those of
+            // the document being deleted, whatever a window shows of it.
+            if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT TD_CAUSALE, TD_NOMEFATELE FROM TESDOC WHERE TD_ID=?"),
+                               {idDocumento})) {
+                errore = Fallimento{0, QString(), true};
+            } else {
+                if (!rs.Eof()) {
+                    testata.causale = rs.Str(QStringLiteral("TD_CAUSALE"));
+                    testata.nomeFatEle = rs.Str(QStringLiteral("TD_NOMEFATELE"));
+                }
+                rs.close();
+                if (eliminaDalDatabase(ctx, idDocumento, testata, errore) && !t.conferma())
+                    errore = Fallimento{0, QString(), true};
+            }
+        }
+    } catch (const AppError &e) {
+        errore = Fallimento{e.number(), e.description(), false};
+    } catch (const std::exception &e) {
+        errore = Fallimento{AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), false};
+    }
+
+    if (errore) {
+        esito.Stato = StatoEliminazione::Errore;
+        esito.Numero = errore->numero;
+        esito.Descrizione = errore->descrizione;
+        esito.Segnalato = errore->segnalato;
+        return esito;
+    }
+    eliminaFatturaElettronica(ctx, testata.nomeFatEle);
+    esito.Stato = StatoEliminazione::Eliminato;
+    return esito;
+}
+
+void MostraEsitoEliminazione(const EsitoEliminazione &esito)
+{
+    switch (esito.Stato) {
+    case StatoEliminazione::SenzaPermesso:
+        MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
+        break;
+    case StatoEliminazione::Errore:
+        if (!esito.Segnalato)
+            ShowError(esito.Numero, esito.Descrizione, QString::fromLatin1(kLuogoEliminaDocumento));
+        break;
+    case StatoEliminazione::Eliminato:
+    case StatoEliminazione::LockRifiutato:
+        break;
+    }
+}

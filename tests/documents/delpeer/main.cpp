@@ -1,0 +1,41 @@
+// The other program of the delete tests: deletes the document --id of the
+// shop file --db, whose data folder is --data, as ADMIN. It reports
+// "RESULT <n>" with the outcome on standard output.
+#include "data/AppContext.h"
+#include "documents/EliminaDocumento.h"
+#include "platform/AppPaths.h"
+#include "platform/MsgBox.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("shop database"), QStringLiteral("path"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"), QStringLiteral("path"));
+    const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("document"), QStringLiteral("TD_ID"));
+    p.addOptions({db, data, id});
+    p.process(app);
+
+    // Nobody answers boxes here: report them and take the default.
+    SetMsgBoxHandler([](const MsgBoxRequest &r) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
+        return r.defaultAnswer();
+    });
+    AppPaths::setProgramFolder(QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR));
+
+    AppContext ctx;
+    ctx.UtenteCorrente = QStringLiteral("ADMIN");
+    ctx.PercorsoDati = p.value(data);
+    if (!ctx.Conn.open(p.value(db))) {
+        std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+        return 2;
+    }
+    const EsitoEliminazione esito = EliminaDocumento(ctx, p.value(id).toLongLong());
+    std::printf("RESULT %d\n", int(esito.Stato));
+    std::fflush(stdout);
+    return 0;
+}
