@@ -10,6 +10,7 @@
 #include "data/modLingua.h"
 #include "documents/ControlliCliente.h"
 #include "platform/iGrid.h"
+#include "registers/ClientiLogica.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,19 +20,6 @@ namespace {
 constexpr int kLarghezzaTwips = 10230;
 constexpr int kAltezzaTwips = 4185;
 constexpr qreal kPuntiGriglia = 8;
-
-// The grid's columns: key and header key ("" for the hidden key column).
-const std::pair<const char *, const char *> kColonne[] = {
-    {"CLI_ID", ""},
-    {"CLI_RAGSOC", "RAGIONESOCIALE"},
-    {"CLI_RAGSOC2", "RAGIONESOCIALE2"},
-    {"CLI_INDIRIZZO", "INDIRIZZO"},
-    {"CLI_CAP", "CAP"},
-    {"CLI_CITTA", "CITTA"},
-    {"CLI_NAZIONE", "NAZIONE"},
-    {"CLI_CODFIS", "CODICEFISCALE"},
-    {"CLI_PARTIVA", "PARTITAIVA"},
-};
 
 } // namespace
 
@@ -75,7 +63,7 @@ frmCheckCFPIVA::~frmCheckCFPIVA() = default;
 void frmCheckCFPIVA::Form_Load()
 {
     setWindowTitle(Traduci(QStringLiteral("ANAGRAFICHEESISTENTI")));
-    for (const auto &[chiave, intestazione] : kColonne) {
+    for (const auto &[chiave, intestazione] : kColonneGrigliaClienti) {
         const bool nascosta = *intestazione == '\0';
         iGridCli->AddCol(QLatin1String(chiave), nascosta ? QString() : Traduci(QLatin1String(intestazione)),
                          iGridTextFlags::kHeaderLeft, -1, -1, !nascosta);

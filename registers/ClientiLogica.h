@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <utility>
 
 class QWidget;
 
@@ -122,6 +123,21 @@ QString PartitaIvaSenzaPrefisso(const AppContext &ctx, const QString &paese, con
 // --- the search window ---------------------------------------------------------------
 
 enum class TipoAnagrafica { Tutti = 0, SoloClienti = 1, SoloFornitori = 2 };
+
+// The columns of the customer grids (the search and the list of customers
+// with the same codes): the field and its header's language key, "" for the
+// hidden key column.
+inline constexpr std::pair<const char *, const char *> kColonneGrigliaClienti[] = {
+    {"CLI_ID", ""},
+    {"CLI_RAGSOC", "RAGIONESOCIALE"},
+    {"CLI_RAGSOC2", "RAGIONESOCIALE2"},
+    {"CLI_INDIRIZZO", "INDIRIZZO"},
+    {"CLI_CAP", "CAP"},
+    {"CLI_CITTA", "CITTA"},
+    {"CLI_NAZIONE", "NAZIONE"},
+    {"CLI_CODFIS", "CODICEFISCALE"},
+    {"CLI_PARTIVA", "PARTITAIVA"},
+};
 
 // The search's query: the rows whose name line (name, a blank, second name),
 // address, postcode or town hold `testo` as typed (untrimmed; no condition

@@ -23,19 +23,6 @@ constexpr int kLarghezzaTwips = 11430;
 constexpr int kAltezzaTwips = 5745;
 constexpr qreal kPuntiGriglia = 8;
 
-// The grid's columns: key and header key ("" for the hidden key column).
-const std::pair<const char *, const char *> kColonne[] = {
-    {"CLI_ID", ""},
-    {"CLI_RAGSOC", "RAGIONESOCIALE"},
-    {"CLI_RAGSOC2", "RAGIONESOCIALE2"},
-    {"CLI_INDIRIZZO", "INDIRIZZO"},
-    {"CLI_CAP", "CAP"},
-    {"CLI_CITTA", "CITTA"},
-    {"CLI_NAZIONE", "NAZIONE"},
-    {"CLI_CODFIS", "CODICEFISCALE"},
-    {"CLI_PARTIVA", "PARTITAIVA"},
-};
-
 } // namespace
 
 frmCercaClienti::frmCercaClienti(AppContext &ctx, QWidget *parent)
@@ -101,7 +88,7 @@ void frmCercaClienti::SetLingua()
 
 void frmCercaClienti::creaColonne()
 {
-    for (const auto &[chiave, intestazione] : kColonne) {
+    for (const auto &[chiave, intestazione] : kColonneGrigliaClienti) {
         const bool nascosta = *intestazione == '\0';
         iGridCli->AddCol(QLatin1String(chiave), nascosta ? QString() : Traduci(QLatin1String(intestazione)),
                          iGridTextFlags::kHeaderLeft, -1, -1, !nascosta);
