@@ -3,6 +3,7 @@
 
 #include "app/frmMenu.h"
 #include "data/modAdoCommon.h"
+#include "documents/frmFatturazione.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
@@ -184,6 +185,17 @@ void CollegaFinestre(AppContext &ctx)
     });
     frmMenu::RegistraFinestra(frmMenu::Finestra::Articoli, [&ctx](frmMenu &menu) {
         frmArticoli::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
+    });
+    // A fresh document window for every new document, three quarters of
+    // the main window's size.
+    frmMenu::RegistraFinestra(frmMenu::Finestra::NuovoDocumento, [&ctx](frmMenu &menu) {
+        auto *f = new frmFatturazione(ctx);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *cornice = menu.AggiungiFinestra(f);
+        cornice->resize(std::max(menu.width() / 4 * 3, f->minimumWidth()),
+                        std::max(menu.height() / 4 * 3, f->minimumHeight()));
+        f->NuovoDocumento(false);
+        f->Mostra();
     });
 }
 

@@ -25,6 +25,10 @@ struct RigaDocumento
     Currency Totale;            // row total after the discount: what the totals add up
     qint64 NumDdt = 0;          // TD_ID of the delivery note the row was imported from, 0 otherwise
     bool Visibile = true;
+    // The price or the total cell is empty (a row whose price was never
+    // entered): it counts as 0 and shows nothing.
+    bool SenzaPrezzo = false;
+    bool SenzaTotale = false;
 };
 
 // One bucket of the VAT summary. An empty Codice marks a free bucket.

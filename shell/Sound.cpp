@@ -144,3 +144,5 @@ void PlayWave(const QString &file, bool async)
     for (const Tone &t : TonesFor(file))
         out.beep(t);
 }
+
+void Beep(int frequency, int durationMs) { output().beep(Tone{frequency, durationMs}); }

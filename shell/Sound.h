@@ -28,6 +28,10 @@ struct Tone
 // chime, anything else one short tone.
 std::vector<Tone> TonesFor(const QString &file);
 
+// One tone through the sound output, returning when it has ended: the short
+// beep of a refused keystroke.
+void Beep(int frequency, int durationMs);
+
 // Where the sounds go; tests install their own.
 class SoundOutput
 {

@@ -1,0 +1,270 @@
+// The sales document window: one window per document, for every document
+// type (receipts, invoices, delivery notes, credit notes, proformas,
+// quotes). It collects the head, the party, the rows, the totals with the
+// VAT summary, the number and the payment schedule of one document, keeps
+// totals and schedule current after every change of rows, opens and deletes
+// stored documents, and hands the document to issuing as plain values
+// (Valori).
+#pragma once
+
+#include "documents/DocumentRules.h"
+#include "documents/DocumentoValori.h"
+#include "documents/RigheFattura.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct AppContext;
+class Label_Bexa;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTextEdit;
+class QTreeWidget;
+class autoStyle;
+class iGrid;
+class vkMultiButton;
+
+class frmFatturazione;
+struct ProposteScadenza;
+
+// What later parts of the program do with the window: issuing (the
+// "conferma e stampa" button and F10), the printing of a stored document,
+// and the row imports and exports. A button whose action is not installed
+// stays disabled.
+struct AzioniFatturazione
+{
+    std::function<void(frmFatturazione &)> Emetti;
+    // Prints the loaded document through the template file given (a full path).
+    std::function<void(frmFatturazione &, const QString &)> Stampa;
+    std::function<void(frmFatturazione &)> ImportaDDT;
+    std::function<void(frmFatturazione &)> ImportaRighe;
+    std::function<void(frmFatturazione &)> ImportaXls;
+    std::function<void(frmFatturazione &)> EsportaXls;
+    std::function<void(frmFatturazione &)> ImportaScontrini;
+};
+AzioniFatturazione &AzioniDocumento();
+
+class frmFatturazione : public QWidget, private ContestoRighe
+{
+    Q_OBJECT
+public:
+    // Builds the window and loads it (types, price lists, texts, grid);
+    // NuovoDocumento or ApriDocumento go on from there.
+    explicit frmFatturazione(AppContext &ctx, QWidget *parent = nullptr);
+    ~frmFatturazione() override;
+
+    // Clears the window for a new document of the selected type.
+    void NuovoDocumento(bool Maximized);
+    // Loads the stored document `id`; with `Stampa` prints it through its
+    // type's template straight to the printer.
+    void ApriDocumento(qint64 id, bool Stampa);
+    void LoadLogo(const QString &LogoFileName);
+    Q_INVOKABLE void SetLingua();
+
+    // Recomputes the VAT summary, the three totals and the schedule from the
+    // rows, and shows them.
+    void Totalizza() override;
+    void MostraScadenze();
+    void MostraCliente(bool Visibile);
+    // Copies the register row of a customer or supplier into the party fields.
+    void ImpostaDatiCliente(qint64 id);
+
+    // The row commands and the text row of the receipts dialog.
+    void cmdAggiungiRiga_Click();
+    void AggiungiRiga(const QString &Descrizione, const QString &Importo);
+
+    // The whole document as it stands: head, rows (hidden ones included),
+    // VAT summary, totals, schedule, the type's and causal's state and the
+    // options. What issuing, printing and the electronic invoice read.
+    Documento Valori() const;
+    // The type code of each entry of the type list, by position.
+    const QStringList &CodiciTipoDoc() const { return m_codiciTipoDoc; }
+    // The type code of the selected type, "" when none is selected.
+    QString CodiceTipoSelezionato() const;
+    qint64 IdDocumento() const;
+    bool Modificato() const { return DatiModificati; }
+    RigheFattura &Righe() { return *m_righe; }
+
+    // Shows the window in its frame and brings it to the front.
+    void Mostra();
+
+    // True while code fills the window: a type change proposes no number and
+    // the type-ahead lists do not drop down.
+    bool LoadingData = false;
+    // Next grid row the template's row event prints.
+    int RigaStampa = 1;
+
+public slots:
+    void cmdEmetti_Click();
+    void cmdElimina_Click();
+    void cmdEliminaRiga_Click();
+    void cmdRigaOmaggio_Click();
+    void cmdBrowseCli_Click();
+    void cmdVerificaPiva_Click();
+    void cmdCercaDest_Click();
+    void cmdCodiceLotteria_Click();
+    void cmdScadenze_Click();
+    void cmdScadenzeSuNote_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // What the rows ask of the window.
+    QString CodIvaCliente() const override { return m_stato.CodIvaCliente; }
+    bool CausaleCarico() const override { return m_stato.CausaleCarico; }
+    double ScontoDocumento() const override;
+    bool ListinoVisibile() const override;
+    int Listino() const override;
+    QString TestoNazione() const override;
+    void SegnaModificato() override { DatiModificati = true; }
+    void AbilitaEliminaRiga(bool abilitato) override;
+    QWidget *Finestra() const override { return const_cast<frmFatturazione *>(this); }
+
+    void creaControlli();
+    void collegaEventi();
+    void Form_Load();
+    void Form_Activate();
+    void AfterResised(double &ScaleX, double &ScaleY);
+    void aggiornaAzioni();
+
+    void cbTipoDoc_Click();
+    void cbCausale_Click();
+    void cbTipoDocExt_Click();
+    void cbRagSoc_Change();
+    void cbRagSoc_Click();
+    void cbRagSoc_LostFocus();
+    void cbNazione_Change();
+    void cbPagamento_Change();
+    void txNumFat_LostFocus();
+    void txLetterale_LostFocus();
+    void ckApriNuovoDocumento_Click();
+    void UniLabel_Click(int indice);
+
+    void apriDocumento(qint64 id, bool stampa);
+    void proponiNumero();
+    void rinominaScadenze();
+    QString testoScadenza() const;
+    ProposteScadenza proposteScadenza() const;
+    bool prezziIvati() const;
+    void svuotaCliente();
+    int indiceTipo(const QString &codice) const;
+    qint64 idClienteScelto() const;
+
+    AppContext &m_ctx;
+    std::unique_ptr<RigheFattura> m_righe;
+
+    // The window's state.
+    QStringList m_codiciTipoDoc;
+    std::vector<Causale> m_causali;     // the causal list's entries, by position
+    StatoDocumento m_stato;
+    TabellaScadenze Scadenze;
+    TabellaRiepilogoIva RiepilogoIva;
+    TotaliDocumento m_totali;
+    bool DatiModificati = false;
+    int m_statoFinestra = 0;            // window state seen at the last resize
+    bool m_caricata = false;
+    bool m_nazioneDigitata = false;
+    bool m_ragSocDigitata = false;
+
+    // Company heading and logo.
+    Label_Bexa *lbAz_Nome = nullptr, *lbAz_Marchio = nullptr, *lbAz_Indirizzo = nullptr, *lbAz_CAP = nullptr,
+               *lbAz_Citta = nullptr, *lbAz_Tel = nullptr, *lbAz_Fax = nullptr, *lbAz_CFPIVA = nullptr,
+               *lbAz_MailSito = nullptr;
+    QLabel *imgLogo = nullptr;
+    // The window's captions, by their design index.
+    std::vector<Label_Bexa *> UniLabel;
+
+    // Head.
+    QComboBox *cbTipoDoc = nullptr;
+    QLineEdit *txNumFat = nullptr;
+    QLabel *lbBarra = nullptr;
+    QLineEdit *txLetterale = nullptr;
+    QDateEdit *dpDataFat = nullptr;
+    QComboBox *cbCausale = nullptr;
+    QComboBox *cbListino = nullptr;
+    QLineEdit *txSconto = nullptr;
+    QCheckBox *ckFatEle = nullptr;
+
+    // Party.
+    QFrame *frCliente = nullptr;
+    QComboBox *cbRagSoc = nullptr;
+    vkMultiButton *cmdBrowseCli = nullptr;
+    QLineEdit *txRagSoc2 = nullptr;
+    QLineEdit *txIndirizzo = nullptr;
+    QLineEdit *txCap = nullptr;
+    QLineEdit *txCitta = nullptr;
+    QComboBox *cbProvincia = nullptr;
+    QComboBox *cbNazione = nullptr;
+    QLineEdit *txCodFisc = nullptr;
+    QLineEdit *txPartIva = nullptr;
+    vkMultiButton *cmdVerificaPiva = nullptr;
+    QComboBox *cbPagamento = nullptr;
+
+    // External document.
+    QFrame *frDocExt = nullptr;
+    QComboBox *cbTipoDocExt = nullptr;
+    QLineEdit *txNumDocExt = nullptr;
+    QDateEdit *dpDatDocExt = nullptr;
+
+    // Destination and lottery.
+    QLineEdit *txDestinazione = nullptr;
+    vkMultiButton *cmdCercaDest = nullptr;
+    vkMultiButton *cmdCodiceLotteria = nullptr;
+
+    // Rows.
+    iGrid *iGridFat = nullptr;
+    vkMultiButton *cmdAggiungiRiga = nullptr;
+    vkMultiButton *cmdEliminaRiga = nullptr;
+    vkMultiButton *cmdRigaOmaggio = nullptr;
+    vkMultiButton *cmdImportaDDT = nullptr;
+    vkMultiButton *cmdImportaScontrini = nullptr;
+    vkMultiButton *cmdImportaRighe = nullptr;
+    vkMultiButton *cmdImportaXls = nullptr;
+    vkMultiButton *cmdEsportaXls = nullptr;
+
+    // Notes and goods.
+    QTextEdit *txNote = nullptr;
+    QLineEdit *txColli = nullptr;
+    QComboBox *cbAspetto = nullptr;
+    QComboBox *cbTrasporto = nullptr;
+
+    // Schedule.
+    QFrame *frScadenze = nullptr;
+    QTreeWidget *lvScadenze = nullptr;
+    vkMultiButton *cmdScadenze = nullptr;
+    vkMultiButton *cmdScadenzeSuNote = nullptr;
+
+    // Totals.
+    QLineEdit *txImponibile = nullptr;
+    QLineEdit *txIVA = nullptr;
+    QLineEdit *txTOTALE = nullptr;
+
+    // Options and commands.
+    QCheckBox *ckStampaLista = nullptr;
+    QCheckBox *ckApriNuovoDocumento = nullptr;
+    QCheckBox *ckNoScontrino = nullptr;
+    vkMultiButton *cmdElimina = nullptr;
+    vkMultiButton *cmdEmetti = nullptr;
+
+    // Hidden state labels of a stored document.
+    QLabel *lbID = nullptr;
+    QLabel *lbNumDocOr = nullptr;
+    QLabel *lbLetDocOr = nullptr;
+    QLabel *lbDatDocOr = nullptr;
+    QLabel *lbNomeFatEle = nullptr;
+
+    autoStyle *m_autoStyle = nullptr;
+};

@@ -1,0 +1,2 @@
+#include "documents/frmImpostaScadenze.h"
+bool ImpostaScadenze(AppContext &, TabellaScadenze &, Currency, QWidget *) { return false; }

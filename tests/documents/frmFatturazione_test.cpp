@@ -1,0 +1,320 @@
+// The document window driven as the counter clerk drives it: the type and
+// causal rules, a customer picked by type-ahead, numbering on leaving the
+// number box, a stored document opened, edited and closed, F10, deletion.
+#include "documents/frmFatturazione.h"
+
+#include "FatturazioneFixture.h"
+#include "controls/button/vkMultiButton.h"
+#include "data/modLingua.h"
+#include "platform/UserSettings.h"
+#include "shell/ModIni.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kOggi = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+
+TEST_F(FatturazioneTest, ANewDocumentStartsOnTheDefaultTypeWithItsCausalNumberAndFirstInstalment)
+{
+    testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC"), {QStringLiteral("S"), 5, QString(), kOggi});
+    apriNuovo();
+    EXPECT_EQ(lista("cbTipoDoc")->currentText(), QStringLiteral("SCONTRINO"));
+    EXPECT_EQ(lista("cbCausale")->currentText(), QStringLiteral("VENDITA"));
+    EXPECT_EQ(box("txNumFat")->text(), QStringLiteral("6"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("emissione documento"));
+    EXPECT_FALSE(visibile("cmdElimina"));
+    EXPECT_FALSE(visibile("cmdCodiceLotteria")) << "LOTTERIASCONTRINI missing hides the lottery button";
+    EXPECT_FALSE(w->Modificato());
+
+    const Documento d = w->Valori();
+    EXPECT_EQ(d.Testata.Tipo, QStringLiteral("S"));
+    EXPECT_EQ(d.Scadenze[0].DescMezzo, ctx.Proposte.DefaultDescMezzo);
+    EXPECT_EQ(d.Scadenze[0].Descrizione, QStringLiteral("SCONTRINO 6"));
+    EXPECT_EQ(d.Scadenze[0].DataScadenza, QDate::currentDate());
+    EXPECT_EQ(d.Scadenze[0].Importo, Currency());
+    EXPECT_EQ(c<QTreeWidget>("lvScadenze")->topLevelItemCount(), 1);
+}
+
+TEST_F(FatturazioneTest, TheTypeDecidesWhatTheDocumentShows)
+{
+    struct Caso
+    {
+        const char *tipo;
+        bool scadenze, fatEle, importaDdt, noScontrino;
+        const char *numero;
+    };
+    const Caso casi[] = {
+        {"FATTURA IMMEDIATA", true, true, false, false, "1"},
+        {"FATTURA DIFFERITA", true, true, true, false, "1"},
+        {"DOCUMENTO DI TRASPORTO", false, false, false, false, "1"},
+        {"PREVENTIVO", false, false, false, false, "1"},
+        {"SCONTRINO", true, false, false, true, "1"},
+    };
+    apriNuovo();
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.tipo);
+        scegliTipo(QString::fromLatin1(k.tipo));
+        EXPECT_EQ(visibile("frScadenze"), k.scadenze);
+        EXPECT_EQ(visibile("ckFatEle"), k.fatEle);
+        EXPECT_EQ(c<QCheckBox>("ckFatEle")->isChecked(), k.fatEle);
+        EXPECT_EQ(visibile("cmdImportaDDT"), k.importaDdt);
+        EXPECT_EQ(visibile("ckNoScontrino"), k.noScontrino);
+        EXPECT_EQ(box("txNumFat")->text(), QLatin1String(k.numero));
+    }
+    // The instalments follow the type's text.
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    EXPECT_EQ(w->Valori().Scadenze[0].Descrizione, QStringLiteral("SCONTRINO 1"))
+        << "an instalment without an amount keeps its text";
+}
+
+TEST_F(FatturazioneTest, TheCausalDecidesTheParty)
+{
+    apriNuovo();
+    scegliTipo(QStringLiteral("DOCUMENTO DI TRASPORTO"));
+    QComboBox *causale = lista("cbCausale");
+
+    // A supplier's causal refills the names with suppliers and empties the party.
+    cliente(QStringLiteral("CLI_RAGSOC, CLI_ISCLI, CLI_ISFOR"), {QStringLiteral("Grossista Verdi"), 0, 1});
+    digita(box("txIndirizzo"), QStringLiteral("Via Po 3"));
+    causale->setCurrentIndex(causale->findText(QStringLiteral("RESO A FORNITORE")));
+    EXPECT_EQ(box("txIndirizzo")->text(), QString());
+    EXPECT_EQ(w->Valori().Stato.CliForCausale, QStringLiteral("F"));
+    EXPECT_GE(lista("cbRagSoc")->findText(QStringLiteral("Grossista Verdi")), 0);
+    EXPECT_FALSE(visibile("cbListino")) << "goods valued at cost";
+
+    // A causal of no party hides the section and shows the external document.
+    db.exec(QStringLiteral("INSERT INTO CAUSALI (CAU_DESCRIZIONE, CAU_DOC, CAU_CLIFOR, CAU_DOCEXT, CAU_CARICO, "
+                           "CAU_VALORECOSTO) VALUES ('CARICO INTERNO', 'D', '', 'DF-', 0, 0)"));
+    scegliTipo(QStringLiteral("PREVENTIVO"));
+    scegliTipo(QStringLiteral("DOCUMENTO DI TRASPORTO"));
+    causale->setCurrentIndex(causale->findText(QStringLiteral("CARICO INTERNO")));
+    EXPECT_FALSE(visibile("cbRagSoc"));
+    EXPECT_TRUE(visibile("frDocExt"));
+    QComboBox *ext = lista("cbTipoDocExt");
+    ASSERT_EQ(ext->count(), 3);
+    EXPECT_EQ(ext->itemText(2), QStringLiteral(" nessun documento"));
+    EXPECT_EQ(ext->currentText(), QStringLiteral("DDT"));
+    EXPECT_TRUE(visibile("txNumDocExt"));
+    ext->setCurrentIndex(2);
+    EXPECT_FALSE(visibile("txNumDocExt"));
+}
+
+TEST_F(FatturazioneTest, AnInventoryCausalIsRefusedOnANewDocument)
+{
+    db.exec(QStringLiteral("INSERT INTO CAUSALI (CAU_DESCRIZIONE, CAU_DOC, CAU_CLIFOR) VALUES ('Inventario di prova', 'F', 'C')"));
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    MsgBoxRecorder::instance().clear();
+    QComboBox *causale = lista("cbCausale");
+    causale->setCurrentIndex(causale->findText(QStringLiteral("Inventario di prova")));
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, Traduci(QStringLiteral("CAUSALENONAMMESSA")));
+    EXPECT_EQ(causale->currentIndex(), 0);
+}
+
+TEST_F(FatturazioneTest, ACustomerPickedByTypeAheadFillsTheParty)
+{
+    const qint64 id = cliente(QStringLiteral("CLI_RAGSOC, CLI_RAGSOC2, CLI_INDIRIZZO, CLI_CAP, CLI_CITTA, CLI_PROVINCIA, "
+                                             "CLI_NAZIONE, CLI_CODFIS, CLI_PARTIVA, CLI_IVA, CLI_PAGAMENTO, CLI_LIS, "
+                                             "CLI_SCONTO, CLI_FATELE, CLI_ISCLI"),
+                              {QStringLiteral("Ferramenta Bianchi"), QStringLiteral("di Bianchi Mario"),
+                               QStringLiteral("Via Roma 1"), QStringLiteral("20121"), QStringLiteral("Milano"),
+                               QStringLiteral("MI"), QStringLiteral("IT"), QString(), QStringLiteral("01234567890"),
+                               QStringLiteral(" 10 "), QStringLiteral("BONIFICO 30 GG"), 3, 5.5, 1, 1});
+    cliente(QStringLiteral("CLI_RAGSOC, CLI_ISCLI"), {QStringLiteral("Ferri Carlo"), 1});
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+
+    QComboBox *nome = lista("cbRagSoc");
+    digita(nome->lineEdit(), QStringLiteral("Ferra"));
+    QTest::qWait(20);
+    ASSERT_EQ(nome->count(), 1);
+    EXPECT_EQ(nome->currentText(), QStringLiteral("Ferra")) << "typing is kept while the list follows it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(20);
+
+    EXPECT_EQ(nome->currentText(), QStringLiteral("Ferramenta Bianchi"));
+    EXPECT_EQ(w->Valori().Testata.IdCliente, id);
+    EXPECT_EQ(QApplication::focusWidget(), box("txRagSoc2")) << "Enter moves on to the second name line";
+    EXPECT_EQ(box("txRagSoc2")->text(), QStringLiteral("di Bianchi Mario"));
+    EXPECT_EQ(box("txCittà")->text(), QStringLiteral("Milano"));
+    EXPECT_EQ(lista("cbProvincia")->currentText(), QStringLiteral("Milano (MI)"));
+    EXPECT_EQ(lista("cbNazione")->currentText().right(4), QStringLiteral("(IT)"));
+    EXPECT_EQ(lista("cbPagamento")->currentText(), QStringLiteral("BONIFICO 30 GG"));
+    EXPECT_EQ(lista("cbListino")->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(box("txSconto")->text(), QStringLiteral("5,50"));
+    EXPECT_EQ(w->Valori().Stato.CodIvaCliente, QStringLiteral("10"));
+    EXPECT_TRUE(w->Modificato());
+
+    // A name typed past 50 characters is cut when the box is left.
+    digita(nome->lineEdit(), QString(60, QLatin1Char('x')));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    box("txIndirizzo")->setFocus(Qt::TabFocusReason);
+    QTest::qWait(10);
+    EXPECT_EQ(nome->currentText().size(), 50);
+}
+
+TEST_F(FatturazioneTest, LeavingTheNumberBoxProposesOrChecksTheNumber)
+{
+    testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC"), {QStringLiteral("S"), 1, QString(), kOggi});
+    apriNuovo();
+    QLineEdit *numero = box("txNumFat");
+    EXPECT_EQ(numero->text(), QStringLiteral("2"));
+
+    digita(numero, QStringLiteral("1"));
+    MsgBoxRecorder::instance().clear();
+    QTest::keyClick(numero, Qt::Key_Tab);
+    QTest::qWait(10);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, Traduci(QStringLiteral("NUMERODOCUMENTOGIAUSATO")));
+    EXPECT_EQ(numero->text(), QStringLiteral("1")) << "a refused number stays for the user to mend";
+
+    digita(numero, QString());
+    numero->clear();
+    QTest::keyClick(numero, Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_EQ(numero->text(), QStringLiteral("2"));
+
+    // A new series of an empty number box proposes that series' first number.
+    numero->clear();
+    digita(box("txLetterale"), QStringLiteral("B"));
+    QTest::keyClick(box("txLetterale"), Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_EQ(numero->text(), QStringLiteral("1"));
+}
+
+TEST_F(FatturazioneTest, AStoredDocumentComesBackNullSafeAndClosesWithoutAQuestion)
+{
+    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_ISCLI, CLI_LIS"), {QStringLiteral("Rossi Anna"), 1, 2});
+    // Nulls where a document of an older version left them.
+    const qint64 id = testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC, TD_CAUSALE, TD_CLI_ID, "
+                                             "TD_INDIRIZZO, TD_NOTE, TD_TRASPORTO, TD_COLLI, TD_IMPONIBILE, "
+                                             "TD_DESTINAZIONE, TD_NOMEFATELE"),
+                              {QStringLiteral("F"), 12, QStringLiteral("A"), QStringLiteral("2026-03-02 00:00:00"),
+                               QStringLiteral("vendita"), cli, QStringLiteral("Via Verdi 2"), QVariant(), QVariant(),
+                               QVariant(), QVariant(), QStringLiteral("Magazzino di Lodi"), QVariant()});
+    riga(id, 1, QStringLiteral("A1"), QStringLiteral("Martello"), QStringLiteral("22"), 2, 10, 20);
+    riga(id, 2, QStringLiteral("B1"), QStringLiteral("Codice IVA sparito"), QStringLiteral("ZZ"), 1, 5, 5);
+    db.exec(QStringLiteral("INSERT INTO CASSA (CA_DOC_ID, CA_DESCRIZIONE, CA_IMPORTO, CA_MEZPAG, CA_PAGATO, "
+                           "CA_SCADENZA) VALUES (?, 'FATTURA IMMEDIATA 12/A', 29.4, 5, 0, '2026-04-01')"),
+            {id});
+
+    apriMemorizzato(id);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lista("cbTipoDoc")->currentText(), QStringLiteral("FATTURA IMMEDIATA"));
+    EXPECT_EQ(lista("cbCausale")->currentText(), QStringLiteral("VENDITA"));
+    EXPECT_EQ(box("txNumFat")->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->windowTitle(), Traduci(QStringLiteral("MODIFICAFATTURA")) + QStringLiteral(" 12/A"));
+    EXPECT_EQ(lista("cbRagSoc")->currentText(), QStringLiteral("Rossi Anna"));
+    EXPECT_EQ(lista("cbListino")->currentText(), QStringLiteral("2")) << "what the document does not store comes from the register";
+    EXPECT_EQ(box("txIndirizzo")->text(), QStringLiteral("Via Verdi 2")) << "the stored address wins over the register's";
+    EXPECT_EQ(box("txDestinazione")->text(), QStringLiteral("Magazzino di Lodi"));
+    EXPECT_EQ(c<QDateEdit>("dpDataFat")->date(), QDate(2026, 3, 2));
+    EXPECT_TRUE(visibile("cmdElimina"));
+    EXPECT_FALSE(visibile("ckApriNuovoDocumento"));
+    EXPECT_FALSE(w->Modificato());
+    EXPECT_FALSE(w->LoadingData);
+
+    const Documento d = w->Valori();
+    ASSERT_EQ(d.Righe.size(), 2u);
+    EXPECT_EQ(d.Righe[1].Descrizione, QStringLiteral("Codice IVA sparito"));
+    EXPECT_EQ(d.Righe[1].Prezzo, Currency::fromUnits(5)) << "a VAT code the table lost keeps the row's price";
+    EXPECT_EQ(d.Righe[1].Totale, Currency::fromUnits(5));
+    EXPECT_EQ(d.Totali.Totale, Currency::fromRaw(294000)) << "20 + 4.40 VAT + 5 at rate 0";
+    EXPECT_EQ(d.Scadenze[0].Importo, Currency::fromRaw(294000));
+    EXPECT_EQ(d.Scadenze[0].MezPag, 5);
+    EXPECT_EQ(d.Scadenze[0].DataScadenza, QDate(2026, 4, 1));
+
+    // Closing untouched asks nothing.
+    MsgBoxRecorder::instance().clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
+TEST_F(FatturazioneTest, ClosingAChangedDocumentAsksAndNoKeepsTheWindowAndStopsTheMainWindow)
+{
+    apriNuovo();
+    digita(c<QTextEdit>("txNote"), QStringLiteral("consegna al mattino"));
+    ASSERT_TRUE(w->Modificato());
+    MsgBoxRecorder::instance().queue(MsgBoxAnswer::kNo);
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(ctx.AnnullaUscita);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, Traduci(QStringLiteral("DATIMODIFICATIINUSCITA")));
+    EXPECT_EQ(MsgBoxRecorder::instance().last().defaultAnswer(), MsgBoxAnswer::kNo);
+    ctx.AnnullaUscita = false;
+    MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(ctx.AnnullaUscita);
+}
+
+TEST_F(FatturazioneTest, F10AnywhereIssuesTheDocumentOnce)
+{
+    int emessi = 0;
+    AzioniDocumento().Emetti = [&](frmFatturazione &) { ++emessi; };
+    apriNuovo();
+    EXPECT_TRUE(c<vkMultiButton>("cmdEmetti")->isEnabled());
+    for (QWidget *dove : std::initializer_list<QWidget *>{c<QTextEdit>("txNote"), box("txRagSoc2"), c<QWidget>("iGridFat")}) {
+        dove->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    }
+    EXPECT_EQ(emessi, 3);
+}
+
+TEST_F(FatturazioneTest, TheOptionLabelsSwitchTheirBoxesAndTheNewDocumentChoiceIsStoredAtOnce)
+{
+    apriNuovo();
+    QCheckBox *lista_ = c<QCheckBox>("ckStampaLista");
+    QCheckBox *nuovo = c<QCheckBox>("ckApriNuovoDocumento");
+    QTest::mouseClick(c<QWidget>("UniLabel23"), Qt::LeftButton);
+    EXPECT_TRUE(lista_->isChecked());
+    QTest::mouseClick(c<QWidget>("UniLabel23"), Qt::LeftButton);
+    EXPECT_FALSE(lista_->isChecked());
+
+    QTest::mouseClick(c<QWidget>("UniLabel24"), Qt::LeftButton);
+    EXPECT_TRUE(nuovo->isChecked());
+    EXPECT_FALSE(lista_->isChecked());
+    EXPECT_EQ(GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QStringLiteral("NUOVODOCUMENTOSUCONFERMA")),
+              QStringLiteral("1"));
+    QTest::mouseClick(nuovo, Qt::LeftButton);
+    EXPECT_EQ(GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QStringLiteral("NUOVODOCUMENTOSUCONFERMA")),
+              QStringLiteral("0"));
+
+    // The next window reads it back; the lottery button follows its setting.
+    PutIniData(QStringLiteral("LOTTERIASCONTRINI"), QStringLiteral("1"), QStringLiteral("CONFIG"));
+    SaveSetting(QStringLiteral("QUINDARO"), QStringLiteral("DEFAULT"), QStringLiteral("NUOVODOCUMENTOSUCONFERMA"),
+                QStringLiteral("1"));
+    apriNuovo();
+    EXPECT_TRUE(c<QCheckBox>("ckApriNuovoDocumento")->isChecked());
+    EXPECT_TRUE(visibile("cmdCodiceLotteria"));
+}
+
+TEST_F(FatturazioneTest, DeletingFromTheWindowAsksThenRemovesTheDocumentAndCloses)
+{
+    const qint64 id = testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_DATDOC, TD_CAUSALE"),
+                              {QStringLiteral("P"), 3, kOggi, QString()});
+    riga(id, 1, QString(), QStringLiteral("Preventivo lavori"), QStringLiteral("22"), 1, 100, 100);
+    apriMemorizzato(id);
+    ASSERT_TRUE(visibile("cmdElimina"));
+
+    MsgBoxRecorder::instance().clear();
+    MsgBoxRecorder::instance().queue(MsgBoxAnswer::kNo);
+    w->cmdElimina_Click();
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().defaultAnswer(), MsgBoxAnswer::kNo);
+    EXPECT_TRUE(w->isVisible());
+
+    MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
+    w->cmdElimina_Click();
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 0);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 0);
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
