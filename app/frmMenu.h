@@ -44,7 +44,7 @@ public:
     // The title in Unicode: a text that is not null becomes the window's own
     // caption; then the title shows "Quindaro - " and the active child's
     // title while that child is maximised, the own caption otherwise.
-    void CaptionW(const QString &NewCaption = QString());
+    Q_INVOKABLE void CaptionW(const QString &NewCaption = QString());
 
     // The texts of this window from the language file; then SetLingua of
     // every other open window that offers one (a public slot or an

@@ -142,6 +142,16 @@ QString formato(Currency valore, const QString &formato)
 
 bool vero(const QString &valore) { return qRound(ValNum(QVariant(valore))) != 0; }
 
+// A long text set by the window shows its beginning, with nothing selected.
+void mostraInizio(std::initializer_list<QComboBox *> liste)
+{
+    for (QComboBox *c : liste)
+        if (c->lineEdit()) {
+            c->lineEdit()->deselect();
+            c->lineEdit()->setCursorPosition(0);
+        }
+}
+
 } // namespace
 
 AzioniFatturazione &AzioniDocumento()
@@ -263,11 +273,13 @@ void frmFatturazione::creaControlli()
     cmdAggiungiRiga = pulsante(this, "cmdAggiungiRiga", Twips(120, 5820, 1500, 360), "aggiungi riga");
     cmdEliminaRiga = pulsante(this, "cmdEliminaRiga", Twips(1680, 5820, 1500, 360), "elimina riga");
     cmdRigaOmaggio = pulsante(this, "cmdRigaOmaggio", Twips(3240, 5820, 1080, 360), "omaggio");
-    cmdImportaRighe = pulsante(this, "cmdImportaRighe", Twips(4380, 5820, 1200, 360), "imp righe");
-    cmdImportaDDT = pulsante(this, "cmdImportaDDT", Twips(5640, 5820, 1740, 360), "imp doc");
-    cmdImportaScontrini = pulsante(this, "cmdImportaScontrini", Twips(5640, 5820, 1740, 360), "immetti scontrini");
-    cmdImportaXls = pulsante(this, "cmdImportaXls", Twips(7440, 5820, 1080, 360), "importa");
-    cmdEsportaXls = pulsante(this, "cmdEsportaXls", Twips(8580, 5820, 1080, 360), "esporta");
+    // The three imports share one place: the delivery notes' or the
+    // receipts' button stands in front of the rows' when the type offers it.
+    cmdImportaRighe = pulsante(this, "cmdImportaRighe", Twips(4380, 5820, 1740, 360), "imp righe");
+    cmdImportaDDT = pulsante(this, "cmdImportaDDT", Twips(4380, 5820, 1740, 360), "imp doc");
+    cmdImportaScontrini = pulsante(this, "cmdImportaScontrini", Twips(4380, 5820, 1740, 360), "immetti scontrini");
+    cmdImportaXls = pulsante(this, "cmdImportaXls", Twips(6180, 5820, 1080, 360), "importa");
+    cmdEsportaXls = pulsante(this, "cmdEsportaXls", Twips(7320, 5820, 1080, 360), "esporta");
     cmdEliminaRiga->setEnabled(false);
     cmdRigaOmaggio->hide();
     cmdImportaDDT->hide();
@@ -530,6 +542,7 @@ void frmFatturazione::NuovoDocumento(bool Maximized)
     FillAspetto(m_ctx, cbAspetto);
     cbAspetto->setEditText(m_ctx.Proposte.DefaultAspetto);
     FillNazioni(m_ctx, cbNazione, false);
+    mostraInizio({cbPagamento, cbTrasporto, cbAspetto});
 
     txDestinazione->clear();
     lbNomeFatEle->clear();
@@ -541,6 +554,8 @@ void frmFatturazione::NuovoDocumento(bool Maximized)
 
     PreparaScadenze(Scadenze, proposteScadenza());
     MostraScadenze();
+    Totalizza();
+    DatiModificati = false;
 
     cbRagSoc->setFocus();
     if (Maximized) {
@@ -567,6 +582,8 @@ void frmFatturazione::showEvent(QShowEvent *event)
             connect(cornice, &QMdiSubWindow::aboutToActivate, this, [this] {
                 QTimer::singleShot(0, this, [this] { Form_Activate(); });
             });
+            connect(cornice, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates, Qt::WindowStates nuovo) { statoCambiato(nuovo); });
         }
     }
     QTimer::singleShot(0, this, [this] { Form_Activate(); });
@@ -607,16 +624,21 @@ void frmFatturazione::closeEvent(QCloseEvent *event)
 void frmFatturazione::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange && !qobject_cast<QMdiSubWindow *>(parentWidget()))
+        statoCambiato(windowState());
+}
+
+void frmFatturazione::statoCambiato(Qt::WindowStates stato)
+{
+    if (int(stato & ~Qt::WindowActive) == m_statoFinestra)
         return;
-    QWidget *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    const int stato = int(cornice->windowState());
-    if (stato != m_statoFinestra) {
-        m_statoFinestra = stato;
-        // A maximised child shows its caption in the main window's title.
-        if (QWidget *principale = window(); principale && principale != this)
-            QMetaObject::invokeMethod(principale, "CaptionW", Qt::DirectConnection, Q_ARG(QString, QString()));
-    }
+    m_statoFinestra = int(stato & ~Qt::WindowActive);
+    // A maximised child shows its caption in the main window's title.
+    QWidget *principale = window();
+    if (QWidget *cornice = parentWidget(); cornice && cornice->parentWidget())
+        principale = cornice->window();
+    if (principale && principale != this && principale->metaObject()->indexOfMethod("CaptionW(QString)") >= 0)
+        QMetaObject::invokeMethod(principale, "CaptionW", Qt::DirectConnection, Q_ARG(QString, QString()));
 }
 
 void frmFatturazione::resizeEvent(QResizeEvent *event)
@@ -800,8 +822,7 @@ void frmFatturazione::SetLingua()
     cmdEmetti->setCaption(tr_("CONFERMAESTAMPA") + QStringLiteral(" (F10)"));
     cmdAggiungiRiga->setCaption(tr_("AGGIUNGIRIGA"));
     cmdEliminaRiga->setCaption(tr_("ELIMINARIGA"));
-    SetCaptionW(this, tr_(cmdElimina->isVisible() || !cmdElimina->isHidden() ? "MODIFICAFATTURA"
-                                                                                : "EMISSIONEFATTURA"));
+    SetCaptionW(this, tr_(!cmdElimina->isHidden() ? "MODIFICAFATTURA" : "EMISSIONEFATTURA"));
     cmdImportaDDT->setCaption(tr_("AGGIUNGIDDT"));
     cmdImportaRighe->setCaption(tr_("AGGIUNGIDOCUMENTO"));
     cmdScadenze->setCaption(tr_("SCADENZE"));
@@ -852,6 +873,8 @@ void frmFatturazione::cbTipoDoc_Click()
         if (r.ImportaScontriniVisibile)
             cmdImportaScontrini->raise();
         cmdImportaDDT->setVisible(r.ImportaDdtVisibile);
+        if (r.ImportaDdtVisibile)
+            cmdImportaDDT->raise();
 
         m_stato.DocIncasso = r.DocIncasso;
         m_stato.TipoDocFE = r.TipoDocFE;
@@ -1236,6 +1259,8 @@ void frmFatturazione::Totalizza()
         parametri.TotaleDiverso = m_stato.TotaleDiverso;
         CodiciIvaDb codici(m_ctx);
         const EsitoTotali esito = ::Totalizza(righe, parametri, codici);
+        if (!esito.RigheRifiutate.empty())
+            MsgBoxW(Traduci(esito.ChiaveMessaggio), MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
         RiepilogoIva = esito.RiepilogoIva;
         m_totali = esito.Totali;
         txImponibile->setText(formato(m_totali.Imponibile, m_ctx.Formati.FormatoValuta));
@@ -1366,6 +1391,7 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
     if (letta.DatDocExtPresente)
         dpDatDocExt->setDate(t.DatDocExt);
     cbPagamento->setEditText(t.Pagamento);
+    mostraInizio({cbPagamento, cbTrasporto, cbAspetto});
     m_stato.NomeFatEle = letta.NomeFatEle;
 
     // Rows: VAT-inclusive again where the company sells so and the price list applies.

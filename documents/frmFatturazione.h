@@ -139,6 +139,7 @@ private:
     void Form_Activate();
     void AfterResised(double &ScaleX, double &ScaleY);
     void aggiornaAzioni();
+    void statoCambiato(Qt::WindowStates stato);
 
     void cbTipoDoc_Click();
     void cbCausale_Click();
