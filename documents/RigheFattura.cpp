@@ -1,19 +1,688 @@
-// Placeholder until the rows grid lands.
+// The rows grid of the document window: checks and conversions of typed
+// values, the article fill of a typed or scanned code, the keyboard walk
+// through a row, the removal of rows left without a description, the
+// article search column and the row commands.
 #include "documents/RigheFattura.h"
+
+#include "data/modAdoCommon.h"
+#include "data/modArticoli.h"
+#include "data/modGlobal.h"
+#include "data/modLingua.h"
+#include "data/modPaesi.h"
+#include "data/Riporta.h"
+#include "documents/DocumentTotals.h"
+#include "platform/AppPaths.h"
+#include "platform/Database.h"
+#include "platform/MsgBox.h"
+#include "platform/UserSettings.h"
 #include "platform/iGrid.h"
+#include "registers/frmCercaArticoli.h"
+#include "shell/ModIni.h"
+#include "shell/Sound.h"
+#include "shell/modUtenti.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStyle>
 #include <QTimer>
+#include <cmath>
+
+namespace C = ColonneRighe;
+
+namespace {
+
+constexpr const char16_t *kFinestra = u"frmFatturazione";
+constexpr int kAltezzaRiga = 20;
+constexpr int kLunghezzaCodice = 30;
+constexpr int kLunghezzaDescrizione = 100;
+constexpr int kIntervalloModifica = 10;   // ms
+constexpr const char *kListaIva = "IVA";
+
+// Per-user settings of the program and the keys the rows read there.
+constexpr const char *kApplicazione = "QUINDARO";
+constexpr const char *kSezioneDefault = "DEFAULT";
+constexpr const char *kConfig = "CONFIG";
+
+QString L(const char *s) { return QString::fromLatin1(s); }
+
+QString impostazione(const char *chiave, const char *predefinito)
+{
+    return GetSetting(L(kApplicazione), L(kSezioneDefault), L(chiave), L(predefinito));
+}
+
+// A text the Italian regional settings read as a number (decimal comma).
+bool leggeNumero(const QString &testo, double &valore)
+{
+    bool ok = false;
+    valore = QLocale(QLocale::Italian, QLocale::Italy).toDouble(testo.trimmed(), &ok);
+    return ok;
+}
+
+bool vuota(const QVariant &v)
+{
+    return v.isNull() || (v.userType() == QMetaType::QString && v.toString().isEmpty());
+}
+
+bool numerica(const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double numeroDi(const QVariant &v)
+{
+    if (vuota(v))
+        return 0;
+    if (numerica(v))
+        return v.toDouble();
+    if (v.canConvert<Currency>() && v.userType() == qMetaTypeId<Currency>())
+        return v.value<Currency>().toDouble();
+    return ValNum(v.toString());
+}
+
+} // namespace
+
 RigheFattura::RigheFattura(AppContext &ctx, iGrid *griglia, ContestoRighe &finestra, QObject *parent)
-    : QObject(parent), m_ctx(ctx), m_griglia(griglia), m_finestra(finestra) {}
+    : QObject(parent), m_ctx(ctx), m_griglia(griglia), m_finestra(finestra)
+{
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("StartEditTimer"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kIntervalloModifica);
+    connect(m_timer, &QTimer::timeout, this, &RigheFattura::StartEditTimer_Timer);
+
+    connect(m_griglia, &iGrid::RequestEdit, this, &RigheFattura::RequestEdit);
+    connect(m_griglia, &iGrid::TextEdit, this, &RigheFattura::TextEdit);
+    connect(m_griglia, &iGrid::BeforeCommitEdit, this, &RigheFattura::BeforeCommitEdit);
+    connect(m_griglia, &iGrid::AfterCommitEdit, this, &RigheFattura::AfterCommitEdit);
+    connect(m_griglia, &iGrid::CurCellChange, this, &RigheFattura::CurCellChange);
+    connect(m_griglia, &iGrid::KeyPress, this, &RigheFattura::KeyPress);
+    connect(m_griglia, &iGrid::MouseDown, this, &RigheFattura::MouseDown);
+    connect(m_griglia, &iGrid::LostFocus, this, &RigheFattura::LostFocus);
+}
+
 RigheFattura::~RigheFattura() = default;
-void RigheFattura::CreaColonne() {}
-void RigheFattura::IntestazioniColonne() {}
-void RigheFattura::AdattaColonne() {}
-std::vector<RigaDocumento> RigheFattura::Righe() const { return {}; }
-void RigheFattura::CaricaRighe(const std::vector<RigaDocumento> &) {}
+
+// --- columns -------------------------------------------------------------------
+
+void RigheFattura::CreaColonne()
+{
+    iGridComboList &iva = m_griglia->ComboLists().Add(L(kListaIva));
+    iva.Clear();
+    Recordset rs;
+    if (ApriRecordset(m_ctx, rs, QStringLiteral("SELECT IV_CODICE, IV_DESCRIZIONE FROM IVA ORDER BY IV_DESCRIZIONE"))) {
+        for (; !rs.Eof(); rs.MoveNext())
+            iva.AddItem(rs.Str(QStringLiteral("IV_DESCRIZIONE")), rs.Str(QStringLiteral("IV_CODICE")));
+    }
+    rs.close();
+
+    using namespace iGridTextFlags;
+    const auto &f = m_ctx.Formati;
+    m_griglia->AddCol(L(C::kIdRow), QString(), kHeaderLeft, -1, -1, false);
+    m_griglia->AddCol(L(C::kCodice), QString(), kHeaderLeft, -1, 100);
+    m_griglia->AddCol(L(C::kCerca), QString(), kHeaderLeft, -1, 20);
+    m_griglia->AddCol(L(C::kDescrizione), QString(), kHeaderLeft, -1, 350);
+    m_griglia->AddCol(L(C::kCodIva), QString(), kHeaderLeft, -1, 100);
+    m_griglia->SetColComboList(C::kCodIva, L(kListaIva));
+    const struct { const char *chiave; int larghezza; QString formato; } numeriche[] = {
+        {C::kQuantita, -1, f.FormatoQuantita},
+        {C::kPrezzo, -1, f.FormatoImponibili},
+        {C::kSconto, 40, f.FormatoSconto},
+        {C::kTotale, -1, f.FormatoImponibili},
+    };
+    for (const auto &n : numeriche) {
+        m_griglia->AddCol(L(n.chiave), QString(), kRight, -1, n.larghezza);
+        m_griglia->SetColAlign(n.chiave, kRight);
+        m_griglia->SetColFormat(n.chiave, n.formato);
+    }
+    m_griglia->AddCol(L(C::kNumDdt), QString(), kHeaderLeft, -1, -1, false);
+
+    // The search column shows its button picture in every cell.
+    m_griglia->SetImageList({QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)});
+    m_griglia->SetColIcon(C::kCerca, 0);
+    IntestazioniColonne();
+}
+
+void RigheFattura::IntestazioniColonne()
+{
+    const struct { const char *colonna; const char *chiave; } intestazioni[] = {
+        {C::kCodice, "CODICE"},   {C::kDescrizione, "DESCRIZIONE"}, {C::kCodIva, "CODIVA"},
+        {C::kQuantita, "QUANTITA"}, {C::kPrezzo, "PREZZO"},       {C::kSconto, "SCONTO"},
+        {C::kTotale, "TOTALERIGA"},
+    };
+    for (const auto &i : intestazioni)
+        m_griglia->SetColHeaderText(i.colonna, Traduci(L(i.chiave)));
+}
+
+void RigheFattura::AdattaColonne()
+{
+    const int n = m_griglia->ColCount();
+    double somma = 0;
+    for (int c = 1; c <= n; ++c)
+        if (m_griglia->ColVisible(c))
+            somma += m_griglia->ColWidth(c);
+    const double fattore = somma != 0 ? (m_griglia->width() - m_griglia->NonCellWidth() - 3) / somma : 0;
+    for (int c = 1; c <= n; ++c) {
+        if (!m_griglia->ColVisible(c))
+            continue;
+        // Halves to the even pixel, as every computed width.
+        const int larghezza = int(std::nearbyint(m_griglia->ColWidth(c) * fattore));
+        m_griglia->SetColWidth(c, std::max(0, larghezza));
+    }
+}
+
+// --- rows as values ------------------------------------------------------------
+
+QString RigheFattura::testoCella(int riga, const char *colonna) const
+{
+    const QVariant v = m_griglia->CellValue(riga, colonna);
+    return vuota(v) ? QString() : NullStr(v);
+}
+
+double RigheFattura::numeroCella(int riga, const char *colonna) const
+{
+    return numeroDi(m_griglia->CellValue(riga, colonna));
+}
+
+std::vector<RigaDocumento> RigheFattura::Righe() const
+{
+    std::vector<RigaDocumento> righe;
+    const int n = m_griglia->RowCount();
+    righe.reserve(size_t(n));
+    for (int r = 1; r <= n; ++r) {
+        RigaDocumento d;
+        d.IdRiga = qint64(std::llround(numeroCella(r, C::kIdRow)));
+        d.Codice = testoCella(r, C::kCodice);
+        d.Descrizione = testoCella(r, C::kDescrizione);
+        d.CodIva = testoCella(r, C::kCodIva);
+        d.Quantita = numeroCella(r, C::kQuantita);
+        d.Prezzo = ValutaDaNumero(numeroCella(r, C::kPrezzo));
+        d.Sconto = numeroCella(r, C::kSconto);
+        d.Totale = ValutaDaNumero(numeroCella(r, C::kTotale));
+        d.NumDdt = qint64(std::llround(numeroCella(r, C::kNumDdt)));
+        d.Visibile = m_griglia->RowVisible(r);
+        righe.push_back(std::move(d));
+    }
+    return righe;
+}
+
+void RigheFattura::CaricaRighe(const std::vector<RigaDocumento> &righe)
+{
+    m_timer->stop();
+    m_griglia->BeginUpdate();
+    m_griglia->Clear();
+    m_rigaCorrente = 0;
+    for (const RigaDocumento &d : righe) {
+        const int r = m_griglia->AddRow(QString(), 0, d.Visibile, kAltezzaRiga);
+        if (d.IdRiga != 0)
+            m_griglia->SetCellValue(r, C::kIdRow, d.IdRiga);
+        m_griglia->SetCellValue(r, C::kCodice, d.Codice);
+        m_griglia->SetCellValue(r, C::kDescrizione, d.Descrizione);
+        m_griglia->SetCellValue(r, C::kCodIva, d.CodIva);
+        m_griglia->SetCellValue(r, C::kQuantita, d.Quantita);
+        m_griglia->SetCellValue(r, C::kPrezzo, d.Prezzo.toDouble());
+        m_griglia->SetCellValue(r, C::kSconto, d.Sconto != 0 ? QVariant(d.Sconto) : QVariant(QString()));
+        m_griglia->SetCellValue(r, C::kTotale, d.Totale.toDouble());
+        if (d.NumDdt != 0)
+            m_griglia->SetCellValue(r, C::kNumDdt, d.NumDdt);
+    }
+    m_griglia->EndUpdate();
+}
+
 int RigheFattura::NumeroRighe() const { return m_griglia->RowCount(); }
-void RigheFattura::cmdAggiungiRiga_Click() {}
-void RigheFattura::cmdEliminaRiga_Click() {}
-void RigheFattura::cmdRigaOmaggio_Click() {}
-void RigheFattura::AggiungiRiga(const QString &, const QString &) {}
-void RigheFattura::AvviaModificaRiga(int) {}
-bool RigheFattura::ConfermaAutomatica() { return true; }
+
+// --- helpers -------------------------------------------------------------------
+
+void RigheFattura::avviso(const char *chiave) const
+{
+    MsgBoxW(Traduci(L(chiave)), MsgBoxStyle::kOk, ProgramTitle(), QString(), m_finestra.Finestra());
+}
+
+void RigheFattura::apriEditor(const char *colonna)
+{
+    m_griglia->SetCurCol(colonna);
+    m_griglia->StartEdit();
+}
+
+void RigheFattura::calcolaTotale(int riga)
+{
+    const QVariant q = m_griglia->CellValue(riga, C::kQuantita);
+    const QVariant p = m_griglia->CellValue(riga, C::kPrezzo);
+    if (vuota(q) || vuota(p)) {
+        m_griglia->SetCellValue(riga, C::kTotale, QVariant());
+        return;
+    }
+    const double sconto = numeroCella(riga, C::kSconto);
+    m_griglia->SetCellValue(riga, C::kTotale, numeroDi(q) * numeroDi(p) * (1.0 - sconto / 100.0));
+}
+
+QString RigheFattura::codIvaDaArticolo(const Recordset &articolo) const
+{
+    const QString cliente = m_finestra.CodIvaCliente();
+    return !cliente.isEmpty() ? cliente : articolo.Str(QStringLiteral("AR_IVA")).trimmed();
+}
+
+bool RigheFattura::codiceIvaAmmesso(int riga, const QString &codice, bool avvisa) const
+{
+    // The row's own code goes with the change: the other rows decide.
+    std::vector<RigaDocumento> altre = Righe();
+    if (riga >= 1 && riga <= int(altre.size()))
+        altre.erase(altre.begin() + (riga - 1));
+    const bool ammesso = CodiceIvaAmmesso(altre, codice);
+    if (!ammesso && avvisa)
+        avviso(kChiaveTroppiCodiciIva);
+    return ammesso;
+}
+
+void RigheFattura::riempiDaArticolo(int riga, const Recordset &a, double sconto)
+{
+    const QString codIvaCliente = m_finestra.CodIvaCliente();
+    m_griglia->SetCellValue(riga, C::kDescrizione, a.Str(QStringLiteral("AR_DESCRIZIONE")));
+    m_griglia->SetCellValue(riga, C::kCodIva, codIvaDaArticolo(a));
+    double prezzo = 0;
+    if (m_finestra.ListinoVisibile()) {
+        const int listino = std::clamp(m_finestra.Listino(), 1, 9);
+        prezzo = a.Money(QStringLiteral("AR_P%1").arg(listino)).toDouble();
+        if (!codIvaCliente.isEmpty() && m_ctx.Azienda.PrezziIvati) {
+            // A VAT-inclusive price moves from the article's rate to the
+            // customer's (a customer exempt from VAT pays the net price).
+            const float articolo = AliquotaDiCodiceIVA(m_ctx, a.Str(QStringLiteral("AR_IVA")).trimmed());
+            const float cliente = AliquotaDiCodiceIVA(m_ctx, codIvaCliente);
+            prezzo = prezzo / (1.0 + double(articolo) / 100.0) * (1.0 + double(cliente) / 100.0);
+        }
+    } else {
+        prezzo = a.Money(QStringLiteral("AR_COSTO")).toDouble();
+    }
+    m_griglia->SetCellValue(riga, C::kPrezzo, prezzo);
+    m_griglia->SetCellValue(riga, C::kQuantita, 1.0);
+    m_griglia->SetCellValue(riga, C::kSconto, sconto != 0 ? QVariant(sconto) : QVariant(QString()));
+    calcolaTotale(riga);
+}
+
+// --- grid events -----------------------------------------------------------------
+
+void RigheFattura::RequestEdit(iGridRequestEditArgs &e)
+{
+    const QString chiave = m_griglia->ColKey(e.col);
+    if (chiave == L(C::kIdRow) || chiave == L(C::kCerca) || chiave == L(C::kTotale))
+        e.cancel = true;
+}
+
+void RigheFattura::TextEdit(iGridTextEditArgs &e)
+{
+    e.text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+void RigheFattura::codiceCommesso(iGridBeforeCommitEditArgs &e, const QString &testo)
+{
+    const QString codice = testo.left(kLunghezzaCodice);
+    e.newValue = codice;
+    const QString cercato = codice.trimmed();
+    if (cercato.isEmpty())
+        return;
+    Recordset articolo;
+    if (!TrovaArticolo(m_ctx, m_ctx.Conn, articolo, cercato)) {
+        // With automatic confirmation a code must be an article (an unknown
+        // barcode stays on its cell); without it, it is a free code.
+        if (ConfermaAutomatica())
+            e.result = iGridEditResult::Cancel;
+        return;
+    }
+    const QString codArt = articolo.Str(QStringLiteral("AR_CODICE"));
+    if (!codiceIvaAmmesso(e.row, codIvaDaArticolo(articolo), true)
+        || !CheckDisponibilita(m_ctx, codArt, 1, m_finestra.CausaleCarico(), m_finestra.Finestra())) {
+        e.result = iGridEditResult::Cancel;
+        return;
+    }
+    e.newValue = codArt;
+    riempiDaArticolo(e.row, articolo, m_finestra.ScontoDocumento());
+    articolo.close();
+    m_finestra.Totalizza();
+}
+
+void RigheFattura::BeforeCommitEdit(iGridBeforeCommitEditArgs &e)
+{
+    const bool finito = Riporta(u"iGridFat_BeforeCommitEdit", kFinestra, [&] {
+        const QString chiave = m_griglia->ColKey(e.col);
+        const QString testo = e.newValue.toString();
+        auto rifiuta = [&](const char *messaggio) {
+            if (messaggio)
+                avviso(messaggio);
+            e.result = iGridEditResult::Cancel;
+        };
+        if (chiave == L(C::kCodice)) {
+            codiceCommesso(e, testo);
+        } else if (chiave == L(C::kDescrizione)) {
+            const QString d = testo.trimmed().left(kLunghezzaDescrizione);
+            if (d.isEmpty())
+                return rifiuta("DESCRIZIONENECESSARIA");
+            e.newValue = d;
+        } else if (chiave == L(C::kCodIva)) {
+            const QString codice = testo.trimmed();
+            if (codice.isEmpty())
+                return rifiuta("SELEZIONARECODICEIVA");
+            if (!codiceIvaAmmesso(e.row, codice, true))
+                return rifiuta(nullptr);
+        } else if (chiave == L(C::kQuantita)) {
+            const double q = ValNum(testo.trimmed());
+            if (!CheckDisponibilita(m_ctx, testoCella(e.row, C::kCodice), float(q), m_finestra.CausaleCarico(),
+                                    m_finestra.Finestra()))
+                return rifiuta(nullptr);
+            e.newValue = q;
+        } else if (chiave == L(C::kPrezzo)) {
+            const QString p = testo.trimmed();
+            double n = 0;
+            if (!p.isEmpty() && !leggeNumero(p, n))
+                return rifiuta("INSERIREVALORENUMERICOOVUOTO");
+            e.newValue = p;
+        } else if (chiave == L(C::kSconto)) {
+            QString s = testo.trimmed();
+            double n = 0;
+            if (!s.isEmpty() && (!leggeNumero(s, n) || n > 100))
+                return rifiuta("INSERIREVALORENUMERICOOVUOTO");
+            if (!s.isEmpty() && n == 0)
+                s.clear();
+            e.newValue = s;
+        }
+    });
+    // A check that failed half way must not let its value in.
+    if (!finito)
+        e.result = iGridEditResult::Cancel;
+}
+
+void RigheFattura::AfterCommitEdit(int riga, int colonna)
+{
+    Riporta(u"iGridFat_AfterCommitEdit", kFinestra, [&] {
+        const QString chiave = m_griglia->ColKey(colonna);
+        bool nuovaRiga = false;
+        if (chiave == L(C::kCodice)) {
+            if (!testoCella(riga, C::kCodice).isEmpty() && ConfermaAutomatica()) {
+                PlayWave(AppPaths::programFile(QStringLiteral("rowok.wav")), true);
+                cmdAggiungiRiga_Click();
+            } else {
+                apriEditor(C::kDescrizione);
+            }
+        } else if (chiave == L(C::kDescrizione)) {
+            apriEditor(C::kQuantita);
+        } else if (chiave == L(C::kQuantita)) {
+            apriEditor(C::kPrezzo);
+        } else if (chiave == L(C::kPrezzo)) {
+            apriEditor(C::kSconto);
+        } else if (chiave == L(C::kSconto)) {
+            nuovaRiga = true;
+        }
+        if (riga >= 1 && riga <= m_griglia->RowCount())
+            calcolaTotale(riga);
+        m_finestra.Totalizza();
+        m_finestra.SegnaModificato();
+        if (nuovaRiga)
+            cmdAggiungiRiga_Click();
+    });
+}
+
+void RigheFattura::CurCellChange(int riga, int colonna)
+{
+    Q_UNUSED(colonna);
+    Riporta(u"iGridFat_CurCellChange", kFinestra, [&] {
+        if (riga == m_rigaCorrente || riga == 0)
+            return;
+        if (m_rigaCorrente == 0 || m_rigaCorrente > m_griglia->RowCount()) {
+            m_rigaCorrente = riga;
+        } else if (testoCella(m_rigaCorrente, C::kDescrizione).trimmed().isEmpty()) {
+            // A row left without a description goes; the row that moved up
+            // into its place (or else the new last row) takes the cursor.
+            m_griglia->RemoveRow(m_rigaCorrente);
+            if (m_rigaCorrente > m_griglia->RowCount())
+                m_rigaCorrente = m_griglia->RowCount();
+            if (m_rigaCorrente > 0)
+                m_griglia->SetCurRow(m_rigaCorrente);
+        } else {
+            m_rigaCorrente = riga;
+        }
+        const int attuale = m_griglia->CurRow();
+        m_finestra.AbilitaEliminaRiga(attuale > 0 && !testoCella(attuale, C::kDescrizione).trimmed().isEmpty());
+    });
+}
+
+void RigheFattura::KeyPress(iGridKeyArgs &e)
+{
+    if (e.keyCode != iGridKey::kReturn || m_griglia->CurRow() <= 0
+        || m_griglia->ColKey(m_griglia->CurCol()) != L(C::kCerca))
+        return;
+    e.keyCode = 0;
+    const int riga = m_griglia->CurRow();
+    // After the key event: the search window is modal.
+    QTimer::singleShot(0, this, [this, riga] { cercaArticolo(riga, false); });
+}
+
+void RigheFattura::MouseDown(const iGridMouseArgs &e)
+{
+    if (e.row <= 0 || e.col <= 0 || m_griglia->ColKey(e.col) != L(C::kCerca))
+        return;
+    const int riga = e.row;
+    // Once the press is over, so the grid never waits for a release that
+    // went to the search window.
+    QTimer::singleShot(0, this, [this, riga] { cercaArticolo(riga, true); });
+}
+
+void RigheFattura::cercaArticolo(int riga, bool conSconto)
+{
+    Riporta(conSconto ? u"iGridFat_MouseDown" : u"iGridFat_KeyDown", kFinestra, [&] {
+        frmCercaArticoli cerca(m_ctx, m_finestra.Finestra());
+        cerca.exec();
+        if (cerca.tag().isEmpty() || riga <= 0 || riga > m_griglia->RowCount())
+            return;
+        const QString codice = cerca.CellaCorrente(QStringLiteral("RD_CODART"));
+        Recordset articolo;
+        const bool trovato = TrovaArticolo(m_ctx, m_ctx.Conn, articolo, codice.trimmed());
+        if (trovato && !codiceIvaAmmesso(riga, codIvaDaArticolo(articolo), true))
+            return;
+        m_griglia->SetCellValue(riga, C::kCodice, codice);
+        if (trovato)
+            riempiDaArticolo(riga, articolo, conSconto ? m_finestra.ScontoDocumento() : 0);
+        articolo.close();
+        AvviaModificaRiga(m_griglia->ColIndex(L(C::kQuantita)));
+        m_finestra.Totalizza();
+    });
+}
+
+void RigheFattura::LostFocus()
+{
+    // The current-cell event this raises carries row 0: the row the delete
+    // button acts on stays.
+    m_griglia->SetCurRow(0);
+}
+
+void RigheFattura::AvviaModificaRiga(int colonna)
+{
+    m_colonnaDaModificare = colonna;
+    m_timer->start();
+}
+
+void RigheFattura::StartEditTimer_Timer()
+{
+    m_timer->stop();
+    if (m_colonnaDaModificare < 1 || m_colonnaDaModificare > m_griglia->ColCount())
+        return;
+    m_griglia->SetCurCol(m_colonnaDaModificare);
+    m_griglia->StartEdit();
+}
+
+// --- row commands ----------------------------------------------------------------
+
+void RigheFattura::cmdAggiungiRiga_Click()
+{
+    Riporta(u"cmdAggiungiRiga_Click", kFinestra, [&] {
+        QString casa = impostazione("NAZIONE", "");
+        const QString siglaCasa = SiglaNazione(casa);
+        m_finestra.AbilitaEliminaRiga(false);
+        const int nuova = m_griglia->AddRow(QString(), 0, true, kAltezzaRiga);
+        m_griglia->SetCurCell(nuova, C::kCodice);
+        // An empty row that had the cursor may have gone: the new row is
+        // wherever the cursor now stands.
+        const int riga = m_griglia->CurRow() > 0 ? m_griglia->CurRow() : m_griglia->RowCount();
+
+        QString codIva = m_finestra.CodIvaCliente();
+        if (codIva.isEmpty()) {
+            QString nazione = m_finestra.TestoNazione();
+            const QString sigla = SiglaNazione(nazione);
+            if (!siglaCasa.isEmpty() && !sigla.isEmpty() && sigla != siglaCasa)
+                codIva = m_ctx.Proposte.DefaultCodIvaIntra;
+            else if (!siglaCasa.isEmpty() && !nazione.trimmed().isEmpty() && sigla.isEmpty())
+                codIva = m_ctx.Proposte.DefaultCodIvaExtra;
+            else
+                codIva = m_ctx.Proposte.DefaultCodIva;
+        }
+        // A code that would be a seventh one is left out: the row gets its
+        // code from the article or from the list, each checked.
+        if (codiceIvaAmmesso(riga, codIva, false))
+            m_griglia->SetCellValue(riga, C::kCodIva, codIva);
+        const double sconto = m_finestra.ScontoDocumento();
+        if (sconto > 0)
+            m_griglia->SetCellValue(riga, C::kSconto, sconto);
+        m_griglia->StartEdit();
+    });
+}
+
+void RigheFattura::cmdEliminaRiga_Click()
+{
+    Riporta(u"cmdEliminaRiga_Click", kFinestra, [&] {
+        if (m_rigaCorrente <= 0 || m_rigaCorrente > m_griglia->RowCount())
+            return;
+        const int riga = m_rigaCorrente;
+        m_griglia->SetCurRow(riga);
+        m_griglia->SetRowMode(true);
+        const qint64 ddt = qint64(std::llround(numeroCella(riga, C::kNumDdt)));
+        const int risposta =
+            MsgBoxW(Traduci(ddt > 0 ? QStringLiteral("CONFERMIELIMINAZIONEDDT") : QStringLiteral("CONFERMIELIMINAZIONERIGA")),
+                    MsgBoxStyle::kConfirm, QStringLiteral("Quindaro"), QString(), m_finestra.Finestra());
+        m_griglia->SetRowMode(false);
+        m_griglia->SetCurRow(0);
+        if (risposta != MsgBoxAnswer::kYes)
+            return;
+        if (ddt > 0) {
+            for (int r = 1; r <= m_griglia->RowCount(); ++r)
+                if (qint64(std::llround(numeroCella(r, C::kNumDdt))) == ddt)
+                    m_griglia->SetRowVisible(r, false);
+        } else {
+            m_griglia->SetRowVisible(riga, false);
+        }
+        m_finestra.Totalizza();
+    });
+}
+
+void RigheFattura::cmdRigaOmaggio_Click()
+{
+    Riporta(u"cmdRigaOmaggio_Click", kFinestra, [&] {
+        if (m_griglia->RowCount() == 0)
+            return;
+        m_finestra.AbilitaEliminaRiga(false);
+        const int nuova = m_griglia->AddRow(QString(), 0, true, kAltezzaRiga);
+        m_griglia->SetCurCell(nuova, C::kCodice);
+        const int riga = m_griglia->CurRow() > 0 ? m_griglia->CurRow() : m_griglia->RowCount();
+
+        const QString codIva = GetIniData(QStringLiteral("CODIVAOMAGGIO"), QStringLiteral("OS"), L(kConfig));
+        if (!codiceIvaAmmesso(riga, codIva, true)) {
+            m_griglia->RemoveRow(riga);
+            m_rigaCorrente = 0;
+            cmdAggiungiRiga_Click();
+            return;
+        }
+        // The gift cancels the article row above it; a deleted row above is
+        // passed over, its amount no longer counts.
+        double totale = 0;
+        for (int r = riga - 1; r >= 1; --r) {
+            if (m_griglia->RowVisible(r)) {
+                totale = numeroCella(r, C::kTotale);
+                break;
+            }
+        }
+        m_griglia->SetCellValue(riga, C::kCodice, QString());
+        m_griglia->SetCellValue(riga, C::kDescrizione, QStringLiteral("OMAGGIO"));
+        m_griglia->SetCellValue(riga, C::kCodIva, codIva);
+        m_griglia->SetCellValue(riga, C::kQuantita, 1.0);
+        m_griglia->SetCellValue(riga, C::kPrezzo, -totale);
+        m_griglia->SetCellValue(riga, C::kSconto, 0.0);
+        m_griglia->SetCellValue(riga, C::kTotale, -totale);
+        m_finestra.Totalizza();
+        cmdAggiungiRiga_Click();
+    });
+}
+
+void RigheFattura::AggiungiRiga(const QString &descrizione, const QString &importo)
+{
+    Riporta(u"AggiungiRiga", kFinestra, [&] {
+        cmdAggiungiRiga_Click();
+        const int riga = m_griglia->CurRow();
+        if (riga <= 0)
+            return;
+        // Without a code of its own the row would be a seventh one: it is
+        // refused, and the empty row waits for the next entry.
+        if (testoCella(riga, C::kCodIva).trimmed().isEmpty()) {
+            avviso(kChiaveTroppiCodiciIva);
+            return;
+        }
+        m_griglia->SetCellValue(riga, C::kDescrizione, descrizione);
+        m_griglia->SetCellValue(riga, C::kQuantita, 1.0);
+        m_griglia->SetCellValue(riga, C::kPrezzo, importo);
+        m_griglia->SetCellValue(riga, C::kTotale, importo);
+        m_finestra.Totalizza();
+        cmdAggiungiRiga_Click();
+    });
+}
+
+bool RigheFattura::ConfermaAutomatica()
+{
+    return GetIniFile(QStringLiteral("AUTOCONFIRMROW"), QStringLiteral("S"), FileIniProgramma(), L(kConfig))
+           == QLatin1String("S");
+}
+
+// --- article helpers -----------------------------------------------------------
+
+bool CheckDisponibilita(AppContext &ctx, const QString &articolo, float quantita, bool carico, QWidget *owner)
+{
+    if (carico)
+        return true;
+    if (ValNum(impostazione("AVVISAGIACENZANEGATIVE", "0")) == 0)
+        return true;
+    if (articolo.trimmed().isEmpty())
+        return true;
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT MG_QUANTI FROM MAGAZZINO WHERE MG_TIPOMAG = 1 AND MG_CODICE = ?"),
+                       {articolo}))
+        return false;
+    QString domanda;
+    if (rs.Eof())
+        domanda = Traduci(QStringLiteral("NOSTOCK"));
+    else if (float(rs.Dbl(QStringLiteral("MG_QUANTI"))) < quantita)
+        domanda = Traduci(QStringLiteral("LOWSTOCK"));
+    rs.close();
+    if (domanda.isEmpty())
+        return true;
+    return MsgBoxW(domanda, MsgBoxStyle::kYesNo + MsgBoxStyle::kCritical, ProgramTitle(), QString(), owner)
+           == MsgBoxAnswer::kYes;
+}
+
+QVariant PrezzoPubblico(AppContext &ctx, const QString &codArt)
+{
+    Recordset rs;
+    if (!rs.open(ctx.Conn, QStringLiteral("SELECT AR_P1 FROM ARTICOLI WHERE AR_CODICE = ?"), {codArt})) {
+        MsgBoxW(QStringLiteral("Errore ") + QString::number(AdoErrore::kUnspecified) + QStringLiteral(": ")
+                    + ctx.Conn.lastErrorText() + QStringLiteral(") nella procedura PrezzoPubblico"),
+                MsgBoxStyle::kOk, ProgramTitle());
+        ctx.Conn.clearErrors();
+        return QVariant();
+    }
+    if (rs.Eof() || rs.IsNull(QStringLiteral("AR_P1")))
+        return QVariant();
+    return QVariant::fromValue(rs.Money(QStringLiteral("AR_P1")));
+}

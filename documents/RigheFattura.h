@@ -20,6 +20,7 @@
 struct AppContext;
 class iGrid;
 class QTimer;
+class Recordset;
 class QWidget;
 struct iGridBeforeCommitEditArgs;
 struct iGridKeyArgs;
@@ -121,6 +122,25 @@ private:
     void MouseDown(const iGridMouseArgs &e);
     void LostFocus();
     void StartEditTimer_Timer();
+
+    // The cell of a row by column key, as text ("" for an empty cell).
+    QString testoCella(int riga, const char *colonna) const;
+    // The number a cell holds: a number as it is, a text read as typed.
+    double numeroCella(int riga, const char *colonna) const;
+    void apriEditor(const char *colonna);
+    // The row total from quantity, price and discount; empty without a
+    // quantity or a price.
+    void calcolaTotale(int riga);
+    // The row filled from the article on the open recordset.
+    void riempiDaArticolo(int riga, const Recordset &articolo, double sconto);
+    // The VAT code a fill from the article gives the row.
+    QString codIvaDaArticolo(const Recordset &articolo) const;
+    // Whether the row may take the code without a seventh one in the
+    // document; told to the user when not.
+    bool codiceIvaAmmesso(int riga, const QString &codice, bool avvisa) const;
+    void avviso(const char *chiave) const;
+    void cercaArticolo(int riga, bool conSconto);
+    void codiceCommesso(iGridBeforeCommitEditArgs &e, const QString &testo);
 
     AppContext &m_ctx;
     iGrid *m_griglia;
