@@ -829,7 +829,10 @@ void frmFatturazione::SetLingua()
     SetCaptionW(ckStampaLista, tr_("STAMPALISTA"));
     // The box's own caption is the label beside it.
     ckStampaLista->setText(QString());
-    m_righe->IntestazioniColonne();
+    // At the load the grid has no columns yet: they take the same headers
+    // when they are made.
+    if (iGridFat->ColCount() > 0)
+        m_righe->IntestazioniColonne();
 }
 
 // --- type and causal ---------------------------------------------------------------------
@@ -1283,7 +1286,11 @@ void frmFatturazione::MostraScadenze()
 void frmFatturazione::cmdScadenze_Click()
 {
     Riporta(u"cmdScadenze_Click", kFinestra, [&] {
-        if (ImpostaScadenze(m_ctx, Scadenze, m_totali.Totale, this))
+        // The editor compares with the total as the box shows it.
+        Currency totale;
+        if (!Currency::parse(txTOTALE->text(), totale))
+            totale = Currency::fromDouble(ValNum(txTOTALE->text(), true));
+        if (ImpostaScadenze(m_ctx, Scadenze, totale, this))
             DatiModificati = true;
         MostraScadenze();
     });

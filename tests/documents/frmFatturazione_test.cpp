@@ -7,6 +7,7 @@
 #include "controls/button/vkMultiButton.h"
 #include "data/modLingua.h"
 #include "platform/UserSettings.h"
+#include "platform/iGrid.h"
 #include "shell/ModIni.h"
 
 #include <QCheckBox>
@@ -315,6 +316,40 @@ TEST_F(FatturazioneTest, DeletingFromTheWindowAsksThenRemovesTheDocumentAndClose
     EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 0);
     EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 0);
     EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FatturazioneTest, AScannedBarcodeFillsARowAndTheTotalsAtTheCounter)
+{
+    ctx.Azienda.PrezziIvati = true;
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_BARCODE, AR_DESCRIZIONE, AR_IVA, AR_P1) VALUES "
+                           "('ART1', '8001234500001', 'Martello', '22', 12.2), ('ART2', '8001234500002', 'Pane', '04', 2.08)"));
+    apriNuovo();
+    QTest::qWait(30);
+    iGrid *griglia = c<iGrid>("iGridFat");
+    ASSERT_EQ(griglia->RowCount(), 1) << "a receipt starts on a row";
+    ASSERT_TRUE(griglia->IsEditing());
+
+    for (const char *scansione : {"8001234500001", "ART2"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(scansione));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(20);
+    }
+    const Documento d = w->Valori();
+    ASSERT_GE(d.Righe.size(), 2u);
+    EXPECT_EQ(d.Righe[0].Codice, QStringLiteral("ART1")) << "the barcode gives way to the article's code";
+    EXPECT_EQ(d.Righe[0].Descrizione, QStringLiteral("Martello"));
+    EXPECT_EQ(d.Righe[0].Prezzo, Currency::fromRaw(122000));
+    EXPECT_EQ(d.Righe[1].CodIva, QStringLiteral("04"));
+    EXPECT_EQ(griglia->RowCount(), 3) << "the next row waits for the next scan";
+    EXPECT_EQ(box("txTOTALE")->text(), QStringLiteral("14,28"));
+    EXPECT_EQ(box("txImponibile")->text(), QStringLiteral("12,00")) << "10,00 + 2,00 net of their rates";
+    EXPECT_EQ(d.Scadenze[0].Importo, Currency::fromRaw(142800)) << "the instalment follows the total";
+    EXPECT_EQ(c<QTreeWidget>("lvScadenze")->topLevelItem(0)->text(1), QStringLiteral("14,28"));
+    EXPECT_TRUE(w->Modificato());
 }
 
 } // namespace
