@@ -36,7 +36,14 @@ QString luogo(const char *procedura)
     return QStringLiteral("Procedura ") + QLatin1String(procedura) + QStringLiteral(" di Modulo modGlobal");
 }
 
-// Hands the text-editing keys that reach an open list to its box's text.
+// Watches a type-ahead list, its box and the box's text. While the list is
+// open, the text-editing keys that reach it go on into the text. Enter and
+// Escape are the list's wherever they arrive: the keyboard gives them to the
+// list, but a key sent straight to the text would otherwise stop there and
+// leave the list open with nothing picked. The list takes them before they
+// are pressed (as a shortcut would be); the press itself, which then reaches
+// the box, is spent, so that closing the list does not also act on the window
+// (a dialog would close on that Escape).
 class InoltroTasti : public QObject
 {
 public:
@@ -46,11 +53,35 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        const QEvent::Type tipo = event->type();
+        if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::ShortcutOverride)
             return QObject::eventFilter(watched, event);
         auto *k = static_cast<QKeyEvent *>(event);
+        QAbstractItemView *lista = m_box->view();
+        const bool chiusura = isInvio(*k) || isEscape(*k);
+        if (!lista->isVisible()) {
+            // The press and release of the key that has just closed the list.
+            const bool spento = tipo != QEvent::ShortcutOverride && chiusura && k->key() == m_tastoChiusura;
+            if (!spento || tipo == QEvent::KeyRelease)
+                m_tastoChiusura = 0;
+            return spento || QObject::eventFilter(watched, event);
+        }
+        if (tipo == QEvent::KeyRelease || watched == m_box)
+            return QObject::eventFilter(watched, event);
+        if (chiusura) {
+            if (tipo == QEvent::ShortcutOverride)
+                m_tastoChiusura = k->key();
+            if (isInvio(*k))
+                return invio(watched, *k);
+            // The list closes on its own Escape; the text is left as typed.
+            if (watched == lista && tipo == QEvent::ShortcutOverride)
+                return false;
+            m_box->hidePopup();
+            k->accept();
+            return true;
+        }
         QLineEdit *testo = m_box->lineEdit();
-        if (!testo || !perLaCasella(*k))
+        if (tipo != QEvent::KeyPress || watched != lista || !testo || !perLaCasella(*k))
             return QObject::eventFilter(watched, event);
         QKeyEvent copia(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
         QCoreApplication::sendEvent(testo, &copia);
@@ -58,9 +89,43 @@ protected:
     }
 
 private:
+    static bool senzaModificatori(const QKeyEvent &k)
+    {
+        return !(k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
+
+    static bool isInvio(const QKeyEvent &k)
+    {
+        return (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter) && senzaModificatori(k);
+    }
+
+    static bool isEscape(const QKeyEvent &k) { return k.key() == Qt::Key_Escape && senzaModificatori(k); }
+
+    // Enter picks the highlighted entry, or the first one when none is: the
+    // list holds what begins with the text, best match first. The pick is the
+    // list's own, so the box tells it as a click in the list.
+    bool invio(QObject *watched, QKeyEvent &k)
+    {
+        QAbstractItemView *lista = m_box->view();
+        if (m_box->count() == 0) {
+            m_box->hidePopup();
+            k.accept();
+            return true;
+        }
+        const QModelIndex attuale = lista->currentIndex();
+        if (!attuale.isValid() || !(attuale.flags() & Qt::ItemIsEnabled))
+            lista->setCurrentIndex(m_box->model()->index(0, m_box->modelColumn(), m_box->rootModelIndex()));
+        if (watched == lista && k.type() == QEvent::ShortcutOverride)
+            return false;
+        QKeyEvent scelta(QEvent::ShortcutOverride, k.key(), k.modifiers(), k.text());
+        QCoreApplication::sendEvent(lista, &scelta);
+        k.accept();
+        return true;
+    }
+
     static bool perLaCasella(const QKeyEvent &k)
     {
-        if (k.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        if (!senzaModificatori(k))
             return false;
         switch (k.key()) {
         case Qt::Key_Backspace:
@@ -78,6 +143,7 @@ private:
     }
 
     QComboBox *m_box;
+    int m_tastoChiusura = 0;
 };
 
 } // namespace
@@ -86,7 +152,10 @@ void DigitazioneNellaCasella(QComboBox *box)
 {
     if (!box || !box->isEditable() || box->findChild<QObject *>(QLatin1String(InoltroTasti::kNome), Qt::FindDirectChildrenOnly))
         return;
-    box->view()->installEventFilter(new InoltroTasti(box));
+    auto *filtro = new InoltroTasti(box);
+    box->view()->installEventFilter(filtro);
+    box->lineEdit()->installEventFilter(filtro);
+    box->installEventFilter(filtro);
 }
 
 bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)

@@ -25,8 +25,12 @@ bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista);
 // For an editable box whose list is opened as a type-ahead list: while the
 // list is open, the keys that edit text (characters, Backspace, Delete and
 // the caret keys) go on into the box's text instead of searching the list,
-// so nothing typed is lost; the list keeps its own keys (arrows, page keys,
-// Enter, Escape). Installing it again on the same box changes nothing.
+// so nothing typed is lost; the list keeps its arrows and page keys. Enter
+// takes the highlighted entry, or the first one when none is highlighted,
+// exactly as a click on it in the list (the box's text becomes the entry,
+// its index changes and it tells `activated`); Escape keeps the typed text.
+// Both close the list and do nothing else, whether the key reaches the list
+// or the box's text. Installing it again on the same box changes nothing.
 void DigitazioneNellaCasella(QComboBox *box);
 
 // The code of a country entry as FillNazioni shows it (letter case, blanks at

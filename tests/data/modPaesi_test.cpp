@@ -8,12 +8,15 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QWindow>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +166,65 @@ TEST(FillNazioni, OpenListLeavesTheTypingToTheBox)
     QTest::keyClick(tasti, Qt::Key_Return);
     EXPECT_TRUE(box.currentText().startsWith(QStringLiteral("GERMANIA ("))) << box.currentText().toStdString();
     EXPECT_FALSE(box.view()->isVisible());
+}
+
+// Enter and Escape in an open type-ahead list, whether they reach the list
+// (where the keyboard sends them), the box's text, or the window: Enter takes
+// the highlighted entry, or the first when none is, as a pick of the list;
+// Escape keeps the typed text. Either way the list closes and the key acts on
+// nothing else (the dialog around the box stays open).
+TEST(FillNazioni, EnterTakesTheBestMatchAndEscapeKeepsTheText)
+{
+    scriviPaesiDiProva();
+    enum class Via { Lista, Testo, Finestra };
+    struct Caso { const char *nome; Via via; const char *testo; std::vector<Qt::Key> tasti; const char *atteso; int scelte; };
+    const Caso casi[] = {
+        {"Enter to the list", Via::Lista, "ital", {Qt::Key_Return}, "ITALIA (IT)", 1},
+        {"Enter to the text", Via::Testo, "ital", {Qt::Key_Return}, "ITALIA (IT)", 1},
+        {"Enter to the window", Via::Finestra, "ital", {Qt::Key_Return}, "ITALIA (IT)", 1},
+        {"keypad Enter to the text", Via::Testo, "g", {Qt::Key_Enter}, "GERMANIA (DE)", 1},
+        {"highlighted entry", Via::Lista, "ital", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "ITALIA (IX)", 1},
+        {"highlighted entry, window", Via::Finestra, "ital", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, "ITALIA (IX)", 1},
+        {"nothing matches", Via::Testo, "italz", {Qt::Key_Return}, "italz", 0},
+        {"Escape to the list", Via::Lista, "ital", {Qt::Key_Escape}, "ital", 0},
+        {"Escape to the text", Via::Testo, "ital", {Qt::Key_Escape}, "ital", 0},
+        {"Escape to the window", Via::Finestra, "ital", {Qt::Key_Escape}, "ital", 0},
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        AppContext ctx;
+        QDialog finestra;
+        auto *box = new QComboBox(&finestra);
+        box->setEditable(true);
+        QObject::connect(box->lineEdit(), &QLineEdit::textEdited, [&] { FillNazioni(ctx, box, true); });
+        int scelte = 0;
+        QObject::connect(box, &QComboBox::activated, [&] { ++scelte; });
+        finestra.show();
+        QApplication::setActiveWindow(&finestra);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+        box->setFocus();
+        FillNazioni(ctx, box, false);
+        QTest::keyClicks(box->lineEdit(), QLatin1String(k.testo));
+        ASSERT_EQ(box->currentText(), QLatin1String(k.testo));
+        ASSERT_TRUE(box->view()->isVisible());
+        const int voci = box->count();
+        for (const Qt::Key tasto : k.tasti) {
+            if (k.via == Via::Finestra)
+                QTest::keyClick(finestra.windowHandle(), tasto);
+            else if (k.via == Via::Testo)
+                QTest::keyClick(box->lineEdit(), tasto);
+            else
+                QTest::keyClick(QApplication::activePopupWidget()->focusWidget(), tasto);
+        }
+        EXPECT_EQ(box->currentText(), QLatin1String(k.atteso));
+        EXPECT_EQ(box->currentIndex() >= 0, k.scelte > 0);
+        EXPECT_EQ(scelte, k.scelte);
+        EXPECT_EQ(box->count(), voci);   // the typed text is not added as an entry
+        EXPECT_FALSE(box->view()->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_TRUE(finestra.isVisible());
+        EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    }
 }
 
 TEST(SiglaNazione, CodeOfAnEntry)

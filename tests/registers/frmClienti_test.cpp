@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -212,6 +213,70 @@ TEST_F(frmClientiTest, TheKeysOfTheListsAndTheNationTypeAhead)
         EXPECT_TRUE(nazione->itemText(i).startsWith(QStringLiteral("FR"))) << nazione->itemText(i).toStdString();
     nazione->hidePopup();
     EXPECT_TRUE(abilitato("cmdSalva"));
+}
+
+// The nation typed and taken with the keyboard, the keys sent to the box's
+// text and, as the keyboard sends them, to the window: Escape closes the list
+// and keeps the text, Enter takes the best match; either way the next click
+// on a button of the window acts at once.
+TEST_F(frmClientiTest, EnterInTheNationListTakesTheBestMatch)
+{
+    QComboBox *nazione = lista("cbNazione");
+    vkMultiButton *salva = c<vkMultiButton>("cmdSalva");
+    QWindow *finestra = w->windowHandle();
+    auto clicca = [&](QWidget *pulsante) {
+        QTest::mouseClick(finestra, Qt::LeftButton, {}, pulsante->mapTo(w.get(), pulsante->rect().center()));
+    };
+    for (const bool tastiera : {false, true}) {
+        SCOPED_TRACE(tastiera ? "keys to the window" : "keys to the text");
+        auto tasto = [&](Qt::Key k) {
+            if (tastiera)
+                QTest::keyClick(finestra, k);
+            else
+                QTest::keyClick(nazione->lineEdit(), k);
+        };
+        auto scrivi = [&](const char *testo) {
+            nazione->setFocus();
+            nazione->lineEdit()->selectAll();
+            if (!tastiera)
+                QTest::keyClicks(nazione->lineEdit(), QLatin1String(testo));
+            for (const char *p = testo; tastiera && *p; ++p)
+                QTest::keyClick(finestra, *p);
+            ASSERT_EQ(nazione->currentText(), QLatin1String(testo));
+            ASSERT_TRUE(nazione->view()->isVisible());
+        };
+        const QString nome = tastiera ? QStringLiteral("Rossi tastiera") : QStringLiteral("Rossi testo");
+        w->cmdNuovoCliente_Click();
+        digita("txRagSoc", nome);
+
+        scrivi("ITAL");
+        tasto(Qt::Key_Escape);
+        EXPECT_EQ(nazione->currentText(), QStringLiteral("ITAL"));
+        EXPECT_EQ(nazione->currentIndex(), -1);
+        EXPECT_FALSE(nazione->view()->isVisible());
+        EXPECT_TRUE(w->isVisible());
+        MsgBoxRecorder::instance().clear();
+        clicca(salva);
+        EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{QLatin1String(TestiClienti::kNazione)});
+
+        scrivi("ITAL");
+        tasto(Qt::Key_Return);
+        EXPECT_EQ(nazione->currentText(), QStringLiteral("ITALIA (IT)"));
+        EXPECT_GE(nazione->currentIndex(), 0);
+        EXPECT_FALSE(nazione->view()->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        // Taken as a pick: Italy opens the province, and the list stays shut.
+        EXPECT_TRUE(lista("cbProvincia")->isEnabled());
+        QApplication::processEvents();
+        EXPECT_FALSE(nazione->view()->isVisible());
+
+        scegli("cbProvincia", QStringLiteral("Roma (RM)"));
+        MsgBoxRecorder::instance().clear();
+        clicca(salva);
+        EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join('|').toStdString();
+        EXPECT_EQ(db.count(QStringLiteral("CLIENTI"), QStringLiteral("CLI_RAGSOC = ? AND CLI_NAZIONE = 'IT'"), {nome}), 1);
+        EXPECT_FALSE(abilitato("cmdSalva"));
+    }
 }
 
 TEST_F(frmClientiTest, ClosingAsksOnlyAboutUnsavedEdits)
