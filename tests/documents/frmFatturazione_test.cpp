@@ -115,7 +115,7 @@ TEST_F(FatturazioneTest, AnInventoryCausalIsRefusedOnANewDocument)
     QComboBox *causale = lista("cbCausale");
     causale->setCurrentIndex(causale->findText(QStringLiteral("Inventario di prova")));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_EQ(MsgBoxRecorder::instance().last().text, Traduci(QStringLiteral("CAUSALENONAMMESSA")));
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Questa causale non è ammessa per un nuovo documento"));
     EXPECT_EQ(causale->currentIndex(), 0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(FatturazioneTest, LeavingTheNumberBoxProposesOrChecksTheNumber)
     QTest::keyClick(numero, Qt::Key_Tab);
     QTest::qWait(10);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_EQ(MsgBoxRecorder::instance().last().text, Traduci(QStringLiteral("NUMERODOCUMENTOGIAUSATO")));
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Il numero di documento è già stato usato"));
     EXPECT_EQ(numero->text(), QStringLiteral("1")) << "a refused number stays for the user to mend";
 
     digita(numero, QString());
