@@ -89,6 +89,16 @@ EsitoControlli ControllaDocumento(AppContext &ctx, const Documento &d, const Sta
         }
         esito.EmettiScontrino = !d.Opzioni.NoScontrino;
     }
+    esito.Superati = true;
+    esito.VerificaDuplicati = duplicati && nome && !stato.NomeScelto;
+    if (t.Id > 0)
+        esito.EmettiScontrino = false;
+    return esito;
+}
+
+EsitoControlli ControllaPagamentoENazione(const Documento &d, const StatoControlli &stato)
+{
+    const TestataDocumento &t = d.Testata;
     if (vuoto(t.Pagamento))
         return rifiuto("PAGAMENTONECESSARIO");
     if (d.Opzioni.FatturaElettronica) {
@@ -99,10 +109,8 @@ EsitoControlli ControllaDocumento(AppContext &ctx, const Documento &d, const Sta
         if (codice == QLatin1String("IT") && !stato.ProvinciaScelta)
             return rifiutoTesto(QStringLiteral("E' obbligatorio indicare la provincie del cliente se italiano"));
     }
+    EsitoControlli esito;
     esito.Superati = true;
-    esito.VerificaDuplicati = duplicati && nome && !stato.NomeScelto;
-    if (t.Id > 0)
-        esito.EmettiScontrino = false;
     return esito;
 }
 

@@ -40,9 +40,12 @@ struct EsitoControlli
     bool EmettiScontrino = false;
 };
 
-// Steps from the rows to the nation and province; the number control is
-// apart, since the duplicate dialog comes in between.
+// The rows, the number and the customer fields; a new name is matched
+// against the register next (VerificaDuplicati), before the payment and the
+// nation are checked.
 EsitoControlli ControllaDocumento(AppContext &ctx, const Documento &documento, const StatoControlli &stato);
+// The payment, and the nation and province of an electronic invoice.
+EsitoControlli ControllaPagamentoENazione(const Documento &documento, const StatoControlli &stato);
 
 // The number control: a new document is always checked; a stored one only
 // when its number, series or date changed, and not at all when

@@ -34,6 +34,7 @@ class vkMultiButton;
 
 class frmFatturazione;
 struct ProposteScadenza;
+struct EsitoControlli;
 
 // What later parts of the program do with the window: issuing (the
 // "conferma e stampa" button and F10), the printing of a stored document,
@@ -51,6 +52,15 @@ struct AzioniFatturazione
     std::function<void(frmFatturazione &)> ImportaScontrini;
 };
 AzioniFatturazione &AzioniDocumento();
+
+// What the checks before an issue leave for the writes.
+struct PreparazioneEmissione
+{
+    bool EmettiScontrino = false;   // a new receipt goes to the fiscal printer
+    bool ApriNuovo = false;         // a new document window follows the issue
+    bool GeneraFE = false;          // the electronic invoice may be made
+    bool SostituisciFE = false;     // it replaces the document's earlier file
+};
 
 class frmFatturazione : public QWidget, private ContestoRighe
 {
@@ -92,6 +102,13 @@ public:
     qint64 IdDocumento() const;
     bool Modificato() const { return DatiModificati; }
     RigheFattura &Righe() { return *m_righe; }
+
+    // The checks of an issue before anything is written, told to the user
+    // with the cursor put back where the document wants mending: the rows,
+    // the number, the customer (matched against the register when new), the
+    // payment, the nation, the number control and the question about an
+    // electronic invoice made before. False stops the issue.
+    bool PreparaEmissione(PreparazioneEmissione &p);
 
     // Shows the window in its frame and brings it to the front.
     void Mostra();
@@ -140,6 +157,8 @@ private:
     void AfterResised(double &ScaleX, double &ScaleY);
     void aggiornaAzioni();
     void statoCambiato(Qt::WindowStates stato);
+    // Tells a refused check and puts the cursor in its field; true when passed.
+    bool rifiuta(const EsitoControlli &esito);
 
     void cbTipoDoc_Click();
     void cbCausale_Click();

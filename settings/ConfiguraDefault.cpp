@@ -30,7 +30,7 @@ DefaultDocumenti LeggiDefault()
 {
     DefaultDocumenti d;
     d.LogoPath = leggi("LOGOPATH", QDir(AppPaths::programFolder()).filePath(QStringLiteral("logo.jpg")));
-    d.CodIva = leggi("CODIVA", QStringLiteral("21"));
+    d.CodIva = leggi("CODIVA", QStringLiteral("22"));
     d.CodIvaIntra = leggi("CODIVAINTRA", QStringLiteral("41"));
     d.CodIvaExtra = leggi("CODIVAEXTRA", QStringLiteral("08"));
     d.Pagamento = leggi("PAGAMENTO", QStringLiteral("RIMESSA DIRETTA"));
@@ -42,7 +42,7 @@ DefaultDocumenti LeggiDefault()
 
 void CaricaDefault(AppContext &ctx)
 {
-    ctx.Proposte.DefaultCodIva = leggi("CODIVA", QStringLiteral("20"));
+    ctx.Proposte.DefaultCodIva = leggi("CODIVA", QStringLiteral("22"));
     ctx.Proposte.DefaultCodIvaIntra = leggi("CODIVAINTRA", QStringLiteral("41"));
     ctx.Proposte.DefaultCodIvaExtra = leggi("CODIVAEXTRA", QStringLiteral("08"));
     ctx.Proposte.DefaultPagamento = leggi("PAGAMENTO", QStringLiteral("RIMESSA DIRETTA"));

@@ -90,7 +90,14 @@ TEST_F(ControlliEmissioneTest, EachMissingFieldStopsTheIssueWithItsMessage)
         Documento d = documento("F");
         StatoControlli s;
         k.prepara(d, s);
-        const EsitoControlli e = ControllaDocumento(ctx, d, s);
+        EsitoControlli e = ControllaDocumento(ctx, d, s);
+        if (e.Superati)
+            e = [&] {
+                EsitoControlli resto = ControllaPagamentoENazione(d, s);
+                resto.VerificaDuplicati = e.VerificaDuplicati;
+                resto.EmettiScontrino = e.EmettiScontrino;
+                return resto;
+            }();
         EXPECT_EQ(e.Superati, QLatin1String(k.messaggio).isEmpty());
         EXPECT_EQ(e.Messaggio, QString::fromUtf8(k.messaggio));
         EXPECT_EQ(e.Campo, k.campo);

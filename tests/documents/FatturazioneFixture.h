@@ -16,6 +16,15 @@
 class FatturazioneTest : public ClientiTest
 {
 protected:
+    void SetUp() override
+    {
+        ClientiTest::SetUp();
+        // The proposals start-up loads: the ordinary rate for new rows.
+        ctx.Proposte.DefaultCodIva = QStringLiteral("22");
+        ctx.Proposte.DefaultCodIvaIntra = QStringLiteral("41");
+        ctx.Proposte.DefaultCodIvaExtra = QStringLiteral("08");
+        ctx.Proposte.DefaultPagamento = QStringLiteral("RIMESSA DIRETTA");
+    }
     void TearDown() override
     {
         w.reset();

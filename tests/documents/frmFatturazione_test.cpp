@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -350,6 +351,52 @@ TEST_F(FatturazioneTest, AScannedBarcodeFillsARowAndTheTotalsAtTheCounter)
     EXPECT_EQ(d.Scadenze[0].Importo, Currency::fromRaw(142800)) << "the instalment follows the total";
     EXPECT_EQ(c<QTreeWidget>("lvScadenze")->topLevelItem(0)->text(1), QStringLiteral("14,28"));
     EXPECT_TRUE(w->Modificato());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FatturazioneTest, TheChecksBeforeAnIssueSendTheCursorBackAndRefuseASupplierAsTheCustomer)
+{
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    iGrid *griglia = c<iGrid>("iGridFat");
+    w->AggiungiRiga(QStringLiteral("Manodopera"), QStringLiteral("50,00"));
+    ASSERT_EQ(griglia->RowCount(), 2) << "a text row and the empty row after it";
+
+    PreparazioneEmissione p;
+    MsgBoxRecorder::instance().clear();
+    EXPECT_FALSE(w->PreparaEmissione(p));
+    EXPECT_EQ(griglia->RowCount(), 1) << "the empty last row goes";
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Inserire la ragione sociale"));
+    EXPECT_TRUE(lista("cbRagSoc")->hasFocus());
+
+    // A new name whose VAT number a supplier of the register has.
+    cliente(QStringLiteral("CLI_RAGSOC, CLI_PARTIVA, CLI_ISCLI, CLI_ISFOR"),
+            {QStringLiteral("Grossista Verdi"), QStringLiteral("09876543210"), 0, 1});
+    digita(lista("cbRagSoc")->lineEdit(), QStringLiteral("Verdi srl"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    digita(box("txIndirizzo"), QStringLiteral("Via Po 3"));
+    digita(box("txCittà"), QStringLiteral("Torino"));
+    digita(box("txPartIva"), QStringLiteral("09876543210"));
+    c<QCheckBox>("ckFatEle")->setChecked(false);
+    bool mostrato = false;
+    QTimer t;
+    t.setSingleShot(true);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        QWidget *d = QApplication::activeModalWidget();
+        if (!d)
+            return;
+        mostrato = true;
+        Controllo<iGrid>(*d, "iGridCli")->SetCurRow(1);
+        QTest::mouseClick(Controllo<vkMultiButton>(*d, "cmdScegliSelezionato"), Qt::LeftButton);
+    });
+    t.start(50);
+    EXPECT_FALSE(w->PreparaEmissione(p));
+    EXPECT_TRUE(mostrato);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text,
+              QStringLiteral("L'anagrafica scelta non è un cliente: sceglierne un'altra o inserire un nuovo cliente"));
 }
 
 } // namespace

@@ -74,13 +74,12 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
 
 TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
 {
-    db.exec(QStringLiteral("UPDATE IVA SET IV_CODICE='21' WHERE IV_CODICE='22'"));
     CaricaDefault(ctx);
-    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("20"));   // the program's own default
+    // The ordinary rate of the shipped codes, for the start-up and the window alike.
+    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("22"));
 
     frmConfigura w(ctx);
-    // The window shows "21" for an absent CODIVA.
-    EXPECT_EQ(w.ElencoCodiciIva().value(Controllo<QComboBox>(w, "cbIVADef")->currentIndex()), QStringLiteral("21"));
+    EXPECT_EQ(w.ElencoCodiciIva().value(Controllo<QComboBox>(w, "cbIVADef")->currentIndex()), QStringLiteral("22"));
     EXPECT_EQ(Controllo<QComboBox>(w, "cbPagamentoDef")->currentText(), QStringLiteral("RIMESSA DIRETTA"));
     EXPECT_EQ(Controllo<QLineEdit>(w, "txLogoPath")->text(),
               QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.jpg")));
@@ -90,14 +89,14 @@ TEST_F(Default, ConfirmationStoresTheKeysAndTheGlobals)
     Controllo<QLineEdit>(w, "txLogoPath")->setText(QStringLiteral("  /tmp/logo.png  "));
     w.cmdConfermaDefault_Click();
 
-    EXPECT_EQ(impostazione("CODIVA"), QStringLiteral("21"));
+    EXPECT_EQ(impostazione("CODIVA"), QStringLiteral("22"));
     EXPECT_EQ(impostazione("CODIVAINTRA"), QStringLiteral("41"));
     EXPECT_EQ(impostazione("CODIVAEXTRA"), QString());
     EXPECT_EQ(impostazione("TRASPORTO"), QStringLiteral("VETTORE"));
     EXPECT_EQ(impostazione("PAGAMENTO"), QStringLiteral("RIMESSA DIRETTA"));
     EXPECT_EQ(impostazione("AVVISAGIACENZANEGATIVE"), QStringLiteral("1"));
     EXPECT_EQ(impostazione("LOGOPATH"), QStringLiteral("/tmp/logo.png"));
-    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("21"));
+    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("22"));
     EXPECT_EQ(ctx.Proposte.DefaultCodIvaExtra, QString());
     EXPECT_EQ(ctx.Proposte.DefaultTrasporto, QStringLiteral("VETTORE"));
 
