@@ -522,8 +522,6 @@ void RigheFattura::StartEditTimer_Timer()
 void RigheFattura::cmdAggiungiRiga_Click()
 {
     Riporta(u"cmdAggiungiRiga_Click", kFinestra, [&] {
-        QString casa = impostazione("NAZIONE", "");
-        const QString siglaCasa = SiglaNazione(casa);
         m_finestra.AbilitaEliminaRiga(false);
         const int nuova = m_griglia->AddRow(QString(), 0, true, kAltezzaRiga);
         m_griglia->SetCurCell(nuova, C::kCodice);
@@ -533,14 +531,19 @@ void RigheFattura::cmdAggiungiRiga_Click()
 
         QString codIva = m_finestra.CodIvaCliente();
         if (codIva.isEmpty()) {
-            QString nazione = m_finestra.TestoNazione();
-            const QString sigla = SiglaNazione(nazione);
-            if (!siglaCasa.isEmpty() && !sigla.isEmpty() && sigla != siglaCasa)
-                codIva = m_ctx.Proposte.DefaultCodIvaIntra;
-            else if (!siglaCasa.isEmpty() && !nazione.trimmed().isEmpty() && sigla.isEmpty())
-                codIva = m_ctx.Proposte.DefaultCodIvaExtra;
-            else
-                codIva = m_ctx.Proposte.DefaultCodIva;
+            codIva = m_ctx.Proposte.DefaultCodIva;
+            // The country list is read only for a nation to look up: an empty
+            // text has no code.
+            QString casa = impostazione("NAZIONE", "");
+            const QString siglaCasa = TrimBlanks(casa).isEmpty() ? QString() : SiglaNazione(casa);
+            if (!siglaCasa.isEmpty()) {
+                QString nazione = m_finestra.TestoNazione();
+                const QString sigla = TrimBlanks(nazione).isEmpty() ? QString() : SiglaNazione(nazione);
+                if (!sigla.isEmpty() && sigla != siglaCasa)
+                    codIva = m_ctx.Proposte.DefaultCodIvaIntra;
+                else if (!TrimBlanks(nazione).isEmpty() && sigla.isEmpty())
+                    codIva = m_ctx.Proposte.DefaultCodIvaExtra;
+            }
         }
         // A code that would be a seventh one is left out: the row gets its
         // code from the article or from the list, each checked.
@@ -625,6 +628,9 @@ void RigheFattura::AggiungiRiga(const QString &descrizione, const QString &impor
         const int riga = m_griglia->CurRow();
         if (riga <= 0)
             return;
+        // The amount is the total as given: no commit of the code editor may
+        // recompute it when the next row takes the cursor.
+        m_griglia->CancelEdit();
         // Without a code of its own the row would be a seventh one: it is
         // refused, and the empty row waits for the next entry.
         if (testoCella(riga, C::kCodIva).trimmed().isEmpty()) {
