@@ -11,10 +11,12 @@
 //   bench_scansione [articles] [scans]
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
+#include "data/modArticoli.h"
 #include "data/modUpgrade.h"
 #include "documents/DocumentTotals.h"
 #include "documents/RigheFattura.h"
 #include "platform/iGrid.h"
+#include "shell/Sound.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -243,10 +245,33 @@ int main(int argc, char **argv)
         limite.us.push_back((cpuUs() - t0) / double(scansioni.size()));
     }
 
+    // The data layer's own lookup on the same codes, to tell the lookup
+    // from the rest of the row's work.
+    Figura ricerca;
+    for (int round = 0; round < 5; ++round) {
+        const double t0 = cpuUs();
+        for (const QString &s : scansioni) {
+            Recordset rs;
+            if (TrovaArticolo(ctx, ctx.Conn, rs, s))
+                somma += rs.Money(QStringLiteral("AR_P1")).toDouble();
+        }
+        ricerca.us.push_back((cpuUs() - t0) / double(scansioni.size()));
+    }
+
     std::printf("%d articles, %d scans (codes and barcodes alternating) into one document of %d rows\n", nArticoli,
                 nScansioni, g.RowCount());
     stampa("scan: Enter to the row's price", riga, limite.mediana());
     stampa("scan: Enter to the row painted", dipinta, limite.mediana());
+    Figura suono;
+    for (int i = 0; i < 20; ++i) {
+        const double t0 = cpuUs();
+        // A new name each time, so no request is skipped as a repeat.
+        PlayWave(QStringLiteral("/nonexistent/rowok%1.wav").arg(i), true);
+        suono.us.push_back(cpuUs() - t0);
+    }
+    std::printf("%-36s median %8.1f us\n", "the confirmation sound requested", suono.mediana());
+    std::printf("%-36s median %8.1f us   limit %7.1f us   ratio %8.1fx\n", "lookup alone (TrovaArticolo)",
+                ricerca.mediana(), limite.mediana(), ricerca.mediana() / limite.mediana());
     std::printf("rows without a price: %d, message boxes: %d, lookups found by the limit: %d of %d, total %s\n",
                 senzaPrezzo, messaggi, trovati / 5, nScansioni, qPrintable(w.totale.format(2, true)));
     return senzaPrezzo == 0 && messaggi == 0 ? 0 : 1;

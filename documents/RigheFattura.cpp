@@ -182,10 +182,20 @@ void RigheFattura::AdattaColonne()
 
 // --- rows as values ------------------------------------------------------------
 
+namespace {
+
+QString testoDi(const QVariant &v)
+{
+    if (v.userType() == QMetaType::QString)
+        return v.toString();
+    return vuota(v) ? QString() : NullStr(v);
+}
+
+} // namespace
+
 QString RigheFattura::testoCella(int riga, const char *colonna) const
 {
-    const QVariant v = m_griglia->CellValue(riga, colonna);
-    return vuota(v) ? QString() : NullStr(v);
+    return testoDi(m_griglia->CellValue(riga, colonna));
 }
 
 double RigheFattura::numeroCella(int riga, const char *colonna) const
@@ -195,20 +205,26 @@ double RigheFattura::numeroCella(int riga, const char *colonna) const
 
 std::vector<RigaDocumento> RigheFattura::Righe() const
 {
+    // Columns by number: the rows are read after every change, on documents
+    // of hundreds of rows.
+    auto col = [this](const char *chiave) { return iGridCol(m_griglia->ColIndex(L(chiave))); };
+    const iGridCol id = col(C::kIdRow), codice = col(C::kCodice), descrizione = col(C::kDescrizione),
+                   codIva = col(C::kCodIva), quantita = col(C::kQuantita), prezzo = col(C::kPrezzo),
+                   sconto = col(C::kSconto), totale = col(C::kTotale), ddt = col(C::kNumDdt);
     std::vector<RigaDocumento> righe;
     const int n = m_griglia->RowCount();
     righe.reserve(size_t(n));
     for (int r = 1; r <= n; ++r) {
         RigaDocumento d;
-        d.IdRiga = qint64(std::llround(numeroCella(r, C::kIdRow)));
-        d.Codice = testoCella(r, C::kCodice);
-        d.Descrizione = testoCella(r, C::kDescrizione);
-        d.CodIva = testoCella(r, C::kCodIva);
-        d.Quantita = numeroCella(r, C::kQuantita);
-        d.Prezzo = ValutaDaNumero(numeroCella(r, C::kPrezzo));
-        d.Sconto = numeroCella(r, C::kSconto);
-        d.Totale = ValutaDaNumero(numeroCella(r, C::kTotale));
-        d.NumDdt = qint64(std::llround(numeroCella(r, C::kNumDdt)));
+        d.IdRiga = qint64(std::llround(numeroDi(m_griglia->CellValue(r, id))));
+        d.Codice = testoDi(m_griglia->CellValue(r, codice));
+        d.Descrizione = testoDi(m_griglia->CellValue(r, descrizione));
+        d.CodIva = testoDi(m_griglia->CellValue(r, codIva));
+        d.Quantita = numeroDi(m_griglia->CellValue(r, quantita));
+        d.Prezzo = ValutaDaNumero(numeroDi(m_griglia->CellValue(r, prezzo)));
+        d.Sconto = numeroDi(m_griglia->CellValue(r, sconto));
+        d.Totale = ValutaDaNumero(numeroDi(m_griglia->CellValue(r, totale)));
+        d.NumDdt = qint64(std::llround(numeroDi(m_griglia->CellValue(r, ddt))));
         d.Visibile = m_griglia->RowVisible(r);
         righe.push_back(std::move(d));
     }
@@ -273,10 +289,19 @@ QString RigheFattura::codIvaDaArticolo(const Recordset &articolo) const
 
 bool RigheFattura::codiceIvaAmmesso(int riga, const QString &codice, bool avvisa) const
 {
-    // The row's own code goes with the change: the other rows decide.
-    std::vector<RigaDocumento> altre = Righe();
-    if (riga >= 1 && riga <= int(altre.size()))
-        altre.erase(altre.begin() + (riga - 1));
+    // The row's own code goes with the change: the other rows decide. Only
+    // their codes and whether they count are read.
+    const iGridCol colonna(m_griglia->ColIndex(L(C::kCodIva)));
+    std::vector<RigaDocumento> altre;
+    altre.reserve(size_t(m_griglia->RowCount()));
+    for (int r = 1; r <= m_griglia->RowCount(); ++r) {
+        if (r == riga)
+            continue;
+        RigaDocumento d;
+        d.CodIva = testoDi(m_griglia->CellValue(r, colonna));
+        d.Visibile = m_griglia->RowVisible(r);
+        altre.push_back(std::move(d));
+    }
     const bool ammesso = CodiceIvaAmmesso(altre, codice);
     if (!ammesso && avvisa)
         avviso(kChiaveTroppiCodiciIva);
