@@ -12,6 +12,7 @@
 #include "platform/UserSettings.h"
 #include "platform/iGrid.h"
 #include "shell/Sound.h"
+#include "support/Controlli.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 #include <QVBoxLayout>
 
 namespace C = ColonneRighe;
@@ -641,4 +644,64 @@ TEST_F(Righe, ColumnsFillTheGridAndPublicPriceIsReadBound)
     EXPECT_EQ(p.value<Currency>(), Currency::fromUnits(20));
     EXPECT_FALSE(PrezzoPubblico(ctx, QStringLiteral("NESSUNO")).isValid());
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
+TEST_F(Righe, TheSearchColumnFillsTheRowAndOpensItsQuantity)
+{
+    struct Caso { const char *nome; bool mouse; bool scegli; const char *codice; QVariant sconto; };
+    const Caso casi[] = {
+        {"mouse press, the document discount", true, true, "DADO", 5.0},
+        {"Enter, no discount", false, true, "DADO", QString()},
+        {"closed without a choice", true, false, "", QString()},
+    };
+    avvisoGiacenze(true);   // the search gives no stock warning
+    w->sconto = 5;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        righe().CaricaRighe({});
+        righe().cmdAggiungiRiga_Click();
+        g().CancelEdit();
+        g().SetCellValue(1, C::kSconto, QString());
+        MsgBoxRecorder::instance().clear();
+
+        // The search window, driven once it shows.
+        bool vista = false;
+        QTimer t;
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != QLatin1String("frmCercaArticoli"))
+                return;
+            t.stop();
+            vista = true;
+            if (!c.scegli) {
+                d->close();
+                return;
+            }
+            QTest::keyClicks(Controllo<QLineEdit>(*d, "Text1"), QStringLiteral("dado"));
+            QMetaObject::invokeMethod(d, "cmdCerca_Click");
+            Controllo<iGrid>(*d, "iGridCli")->SetCurRow(1);
+            QMetaObject::invokeMethod(d, "cmdSeleziona_Click");
+        });
+        t.start(5);
+        if (c.mouse) {
+            const QPoint p = g().view()->visualRect(g().model()->index(0, g().ColIndex(QStringLiteral("CERCA")) - 1)).center();
+            QTest::mouseClick(g().view()->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+        } else {
+            g().SetCurCell(1, C::kCerca);
+            QTest::keyClick(g().view(), Qt::Key_Return);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vista; }, 3000));
+        if (c.scegli) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return g().IsEditing(); }, 3000));
+            editoreSu(1, C::kQuantita);
+            EXPECT_EQ(testo(1, C::kDescrizione), QStringLiteral("Dado M6"));
+            EXPECT_NEAR(cella(1, C::kPrezzo).toDouble(), 0.8, 1e-9);
+        } else {
+            EXPECT_FALSE(w->righe->findChild<QTimer *>(QStringLiteral("StartEditTimer"))->isActive());
+            EXPECT_FALSE(g().IsEditing());
+        }
+        EXPECT_EQ(testo(1, C::kCodice), QString::fromLatin1(c.codice));
+        EXPECT_EQ(testo(1, C::kSconto), c.sconto.toString());
+        EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    }
 }
