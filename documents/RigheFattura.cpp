@@ -22,6 +22,8 @@
 #include "shell/modUtenti.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLocale>
 #include <QStyle>
 #include <QTimer>
@@ -136,7 +138,8 @@ void RigheFattura::CreaColonne()
     const struct { const char *chiave; int larghezza; QString formato; } numeriche[] = {
         {C::kQuantita, -1, f.FormatoQuantita},
         {C::kPrezzo, -1, f.FormatoImponibili},
-        {C::kSconto, 40, f.FormatoSconto},
+        // Wide enough for its header in the program's font.
+        {C::kSconto, 56, f.FormatoSconto},
         {C::kTotale, -1, f.FormatoImponibili},
     };
     for (const auto &n : numeriche) {
@@ -146,6 +149,9 @@ void RigheFattura::CreaColonne()
     }
     m_griglia->AddCol(L(C::kNumDdt), QString(), kHeaderLeft, -1, -1, false);
 
+    // The search column is a narrow button: the header must not widen it
+    // beyond the width the columns are shared by.
+    m_griglia->view()->horizontalHeader()->setMinimumSectionSize(16);
     // The search column shows its button picture in every cell.
     m_griglia->SetImageList({QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)});
     m_griglia->SetColIcon(C::kCerca, 0);
