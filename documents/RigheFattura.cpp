@@ -22,6 +22,8 @@
 #include "shell/modUtenti.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLocale>
 #include <QStyle>
 #include <QTimer>
@@ -136,7 +138,8 @@ void RigheFattura::CreaColonne()
     const struct { const char *chiave; int larghezza; QString formato; } numeriche[] = {
         {C::kQuantita, -1, f.FormatoQuantita},
         {C::kPrezzo, -1, f.FormatoImponibili},
-        {C::kSconto, 40, f.FormatoSconto},
+        // Wide enough for its header in the program's font.
+        {C::kSconto, 56, f.FormatoSconto},
         {C::kTotale, -1, f.FormatoImponibili},
     };
     for (const auto &n : numeriche) {
@@ -146,6 +149,9 @@ void RigheFattura::CreaColonne()
     }
     m_griglia->AddCol(L(C::kNumDdt), QString(), kHeaderLeft, -1, -1, false);
 
+    // The search column is a narrow button: the header must not widen it
+    // beyond the width the columns are shared by.
+    m_griglia->view()->horizontalHeader()->setMinimumSectionSize(16);
     // The search column shows its button picture in every cell.
     m_griglia->SetImageList({QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)});
     m_griglia->SetColIcon(C::kCerca, 0);
@@ -182,10 +188,20 @@ void RigheFattura::AdattaColonne()
 
 // --- rows as values ------------------------------------------------------------
 
+namespace {
+
+QString testoDi(const QVariant &v)
+{
+    if (v.userType() == QMetaType::QString)
+        return v.toString();
+    return vuota(v) ? QString() : NullStr(v);
+}
+
+} // namespace
+
 QString RigheFattura::testoCella(int riga, const char *colonna) const
 {
-    const QVariant v = m_griglia->CellValue(riga, colonna);
-    return vuota(v) ? QString() : NullStr(v);
+    return testoDi(m_griglia->CellValue(riga, colonna));
 }
 
 double RigheFattura::numeroCella(int riga, const char *colonna) const
@@ -195,20 +211,26 @@ double RigheFattura::numeroCella(int riga, const char *colonna) const
 
 std::vector<RigaDocumento> RigheFattura::Righe() const
 {
+    // Columns by number: the rows are read after every change, on documents
+    // of hundreds of rows.
+    auto col = [this](const char *chiave) { return iGridCol(m_griglia->ColIndex(L(chiave))); };
+    const iGridCol id = col(C::kIdRow), codice = col(C::kCodice), descrizione = col(C::kDescrizione),
+                   codIva = col(C::kCodIva), quantita = col(C::kQuantita), prezzo = col(C::kPrezzo),
+                   sconto = col(C::kSconto), totale = col(C::kTotale), ddt = col(C::kNumDdt);
     std::vector<RigaDocumento> righe;
     const int n = m_griglia->RowCount();
     righe.reserve(size_t(n));
     for (int r = 1; r <= n; ++r) {
         RigaDocumento d;
-        d.IdRiga = qint64(std::llround(numeroCella(r, C::kIdRow)));
-        d.Codice = testoCella(r, C::kCodice);
-        d.Descrizione = testoCella(r, C::kDescrizione);
-        d.CodIva = testoCella(r, C::kCodIva);
-        d.Quantita = numeroCella(r, C::kQuantita);
-        d.Prezzo = ValutaDaNumero(numeroCella(r, C::kPrezzo));
-        d.Sconto = numeroCella(r, C::kSconto);
-        d.Totale = ValutaDaNumero(numeroCella(r, C::kTotale));
-        d.NumDdt = qint64(std::llround(numeroCella(r, C::kNumDdt)));
+        d.IdRiga = qint64(std::llround(numeroDi(m_griglia->CellValue(r, id))));
+        d.Codice = testoDi(m_griglia->CellValue(r, codice));
+        d.Descrizione = testoDi(m_griglia->CellValue(r, descrizione));
+        d.CodIva = testoDi(m_griglia->CellValue(r, codIva));
+        d.Quantita = numeroDi(m_griglia->CellValue(r, quantita));
+        d.Prezzo = ValutaDaNumero(numeroDi(m_griglia->CellValue(r, prezzo)));
+        d.Sconto = numeroDi(m_griglia->CellValue(r, sconto));
+        d.Totale = ValutaDaNumero(numeroDi(m_griglia->CellValue(r, totale)));
+        d.NumDdt = qint64(std::llround(numeroDi(m_griglia->CellValue(r, ddt))));
         d.Visibile = m_griglia->RowVisible(r);
         righe.push_back(std::move(d));
     }
@@ -273,10 +295,19 @@ QString RigheFattura::codIvaDaArticolo(const Recordset &articolo) const
 
 bool RigheFattura::codiceIvaAmmesso(int riga, const QString &codice, bool avvisa) const
 {
-    // The row's own code goes with the change: the other rows decide.
-    std::vector<RigaDocumento> altre = Righe();
-    if (riga >= 1 && riga <= int(altre.size()))
-        altre.erase(altre.begin() + (riga - 1));
+    // The row's own code goes with the change: the other rows decide. Only
+    // their codes and whether they count are read.
+    const iGridCol colonna(m_griglia->ColIndex(L(C::kCodIva)));
+    std::vector<RigaDocumento> altre;
+    altre.reserve(size_t(m_griglia->RowCount()));
+    for (int r = 1; r <= m_griglia->RowCount(); ++r) {
+        if (r == riga)
+            continue;
+        RigaDocumento d;
+        d.CodIva = testoDi(m_griglia->CellValue(r, colonna));
+        d.Visibile = m_griglia->RowVisible(r);
+        altre.push_back(std::move(d));
+    }
     const bool ammesso = CodiceIvaAmmesso(altre, codice);
     if (!ammesso && avvisa)
         avviso(kChiaveTroppiCodiciIva);
@@ -522,8 +553,6 @@ void RigheFattura::StartEditTimer_Timer()
 void RigheFattura::cmdAggiungiRiga_Click()
 {
     Riporta(u"cmdAggiungiRiga_Click", kFinestra, [&] {
-        QString casa = impostazione("NAZIONE", "");
-        const QString siglaCasa = SiglaNazione(casa);
         m_finestra.AbilitaEliminaRiga(false);
         const int nuova = m_griglia->AddRow(QString(), 0, true, kAltezzaRiga);
         m_griglia->SetCurCell(nuova, C::kCodice);
@@ -533,14 +562,19 @@ void RigheFattura::cmdAggiungiRiga_Click()
 
         QString codIva = m_finestra.CodIvaCliente();
         if (codIva.isEmpty()) {
-            QString nazione = m_finestra.TestoNazione();
-            const QString sigla = SiglaNazione(nazione);
-            if (!siglaCasa.isEmpty() && !sigla.isEmpty() && sigla != siglaCasa)
-                codIva = m_ctx.Proposte.DefaultCodIvaIntra;
-            else if (!siglaCasa.isEmpty() && !nazione.trimmed().isEmpty() && sigla.isEmpty())
-                codIva = m_ctx.Proposte.DefaultCodIvaExtra;
-            else
-                codIva = m_ctx.Proposte.DefaultCodIva;
+            codIva = m_ctx.Proposte.DefaultCodIva;
+            // The country list is read only for a nation to look up: an empty
+            // text has no code.
+            QString casa = impostazione("NAZIONE", "");
+            const QString siglaCasa = TrimBlanks(casa).isEmpty() ? QString() : SiglaNazione(casa);
+            if (!siglaCasa.isEmpty()) {
+                QString nazione = m_finestra.TestoNazione();
+                const QString sigla = TrimBlanks(nazione).isEmpty() ? QString() : SiglaNazione(nazione);
+                if (!sigla.isEmpty() && sigla != siglaCasa)
+                    codIva = m_ctx.Proposte.DefaultCodIvaIntra;
+                else if (!TrimBlanks(nazione).isEmpty() && sigla.isEmpty())
+                    codIva = m_ctx.Proposte.DefaultCodIvaExtra;
+            }
         }
         // A code that would be a seventh one is left out: the row gets its
         // code from the article or from the list, each checked.
@@ -625,6 +659,9 @@ void RigheFattura::AggiungiRiga(const QString &descrizione, const QString &impor
         const int riga = m_griglia->CurRow();
         if (riga <= 0)
             return;
+        // The amount is the total as given: no commit of the code editor may
+        // recompute it when the next row takes the cursor.
+        m_griglia->CancelEdit();
         // Without a code of its own the row would be a seventh one: it is
         // refused, and the empty row waits for the next entry.
         if (testoCella(riga, C::kCodIva).trimmed().isEmpty()) {
