@@ -172,16 +172,27 @@ void RigheFattura::IntestazioniColonne()
 void RigheFattura::AdattaColonne()
 {
     const int n = m_griglia->ColCount();
+    // The shares are those the columns were made with: scaling the widths
+    // of the last pass would lose the proportions to rounding, resize after
+    // resize, and a pass over a grid not laid out yet would crush them.
+    if (int(m_larghezzeBase.size()) != n) {
+        m_larghezzeBase.assign(size_t(n), 0);
+        for (int c = 1; c <= n; ++c)
+            m_larghezzeBase[size_t(c - 1)] = m_griglia->ColWidth(c);
+    }
+    const int spazio = m_griglia->width() - m_griglia->NonCellWidth() - 3;
     double somma = 0;
     for (int c = 1; c <= n; ++c)
         if (m_griglia->ColVisible(c))
-            somma += m_griglia->ColWidth(c);
-    const double fattore = somma != 0 ? (m_griglia->width() - m_griglia->NonCellWidth() - 3) / somma : 0;
+            somma += m_larghezzeBase[size_t(c - 1)];
+    if (somma <= 0 || spazio <= 0)
+        return;
+    const double fattore = spazio / somma;
     for (int c = 1; c <= n; ++c) {
         if (!m_griglia->ColVisible(c))
             continue;
         // Halves to the even pixel, as every computed width.
-        const int larghezza = int(std::nearbyint(m_griglia->ColWidth(c) * fattore));
+        const int larghezza = int(std::nearbyint(m_larghezzeBase[size_t(c - 1)] * fattore));
         m_griglia->SetColWidth(c, std::max(0, larghezza));
     }
 }
@@ -227,9 +238,13 @@ std::vector<RigaDocumento> RigheFattura::Righe() const
         d.Descrizione = testoDi(m_griglia->CellValue(r, descrizione));
         d.CodIva = testoDi(m_griglia->CellValue(r, codIva));
         d.Quantita = numeroDi(m_griglia->CellValue(r, quantita));
-        d.Prezzo = ValutaDaNumero(numeroDi(m_griglia->CellValue(r, prezzo)));
+        const QVariant cellaPrezzo = m_griglia->CellValue(r, prezzo);
+        d.SenzaPrezzo = vuota(cellaPrezzo);
+        d.Prezzo = ValutaDaNumero(numeroDi(cellaPrezzo));
         d.Sconto = numeroDi(m_griglia->CellValue(r, sconto));
-        d.Totale = ValutaDaNumero(numeroDi(m_griglia->CellValue(r, totale)));
+        const QVariant cellaTotale = m_griglia->CellValue(r, totale);
+        d.SenzaTotale = vuota(cellaTotale);
+        d.Totale = ValutaDaNumero(numeroDi(cellaTotale));
         d.NumDdt = qint64(std::llround(numeroDi(m_griglia->CellValue(r, ddt))));
         d.Visibile = m_griglia->RowVisible(r);
         righe.push_back(std::move(d));
@@ -251,9 +266,9 @@ void RigheFattura::CaricaRighe(const std::vector<RigaDocumento> &righe)
         m_griglia->SetCellValue(r, C::kDescrizione, d.Descrizione);
         m_griglia->SetCellValue(r, C::kCodIva, d.CodIva);
         m_griglia->SetCellValue(r, C::kQuantita, d.Quantita);
-        m_griglia->SetCellValue(r, C::kPrezzo, d.Prezzo.toDouble());
+        m_griglia->SetCellValue(r, C::kPrezzo, d.SenzaPrezzo ? QVariant(QString()) : QVariant(d.Prezzo.toDouble()));
         m_griglia->SetCellValue(r, C::kSconto, d.Sconto != 0 ? QVariant(d.Sconto) : QVariant(QString()));
-        m_griglia->SetCellValue(r, C::kTotale, d.Totale.toDouble());
+        m_griglia->SetCellValue(r, C::kTotale, d.SenzaTotale ? QVariant(QString()) : QVariant(d.Totale.toDouble()));
         if (d.NumDdt != 0)
             m_griglia->SetCellValue(r, C::kNumDdt, d.NumDdt);
     }

@@ -147,6 +147,7 @@ private:
     ContestoRighe &m_finestra;
     QTimer *m_timer = nullptr;
     int m_rigaCorrente = 0;
+    std::vector<int> m_larghezzeBase;   // the columns' widths as made, which a resize shares out
     int m_colonnaDaModificare = 0;
 };
 
