@@ -454,6 +454,8 @@ void frmFatturazione::collegaEventi()
                                                        cbPagamento, cbTrasporto})
         w->installEventFilter(this);
     txNote->installEventFilter(this);
+    // The columns share the grid's width whenever it changes.
+    iGridFat->installEventFilter(this);
     for (int i : {23, 24, 27, 29})
         UniLabel[size_t(i)]->installEventFilter(this);
 }
@@ -586,7 +588,11 @@ void frmFatturazione::showEvent(QShowEvent *event)
                     [this](Qt::WindowStates, Qt::WindowStates nuovo) { statoCambiato(nuovo); });
         }
     }
-    QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    QTimer::singleShot(0, this, [this] {
+        // The grid has its final width once the window is laid out.
+        m_righe->AdattaColonne();
+        Form_Activate();
+    });
 }
 
 void frmFatturazione::Mostra()
@@ -703,6 +709,11 @@ void frmFatturazione::LoadLogo(const QString &LogoFileName)
 
 bool frmFatturazione::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == iGridFat) {
+        if (event->type() == QEvent::Resize && m_righe)
+            m_righe->AdattaColonne();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);

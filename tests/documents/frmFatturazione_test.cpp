@@ -400,3 +400,24 @@ TEST_F(FatturazioneTest, TheChecksBeforeAnIssueSendTheCursorBackAndRefuseASuppli
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FatturazioneTest, TheVisibleColumnsFillTheGridInTheirProportionsAtEverySize)
+{
+    apriNuovo();
+    iGrid *g = c<iGrid>("iGridFat");
+    for (const QSize dimensione : {QSize(1000, 700), QSize(780, 500), QSize(1260, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(dimensione.width());
+        w->resize(dimensione);
+        QTest::qWait(30);
+        int somma = 0;
+        for (int i = 1; i <= g->ColCount(); ++i)
+            if (g->ColVisible(i))
+                somma += g->ColWidth(i);
+        EXPECT_NEAR(somma, g->width() - g->NonCellWidth() - 3, 8);
+        EXPECT_NEAR(double(g->ColWidth("DESCRIZIONE")) / g->ColWidth("CODICE"), 3.5, 0.1);
+    }
+}
+
+} // namespace
