@@ -197,6 +197,17 @@ TEST_F(CercaDocumentiTest, TheGridShowsTheDocumentsColumnsFormatted)
     EXPECT_EQ(tipo->count(), 8);
 }
 
+TEST_F(CercaDocumentiTest, ASearchThatCannotRunKeepsTheListAsItWas)
+{
+    const qint64 id = documento("F", 1, "", "2026-03-01 00:00:00", QStringLiteral("Rossi"));
+    frmCercaDocumenti &w = apri();
+    ASSERT_EQ(elenco(), std::vector<qint64>{id});
+    db.exec(QStringLiteral("ALTER TABLE TESDOC RENAME TO TESDOC_ALTROVE"));
+    premi(w, "cmdCerca");
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(elenco(), std::vector<qint64>{id});
+}
+
 TEST_F(CercaDocumentiTest, AChoiceReturnsTheDocumentInTheTagAndCancelReturnsNothing)
 {
     documento("F", 1, "", "2026-03-01 00:00:00", QStringLiteral("Rossi"));
