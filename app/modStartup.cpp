@@ -3,6 +3,7 @@
 
 #include "app/frmMenu.h"
 #include "data/modAdoCommon.h"
+#include "documents/frmCercaDocumenti.h"
 #include "documents/frmFatturazione.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
@@ -196,6 +197,26 @@ void CollegaFinestre(AppContext &ctx)
                         std::max(menu.height() / 4 * 3, f->minimumHeight()));
         f->NuovoDocumento(false);
         f->Mostra();
+    });
+    // A stored document: chosen in the search dialog, then loaded into a
+    // fresh document window sized as a new one.
+    frmMenu::RegistraFinestra(frmMenu::Finestra::ApriDocumento, [&ctx](frmMenu &menu) {
+        qint64 id = 0;
+        {
+            frmCercaDocumenti cerca(ctx, &menu);
+            cerca.exec();
+            id = cerca.tag().toLongLong();
+        }
+        if (id <= 0)
+            return;
+        auto *f = new frmFatturazione(ctx);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *cornice = menu.AggiungiFinestra(f);
+        cornice->resize(std::max(menu.width() / 4 * 3, f->minimumWidth()),
+                        std::max(menu.height() / 4 * 3, f->minimumHeight()));
+        f->Mostra();
+        f->LoadingData = true;
+        f->ApriDocumento(id, false);
     });
 }
 

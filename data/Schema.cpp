@@ -266,6 +266,9 @@ QStringList indiciPrestazioni()
         // customer's documents, stock movements by causal.
         {"IX_TD_TIPO", "TESDOC", "TD_TIPO, TD_LETT, TD_DATDOC"},
         {"IX_TD_DATDOC", "TESDOC", "TD_DATDOC"},
+        // The document search's order: its first rows come without sorting
+        // every document first.
+        {"IX_TD_RICERCA", "TESDOC", "TD_TIPO, TD_DATDOC, TD_NUMERO, TD_LETT"},
         {"IX_TD_CLI_ID", "TESDOC", "TD_CLI_ID"},
         {"IX_TD_CAUSALE", "TESDOC", "TD_CAUSALE"},
         // The lists of texts used before (payment, transport, appearance).
