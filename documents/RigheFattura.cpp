@@ -26,6 +26,8 @@
 #include <QTableView>
 #include <QLocale>
 #include <QStyle>
+#include <QAbstractScrollArea>
+#include <QTableView>
 #include <QTimer>
 #include <cmath>
 
@@ -180,7 +182,9 @@ void RigheFattura::AdattaColonne()
         for (int c = 1; c <= n; ++c)
             m_larghezzeBase[size_t(c - 1)] = m_griglia->ColWidth(c);
     }
-    const int spazio = m_griglia->width() - m_griglia->NonCellWidth() - 3;
+    // What the cells get: the view's inside, less the vertical scroll bar
+    // once the rows need one.
+    const int spazio = m_griglia->view()->viewport()->width() - 3;
     double somma = 0;
     for (int c = 1; c <= n; ++c)
         if (m_griglia->ColVisible(c))

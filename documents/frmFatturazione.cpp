@@ -49,6 +49,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -454,8 +455,9 @@ void frmFatturazione::collegaEventi()
                                                        cbPagamento, cbTrasporto})
         w->installEventFilter(this);
     txNote->installEventFilter(this);
-    // The columns share the grid's width whenever it changes.
-    iGridFat->installEventFilter(this);
+    // The columns share the cells' width whenever it changes: a resize, or
+    // the scroll bar the rows come to need.
+    iGridFat->view()->viewport()->installEventFilter(this);
     for (int i : {23, 24, 27, 29})
         UniLabel[size_t(i)]->installEventFilter(this);
 }
@@ -709,7 +711,7 @@ void frmFatturazione::LoadLogo(const QString &LogoFileName)
 
 bool frmFatturazione::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == iGridFat) {
+    if (watched == iGridFat->view()->viewport()) {
         if (event->type() == QEvent::Resize && m_righe)
             m_righe->AdattaColonne();
         return QWidget::eventFilter(watched, event);

@@ -29,7 +29,7 @@ TEST_F(FatturazioneTest, ANewDocumentStartsOnTheDefaultTypeWithItsCausalNumberAn
     EXPECT_EQ(lista("cbTipoDoc")->currentText(), QStringLiteral("SCONTRINO"));
     EXPECT_EQ(lista("cbCausale")->currentText(), QStringLiteral("VENDITA"));
     EXPECT_EQ(box("txNumFat")->text(), QStringLiteral("6"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("emissione documento"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Emissione documento"));
     EXPECT_FALSE(visibile("cmdElimina"));
     EXPECT_FALSE(visibile("cmdCodiceLotteria")) << "LOTTERIASCONTRINI missing hides the lottery button";
     EXPECT_FALSE(w->Modificato());
