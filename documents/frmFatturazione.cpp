@@ -143,6 +143,14 @@ QString formato(Currency valore, const QString &formato)
 
 bool vero(const QString &valore) { return qRound(ValNum(QVariant(valore))) != 0; }
 
+// Texts the window fills show their beginning.
+void mostraInizioCaselle(QWidget *finestra)
+{
+    for (QLineEdit *t : finestra->findChildren<QLineEdit *>())
+        if (!t->hasFocus())
+            t->setCursorPosition(0);
+}
+
 // A long text set by the window shows its beginning, with nothing selected.
 void mostraInizio(std::initializer_list<QComboBox *> liste)
 {
@@ -227,8 +235,8 @@ void frmFatturazione::creaControlli()
     txIndirizzo = Casella(this, "txIndirizzo", Twips(4020, 1530, 3000, 315), kLunghezzaNome);
     etichetta(6, Twips(7080, 1290, 2000, 240), "CAP / città");
     txCap = Casella(this, "txCap", Twips(7080, 1530, 720, 315), 7);
-    txCitta = Casella(this, "txCittà", Twips(7830, 1530, 2160, 315), kLunghezzaNome);
-    cbProvincia = Lista(this, "cbProvincia", Twips(10050, 1530, 1830, 315), false);
+    txCitta = Casella(this, "txCittà", Twips(7830, 1530, 1740, 315), kLunghezzaNome);
+    cbProvincia = Lista(this, "cbProvincia", Twips(9630, 1530, 2250, 315), false);
     etichetta(7, Twips(4020, 1890, 2000, 240), "nazione");
     cbNazione = Lista(this, "cbNazione", Twips(4020, 2130, 2400, 315), true);
     etichetta(8, Twips(6480, 1890, 2000, 240), "C.F./ P.IVA");
@@ -1146,6 +1154,7 @@ void frmFatturazione::ImpostaDatiCliente(qint64 id)
                               : iGridFormat::Format(rs.Dbl(QStringLiteral("CLI_SCONTO")), QStringLiteral("#0.00")));
         ckFatEle->setChecked(rs.Bool(QStringLiteral("CLI_FATELE")));
         rs.close();
+        mostraInizioCaselle(this);
     });
     LoadingData = false;
 }
@@ -1224,8 +1233,10 @@ void frmFatturazione::cmdCercaDest_Click()
 {
     Riporta(u"cmdCercaDest_Click", kFinestra, [&] {
         QString destinazione = txDestinazione->text();
-        if (CercaDestinazione(m_ctx, idClienteScelto(), destinazione, this))
+        if (CercaDestinazione(m_ctx, idClienteScelto(), destinazione, this)) {
             txDestinazione->setText(destinazione);
+            txDestinazione->setCursorPosition(0);
+        }
     });
 }
 
@@ -1430,6 +1441,7 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
     DatiModificati = false;
     cmdElimina->show();
     LoadingData = false;
+    mostraInizioCaselle(this);
     if (!stampa && txRagSoc2->isVisible())
         txRagSoc2->setFocus();
 

@@ -401,7 +401,7 @@ TEST_F(CercaDocumentiTest, TheWindowsTextsAreItalianAndFitTheirControls)
         EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->Caption()) + 8, b->width());
     }
     EXPECT_EQ(cc<vkMultiButton>("cmdStampa")->Caption(), QStringLiteral("Stampa elenco documenti"));
-    EXPECT_EQ(cc<Label_Bexa>("UniLabel3")->Text(), QStringLiteral("da data"));
+    EXPECT_EQ(cc<Label_Bexa>("UniLabel3")->Text(), QStringLiteral("Da data"));
     if (const QByteArray dove = qgetenv("QUINDARO_SCREENSHOT"); !dove.isEmpty())
         cerca->grab().save(QString::fromLocal8Bit(dove));
 }
