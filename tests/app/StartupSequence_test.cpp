@@ -159,7 +159,7 @@ TEST_F(AvvioTest, FirstStartOnANewShopThenASecondStart)
     EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("ADMIN"));
     EXPECT_EQ(ctx.PercorsoDati, TestEnv::dataFolder() + QStringLiteral("/"));
     EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Cartoleria Verdi"));
-    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("20"));
+    EXPECT_EQ(ctx.Proposte.DefaultCodIva, QStringLiteral("22"));
     EXPECT_EQ(ctx.Proposte.DefaultPagamento, QStringLiteral("RIMESSA DIRETTA"));
     EXPECT_FALSE(ctx.ElencoSigleNazioni.isEmpty());
     ASSERT_NE(ctx.LogFile, nullptr);

@@ -179,10 +179,10 @@ TEST_F(GrigliaIva, LoadsTheCodesWithTheirNature)
     EXPECT_GT(nature->FindValue(21), 1);
     EXPECT_TRUE(nature->ItemText(nature->FindValue(21)).startsWith(QLatin1String("N2.1 ")));
 
-    // The default lists: each code once, "22" preselected nowhere (CODIVA
-    // absent shows "21"), the intra and extra codes on theirs.
+    // The default lists: each code once, the ordinary rate on the national
+    // one (CODIVA absent shows "22"), the intra and extra codes on theirs.
     EXPECT_EQ(w->ElencoCodiciIva().size(), n0);
-    EXPECT_EQ(Controllo<QComboBox>(*w, "cbIVADef")->currentIndex(), -1);
+    EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbIVADef")->currentIndex()), QStringLiteral("22"));
     EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaIntra")->currentIndex()),
               QStringLiteral("41"));
     EXPECT_EQ(w->ElencoCodiciIva().value(Controllo<QComboBox>(*w, "cbDefaultIvaExtra")->currentIndex()),
