@@ -316,6 +316,12 @@ EsitoScontrino ScontrinoDocumento::Emetti(const Documento &doc, bool nuovo)
     case StatoScontrino::InInvio:
         return chiediEsito(doc, inviato, QString(), 0, QString());
     case StatoScontrino::NonEmesso:
+        // Confirmed again with "no scontrino": the user gives the receipt up.
+        if (doc.Opzioni.NoScontrino) {
+            if (SegnaAnnullato(doc.Testata.Id))
+                esito.Esito = EsitoInvio::Annullato;
+            return esito;
+        }
         dovuto = true;
         break;
     case StatoScontrino::Nessuno:

@@ -116,8 +116,9 @@ public:
     // attempt the printer refused. A stored receipt whose earlier attempt
     // was lost is not sent: the user is told what to check on the printer
     // and says whether it was printed, not printed (and then whether to
-    // send it again) or given up. Every failure has been shown to the user
-    // when this returns.
+    // send it again) or given up. A refused one confirmed again with "no
+    // scontrino" is given up. Every failure has been shown to the user when
+    // this returns.
     EsitoScontrino Emetti(const Documento &doc, bool nuovo);
 
     // The state stored for a document; false when it cannot be read.

@@ -314,8 +314,9 @@ TEST_F(ScontrinoTest, EveryAnswerOfThePrinterIsReportedForWhatItMeans)
             EXPECT_TRUE(testi.last().contains(QStringLiteral("non è stato emesso")));
             EXPECT_TRUE(testi.last().contains(QStringLiteral("confermare di nuovo il documento")));
         }
-        if (c.stato == -2)   // the facade's own word comes first
+        if (c.stato == -2) {   // the facade's own word comes first
             EXPECT_EQ(testi.first(), QStringLiteral("Riga omaggio: funzione non supportata"));
+        }
     }
 }
 
@@ -391,7 +392,7 @@ TEST_F(ScontrinoTest, AReceiptFoundMissingIsSentAgainOrGivenUp)
 }
 
 // A refused receipt is sent again, whole, by the next confirmation; with the
-// printer switched off meanwhile it waits.
+// printer switched off meanwhile it waits; with "no scontrino" it is given up.
 TEST_F(ScontrinoTest, ARefusedReceiptIsSentAgainWhole)
 {
     reg.risposte[4] = 30;
@@ -412,6 +413,19 @@ TEST_F(ScontrinoTest, ARefusedReceiptIsSentAgainWhole)
     EXPECT_EQ(reg.chiamate.last(), QStringLiteral("Chiusura(0)"));
     EXPECT_EQ(statoSalvato(d).toInt(), int(StatoScontrino::Stampato));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    // Confirmed again with "no scontrino" instead: given up, never sent.
+    reg = Registro();
+    reg.risposte[1] = 40;
+    Documento rifiutato = semplice();
+    ASSERT_EQ(emetti(rifiutato).Esito, EsitoInvio::NonEmesso);
+    reg.chiamate.clear();
+    rifiutato.Opzioni.NoScontrino = true;
+    EXPECT_EQ(emetti(rifiutato, false).Esito, EsitoInvio::Annullato);
+    rifiutato.Opzioni.NoScontrino = false;
+    EXPECT_EQ(emetti(rifiutato, false).Esito, EsitoInvio::NonDovuto);
+    EXPECT_TRUE(reg.chiamate.isEmpty());
+    EXPECT_EQ(statoSalvato(rifiutato).toInt(), int(StatoScontrino::Annullato));
 }
 
 // No receipt is due: nothing is sent, nothing shown, no state written.
