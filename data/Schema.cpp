@@ -141,6 +141,9 @@ std::vector<Tabella> costruisci()
         testo("TD_COMMESSA", 100, 33), testo("TD_CUP", 15, 33), testo("TD_CIG", 15, 33),
         testo("TD_TIPORIF", 30, 34), testo("TD_PROVINCIA", 2, 44), intero("TD_CHIUSURA", 47),
         testo("TD_MATRICOLA", 13, 48),
+        // Where the document's fiscal receipt stands with the printer, and
+        // when it was last sent (documents/ScontrinoDocumento).
+        intero("TD_STATOSCONTRINO", 51), data("TD_INVIOSCONTRINO", 51),
     };
     for (const Colonna &c : aggiunte)
         tesdoc.colonne.push_back(c);

@@ -910,6 +910,12 @@ bool Aggiornamento::passi()
     // 49 (every run)
     if (!esisteRiga(QStringLiteral("SELECT * FROM NATURA WHERE NA_CODICE='N2.1'")) && !migrazioneF())
         return false;
+    // 51: the state of a receipt on the fiscal printer, so that a receipt
+    // whose answer was lost is not printed again.
+    if (manca(QStringLiteral("SELECT TD_STATOSCONTRINO FROM TESDOC"))
+        && !aggiungiInsieme("TESDOC", {"TD_STATOSCONTRINO", "TD_INVIOSCONTRINO"},
+                            QStringLiteral("Errore nella modifica tabella TESDOC")))
+        return false;
     // The search indexes (every run; each exists after its first run).
     for (const QString &sql : Schema::indiciPrestazioni())
         prova(sql);
