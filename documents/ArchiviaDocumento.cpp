@@ -472,7 +472,6 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
                                      QWidget *owner)
 {
     EsitoArchiviazione esito;
-    const Documento originale = doc;
     std::optional<Fallimento> errore;
     bool interrotto = false;
     try {
@@ -504,9 +503,9 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
     }
 
     if (errore || interrotto) {
-        // Nothing is stored: the document stays as it came (the
-        // electronic-invoice stage's own changes aside), so a retry is a new
-        // issue of it.
+        // Nothing is stored, and the document was not touched (only the
+        // electronic-invoice stage may have changed it): a retry issues it
+        // as it came.
         const QString fase = esito.Fase;
         esito = EsitoArchiviazione();
         esito.Fase = fase;
@@ -518,8 +517,6 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
             esito.Descrizione = errore->descrizione;
             esito.Segnalato = errore->segnalato;
         }
-        doc.Testata.Id = originale.Testata.Id;
-        doc.Righe = originale.Righe;
         return esito;
     }
     esito.Stato = StatoArchiviazione::Archiviato;
