@@ -1,11 +1,12 @@
 // Deleting a stored sales document in one transaction under the TESDOC lock.
 #include "documents/EliminaDocumento.h"
 
+#include "documents/TransazioneDocumento.h"
+
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "data/modLocks.h"
 #include "data/modMagazzino.h"
 #include "platform/AppError.h"
 #include "platform/MsgBox.h"
@@ -26,65 +27,6 @@ struct Fallimento
     long numero = AdoErrore::kUnspecified;
     QString descrizione;
     bool segnalato = false;
-};
-
-// Releases this workstation's table locks when the delete is over, however
-// it ends. Declared before the transaction, so that the transaction is
-// committed or rolled back first.
-class LockDocumenti
-{
-public:
-    LockDocumenti(AppContext &ctx) : m_ctx(ctx) {}
-    ~LockDocumenti()
-    {
-        if (m_preso)
-            RilasciaLocks(m_ctx, m_ctx.Conn);
-    }
-    LockDocumenti(const LockDocumenti &) = delete;
-    LockDocumenti &operator=(const LockDocumenti &) = delete;
-
-    bool prendi(QWidget *owner)
-    {
-        m_preso = LockTables(m_ctx, m_ctx.Conn, QStringLiteral("TESDOC"), owner);
-        return m_preso;
-    }
-
-private:
-    AppContext &m_ctx;
-    bool m_preso = false;
-};
-
-// The delete's transaction: rolled back on destruction unless committed.
-// Begin and commit go through the locked-record rule, so a save of another
-// workstation holding the database is waited for, or the user gives up.
-class TransazioneEliminazione
-{
-public:
-    TransazioneEliminazione(AppContext &ctx) : m_ctx(ctx) {}
-    ~TransazioneEliminazione()
-    {
-        if (m_attiva)
-            m_ctx.Conn.rollback();
-    }
-    TransazioneEliminazione(const TransazioneEliminazione &) = delete;
-    TransazioneEliminazione &operator=(const TransazioneEliminazione &) = delete;
-
-    bool inizia()
-    {
-        m_attiva = EseguiComando(m_ctx, QStringLiteral("BEGIN IMMEDIATE"));
-        return m_attiva;
-    }
-    bool conferma()
-    {
-        if (!EseguiComando(m_ctx, QStringLiteral("COMMIT")))
-            return false;
-        m_attiva = false;
-        return true;
-    }
-
-private:
-    AppContext &m_ctx;
-    bool m_attiva = false;
 };
 
 struct Testata
@@ -207,11 +149,11 @@ EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget 
     Testata testata;
     try {
         LockDocumenti lock(ctx);
-        if (!lock.prendi(owner)) {
+        if (!lock.prendi(QStringLiteral("TESDOC"), owner)) {
             esito.Stato = StatoEliminazione::LockRifiutato;
             return esito;
         }
-        TransazioneEliminazione t(ctx);
+        TransazioneDocumento t(ctx);
         if (!t.inizia()) {
             errore = Fallimento{0, QString(), true};
         } else {
