@@ -19,7 +19,7 @@ QString giorno(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"))
 
 } // namespace
 
-qint64 NumeroIniziale(const QString &testo)
+qint64 NumeroCercato(const QString &testo)
 {
     int i = 0;
     while (i < testo.size() && (testo.at(i) == QLatin1Char(' ') || testo.at(i) == QLatin1Char('\t')))
@@ -48,7 +48,7 @@ QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)
         condizioni << QStringLiteral("(TD_TIPO=?)");
         params << filtri.Tipo;
     }
-    const qint64 numero = NumeroIniziale(filtri.Numero);
+    const qint64 numero = NumeroCercato(filtri.Numero);
     if (numero > 0) {
         condizioni << QStringLiteral("TD_NUMERO=?");
         params << numero;

@@ -19,8 +19,9 @@ struct FiltriDocumenti
 };
 
 // The number formed by the leading digits of `testo` after any blanks; 0
-// for an empty or non-numeric text (and for one too long to be a number).
-qint64 NumeroIniziale(const QString &testo);
+// for an empty or non-numeric text, -1 for one too long to be a document
+// number (no document has it).
+qint64 NumeroCercato(const QString &testo);
 
 // The search statement, ordered by type, date, number and series; `params`
 // receives the values its placeholders take.
