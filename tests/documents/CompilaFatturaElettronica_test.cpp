@@ -439,7 +439,7 @@ TEST_F(CompilaFeTest, TheReplacedFileMovesOnlyByItsBareNameInsideTheFolder)
     scrivi(fuori);
     scrivi(cartella() + QStringLiteral("sub/x.xml"));
     scrivi(cartella() + QStringLiteral("IT01234567890_E0001.xml"));
-    const char *ostili[] = {"../x", "..", "sub/../../x", "sub/x", "..\\x", "/tmp/x", "C:x", "x\n"};
+    const char *ostili[] = {"../x", "../x.xml", "..", "sub/../../x", "sub/x", "..\\x", "/tmp/x", "C:x", "x\n"};
     for (const char *nome : ostili) {
         SCOPED_TRACE(nome);
         EXPECT_FALSE(SpostaFatturaSostituita(ctx, QString::fromLatin1(nome)));
