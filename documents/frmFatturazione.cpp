@@ -530,7 +530,6 @@ void frmFatturazione::Form_Load()
 void frmFatturazione::aggiornaAzioni()
 {
     const AzioniFatturazione &a = AzioniDocumento();
-    cmdEmetti->setEnabled(bool(a.Emetti));
     cmdImportaDDT->setEnabled(bool(a.ImportaDDT));
     cmdImportaRighe->setEnabled(bool(a.ImportaRighe));
     cmdImportaXls->setEnabled(bool(a.ImportaXls));
@@ -1473,14 +1472,6 @@ void frmFatturazione::cmdElimina_Click()
             cornice->close();
         else
             close();
-    });
-}
-
-void frmFatturazione::cmdEmetti_Click()
-{
-    Riporta(u"cmdEmetti_Click", kFinestra, [&] {
-        if (const auto &emetti = AzioniDocumento().Emetti)
-            emetti(*this);
     });
 }
 

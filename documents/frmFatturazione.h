@@ -36,13 +36,11 @@ class frmFatturazione;
 struct ProposteScadenza;
 struct EsitoControlli;
 
-// What later parts of the program do with the window: issuing (the
-// "conferma e stampa" button and F10), the printing of a stored document,
-// and the row imports and exports. A button whose action is not installed
-// stays disabled.
+// What later parts of the program do with the window: the printing of a
+// document through its template, and the row imports and exports. A button
+// whose action is not installed stays disabled.
 struct AzioniFatturazione
 {
-    std::function<void(frmFatturazione &)> Emetti;
     // Prints the loaded document through the template file given (a full path).
     std::function<void(frmFatturazione &, const QString &)> Stampa;
     std::function<void(frmFatturazione &)> ImportaDDT;
@@ -159,6 +157,10 @@ private:
     void statoCambiato(Qt::WindowStates stato);
     // Tells a refused check and puts the cursor in its field; true when passed.
     bool rifiuta(const EsitoControlli &esito);
+    // Issues the document: checks, stores it in one unit of work, puts its
+    // electronic invoice in place, sends its receipt, prints, reloads it and
+    // closes the window.
+    void emetti();
 
     void cbTipoDoc_Click();
     void cbCausale_Click();
@@ -198,6 +200,7 @@ private:
     bool m_caricata = false;
     bool m_nazioneDigitata = false;
     bool m_ragSocDigitata = false;
+    bool m_emissioneInCorso = false;    // an issue runs: the button and F10 start no second one
 
     // Company heading and logo.
     Label_Bexa *lbAz_Nome = nullptr, *lbAz_Marchio = nullptr, *lbAz_Indirizzo = nullptr, *lbAz_CAP = nullptr,

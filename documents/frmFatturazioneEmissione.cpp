@@ -7,7 +7,14 @@
 #include "data/modCombo.h"
 #include "data/modLingua.h"
 #include "documents/ControlliCliente.h"
+#include "documents/ArchiviaDocumento.h"
+#include "documents/CompilaFatturaElettronica.h"
 #include "documents/ControlliEmissione.h"
+#include "documents/EliminaDocumento.h"
+#include "documents/LetturaDocumento.h"
+#include "documents/ScontrinoDocumento.h"
+#include "data/Riporta.h"
+#include "einvoice/FatturaElettronica.h"
 #include "documents/frmCheckCFPIVA.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
@@ -16,7 +23,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -121,4 +132,111 @@ bool frmFatturazione::PreparaEmissione(PreparazioneEmissione &p)
         p.SostituisciFE = p.GeneraFE;
     }
     return true;
+}
+
+// --- the issue -----------------------------------------------------------------------------
+
+void frmFatturazione::cmdEmetti_Click()
+{
+    // F10 while an issue waits for its locks or its printer starts none.
+    if (m_emissioneInCorso)
+        return;
+    m_emissioneInCorso = true;
+    struct Fine {
+        bool &flag;
+        ~Fine() { flag = false; }
+    } fine{m_emissioneInCorso};
+    RiportaIn(QString::fromLatin1(kLuogoEmetti), [&] { emetti(); });
+}
+
+void frmFatturazione::emetti()
+{
+    PreparazioneEmissione p;
+    if (!PreparaEmissione(p))
+        return;
+    const bool nuovo = IdDocumento() <= 0;
+    const QString nomeSostituito = p.SostituisciFE ? m_stato.NomeFatEle : QString();
+    Documento doc = Valori();
+
+    FatturaElettronica fe;
+    FatturaInEmissione fattura;
+    OpzioniArchiviazione opzioni;
+    if (!m_stato.TipoDocFE.isEmpty() && p.GeneraFE && doc.Opzioni.FatturaElettronica) {
+        opzioni.FatturaElettronica = [&](Documento &d, const ClienteArchiviato &cliente,
+                                         FatturaElettronicaArchiviata &fatta) {
+            ParametriFatturaElettronica parametri;
+            parametri.IdCliente = cliente.IdCliente;
+            parametri.GeneraFE = true;
+            parametri.PrezziIvati = ListinoVisibile() && prezziIvati();
+            fattura = CompilaFatturaElettronica(m_ctx, fe, d, parametri);
+            switch (fattura.Esito) {
+            case EsitoFatturaElettronica::Nessuna:
+                return true;
+            case EsitoFatturaElettronica::Scritta:
+                fatta.Emessa = fattura.EmettiFE;
+                fatta.NomeFile = fattura.NomeFile;
+                return true;
+            case EsitoFatturaElettronica::Fermata:
+            case EsitoFatturaElettronica::NonScritta:
+                return false;
+            }
+            return false;
+        };
+    }
+
+    const EsitoArchiviazione esito = ArchiviaDocumento(m_ctx, doc, opzioni, this);
+    if (esito.Stato != StatoArchiviazione::Archiviato) {
+        ScartaFatturaElettronica(fattura);
+        MostraEsitoArchiviazione(esito);
+        return;
+    }
+    // From here the document is stored: a confirmation again updates it.
+    lbID->setText(QString::number(esito.IdDocumento));
+    doc.Testata.Id = esito.IdDocumento;
+
+    if (fattura.Esito == EsitoFatturaElettronica::Scritta) {
+        const EsitoPosa posa = PosaFatturaElettronica(m_ctx, fattura, nomeSostituito);
+        for (const QString &m : posa.Messaggi)
+            MsgBoxW(m, MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
+    }
+
+    // The printer cannot take anything back: the receipt is sent from the
+    // stored document once it is committed.
+    if (doc.Testata.Tipo == QLatin1String("S"))
+        ScontrinoDocumento(m_ctx).Emetti(doc, nuovo);
+
+    if (fattura.Esito == EsitoFatturaElettronica::Scritta && fattura.EmettiFE)
+        MsgBoxW(QStringLiteral("Documento elettronico generato in ") + m_ctx.PercorsoDati
+                    + QString::fromLatin1(kCartellaFattureElettroniche) + QLatin1Char('/') + fattura.NomeFile
+                    + QStringLiteral(".xml"),
+                MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
+
+    const QString modello = TemplateDelTipo(CodiceTipoSelezionato());
+    if (AzioniDocumento().Stampa) {
+        if (!modello.isEmpty()) {
+            RigaStampa = 1;
+            AzioniDocumento().Stampa(*this, m_ctx.PercorsoDati + modello);
+        }
+        if (ckStampaLista->isChecked()) {
+            RigaStampa = 1;
+            AzioniDocumento().Stampa(*this, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"));
+        }
+    }
+
+    ApriDocumento(esito.IdDocumento, false);
+    if (p.ApriNuovo) {
+        if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()); cornice && cornice->mdiArea()) {
+            auto *nuova = new frmFatturazione(m_ctx);
+            nuova->setAttribute(Qt::WA_DeleteOnClose);
+            QMdiSubWindow *altra = cornice->mdiArea()->addSubWindow(nuova);
+            altra->setAttribute(Qt::WA_DeleteOnClose);
+            nuova->NuovoDocumento(true);
+            nuova->Mostra();
+        }
+    }
+    DatiModificati = false;
+    if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        cornice->close();
+    else
+        close();
 }

@@ -256,17 +256,39 @@ TEST_F(FatturazioneTest, ClosingAChangedDocumentAsksAndNoKeepsTheWindowAndStopsT
     EXPECT_FALSE(ctx.AnnullaUscita);
 }
 
-TEST_F(FatturazioneTest, F10AnywhereIssuesTheDocumentOnce)
+TEST_F(FatturazioneTest, F10IssuesTheInvoiceStoringHeadRowsAndCashAndClosesTheWindow)
 {
-    int emessi = 0;
-    AzioniDocumento().Emetti = [&](frmFatturazione &) { ++emessi; };
+    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_INDIRIZZO, CLI_CITTA, CLI_PARTIVA, CLI_ISCLI, CLI_NAZIONE"),
+                               {QStringLiteral("Rossi Anna"), QStringLiteral("Via Po 1"), QStringLiteral("Torino"),
+                                QStringLiteral("01234567890"), 1, QStringLiteral("IT")});
     apriNuovo();
-    EXPECT_TRUE(c<vkMultiButton>("cmdEmetti")->isEnabled());
-    for (QWidget *dove : std::initializer_list<QWidget *>{c<QTextEdit>("txNote"), box("txRagSoc2"), c<QWidget>("iGridFat")}) {
-        dove->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
-    }
-    EXPECT_EQ(emessi, 3);
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    QComboBox *nome = lista("cbRagSoc");
+    nome->setCurrentIndex(nome->findData(qint32(cli)));
+    c<QCheckBox>("ckFatEle")->setChecked(false);
+    w->AggiungiRiga(QStringLiteral("Manodopera"), QStringLiteral("100,00"));
+    ASSERT_EQ(box("txTOTALE")->text(), QStringLiteral("122,00"));
+
+    box("txRagSoc2")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    QTest::qWait(20);
+    EXPECT_EQ(MsgBoxRecorder::instance().texts().join(QLatin1Char('|')), QString());
+    ASSERT_EQ(db.count(QStringLiteral("TESDOC")), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TD_TOTALE FROM TESDOC")).toDouble(), 122.0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TD_CLI_ID FROM TESDOC")).toLongLong(), cli);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 1) << "the empty last row is not stored";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SUM(CA_IMPORTO) FROM CASSA")).toDouble(), 122.0);
+    EXPECT_FALSE(w->isVisible()) << "the issued document's window closes";
+
+    // The stored invoice opened again, issued again: updated, not stored twice.
+    const qint64 id = db.scalar(QStringLiteral("SELECT TD_ID FROM TESDOC")).toLongLong();
+    apriMemorizzato(id);
+    w->Righe().cmdAggiungiRiga_Click();
+    w->cmdEmetti_Click();
+    QTest::qWait(20);
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("CASSA")), 1);
 }
 
 TEST_F(FatturazioneTest, TheOptionLabelsSwitchTheirBoxesAndTheNewDocumentChoiceIsStoredAtOnce)
