@@ -127,6 +127,7 @@ private:
 
     Verifica verificaVersione();
     bool passi();
+    bool complementi();
 
     void inserisciCausale(const Causale &c);
     void inserisciMezzo(const Mezzo &m);
@@ -910,18 +911,28 @@ bool Aggiornamento::passi()
     // 49 (every run)
     if (!esisteRiga(QStringLiteral("SELECT * FROM NATURA WHERE NA_CODICE='N2.1'")) && !migrazioneF())
         return false;
+    if (!complementi())
+        return false;
+    // 50
+    prova(QStringLiteral("INSERT INTO VERSIONE (VE_MAJOR, VE_MINOR, VE_REVISION, VE_U_MOD) VALUES (?, ?, ?, ?)"),
+          {VersioneProgramma::kMajor, VersioneProgramma::kMinor, VersioneProgramma::kRevision, appClock().now()});
+    return true;
+}
+
+// What this program adds to the schema of its version, checked at every
+// start-up: a database recorded at this version by an earlier build of it
+// gets them too.
+bool Aggiornamento::complementi()
+{
     // 51: the state of a receipt on the fiscal printer, so that a receipt
     // whose answer was lost is not printed again.
     if (manca(QStringLiteral("SELECT TD_STATOSCONTRINO FROM TESDOC"))
         && !aggiungiInsieme("TESDOC", {"TD_STATOSCONTRINO", "TD_INVIOSCONTRINO"},
                             QStringLiteral("Errore nella modifica tabella TESDOC")))
         return false;
-    // The search indexes (every run; each exists after its first run).
+    // The search indexes (each exists after its first run).
     for (const QString &sql : Schema::indiciPrestazioni())
         prova(sql);
-    // 50
-    prova(QStringLiteral("INSERT INTO VERSIONE (VE_MAJOR, VE_MINOR, VE_REVISION, VE_U_MOD) VALUES (?, ?, ?, ?)"),
-          {VersioneProgramma::kMajor, VersioneProgramma::kMinor, VersioneProgramma::kRevision, appClock().now()});
     return true;
 }
 
@@ -935,7 +946,9 @@ bool Aggiornamento::esegui()
     bool ok = true;
     switch (verificaVersione()) {
     case Verifica::Corrente:
-        return true;
+        iniziaTransazione();
+        ok = complementi();
+        break;
     case Verifica::Fatale:
         ok = false;
         break;

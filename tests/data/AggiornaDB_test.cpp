@@ -558,3 +558,25 @@ TEST_F(AggiornaDBTest, FatalStepStopsTheRunAndTheNextStartResumes)
 }
 
 } // namespace
+
+namespace {
+
+// A shop that an earlier build of this version brought up to date lacks what
+// this build adds to the schema: the next start adds it, versions unchanged.
+TEST_F(AggiornaDBTest, ADatabaseOfThisVersionGetsTheColumnsAndIndexesAddedSince)
+{
+    ASSERT_TRUE(aggiorna());
+    db.exec(QStringLiteral("ALTER TABLE TESDOC DROP COLUMN TD_STATOSCONTRINO"));
+    db.exec(QStringLiteral("ALTER TABLE TESDOC DROP COLUMN TD_INVIOSCONTRINO"));
+    db.exec(QStringLiteral("DROP INDEX IX_TD_RICERCA"));
+    const QStringList versioni = q(QStringLiteral("SELECT count(*) FROM VERSIONE"));
+    ASSERT_TRUE(aggiorna());
+    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM pragma_table_info('TESDOC') WHERE name IN "
+                               "('TD_STATOSCONTRINO', 'TD_INVIOSCONTRINO')")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='IX_TD_RICERCA'")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(q(QStringLiteral("SELECT count(*) FROM VERSIONE")), versioni);
+}
+
+} // namespace
