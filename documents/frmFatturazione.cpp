@@ -1293,7 +1293,11 @@ void frmFatturazione::Totalizza()
         txIVA->setText(formato(m_totali.Iva, m_ctx.Formati.FormatoValuta));
         txTOTALE->setText(formato(m_totali.Totale, m_ctx.Formati.FormatoValuta));
         if (!frScadenze->isHidden()) {
-            AllineaScadenze(Scadenze, m_totali.Totale, proposteScadenza());
+            // The instalments add up to the total as shown and stored, in
+            // cents: the cash book and the document then agree.
+            Currency mostrato = m_totali.Totale;
+            Currency::parse(txTOTALE->text(), mostrato);
+            AllineaScadenze(Scadenze, mostrato, proposteScadenza());
             MostraScadenze();
         }
     });
@@ -1310,9 +1314,8 @@ void frmFatturazione::cmdScadenze_Click()
 {
     Riporta(u"cmdScadenze_Click", kFinestra, [&] {
         // The editor compares with the total as the box shows it.
-        Currency totale;
-        if (!Currency::parse(txTOTALE->text(), totale))
-            totale = Currency::fromDouble(ValNum(txTOTALE->text(), true));
+        Currency totale = m_totali.Totale;
+        Currency::parse(txTOTALE->text(), totale);
         if (ImpostaScadenze(m_ctx, Scadenze, totale, this))
             DatiModificati = true;
         MostraScadenze();

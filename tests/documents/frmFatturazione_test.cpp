@@ -443,3 +443,15 @@ TEST_F(FatturazioneTest, TheVisibleColumnsFillTheGridInTheirProportionsAtEverySi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FatturazioneTest, TheInstalmentsAddUpToTheTotalAsShownInCents)
+{
+    apriNuovo();
+    w->AggiungiRiga(QStringLiteral("Resto di magazzino"), QStringLiteral("10,0041"));
+    ASSERT_EQ(box("txTOTALE")->text(), QStringLiteral("12,21")) << "10,0041 + 22 % = 12,205";
+    EXPECT_EQ(w->Valori().Scadenze[0].Importo, Currency::fromRaw(122100));
+}
+
+} // namespace
