@@ -656,11 +656,6 @@ void frmFatturazione::statoCambiato(Qt::WindowStates stato)
         QMetaObject::invokeMethod(principale, "CaptionW", Qt::DirectConnection, Q_ARG(QString, QString()));
 }
 
-void frmFatturazione::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-}
-
 void frmFatturazione::AfterResised(double &ScaleX, double &ScaleY)
 {
     Q_UNUSED(ScaleY)
@@ -1143,10 +1138,10 @@ void frmFatturazione::ImpostaDatiCliente(qint64 id)
         const QString pagamento = rs.Str(QStringLiteral("CLI_PAGAMENTO"));
         if (!pagamento.isEmpty())
             cbPagamento->setEditText(pagamento);
+        // A price list the box does not have keeps the document's, and the
+        // copy goes on with the discount and the e-invoice choice.
         const qint64 listino = rs.Long(QStringLiteral("CLI_LIS"));
-        if (listino > kListini)
-            throw AppError(Errori::kArgomentoNonValido, QStringLiteral("Listino %1 inesistente").arg(listino));
-        if (listino > 0)
+        if (listino > 0 && listino <= kListini)
             cbListino->setCurrentIndex(int(listino) - 1);
         txSconto->setText(rs.IsNull(QStringLiteral("CLI_SCONTO"))
                               ? QString()

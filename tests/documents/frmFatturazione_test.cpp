@@ -154,6 +154,15 @@ TEST_F(FatturazioneTest, ACustomerPickedByTypeAheadFillsTheParty)
     EXPECT_EQ(w->Valori().Stato.CodIvaCliente, QStringLiteral("10"));
     EXPECT_TRUE(w->Modificato());
 
+    // A price list past the ninth keeps the document's and the copy goes on.
+    const qint64 altro = cliente(QStringLiteral("CLI_RAGSOC, CLI_LIS, CLI_SCONTO, CLI_FATELE, CLI_ISCLI"),
+                                 {QStringLiteral("Fabbro Neri"), 12, 3, 0, 1});
+    w->ImpostaDatiCliente(altro);
+    EXPECT_EQ(lista("cbListino")->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(box("txSconto")->text(), QStringLiteral("3,00"));
+    EXPECT_FALSE(c<QCheckBox>("ckFatEle")->isChecked());
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
     // A name typed past 50 characters is cut when the box is left.
     digita(nome->lineEdit(), QString(60, QLatin1Char('x')));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
