@@ -138,6 +138,26 @@ TEST_F(StampaDocumentoTest, AnInvoiceReachesThePdfWithItsRowsTotalsVatAndShopBut
         << "a direct print shows no preview";
 }
 
+TEST_F(StampaDocumentoTest, PricesTypedWithVatPrintNetOfIt)
+{
+    ctx.Azienda.PrezziIvati = true;
+    const qint64 id = testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_DATDOC, TD_CAUSALE, TD_CLI_ID"),
+                              {QStringLiteral("F"), 9, QStringLiteral("2026-03-02 00:00:00"), QStringLiteral("vendita"),
+                               bianchi()});
+    riga(id, 1, QStringLiteral("A1"), QStringLiteral("Martello"), QStringLiteral("22"), 2, 100, 200);
+    apriMemorizzato(id);
+    ASSERT_TRUE(visibile("cbListino"));
+    ASSERT_EQ(w->Valori().Righe.at(0).Prezzo, Currency::fromUnits(122)) << "the window shows the price with VAT";
+
+    const QString file = pdf("ivata.pdf");
+    StampaDocumento(ctx, *w, modello("fattura.vkr"), false);
+    const QStringList pagine = PaginePdf(file);
+    ASSERT_EQ(pagine.size(), 1);
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("100,0000"))) << pagine[0].toStdString();
+    EXPECT_TRUE(pagine[0].contains(QStringLiteral("200,0000")));
+    EXPECT_FALSE(pagine[0].contains(QStringLiteral("122,0000")));
+}
+
 TEST_F(StampaDocumentoTest, ReopeningForPrintGoesStraightToThePrinterExceptForAReceipt)
 {
     struct Caso
