@@ -17,6 +17,7 @@
 #include "documents/EliminaDocumento.h"
 #include "documents/LetturaDocumento.h"
 #include "documents/PaymentSchedule.h"
+#include "documents/StampaDocumento.h"
 #include "documents/frmCodiceLotteria.h"
 #include "documents/frmDestinazioni.h"
 #include "documents/frmImpostaScadenze.h"
@@ -1444,10 +1445,8 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
 
     if (stampa) {
         const QString modello = TemplateDelTipo(CodiceTipoSelezionato());
-        if (!modello.isEmpty() && AzioniDocumento().Stampa) {
-            RigaStampa = 1;
-            AzioniDocumento().Stampa(*this, m_ctx.PercorsoDati + modello);
-        }
+        if (!modello.isEmpty())
+            StampaDocumento(m_ctx, *this, m_ctx.PercorsoDati + modello, false);
     }
 }
 

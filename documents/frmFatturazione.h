@@ -36,13 +36,10 @@ class frmFatturazione;
 struct ProposteScadenza;
 struct EsitoControlli;
 
-// What later parts of the program do with the window: the printing of a
-// document through its template, and the row imports and exports. A button
-// whose action is not installed stays disabled.
+// What later parts of the program do with the window: the row imports and
+// exports. A button whose action is not installed stays disabled.
 struct AzioniFatturazione
 {
-    // Prints the loaded document through the template file given (a full path).
-    std::function<void(frmFatturazione &, const QString &)> Stampa;
     std::function<void(frmFatturazione &)> ImportaDDT;
     std::function<void(frmFatturazione &)> ImportaRighe;
     std::function<void(frmFatturazione &)> ImportaXls;

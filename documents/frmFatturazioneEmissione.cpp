@@ -13,6 +13,7 @@
 #include "documents/EliminaDocumento.h"
 #include "documents/LetturaDocumento.h"
 #include "documents/ScontrinoDocumento.h"
+#include "documents/StampaDocumento.h"
 #include "data/Riporta.h"
 #include "einvoice/FatturaElettronica.h"
 #include "documents/frmCheckCFPIVA.h"
@@ -212,16 +213,10 @@ void frmFatturazione::emetti()
                 MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
 
     const QString modello = TemplateDelTipo(CodiceTipoSelezionato());
-    if (AzioniDocumento().Stampa) {
-        if (!modello.isEmpty()) {
-            RigaStampa = 1;
-            AzioniDocumento().Stampa(*this, m_ctx.PercorsoDati + modello);
-        }
-        if (ckStampaLista->isChecked()) {
-            RigaStampa = 1;
-            AzioniDocumento().Stampa(*this, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"));
-        }
-    }
+    if (!modello.isEmpty())
+        StampaDocumento(m_ctx, *this, m_ctx.PercorsoDati + modello, true);
+    if (ckStampaLista->isChecked())
+        StampaDocumento(m_ctx, *this, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"), true);
 
     ApriDocumento(esito.IdDocumento, false);
     if (p.ApriNuovo) {

@@ -17,10 +17,14 @@
 #include "reports/InstallaTemplate.h"
 #include "reports/frmReport.h"
 #include "shell/ModIni.h"
+#include "shell/PDFModule.h"
 #include "shell/Sound.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <map>
@@ -305,9 +309,35 @@ TEST_F(CercaDocumentiTest, TheTickedDocumentsArePrintedInGridOrderWithTheRight)
     const qint64 a = documento("F", 1, "", "2026-03-01 00:00:00", QStringLiteral("Rossi"));
     documento("F", 2, "", "2026-03-02 00:00:00", QStringLiteral("Bianchi"));
     const qint64 c = documento("D", 3, "", "2026-03-03 00:00:00", QStringLiteral("Verdi"));
-    std::vector<std::pair<qint64, QString>> stampati;
-    AzioniDocumento().Stampa = [&](frmFatturazione &f, const QString &modello) {
-        stampati.emplace_back(f.IdDocumento(), QFileInfo(modello).fileName());
+    // Each document goes straight to the PDF printer, into a file of its own
+    // asked for job by job.
+    Quindaro::InstallaTemplate(TestEnv::builtProgramFolder(), TestEnv::dataFolder());
+    SetPrinterCollectionHandler([] { return QStringList{QLatin1String(kStampantePdf)}; });
+    SetCurrentPrinterName(QLatin1String(kStampantePdf));
+    delete Quindaro::Reports().Finestra.data();
+    QStringList stampati;
+    SetPdfSaveAsHandler([&](const QString &, QWidget *) {
+        stampati << QDir(TestEnv::dataFolder()).filePath(QStringLiteral("stampa%1.pdf").arg(stampati.size() + 1));
+        return stampati.last();
+    });
+    const auto ripristina = qScopeGuard([] {
+        delete Quindaro::Reports().Finestra.data();
+        SetPrinterCollectionHandler({});
+        SetPdfSaveAsHandler({});
+    });
+    // The title of each printed file: its type's template.
+    auto titoli = [&] {
+        QStringList nomi;
+        for (const QString &file : stampati) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+            p.waitForFinished(30000);
+            const QString testo = QString::fromUtf8(p.readAllStandardOutput());
+            nomi << (testo.contains(QStringLiteral("DOCUMENTO DI TRASPORTO")) ? QStringLiteral("ddt")
+                     : testo.contains(QStringLiteral("FATTURA"))              ? QStringLiteral("fattura")
+                                                                               : QString());
+        }
+        return nomi;
     };
 
     frmCercaDocumenti &w = apri();
@@ -334,8 +364,7 @@ TEST_F(CercaDocumentiTest, TheTickedDocumentsArePrintedInGridOrderWithTheRight)
     db.exec(QStringLiteral("INSERT INTO PERMESSI (PE_UTENTE, PE_NOME) VALUES ('MARIO', 'APRIDOCUMENTO')"));
     MsgBoxRecorder::instance().clear();
     premi(w, "cmdStampaSelezionati");
-    EXPECT_EQ(stampati, (std::vector<std::pair<qint64, QString>>{{c, QStringLiteral("ddt.vkr")},
-                                                                  {a, QStringLiteral("fattura.vkr")}}));
+    EXPECT_EQ(titoli(), (QStringList{QStringLiteral("ddt"), QStringLiteral("fattura")}));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'|').toStdString();
     // The search window stays open, with its list.
     EXPECT_TRUE(w.isVisible());
