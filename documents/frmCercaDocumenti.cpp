@@ -11,6 +11,7 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "documents/RicercaDocumenti.h"
+#include "documents/StampaDocumento.h"
 #include "documents/frmFatturazione.h"
 #include "einvoice/CheckedDateEdit.h"
 #include "platform/AppError.h"
@@ -423,24 +424,12 @@ void frmCercaDocumenti::P_BeforePrintLine(Quindaro::RowObjects &R, qint32 page, 
 void frmCercaDocumenti::P_BeforePrintPage(Quindaro::VariableObjects &V, qint32 page, bool IsLastPage)
 {
     Q_UNUSED(IsLastPage)
-    if (m_logo.isEmpty() || picLogo->pixmap().isNull()) {
-        Page::SetField(QStringLiteral("AZ_LOGO"), QString(), V);
-    } else {
-        AdattaBoxLogo(*V.Item(QStringLiteral("AZ_LOGO")), picLogo->pixmap().size());
-        Page::SetField(QStringLiteral("AZ_LOGO"), m_logo, V);
+    LogoStampa logo;
+    if (!m_logo.isEmpty() && !picLogo->pixmap().isNull()) {
+        logo.percorso = m_logo;
+        logo.dimensioni = picLogo->pixmap().size();
     }
-    const DatiAzienda &a = m_ctx.Azienda;
-    Page::SetField(QStringLiteral("AZ_MARCHIO"), a.Attivita, V);
-    Page::SetField(QStringLiteral("AZ_CAP"), a.Cap, V);
-    Page::SetField(QStringLiteral("AZ_CF"), a.CodFiscale, V);
-    Page::SetField(QStringLiteral("AZ_CITTA"), a.Citta, V);
-    Page::SetField(QStringLiteral("AZ_FAX"), a.Fax, V);
-    Page::SetField(QStringLiteral("AZ_INDIRIZZO"), a.Indirizzo, V);
-    Page::SetField(QStringLiteral("AZ_MAIL"), a.MailSito, V);
-    Page::SetField(QStringLiteral("AZ_NOME"), a.Nome, V);
-    Page::SetField(QStringLiteral("AZ_PIVA"), a.PartitaIva, V);
-    Page::SetField(QStringLiteral("AZ_TEL"), a.Tel, V);
-    Page::SetField(QStringLiteral("AZ_CF_PIVA"), TrimBlanks(a.CodFiscale + QLatin1Char(' ') + a.PartitaIva), V);
+    CampiAzienda(m_ctx.Azienda, logo, V, false);
     Page::SetField(QStringLiteral("DOC_TITLE"), Traduci(QStringLiteral("LISTADOCUMENTI")), V);
     Page::SetField(QStringLiteral("DOC_DATE"), appClock().now().date().toString(kFormatoData), V);
     Page::SetField(QStringLiteral("DOC_PAGE"), QString::number(page), V);
