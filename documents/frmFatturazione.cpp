@@ -15,6 +15,7 @@
 #include "documents/DocumentNumbering.h"
 #include "documents/DocumentTotals.h"
 #include "documents/EliminaDocumento.h"
+#include "documents/ImportaRighe.h"
 #include "documents/LetturaDocumento.h"
 #include "documents/PaymentSchedule.h"
 #include "documents/frmCodiceLotteria.h"
@@ -434,10 +435,16 @@ void frmFatturazione::collegaEventi()
     };
     for (const auto &[b, azione] : comandi)
         connect(b, &vkMultiButton::Click, this, azione);
+    connect(cmdImportaDDT, &vkMultiButton::Click, this,
+            [this] { Riporta(u"cmdImportaDDT_Click", kFinestra, [&] { EseguiImportaDDT(m_ctx, *this); }); });
+    connect(cmdImportaRighe, &vkMultiButton::Click, this,
+            [this] { Riporta(u"cmdImportaRighe_Click", kFinestra, [&] { EseguiImportaRighe(m_ctx, *this); }); });
+    connect(cmdImportaScontrini, &vkMultiButton::Click, this, [this] {
+        Riporta(u"cmdImportaScontrini_Click", kFinestra, [&] { EseguiImportaScontrini(m_ctx, *this); });
+    });
     const std::pair<vkMultiButton *, std::function<void(frmFatturazione &)> AzioniFatturazione::*> esterni[] = {
-        {cmdImportaDDT, &AzioniFatturazione::ImportaDDT},   {cmdImportaRighe, &AzioniFatturazione::ImportaRighe},
-        {cmdImportaXls, &AzioniFatturazione::ImportaXls},   {cmdEsportaXls, &AzioniFatturazione::EsportaXls},
-        {cmdImportaScontrini, &AzioniFatturazione::ImportaScontrini},
+        {cmdImportaXls, &AzioniFatturazione::ImportaXls},
+        {cmdEsportaXls, &AzioniFatturazione::EsportaXls},
     };
     for (const auto &[b, azione] : esterni) {
         const auto membro = azione;
@@ -530,11 +537,8 @@ void frmFatturazione::Form_Load()
 void frmFatturazione::aggiornaAzioni()
 {
     const AzioniFatturazione &a = AzioniDocumento();
-    cmdImportaDDT->setEnabled(bool(a.ImportaDDT));
-    cmdImportaRighe->setEnabled(bool(a.ImportaRighe));
     cmdImportaXls->setEnabled(bool(a.ImportaXls));
     cmdEsportaXls->setEnabled(bool(a.EsportaXls));
-    cmdImportaScontrini->setEnabled(bool(a.ImportaScontrini));
 }
 
 void frmFatturazione::NuovoDocumento(bool Maximized)

@@ -43,11 +43,8 @@ struct AzioniFatturazione
 {
     // Prints the loaded document through the template file given (a full path).
     std::function<void(frmFatturazione &, const QString &)> Stampa;
-    std::function<void(frmFatturazione &)> ImportaDDT;
-    std::function<void(frmFatturazione &)> ImportaRighe;
     std::function<void(frmFatturazione &)> ImportaXls;
     std::function<void(frmFatturazione &)> EsportaXls;
-    std::function<void(frmFatturazione &)> ImportaScontrini;
 };
 AzioniFatturazione &AzioniDocumento();
 
@@ -100,6 +97,7 @@ public:
     qint64 IdDocumento() const;
     bool Modificato() const { return DatiModificati; }
     RigheFattura &Righe() { return *m_righe; }
+    bool ListinoMostrato() const { return ListinoVisibile(); }   // the rows' prices may include VAT
 
     // The checks of an issue before anything is written, told to the user
     // with the cursor put back where the document wants mending: the rows,
