@@ -15,6 +15,7 @@
 #include "documents/DocumentNumbering.h"
 #include "documents/DocumentTotals.h"
 #include "documents/EliminaDocumento.h"
+#include "documents/ImportaRighe.h"
 #include "documents/LetturaDocumento.h"
 #include "documents/PaymentSchedule.h"
 #include "documents/StampaDocumento.h"
@@ -435,10 +436,24 @@ void frmFatturazione::collegaEventi()
     };
     for (const auto &[b, azione] : comandi)
         connect(b, &vkMultiButton::Click, this, azione);
+    // An import that brought rows changed the document.
+    const std::pair<vkMultiButton *, std::pair<const char16_t *, void (*)(AppContext &, frmFatturazione &)>> importazioni[] = {
+        {cmdImportaDDT, {u"cmdImportaDDT_Click", &EseguiImportaDDT}},
+        {cmdImportaRighe, {u"cmdImportaRighe_Click", &EseguiImportaRighe}},
+        {cmdImportaScontrini, {u"cmdImportaScontrini_Click", &EseguiImportaScontrini}},
+    };
+    for (const auto &[b, azione] : importazioni) {
+        const auto [nome, esegui] = azione;
+        connect(b, &vkMultiButton::Click, this, [this, nome = nome, esegui = esegui] {
+            const std::vector<RigaDocumento> prima = m_righe->Righe();
+            Riporta(QStringView(nome), kFinestra, [&] { esegui(m_ctx, *this); });
+            if (m_righe->Righe().size() != prima.size())
+                DatiModificati = true;
+        });
+    }
     const std::pair<vkMultiButton *, std::function<void(frmFatturazione &)> AzioniFatturazione::*> esterni[] = {
-        {cmdImportaDDT, &AzioniFatturazione::ImportaDDT},   {cmdImportaRighe, &AzioniFatturazione::ImportaRighe},
-        {cmdImportaXls, &AzioniFatturazione::ImportaXls},   {cmdEsportaXls, &AzioniFatturazione::EsportaXls},
-        {cmdImportaScontrini, &AzioniFatturazione::ImportaScontrini},
+        {cmdImportaXls, &AzioniFatturazione::ImportaXls},
+        {cmdEsportaXls, &AzioniFatturazione::EsportaXls},
     };
     for (const auto &[b, azione] : esterni) {
         const auto membro = azione;
@@ -531,11 +546,8 @@ void frmFatturazione::Form_Load()
 void frmFatturazione::aggiornaAzioni()
 {
     const AzioniFatturazione &a = AzioniDocumento();
-    cmdImportaDDT->setEnabled(bool(a.ImportaDDT));
-    cmdImportaRighe->setEnabled(bool(a.ImportaRighe));
     cmdImportaXls->setEnabled(bool(a.ImportaXls));
     cmdEsportaXls->setEnabled(bool(a.EsportaXls));
-    cmdImportaScontrini->setEnabled(bool(a.ImportaScontrini));
 }
 
 void frmFatturazione::NuovoDocumento(bool Maximized)

@@ -36,15 +36,13 @@ class frmFatturazione;
 struct ProposteScadenza;
 struct EsitoControlli;
 
-// What later parts of the program do with the window: the row imports and
-// exports. A button whose action is not installed stays disabled.
+// What later parts of the program do with the window: the import of a
+// supplier's list and the export of the rows. A button whose action is not
+// installed stays disabled.
 struct AzioniFatturazione
 {
-    std::function<void(frmFatturazione &)> ImportaDDT;
-    std::function<void(frmFatturazione &)> ImportaRighe;
     std::function<void(frmFatturazione &)> ImportaXls;
     std::function<void(frmFatturazione &)> EsportaXls;
-    std::function<void(frmFatturazione &)> ImportaScontrini;
 };
 AzioniFatturazione &AzioniDocumento();
 
@@ -97,6 +95,7 @@ public:
     qint64 IdDocumento() const;
     bool Modificato() const { return DatiModificati; }
     RigheFattura &Righe() { return *m_righe; }
+    bool ListinoMostrato() const { return ListinoVisibile(); }   // the rows' prices may include VAT
 
     // The checks of an issue before anything is written, told to the user
     // with the cursor put back where the document wants mending: the rows,
