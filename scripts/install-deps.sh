@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth xdotool libxml2-utils poppler-utils python3 python3-aiosmtpd
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2 fontconfig
   qt6-translations-l10n libssl-dev
+  libfreexl-dev libquazip1-qt6-dev mdbtools mdbtools-dev python3-xlrd
 )
 
 missing=()
