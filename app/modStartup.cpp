@@ -174,6 +174,14 @@ void CollegaServizi()
     };
 }
 
+// A document window takes three quarters of the main window, never less
+// than its frame needs to show the whole window with its title bar.
+static void DimensionaDocumento(frmMenu &menu, QMdiSubWindow *cornice)
+{
+    const QSize minimo = cornice->minimumSizeHint();
+    cornice->resize(std::max(menu.width() / 4 * 3, minimo.width()), std::max(menu.height() / 4 * 3, minimo.height()));
+}
+
 void CollegaFinestre(AppContext &ctx)
 {
     frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
@@ -192,9 +200,7 @@ void CollegaFinestre(AppContext &ctx)
     frmMenu::RegistraFinestra(frmMenu::Finestra::NuovoDocumento, [&ctx](frmMenu &menu) {
         auto *f = new frmFatturazione(ctx);
         f->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow *cornice = menu.AggiungiFinestra(f);
-        cornice->resize(std::max(menu.width() / 4 * 3, f->minimumWidth()),
-                        std::max(menu.height() / 4 * 3, f->minimumHeight()));
+        DimensionaDocumento(menu, menu.AggiungiFinestra(f));
         f->NuovoDocumento(false);
         f->Mostra();
     });
@@ -211,9 +217,7 @@ void CollegaFinestre(AppContext &ctx)
             return;
         auto *f = new frmFatturazione(ctx);
         f->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow *cornice = menu.AggiungiFinestra(f);
-        cornice->resize(std::max(menu.width() / 4 * 3, f->minimumWidth()),
-                        std::max(menu.height() / 4 * 3, f->minimumHeight()));
+        DimensionaDocumento(menu, menu.AggiungiFinestra(f));
         f->Mostra();
         f->LoadingData = true;
         f->ApriDocumento(id, false);

@@ -6,6 +6,7 @@
 #include "platform/iGrid.h"
 #include "support/Controlli.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -72,4 +73,31 @@ TEST_F(ApriDocumentoTest, TheChosenDocumentOpensInANewDocumentWindow)
     // The search window went with the choice.
     EXPECT_EQ(menu->findChild<frmCercaDocumenti *>(), nullptr);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'|').toStdString();
+}
+
+// On a main window too small for three quarters to hold the document window,
+// the frame still shows all of it: its title bar never eats the bottom row.
+TEST_F(ApriDocumentoTest, ANewDocumentOnASmallMainWindowShowsTheWholeWindow)
+{
+    azienda();
+    CollegaFinestre(ctx);
+    menu = std::make_unique<frmMenu>(ctx);
+    menu->MDIForm_Load();
+    menu->resize(1000, 600);
+    menu->show();
+    menu->cmdNuovoDocumento_Click();
+    const auto aperti = documenti();
+    ASSERT_EQ(aperti.size(), 1u);
+    QApplication::processEvents();
+    const frmFatturazione &f = *aperti[0];
+    const QMdiSubWindow *cornice = qobject_cast<QMdiSubWindow *>(f.parentWidget());
+    ASSERT_NE(cornice, nullptr);
+    EXPECT_TRUE(cornice->contentsRect().contains(f.geometry()))
+        << "window " << f.height() << " px high in a frame of " << cornice->height();
+    for (const QWidget *c : f.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisibleTo(&f) || c->inherits("autoStyle"))
+            continue;
+        EXPECT_LE(c->geometry().bottom(), f.height()) << c->objectName().toStdString();
+        EXPECT_LE(c->geometry().right(), f.width()) << c->objectName().toStdString();
+    }
 }
