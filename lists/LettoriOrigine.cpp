@@ -55,8 +55,10 @@ QString testoCella(const QVariant &v)
     return v.toString();
 }
 
-// Column names from the heading cells: trimmed text; an empty or repeated
-// name (names compare ignoring case, as SQL does) becomes F and its position.
+// Column names from the heading cells: trimmed text with every "." made
+// "#" (as the spreadsheet drivers name them, so no name reads as
+// table.column); an empty or repeated name (names compare ignoring case, as
+// SQL does) becomes F and its position.
 QStringList nomiColonne(const std::vector<QVariant> *intestazione, int count)
 {
     QStringList out;
@@ -64,7 +66,7 @@ QStringList nomiColonne(const std::vector<QVariant> *intestazione, int count)
     for (int i = 0; i < count; ++i) {
         QString nome;
         if (intestazione && i < int(intestazione->size()))
-            nome = testoCella((*intestazione)[i]).trimmed();
+            nome = testoCella((*intestazione)[i]).trimmed().replace(QLatin1Char('.'), QLatin1Char('#'));
         if (nome.isEmpty() || usati.contains(nome.toLower()))
             nome = QStringLiteral("F") + QString::number(i + 1);
         while (usati.contains(nome.toLower()))

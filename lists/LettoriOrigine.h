@@ -11,8 +11,9 @@
 //   SELECT * FROM [listino.csv];
 // - an Access database gives one table per user table, under its own name.
 //
-// Columns are named by the header row when there is one (an empty or
-// repeated heading becomes F and its position from 1, F1, F2 ...), else
+// Columns are named by the header row when there is one (a "." in a heading
+// becomes "#" as the spreadsheet drivers have it, "Cod.art." is "Cod#art#";
+// an empty or repeated heading becomes F and its position from 1), else
 // F1, F2 ... A workbook's columns and rows are those of its used range, from
 // the first to the last cell holding something, so an empty column or row
 // inside the range is kept (its cells Null) and column positions stay the

@@ -178,8 +178,8 @@ TEST_F(LettoriOrigine, DelimitedTextCodePagesSeparatorsAndHeaderFlag)
         // Without a header the first line is data and the columns are F1, F2.
         {"senza.txt", "x|1\ny|2\n", QStringLiteral("|"), false, {"F1", "F2"}, {"t:x", "i:1"}},
         // Empty and repeated headings.
-        {"doppie.txt", "Nome,,nome,F2\n1,2,3,4\n", QString(), true, {"Nome", "F2", "F3", "F2_"},
-         {"i:1", "i:2", "i:3", "i:4"}},
+        {"doppie.txt", "Nome,,nome,F2,Cod.art.\n1,2,3,4,5\n", QString(), true, {"Nome", "F2", "F3", "F4", "Cod#art#"},
+         {"i:1", "i:2", "i:3", "i:4", "i:5"}},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -200,10 +200,10 @@ TEST_F(LettoriOrigine, ANameWithQuotesBecomesASafeIdentifier)
     ScriviFile(file(QStringLiteral("x\"; DROP TABLE t; --.csv")), "a\"b,\"c\"\"); --\"\n1,2\n");
     DbConnection conn;
     ASSERT_TRUE(apri(conn, file(QStringLiteral("x\"; DROP TABLE t; --.csv")), TipoConnessione::TestoDelimitato));
-    QStringList colonne;
-    const auto righe = Righe(conn, QStringLiteral("x\"; DROP TABLE t; --.csv"), &colonne);
-    EXPECT_EQ(colonne, (QStringList{"a\"b", "c\"); --"}));
-    ASSERT_EQ(righe.size(), 1u);
+    const QString tabella = QStringLiteral("x\"; DROP TABLE t; --.csv");
+    EXPECT_EQ(TabelleOrigine(conn), QStringList{tabella});
+    EXPECT_EQ(conn.columns(tabella), (QStringList{"a\"b", "c\"); --"}));
+    EXPECT_EQ(Righe(conn, tabella).size(), 1u);
     EXPECT_EQ(IdentificatoreSql(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 

@@ -24,7 +24,6 @@ using namespace frmPrintIGrid;
 
 namespace {
 
-constexpr double kPxPerCm = 96 / 2.54;
 
 // A grid of three columns 100, 200 and 80 pixels wide, the last right-aligned.
 std::unique_ptr<iGrid> Griglia(int righe)
@@ -73,7 +72,7 @@ const Pagora::PageElement *Testo(const Pagora::Page &p, const QString &t)
 
 void VicinoCm(qint32 px, double cm)
 {
-    EXPECT_NEAR(px, cm * kPxPerCm, 0.51) << "atteso " << cm << " cm";
+    EXPECT_NEAR(px, cm * Pagora::Pages::PixelsPerUnit(7), 0.51) << "atteso " << cm << " cm";
 }
 
 TEST(PrintIGrid, TheFitRuleChoosesFontOrientationAndScale)
@@ -299,6 +298,15 @@ TEST(PrintIGrid, MarginNumbersAndExportNames)
 class FinestraStampa : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        TestEnv::writeLanguageFile({{"CAMPIDASTAMPARE", "Campi da stampare"},
+                                    {"MARGINEORIZ", "Margine orizzontale"},
+                                    {"MARGINEVERT", "Margine verticale"},
+                                    {"IMPOSTASTAMPANTE", "Imposta stampante"},
+                                    {"STAMPADATI", "Stampa dati"},
+                                    {"ANNULLA", "Annulla"}});
+    }
     AppContext m_ctx;
 };
 
