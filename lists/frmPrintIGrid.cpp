@@ -455,6 +455,8 @@ void Finestra::showEvent(QShowEvent *event)
             move(r.topLeft());
         }
     }
+    // The focus starts on the print button, so the list keeps no current entry.
+    cmdStampa->setFocus();
 }
 
 void ShowPrint(AppContext &ctx, iGrid &grid, const QString &title, bool printDirect, QWidget *parent)
