@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -575,65 +574,98 @@ QChar separatoreDi(const QString &s)
 
 // The records of the text: fields split at the separator outside quotes;
 // a quoted field keeps separators and line breaks, "" inside is one quote.
-// An unquoted empty field and "" are both no value.
+// An unquoted empty field and "" are both no value; an empty line is no
+// record.
 std::vector<std::vector<QVariant>> campiTesto(const QString &t, QChar sep)
 {
     std::vector<std::vector<QVariant>> righe;
     std::vector<QVariant> riga;
-    QString campo;
-    bool quotato = false, inVirgolette = false, inizioCampo = true;
-    auto chiudiCampo = [&]() {
-        riga.push_back(campo.isEmpty() ? QVariant() : QVariant(campo));
-        campo.clear();
-        quotato = false;
-        inizioCampo = true;
-    };
-    auto chiudiRiga = [&]() {
-        chiudiCampo();
+    const QChar *d = t.constData();
+    const int n = t.size();
+    const char16_t sepc = sep.unicode();
+    int i = 0;
+    while (i < n) {
+        // One field from i.
+        QString campo;
+        if (d[i] == QLatin1Char('"')) {
+            ++i;
+            int inizio = i;
+            for (;;) {
+                if (i >= n) {
+                    campo += QStringView(d + inizio, i - inizio);
+                    break;
+                }
+                if (d[i] == QLatin1Char('"')) {
+                    campo += QStringView(d + inizio, i - inizio);
+                    if (i + 1 < n && d[i + 1] == QLatin1Char('"')) {
+                        campo += QLatin1Char('"');
+                        i += 2;
+                        inizio = i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            // Anything after the closing quote up to the separator belongs to the field.
+            const int resto = i;
+            while (i < n && d[i].unicode() != sepc && d[i] != QLatin1Char('\r') && d[i] != QLatin1Char('\n'))
+                ++i;
+            if (i > resto)
+                campo += QStringView(d + resto, i - resto);
+        } else {
+            const int inizio = i;
+            while (i < n && d[i].unicode() != sepc && d[i] != QLatin1Char('\r') && d[i] != QLatin1Char('\n'))
+                ++i;
+            if (i > inizio)
+                campo = QString(d + inizio, i - inizio);
+        }
+        riga.push_back(campo.isEmpty() ? QVariant() : QVariant(std::move(campo)));
+        if (i < n && d[i].unicode() == sepc) {
+            ++i;
+            if (i == n)
+                riga.push_back(QVariant());
+            continue;
+        }
+        // End of the record (a line break or the end of the text).
+        if (i < n && d[i] == QLatin1Char('\r') && i + 1 < n && d[i + 1] == QLatin1Char('\n'))
+            ++i;
+        if (i < n)
+            ++i;
         if (!(riga.size() == 1 && riga[0].isNull()))
             righe.push_back(std::move(riga));
         riga.clear();
-    };
-    const int n = t.size();
-    for (int i = 0; i < n; ++i) {
-        const QChar ch = t[i];
-        if (inVirgolette) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < n && t[i + 1] == QLatin1Char('"')) {
-                    campo += ch;
-                    ++i;
-                } else {
-                    inVirgolette = false;
-                }
-            } else {
-                campo += ch;
-            }
-            continue;
-        }
-        if (ch == QLatin1Char('"') && inizioCampo) {
-            inVirgolette = true;
-            quotato = true;
-            inizioCampo = false;
-        } else if (ch == sep) {
-            chiudiCampo();
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < n && t[i + 1] == QLatin1Char('\n'))
-                ++i;
-            chiudiRiga();
-        } else {
-            campo += ch;
-            inizioCampo = false;
-        }
     }
-    if (!campo.isEmpty() || !riga.empty() || quotato)
-        chiudiRiga();
+    if (!riga.empty())
+        righe.push_back(std::move(riga));
     return righe;
 }
 
-const QRegularExpression &formaNumero()
+// A plain number: optional sign, a whole part without a leading zero that
+// a number would lose (at most 15 digits), optionally one decimal separator
+// ("." or ",") and up to 15 decimals.
+bool formaNumero(QStringView s)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?(0|[1-9][0-9]{0,14})([.,][0-9]{1,15})?$"));
-    return re;
+    int i = 0;
+    const int n = s.size();
+    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        ++i;
+    const int intero = i;
+    while (i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
+        ++i;
+    const int cifre = i - intero;
+    if (cifre == 0 || cifre > 15 || (cifre > 1 && s[intero] == QLatin1Char('0')))
+        return false;
+    if (i == n)
+        return true;
+    if (s[i] != QLatin1Char('.') && s[i] != QLatin1Char(','))
+        return false;
+    ++i;
+    const int decimali = i;
+    while (i < n && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'))
+        ++i;
+    return i == n && i > decimali && i - decimali <= 15;
 }
 
 } // namespace
@@ -670,14 +702,13 @@ bool LeggiTestoDelimitato(DbConnection &conn, const QString &path, bool header, 
     // A column holds numbers when every value in it reads as one.
     std::vector<bool> numerica(larghezza, true);
     std::vector<bool> piena(larghezza, false);
-    const QRegularExpression &re = formaNumero();
     for (size_t r = inizio; r < righe.size(); ++r)
         for (int c = 0; c < int(righe[r].size()); ++c) {
             const QVariant &v = righe[r][c];
             if (v.isNull() || !numerica[c])
                 continue;
             piena[c] = true;
-            if (!re.match(v.toString()).hasMatch())
+            if (!formaNumero(v.toString()))
                 numerica[c] = false;
         }
 
