@@ -680,10 +680,17 @@ bool LeggiTestoDelimitato(DbConnection &conn, const QString &path, bool header, 
     }
     QByteArray dati = f.readAll();
     QString testo;
-    if (dati.startsWith("\xEF\xBB\xBF"))
+    if (dati.startsWith("\xEF\xBB\xBF")) {
         testo = QString::fromUtf8(dati.constData() + 3, dati.size() - 3);
-    else
-        testo = FromAnsi(dati);
+    } else {
+        // Without the mark, a text that reads as UTF-8 throughout is taken
+        // as such (accented letters of the code page never do); any other
+        // is in the code page.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        testo = utf8.decode(dati);
+        if (utf8.hasError())
+            testo = FromAnsi(dati);
+    }
     dati.clear();
     std::vector<std::vector<QVariant>> righe = campiTesto(testo, separatoreDi(separator));
     testo.clear();

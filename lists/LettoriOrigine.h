@@ -51,6 +51,8 @@ QString IdentificatoreSql(const QString &name);
 bool LeggiXls(DbConnection &conn, const QString &path, bool header, QString &error);
 bool LeggiXlsx(DbConnection &conn, const QString &path, bool header, QString &error);
 // separator: its first character; "" is ",", "TAB" (any case) or "\t" a tab.
+// The text is UTF-8 with its byte-order mark, or UTF-8 that reads as such
+// throughout, else Windows-1252.
 bool LeggiTestoDelimitato(DbConnection &conn, const QString &path, bool header, const QString &separator,
                           QString &error);
 bool LeggiAccess(DbConnection &conn, const QString &path, QString &error);

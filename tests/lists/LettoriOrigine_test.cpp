@@ -175,6 +175,8 @@ TEST_F(LettoriOrigine, DelimitedTextCodePagesSeparatorsAndHeaderFlag)
          {"a", "b"}, {QStringLiteral("t:") + accentata, "i:2"}},
         {"utf8.txt", QByteArray("\xEF\xBB\xBF") + QStringLiteral("a\tb\n") .toUtf8() + accentata.toUtf8() + "\t2\n",
          QStringLiteral("TAB"), true, {"a", "b"}, {QStringLiteral("t:") + accentata, "i:2"}},
+        {"utf8senza.txt", QStringLiteral("a;b\r\n").toUtf8() + accentata.toUtf8() + ";2\r\n", QStringLiteral(";"), true,
+         {"a", "b"}, {QStringLiteral("t:") + accentata, "i:2"}},
         // Without a header the first line is data and the columns are F1, F2.
         {"senza.txt", "x|1\ny|2\n", QStringLiteral("|"), false, {"F1", "F2"}, {"t:x", "i:1"}},
         // Empty and repeated headings.

@@ -9,6 +9,7 @@
 #include "preview/Preview.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -405,6 +406,74 @@ TEST_F(FinestraStampa, WithoutAPrinterTheWindowSaysSoAndStaysOpen)
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Non risulta installata alcuna stampante"));
     EXPECT_TRUE(f.isVisible());
+}
+
+QWidget *Visibile(const char *nome)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(nome))
+            return w;
+    return nullptr;
+}
+
+TEST_F(FinestraStampa, APrintHidesTheWindowWhichKeepsItsMarginsUntilItIsClosed)
+{
+    QTemporaryDir dir;
+    QPrinter &printer = Pagora::CurrentPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
+    struct Ripristina
+    {
+        QPrinter &p;
+        ~Ripristina()
+        {
+            p.setOutputFileName(QString());
+            p.setOutputFormat(QPrinter::NativeFormat);
+        }
+    } ripristina{printer};
+    auto g = Griglia(3);
+
+    // First print: a margin of 12 typed, the print started, the preview
+    // closed by the user. The call returns only then.
+    bool anteprimaVista = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *f = Visibile("frmPrintIGrid");
+        ASSERT_TRUE(f);
+        auto *hor = f->findChild<QLineEdit *>(QStringLiteral("txMargHor"));
+        hor->setFocus();
+        hor->selectAll();
+        QTest::keyClicks(hor, QStringLiteral("12"));
+        QTimer::singleShot(0, [&] {
+            QWidget *p = Visibile("frmPreview");
+            anteprimaVista = p && !Visibile("frmPrintIGrid");
+            if (p)
+                p->close();
+        });
+        QTest::mouseClick(f->findChild<vkMultiButton *>(QStringLiteral("cmdStampa")), Qt::LeftButton);
+    });
+    ShowPrint(m_ctx, *g, QStringLiteral("T"), false);
+    EXPECT_TRUE(anteprimaVista);
+    EXPECT_FALSE(Visibile("frmPreview"));
+
+    // The next print finds the margin kept; closing the window unloads it.
+    QString margine;
+    QTimer::singleShot(0, [&] {
+        QWidget *f = Visibile("frmPrintIGrid");
+        ASSERT_TRUE(f);
+        margine = f->findChild<QLineEdit *>(QStringLiteral("txMargHor"))->text();
+        QTest::mouseClick(f->findChild<vkMultiButton *>(QStringLiteral("cmdAnnulla")), Qt::LeftButton);
+    });
+    ShowPrint(m_ctx, *g, QStringLiteral("T"), false);
+    EXPECT_EQ(margine, QStringLiteral("12"));
+
+    QTimer::singleShot(0, [&] {
+        QWidget *f = Visibile("frmPrintIGrid");
+        ASSERT_TRUE(f);
+        margine = f->findChild<QLineEdit *>(QStringLiteral("txMargHor"))->text();
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    ShowPrint(m_ctx, *g, QStringLiteral("T"), false);
+    EXPECT_EQ(margine, QStringLiteral("7"));
 }
 
 TEST_F(FinestraStampa, ADirectPrintReachesThePrinterWithTheLaidOutRows)
