@@ -13,6 +13,7 @@
 #include "einvoice/CheckErrorsFE.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/modFiskora.h"
+#include "lists/LettoriOrigine.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -167,6 +168,7 @@ void CollegaServizi()
 {
     frmAddBarcode::Collega();
     CheckErrorsFE::Install();
+    RegistraLettoriOrigine();
     SetPlayWave([](const QString &path, bool async) { PlayWave(path, async); });
     Ecr().ScriviLog = [](const QString &riga) {
         if (logCondiviso())

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 
@@ -100,6 +101,20 @@ bool gestisciErroreRecordset(AppContext &ctx, DbConnection &c, const QString &sq
 
 } // namespace
 
+bool FileAccess(const QString &source)
+{
+    const QString suffix = QFileInfo(source).suffix();
+    if (suffix.compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String("accdb"), Qt::CaseInsensitive) == 0)
+        return true;
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(19);
+    return head.size() == 19 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4))
+        && (head.mid(4) == "Standard Jet DB" || head.mid(4) == "Standard ACE DB");
+}
+
 void RegistraLettoreOrigine(TipoConnessione kind, LettoreOrigine reader)
 {
     lettori()[int(kind)] = std::move(reader);
@@ -156,7 +171,13 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
         return false;
     }
     LettoreOrigine reader;
-    if (kind != int(TipoConnessione::Database)) {
+    // An Access database under kind 0 goes through its reader, when one is
+    // registered; without it the open fails as on any file that is not ours.
+    if (kind == int(TipoConnessione::Database) && FileAccess(source)) {
+        auto it = lettori().find(int(TipoConnessione::Access));
+        if (it != lettori().end() && it->second)
+            reader = it->second;
+    } else if (kind != int(TipoConnessione::Database)) {
         auto it = lettori().find(kind);
         if (it == lettori().end() || !it->second) {
             conn.close();

@@ -18,7 +18,14 @@ enum class TipoConnessione : int {
     Excel97 = 2,       // .xls workbook
     Excel2007 = 3,     // .xlsx workbook
     TestoDelimitato = 4,  // delimited text file
+    // Not a kind the callers pass: an Access database (.mdb/.accdb) opened
+    // with kind 0 is read through the reader registered under this value.
+    Access = 5,
 };
+
+// Whether `source` is an Access database: its name ends in .mdb or .accdb,
+// or the file starts like one.
+bool FileAccess(const QString &source);
 
 // Connection modes as the callers pass them.
 constexpr int kModeRead = 1;

@@ -1,4 +1,484 @@
+// The grid print window and its page layout.
 #include "lists/frmPrintIGrid.h"
 
-// Placeholder until the print window lands.
-void frmPrintIGrid::ShowPrint(AppContext &, iGrid &, const QString &, bool, QWidget *) {}
+#include "controls/forms/Forms.h"
+#include "data/Riporta.h"
+#include "data/modGlobal.h"
+#include "data/modLingua.h"
+#include "platform/AppError.h"
+#include "platform/MsgBox.h"
+#include "platform/iGrid.h"
+#include "preview/Pages.h"
+#include "preview/Preview.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+
+namespace frmPrintIGrid {
+
+namespace {
+
+constexpr const char16_t *kFinestra = u"frmPrintIGrid";
+constexpr int kLarghezzaTwips = 4560;
+constexpr int kAltezzaTwips = 6600;
+constexpr int kCaratteriMargine = 2;
+constexpr float kLandscapeW = 29.7f, kLandscapeH = 21.0f;
+constexpr qint32 kCentimetri = 7;
+constexpr qint32 kNero = 0;
+constexpr qint32 kAllineaDestra = 2;
+constexpr qint32 kAllineaTesto = 4;   // drawn as left, word-wrapped from the top
+
+const char *kNessunaStampante = "Non risulta installata alcuna stampante";
+
+DialogoSalvataggio &dialogoSalvataggio()
+{
+    static DialogoSalvataggio d;
+    return d;
+}
+
+QString salvaConDialogo(const QString &titolo, const QString &estensione, const QString &iniziale, QWidget *parent)
+{
+    if (dialogoSalvataggio())
+        return dialogoSalvataggio()(titolo, estensione, iniziale, parent);
+    QFileDialog dlg(parent, titolo, iniziale);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(estensione.mid(1));
+    if (!iniziale.isEmpty())
+        dlg.selectFile(iniziale);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return iniziale;
+    return dlg.selectedFiles().constFirst();
+}
+
+float w8(int pixel, float t) { return t * float(pixel) / 535.0f; }
+float w10(int pixel, float t) { return t * float(pixel) / 428.0f; }
+
+QString testoCella(const iGrid &grid, int row, const QString &key)
+{
+    if (grid.CellType(row, key) == iGridCellType::Check) {
+        const QVariant v = NullVal(grid.CellValue(row, key));
+        return v.toDouble() != 0 ? QStringLiteral("X") : QString();
+    }
+    return grid.CellText(row, key);
+}
+
+qint32 allineamento(const iGrid &grid, const QString &key)
+{
+    return (grid.ColAlign(key) & iGridTextFlags::kRight) ? kAllineaDestra : kAllineaTesto;
+}
+
+QPointer<Finestra> &istanza()
+{
+    static QPointer<Finestra> f;
+    return f;
+}
+
+} // namespace
+
+Adattamento RegolaAdattamento(const QList<int> &pixel, float h, float W, float t)
+{
+    float T8 = 2 * h, T10 = 2 * h;
+    for (int p : pixel) {
+        T8 += w8(p, t) + 0.2f;
+        T10 += w10(p, t) + 0.2f;
+    }
+    Adattamento a;
+    a.W = W;
+    for (int giro = 0; giro < 2; ++giro) {
+        if (T10 <= a.W) {
+            a.f = 10; a.r = 0.5f; a.s = 1.25f; a.o = (a.W - T10) / 2;
+            return a;
+        }
+        if (T8 <= a.W) {
+            a.f = 8; a.r = 0.4f; a.s = 1; a.o = (a.W - T8) / 2;
+            return a;
+        }
+        if (giro == 0) {
+            a.orizzontale = true;
+            a.W = kLandscapeW;
+        }
+    }
+    a.f = 8; a.r = 0.4f; a.s = a.W / T8; a.o = 0;
+    return a;
+}
+
+void CostruisciPagine(Pagora::Pages &pages, const iGrid &grid, const QList<CampoStampa> &campi, float h, float v,
+                      float larghezza, float altezza, const QString &titolo, const QDate &oggi, float t)
+{
+    pages.setLandscape(false);
+    pages.setScaleMode(kCentimetri);
+    pages.setWidth(larghezza);
+    pages.setHeight(altezza);
+
+    QList<CampoStampa> stampati;
+    QList<int> pixel;
+    QList<qint32> allinea;
+    for (const CampoStampa &c : campi)
+        if (c.checked) {
+            stampati << c;
+            pixel << grid.ColWidth(c.key);
+            allinea << allineamento(grid, c.key);
+        }
+    const Adattamento a = RegolaAdattamento(pixel, h, pages.Width(), t);
+    if (a.orizzontale) {
+        pages.setLandscape(true);
+        pages.setScaleMode(kCentimetri);
+        pages.setHeight(kLandscapeH);
+        pages.setWidth(kLandscapeW);
+    }
+    QList<float> larghezze;
+    for (int p : pixel)
+        larghezze << a.s * w8(p, t);
+
+    const QString data = oggi.toString(QStringLiteral("dd/MM/yyyy"));
+    const float H = pages.Height();
+    bool nuovaPagina = true;
+    qint16 numeroPagina = 0;
+    float y = 0;
+    std::shared_ptr<Pagora::Page> pagina;
+    const int righe = grid.RowCount();
+    for (int row = 1; row <= righe; ++row) {
+        if (nuovaPagina) {
+            pages.Add();
+            nuovaPagina = false;
+            ++numeroPagina;
+            pages.SetFont(QStringLiteral("Arial"), 12, true, false, false, false, 0);
+            pagina = pages.ActivePage();
+            const float W = pagina->Width();
+            pagina->DrawText(titolo, W / 2 - 10, v, 20, 0.5f, kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
+            pagina->SetFont(QStringLiteral("Arial"), 10, true, false, false, false, 0);
+            pagina->DrawText(data, W - 2 - h, v, 2, 0.5f, kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
+            // The number is written with the blank of its sign: "pag.  1".
+            pagina->DrawText(QStringLiteral("pag.  ") + QString::number(numeroPagina), W - 2 - h, v + 0.5f, 2, 0.5f,
+                             kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
+            pagina->DrawLine(h, v + 1, W - h, v + 1, kNero, 1);
+            float x = h + a.o;
+            for (int i = 0; i < stampati.size(); ++i) {
+                pagina->DrawText(stampati[i].header, x, v + 1.1f, larghezze[i], 0.4f, kNero, Pagora::kNoColor,
+                                 allinea[i], 0);
+                x += 0.2f + larghezze[i];
+            }
+            pagina->DrawLine(h, v + 1.6f, W - h, v + 1.6f, kNero, 1);
+            pagina->SetFont(QStringLiteral("Arial"), a.f, false, false, false, false, 0);
+            y = v + 1.7f;
+        }
+        float x = h + a.o;
+        for (int i = 0; i < stampati.size(); ++i) {
+            pagina->DrawText(testoCella(grid, row, stampati[i].key), x, y, larghezze[i], a.r, kNero,
+                             Pagora::kNoColor, allinea[i], 0);
+            x += 0.2f + larghezze[i];
+        }
+        y += a.r;
+        if (H - v - 0.5f <= y)
+            nuovaPagina = true;
+    }
+}
+
+double NumeroMargine(const QString &testo)
+{
+    int i = 0;
+    const int n = testo.size();
+    while (i < n && (testo[i] == QLatin1Char(' ') || testo[i] == QLatin1Char('\t')))
+        ++i;
+    QString numero;
+    if (i < n && (testo[i] == QLatin1Char('-') || testo[i] == QLatin1Char('+')))
+        numero += testo[i++];
+    bool punto = false;
+    for (; i < n; ++i) {
+        const QChar c = testo[i];
+        if (c.isDigit() && c.unicode() < 128)
+            numero += c;
+        else if (c == QLatin1Char('.') && !punto) {
+            punto = true;
+            numero += c;
+        } else
+            break;
+    }
+    bool ok = false;
+    const double d = numero.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString EstensioneEsportazione(int formato)
+{
+    switch (formato) {
+    case int(Pagora::ARDestination::arCSV): return QStringLiteral(".csv");
+    case int(Pagora::ARDestination::arHTML): return QStringLiteral(".htm");
+    default: return QStringLiteral(".txt");
+    }
+}
+
+QString NomeEsportazione(const QString &nome, int formato)
+{
+    const QString ext = EstensioneEsportazione(formato);
+    if (nome.right(4).compare(ext, Qt::CaseInsensitive) != 0)
+        return nome + ext;
+    return nome;
+}
+
+DialogoSalvataggio ImpostaDialogoSalvataggio(DialogoSalvataggio dialogo)
+{
+    DialogoSalvataggio prima = std::move(dialogoSalvataggio());
+    dialogoSalvataggio() = std::move(dialogo);
+    return prima;
+}
+
+// ---- the window ----
+
+Finestra::Finestra(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmPrintIGrid"));
+    setModal(true);
+    setFont(Carattere());
+    setFixedSize(Pixel(kLarghezzaTwips), Pixel(kAltezzaTwips));
+    setWindowTitle(QStringLiteral(" Stampa lista"));
+
+    lbCampi = Etichetta(this, "Label_Bexa1", Twips(120, 90, 4320, 285), Traduci(QStringLiteral("CAMPIDASTAMPARE")));
+    lsFields = new QListWidget(this);
+    lsFields->setObjectName(QStringLiteral("lsFields"));
+    lsFields->setGeometry(Twips(120, 390, 4320, 3300));
+    cmdUp = Pulsante(this, "cmdUp", Twips(120, 3750, 600, 405), QString(QChar(0x25B2)));
+    cmdDown = Pulsante(this, "cmdDown", Twips(780, 3750, 600, 405), QString(QChar(0x25BC)));
+    cmdUp->setEnabled(false);
+    cmdDown->setEnabled(false);
+
+    lbMargHor = Etichetta(this, "Label_Bexa2", Twips(120, 4320, 2700, 285), Traduci(QStringLiteral("MARGINEORIZ")));
+    txMargHor = Casella(this, "txMargHor", Twips(2880, 4275, 540, 315), kCaratteriMargine);
+    txMargHor->setAlignment(Qt::AlignCenter);
+    txMargHor->setText(QStringLiteral("7"));
+    Scritta(this, "lbMm1", Twips(3480, 4320, 400, 285), QStringLiteral("mm"));
+    lbMargVert = Etichetta(this, "Label_Bexa3", Twips(120, 4710, 2700, 285), Traduci(QStringLiteral("MARGINEVERT")));
+    txMargVert = Casella(this, "txMargVert", Twips(2880, 4665, 540, 315), kCaratteriMargine);
+    txMargVert->setAlignment(Qt::AlignCenter);
+    txMargVert->setText(QStringLiteral("7"));
+    Scritta(this, "lbMm2", Twips(3480, 4710, 400, 285), QStringLiteral("mm"));
+
+    cmdImpostaStampante = Pulsante(this, "cmdImpostaStampante", Twips(120, 5130, 4320, 405),
+                                   Traduci(QStringLiteral("IMPOSTASTAMPANTE")));
+    cmdStampa = Pulsante(this, "cmdStampa", Twips(120, 5580, 4320, 540), Traduci(QStringLiteral("STAMPADATI")),
+                         AspettoPulsante::WindowsXP, Carattere(true, 10));
+    cmdAnnulla = Pulsante(this, "cmdAnnulla", Twips(120, 6165, 4320, 360), Traduci(QStringLiteral("ANNULLA")));
+    ckAnteprima = Spunta(this, "ckAnteprima", Twips(120, 6165, 4320, 285),
+                         QStringLiteral("mostra anteprima prima della stampa"));
+    ckAnteprima->setChecked(true);
+    ckAnteprima->setVisible(false);
+
+    connect(cmdUp, &vkMultiButton::Click, this, &Finestra::cmdUp_Click);
+    connect(cmdDown, &vkMultiButton::Click, this, &Finestra::cmdDown_Click);
+    connect(cmdImpostaStampante, &vkMultiButton::Click, this, &Finestra::cmdImpostaStampante_Click);
+    connect(cmdStampa, &vkMultiButton::Click, this, &Finestra::cmdStampa_Click);
+    connect(cmdAnnulla, &vkMultiButton::Click, this, &Finestra::cmdAnnulla_Click);
+    connect(lsFields, &QListWidget::currentRowChanged, this, [this](int) { lsFields_Click(); });
+    connect(lsFields, &QListWidget::itemClicked, this, [this](QListWidgetItem *) { lsFields_Click(); });
+    txMargHor->installEventFilter(this);
+    txMargVert->installEventFilter(this);
+}
+
+Finestra::~Finestra() = default;
+
+void Finestra::setAnteprima(bool on) { ckAnteprima->setChecked(on); }
+
+void Finestra::Carica(iGrid &grid, const QString &title)
+{
+    mTitle = title;
+    lsFields->clear();
+    mKeys.clear();
+    MouseBusy();
+    mGrid = &grid;
+    for (int n = 1; n <= grid.ColCount(); ++n) {
+        if (!grid.ColVisible(n))
+            continue;
+        const QString header = grid.ColHeaderText(n);
+        auto *item = new QListWidgetItem(header, lsFields);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        if (grid.ColKey(n).isEmpty())
+            grid.SetColKey(n, header);
+        mKeys << grid.ColKey(n);
+    }
+    lsFields->setCurrentRow(-1);
+    lsFields_Click();
+    MouseNormal();
+}
+
+QList<CampoStampa> Finestra::Campi() const
+{
+    QList<CampoStampa> out;
+    for (int i = 0; i < lsFields->count(); ++i) {
+        const QListWidgetItem *item = lsFields->item(i);
+        out << CampoStampa{mKeys.value(i), item->text(), item->checkState() == Qt::Checked};
+    }
+    return out;
+}
+
+void Finestra::lsFields_Click()
+{
+    const int cur = lsFields->currentRow();
+    cmdUp->setEnabled(cur > 0);
+    cmdDown->setEnabled(cur >= 0 && cur < lsFields->count() - 1);
+}
+
+void Finestra::scambia(int a, int b)
+{
+    QListWidgetItem *ia = lsFields->item(a), *ib = lsFields->item(b);
+    const QString testo = ia->text();
+    const Qt::CheckState spunta = ia->checkState();
+    ia->setText(ib->text());
+    ia->setCheckState(ib->checkState());
+    ib->setText(testo);
+    ib->setCheckState(spunta);
+    mKeys.swapItemsAt(a, b);
+    lsFields->setCurrentRow(b);
+    lsFields_Click();
+}
+
+void Finestra::cmdUp_Click()
+{
+    Riporta(u"cmdUp_Click", kFinestra, [&] {
+        const int cur = lsFields->currentRow();
+        if (cur > 0)
+            scambia(cur, cur - 1);
+    });
+}
+
+void Finestra::cmdDown_Click()
+{
+    Riporta(u"cmdDown_Click", kFinestra, [&] {
+        const int cur = lsFields->currentRow();
+        if (cur >= 0 && cur < lsFields->count() - 1)
+            scambia(cur, cur + 1);
+    });
+}
+
+bool Finestra::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == txMargHor || watched == txMargVert)) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        box->setText(QString::number(NumeroMargine(box->text())));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Finestra::cmdImpostaStampante_Click()
+{
+    Riporta(u"cmdImpostaStampante_Click", kFinestra, [&] {
+        QPrintDialog dlg(&Pagora::CurrentPrinter(), this);
+        dlg.setWindowTitle(QStringLiteral("Impostazione stampante"));
+        dlg.exec();
+    });
+}
+
+void Finestra::cmdStampa_Click()
+{
+    if (!Pagora::HasPrinter()) {
+        MsgBoxW(QString::fromUtf8(kNessunaStampante), MsgBoxStyle::kOk, QString(), QString(), this);
+        return;
+    }
+    std::unique_ptr<Pagora::Preview> preview;
+    const bool fatto = Riporta(u"cmdStampa_Click", kFinestra, [&] {
+        try {
+            const float h = float(NumeroMargine(txMargHor->text()) / 10);
+            const float v = float(NumeroMargine(txMargVert->text()) / 10);
+            MouseBusy();
+            preview = std::make_unique<Pagora::Preview>();
+            Prw = preview.get();
+            Pagora::Preview::setApplication(QStringLiteral("Quindaro"));
+            connect(Prw, &Pagora::Preview::Exporting, this, &Finestra::Prw_Exporting);
+            const QRectF area = Pagora::CurrentPrinter().pageRect(QPrinter::Millimeter);
+            hide();
+            if (mGrid)
+                CostruisciPagine(Prw->Pages(), *mGrid, Campi(), h, v, float(area.width() / 10),
+                                 float(area.height() / 10), mTitle, QDate::currentDate());
+            if (ckAnteprima->isChecked()) {
+                MouseNormal();
+                Prw->Show();
+            } else {
+                Prw->PrintPages();
+            }
+        } catch (const Pagora::Error &e) {
+            throw AppError(e.number(), e.description());
+        }
+    });
+    Q_UNUSED(fatto);
+    Prw = nullptr;
+    preview.reset();
+    MouseNormal();
+}
+
+void Finestra::Prw_Exporting(Pagora::ARDestination &iFormat)
+{
+    Riporta(u"Prw_Exporting", kFinestra, [&] {
+        const QString ext = EstensioneEsportazione(int(iFormat));
+        QString nome;
+        while (nome.isEmpty()) {
+            nome = salvaConDialogo(QStringLiteral("Esportazione file"), ext, m_ultimoFile, this);
+            if (!nome.isEmpty())
+                m_ultimoFile = nome;
+        }
+        if (Prw)
+            Prw->OutputFile = NomeEsportazione(nome, int(iFormat));
+    });
+}
+
+void Finestra::cmdAnnulla_Click()
+{
+    m_scaricata = true;
+    QDialog::reject();
+}
+
+void Finestra::reject()
+{
+    m_scaricata = true;
+    QDialog::reject();
+}
+
+void Finestra::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_centrata) {
+        m_centrata = true;
+        const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (schermo) {
+            QRect r = frameGeometry();
+            r.moveCenter(schermo->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    // The focus starts on the print button, so the list keeps no current entry.
+    cmdStampa->setFocus();
+}
+
+void ShowPrint(AppContext &ctx, iGrid &grid, const QString &title, bool printDirect, QWidget *parent)
+{
+    QPointer<Finestra> &f = istanza();
+    QWidget *owner = parent ? parent->window() : nullptr;
+    if (!f)
+        f = new Finestra(ctx, owner);
+    else if (f->parentWidget() != owner)
+        f->setParent(owner, f->windowFlags());
+    f->Carica(grid, title);
+    if (printDirect) {
+        f->setAnteprima(false);
+        f->cmdStampa_Click();
+        delete f.data();
+        return;
+    }
+    f->exec();
+    // The close box and cmdAnnulla unload the window; a print only hid it,
+    // so its margins and the last export name stay for the next print.
+    if (f && f->Scaricata())
+        delete f.data();
+}
+
+} // namespace frmPrintIGrid
