@@ -118,7 +118,8 @@ QVector<ColonnaTabella> colonneDi(DbConnection &conn, const QString &tabella)
 }
 
 // A workbook value in the form the column stores: whole numbers for whole
-// number columns, text as the program writes numbers for text columns.
+// number columns, amounts to four decimals, text as the program writes
+// numbers for text columns.
 QVariant valorePer(const ColonnaTabella &col, const QVariant &v)
 {
     if (v.isNull() || v.typeId() != QMetaType::Double)
@@ -128,6 +129,9 @@ QVariant valorePer(const ColonnaTabella &col, const QVariant &v)
         return NullStr(v);
     if (interoDichiarato(col.tipo) && d == std::floor(d) && std::abs(d) < 9.0e15)
         return qint64(d);
+    // Money keeps four decimals, as the program stores every amount.
+    if (tipoDichiarato(col.tipo.toUtf8().constData()) == TipoColonna::Valuta)
+        return DbMoney(Currency::fromDouble(d));
     return v;
 }
 
@@ -193,9 +197,11 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
     // sheets; their names are looked up, never taken into the SQL from the file.
     QStringList fogli;
     const QStringList tabelleWb = wb.tables();
+    // A sheet is a table under its own name or, as spreadsheet drivers name
+    // sheets, followed by "$".
     auto trova = [&](const QString &nome) {
         for (const QString &t : tabelleWb)
-            if (t.compare(nome, Qt::CaseInsensitive) == 0)
+            if (t.compare(nome, Qt::CaseInsensitive) == 0 || t.compare(nome + QLatin1Char('$'), Qt::CaseInsensitive) == 0)
                 return t;
         return QString();
     };
@@ -488,7 +494,7 @@ bool frmImportExport::eventFilter(QObject *watched, QEvent *e)
         if (!m_inVerifica)
             Riporta(box == txImportFolder ? u"txImportFolder_LostFocus" : u"txExportFolder_LostFocus",
                     u"frmImportExport", [&] { txFolder_LostFocus(box); });
-    } else if (e->type() == QEvent::MouseButtonRelease) {
+    } else if (e->type() == QEvent::MouseButtonPress) {
         if (auto *ck = qobject_cast<QCheckBox *>(watched->property("spunta").value<QObject *>())) {
             ck->toggle();
             ck->setFocus();

@@ -45,14 +45,15 @@ QVariant valoreDi(TipoColonna tipo, const QVariant &cella)
 
 void EsportaExcel(AppContext &ctx, iGrid &grid, const QString &path)
 {
-    if (QFileInfo::exists(path)) {
-        if (MsgBoxW(Traduci(QStringLiteral("FILEGIAESISTENTESOVRASCRIVO")), MsgBoxStyle::kConfirm) != MsgBoxAnswer::kYes)
-            return;
-        // The old file is replaced only once the new one is complete.
-    }
-    MouseBusy();
-    bool scritto = false;
+    bool occupato = false;
     RiportaIn(LuogoModulo(u"EsportaExcel", u"modEsportaExcel"), [&] {
+        if (QFileInfo::exists(path)) {
+            if (MsgBoxW(Traduci(QStringLiteral("FILEGIAESISTENTESOVRASCRIVO")), MsgBoxStyle::kConfirm) != MsgBoxAnswer::kYes)
+                return;
+            // The old file is replaced only once the new one is complete.
+        }
+        MouseBusy();
+        occupato = true;
         QStringList intestazioni;
         QVector<TipoColonna> tipi;
         QVector<int> colonne;
@@ -76,10 +77,12 @@ void EsportaExcel(AppContext &ctx, iGrid &grid, const QString &path)
         QString errore;
         if (!xls.Salva(path, errore))
             throw AppError(Errori::kAccessoFile, errore);
-        scritto = true;
-    });
-    MouseNormal();
-    // Only a workbook really written is announced; a failure has been shown.
-    if (scritto)
+        MouseNormal();
+        occupato = false;
+        // Only a workbook really written is announced; a failure is reported
+        // by the guard instead.
         MsgBoxW(Traduci(QStringLiteral("DATIESPORTATIIN")) + QLatin1Char(' ') + path, MsgBoxStyle::kOk);
+    });
+    if (occupato)
+        MouseNormal();
 }

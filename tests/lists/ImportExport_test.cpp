@@ -174,6 +174,42 @@ TEST_F(ImportExportTest, RegistersRoundTripThroughTheirWorkbooks)
     EXPECT_EQ(db.count(QStringLiteral("CLIENTI")), 3);
 }
 
+// A register longer than a sheet goes out on continuation sheets and comes
+// back whole.
+TEST_F(ImportExportTest, LongRegisterUsesContinuationSheets)
+{
+    const int n = ScrittoreXls::kRighePerFoglio + 10;
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_COSTO) "
+                           "SELECT printf('A%06d', i), 'articolo ' || i, i / 100.0 FROM n").arg(n));
+    {
+        frmImportExport f(ctx);
+        spunta(f, "ckExportArticoli");
+        cartellaNelBox(f, "txExportFolder", cartella);
+        f.cmdExport_Click();
+    }
+    QVector<FoglioLetto> fogli;
+    QString err;
+    ASSERT_TRUE(LeggiConFreexl(cartella + QStringLiteral("articoli.xls"), fogli, err)) << err.toStdString();
+    ASSERT_EQ(fogli.size(), 2);
+    EXPECT_EQ(fogli[1].nome, "DATI_2");
+    EXPECT_EQ(fogli[1].righe.size(), 12);
+
+    db.exec(QStringLiteral("DELETE FROM ARTICOLI WHERE AR_CODICE IN ('A000001', 'A065540')"));
+    db.exec(QStringLiteral("UPDATE ARTICOLI SET AR_COSTO = 0"));
+    MsgBoxRecorder::instance().clear();
+    {
+        frmImportExport f(ctx);
+        spunta(f, "ckImportArticoli");
+        cartellaNelBox(f, "txImportFolder", cartella);
+        f.cmdImport_Click();
+    }
+    EXPECT_EQ(testi(), QStringList({"Importazione conclusa"}));
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), n);
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_COSTO = 0")), 0);
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT AR_COSTO FROM ARTICOLI WHERE AR_CODICE = 'A065540'")).toDouble(), 655.4);
+}
+
 // What the import refuses, each file on its own: the failure is told, the
 // closing message is not shown, and the table is untouched.
 TEST_F(ImportExportTest, ImportFailuresAreToldAndWriteNothing)
@@ -312,6 +348,9 @@ TEST_F(ImportExportTest, SettingsPersistAndFolderBoxesAreChecked)
         EXPECT_FALSE(f.findChild<QCheckBox *>(QStringLiteral("ckImportArticoli"))->isChecked());
         EXPECT_FALSE(f.findChild<QCheckBox *>(QStringLiteral("ckRiepilogoVendite"))->isChecked());
         EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("txExportFolder"))->text(), cartella);
+        // A click on a box's caption ticks the box.
+        QTest::mouseClick(f.findChild<QWidget *>(QStringLiteral("Label_Bexa_8")), Qt::LeftButton);
+        EXPECT_TRUE(f.findChild<QCheckBox *>(QStringLiteral("ckRiepilogoVendite"))->isChecked());
 
         MsgBoxRecorder::instance().clear();
         auto *tx = f.findChild<QLineEdit *>(QStringLiteral("txImportFolder"));

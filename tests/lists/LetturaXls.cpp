@@ -201,7 +201,8 @@ void RegistraLettoreXlsDiProva()
                     n = QStringLiteral("F") + QString::number(c + 1);
                 nomi.append(QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
             }
-            const QString tabella = QLatin1Char('"') + f.nome + QLatin1Char('"');
+            // Sheets are tables named as spreadsheet drivers name them.
+            const QString tabella = QLatin1Char('"') + f.nome + QStringLiteral("$\"");
             if (!conn.execute(QStringLiteral("CREATE TABLE ") + tabella + QStringLiteral(" (") + nomi.join(QStringLiteral(", ")) + QStringLiteral(")")))
                 return false;
             QStringList segni;

@@ -35,5 +35,6 @@ bool LeggiConXlrd(const QString &path, QVector<FoglioLetto> &fogli, QString &err
 bool LeggiConLibreOffice(const QString &path, QStringList &csvPerFoglio, bool &manca, QString &errore);
 
 // Registers a reader of .xls workbooks for ApriConnessione: every sheet a
-// table of the in-memory database, the header row giving the column names.
+// table of the in-memory database named after it with "$" at the end, the
+// header row giving the column names.
 void RegistraLettoreXlsDiProva();

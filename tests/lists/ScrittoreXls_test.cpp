@@ -56,8 +56,9 @@ void controlla(const FoglioLetto &f, const Tabella &t, bool conFormato)
             } else if (numero) {
                 ASSERT_EQ(cl.tipo, CellaLetta::Numero);
                 EXPECT_DOUBLE_EQ(cl.numero, v.toDouble());
-                if (conFormato)
+                if (conFormato) {
                     EXPECT_EQ(cl.formato, t.tipi[c] == TipoColonna::Valuta ? "#,##0.00" : "General");
+                }
             } else {
                 ASSERT_EQ(cl.tipo, CellaLetta::Testo);
                 EXPECT_EQ(cl.testo, v.toString());
