@@ -187,6 +187,18 @@ TEST(ScrittoreXls, LongTableContinuesOnFurtherSheets)
         EXPECT_EQ(fogli[1].cella(righe - 65535, 0).testo, QStringLiteral("K%1").arg(righe - 1));
         EXPECT_DOUBLE_EQ(fogli[1].cella(righe - 65535, 3).numero, righe - 1 + 0.03);
     }
+
+    QStringList csv;
+    bool manca = false;
+    const bool letto = LeggiConLibreOffice(path, csv, manca, err);
+    if (manca)
+        GTEST_SKIP() << "LibreOffice non installato";
+    ASSERT_TRUE(letto) << err.toStdString();
+    ASSERT_EQ(csv.size(), 2);
+    EXPECT_EQ(csv[0].trimmed().count(QLatin1Char('\n')) + 1, ScrittoreXls::kRighePerFoglio);
+    EXPECT_EQ(csv[1].trimmed().count(QLatin1Char('\n')) + 1, righe - (ScrittoreXls::kRighePerFoglio - 1) + 1);
+    EXPECT_TRUE(csv[1].trimmed().endsWith(QStringLiteral("K69999,69999.01,69999.02,69999.03,69999.04,69999.05,69999.06,"
+                                                         "69999.07,69999.08,69999.09,69999.1,69999.11")));
 }
 
 TEST(ScrittoreXls, RefusesBadTablesAndKeepsOldFileOnFailedSave)
