@@ -1,3 +1,5 @@
+// The register exchange window and the two routines it runs: a register or a
+// day of sales written to a workbook, a register updated from one.
 #include "lists/frmImportExport.h"
 
 #include "controls/forms/Forms.h"

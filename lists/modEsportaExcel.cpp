@@ -1,3 +1,5 @@
+// The grid export: every visible column and every row of a list grid into
+// a new workbook, typed from the columns' alignment and format.
 #include "lists/modEsportaExcel.h"
 
 #include "data/Riporta.h"

@@ -1,3 +1,5 @@
+// Readings of workbooks by libfreexl, xlrd and LibreOffice for the tests, and
+// a workbook reader for ApriConnessione over libfreexl.
 #include "LetturaXls.h"
 
 #include "data/modAdoCommon.h"
