@@ -11,6 +11,7 @@
 #include "data/modPaesi.h"
 #include "einvoice/FEGlobal.h"
 #include "fiscal/frmConfiguraRDC.h"
+#include "lists/frmImportExport.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
@@ -230,10 +231,6 @@ void frmConfigura::creaControlli()
                                   QStringLiteral("conferma default"));
     cmdEsci = Pulsante(this, "cmdEsci", Twips(6840, 8730, 5880, 450), QStringLiteral("esci da configurazione"));
 
-    // The table import/export window belongs to a part of the program that
-    // this build does not have yet: its button stays visible but cannot be
-    // pressed.
-    cmdImportExport->setEnabled(false);
     // The printer set-up hands its new facade to the main window; without
     // that window there is nothing to hand it to.
     cmdConfiguraECR->setEnabled(m_titolare != nullptr);
@@ -675,7 +672,10 @@ void frmConfigura::cmdUtenti_Click()
 
 void frmConfigura::cmdImportExport_Click()
 {
-    // No import/export window in this build: the button is disabled (see creaControlli).
+    Riporta(u"cmdImportExport_Click", u"frmConfigura", [&] {
+        frmImportExport dlg(m_ctx, this);
+        dlg.exec();
+    });
 }
 
 void frmConfigura::cmdConfiguraECR_Click()
