@@ -603,9 +603,9 @@ void frmMagazzino::aggiorna()
         f.dopoDocumento = IdUltimoAzzeramento;
     if (cbTipoMov->currentIndex() > 0)
         f.causale = cbTipoMov->currentText();
-    const int cliente = cbCliFor->currentIndex();
-    if (cliente >= 0 && cbCliFor->itemText(cliente) == cbCliFor->currentText())
-        f.cliente = cbCliFor->itemData(cliente).toLongLong();
+    // The type-ahead selects the one name that matches, or none.
+    if (cbCliFor->currentIndex() >= 0)
+        f.cliente = cbCliFor->currentData().toLongLong();
     f.codice = txCodArt[kBoxMovimenti]->text();
     f.descrizione = txDescrizione->text();
     if (cbDocumento->currentIndex() > 0)
@@ -842,19 +842,21 @@ void frmMagazzino::txCodArt_LostFocus(int indice)
         const QString testo = TrimBlanks(box->text());
         if (testo != box->text())
             box->setText(testo);
+        // An empty box names no article: the user may leave it for the
+        // other filters (or the grid) without typing a code first, and a
+        // description filter typed beside it stays.
         if (testo.isEmpty()) {
-            txDescrizione->clear();
-            txDesArt->clear();
-            if (indice == kBoxGiacenze)
-                return;
-            lbDesArt->clear();
-            if (box->isVisible())
-                QTimer::singleShot(0, box, [box] { box->setFocus(); });
+            if (indice == kBoxInventario)
+                lbDesArt->clear();
             return;
         }
-        txDescrizione->clear();
-        txDesArt->clear();
-        lbDesArt->clear();
+        QWidget *bersaglio = indice == kBoxGiacenze ? static_cast<QWidget *>(txDesArt)
+            : indice == kBoxMovimenti                 ? static_cast<QWidget *>(txDescrizione)
+                                                      : static_cast<QWidget *>(lbDesArt);
+        if (auto *t = qobject_cast<QLineEdit *>(bersaglio))
+            t->clear();
+        else
+            lbDesArt->clear();
         Recordset rs;
         if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"),
                            {testo}))

@@ -50,14 +50,13 @@ frmModificaMagazzino::frmModificaMagazzino(AppContext &ctx, QWidget *parent)
     Scritta(this, "lbDescrizioneTitolo", Twips(120, 1620, 2000, 240), QStringLiteral("descrizione"));
     lbDescrizione = Valore(this, "lbDescrizione", Twips(120, 1860, 6360, 315), Carattere());
     Scritta(this, "lbQuantita", Twips(120, 2280, 1900, 240), QStringLiteral("quantità"));
-    txQuantita = Casella(this, "txQuantità", Twips(120, 2520, 1900, 315), 20);
+    txQuantita = Casella(this, "txQuantita", Twips(120, 2520, 1900, 315), 20);
     Scritta(this, "lbCostoMedio", Twips(2220, 2280, 1900, 240), QStringLiteral("costo medio"));
     txCostoMedio = Casella(this, "txCostoMedio", Twips(2220, 2520, 1900, 315), 20);
     Scritta(this, "lbCostoUltimoCarico", Twips(4320, 2280, 2160, 240), QStringLiteral("costo ultimo carico"));
     txCostoUltimoCarico = Casella(this, "txCostoUltimoCarico", Twips(4320, 2520, 2160, 315), 20);
     for (QLineEdit *box : {txQuantita, txCostoMedio, txCostoUltimoCarico})
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txQuantita->setObjectName(QString::fromUtf8("txQuantità"));
 
     cmdSalva = Pulsante(this, "cmdSalva", Twips(2880, 3600, 1700, 495), QStringLiteral("salva dati"));
     cmdEsci = Pulsante(this, "cmdEsci", Twips(4780, 3600, 1700, 495), QStringLiteral("esci "));

@@ -12,6 +12,8 @@
 #include "support/TestEnv.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 class MagazzinoTest : public ::testing::Test
@@ -28,6 +30,12 @@ protected:
         ASSERT_TRUE(AggiornaDB(ctx));
         SetPasswordInizialeAdmin(nullptr);
         ctx.UtenteCorrente = QStringLiteral("MARIA");
+        // The program's own language texts: the windows and the lock window show them.
+        TestEnv::installProgramFile(QStringLiteral("ITALIANO.dat"));
+        const QDir programma(TestEnv::programFolder());
+        QFile::remove(programma.filePath(QStringLiteral("language.dat")));
+        ASSERT_TRUE(QFile::rename(programma.filePath(QStringLiteral("ITALIANO.dat")),
+                                  programma.filePath(QStringLiteral("language.dat"))));
         setAppClock(&orologio);
         MsgBoxRecorder::instance().clear();
     }

@@ -52,10 +52,6 @@ protected:
     void SetUp() override
     {
         MagazzinoTest::SetUp();
-        TestEnv::installProgramFile(QStringLiteral("ITALIANO.dat"));
-        QFile::remove(QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat")));
-        ASSERT_TRUE(QFile::rename(QDir(TestEnv::programFolder()).filePath(QStringLiteral("ITALIANO.dat")),
-                                  QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat"))));
         SetSoundOutput(&toni);
         frmMagazzino::SetStampa([this](iGrid &g, const QString &t) { stampata = {&g, t, stampata.volte + 1}; });
         frmMagazzino::SetEsporta([this](iGrid &g, const QString &p) { esportata = {&g, p, esportata.volte + 1}; });

@@ -22,7 +22,6 @@ protected:
     void SetUp() override
     {
         MagazzinoTest::SetUp();
-        TestEnv::writeLanguageFile({{QStringLiteral("ARTICOLOINESISTENTE"), QStringLiteral("Articolo inesistente")}});
         articolo(QStringLiteral("A"), QStringLiteral("Pasta"), 2);
         articolo(QStringLiteral("N"), QStringLiteral("Novità"), 1);
         giacenza(QStringLiteral("A"), 10, 1.5, 1.75);
@@ -63,13 +62,13 @@ TEST_F(EditorMagazzino, LoadAndSaveRewritesTheValuesAndKeepsTheChangeDate)
     f->LoadArticolo(QStringLiteral("a"));
     EXPECT_EQ(box("txCodice")->text(), QStringLiteral("A"));
     EXPECT_EQ(c<QLabel>("lbDescrizione")->text(), QStringLiteral("Pasta"));
-    EXPECT_EQ(box("txQuantità")->text(), QStringLiteral("10"));
+    EXPECT_EQ(box("txQuantita")->text(), QStringLiteral("10"));
     EXPECT_EQ(box("txCostoMedio")->text(), QStringLiteral("1,5"));
     EXPECT_TRUE(c<vkMultiButton>("cmdSalva")->isEnabled());
     // Leaving a box shows its value in the list formats.
-    box("txQuantità")->setFocus();
+    box("txQuantita")->setFocus();
     box("txCostoMedio")->setFocus();
-    EXPECT_EQ(box("txQuantità")->text(), QStringLiteral("10,000"));
+    EXPECT_EQ(box("txQuantita")->text(), QStringLiteral("10,000"));
     box("txCostoUltimoCarico")->setFocus();
     EXPECT_EQ(box("txCostoMedio")->text(), QStringLiteral("1,5000"));
     salva();
@@ -78,7 +77,7 @@ TEST_F(EditorMagazzino, LoadAndSaveRewritesTheValuesAndKeepsTheChangeDate)
     EXPECT_DOUBLE_EQ(campo("MG_PR_ULT_CAR", QStringLiteral("A")).toDouble(), 1.75);
     EXPECT_EQ(campo("MG_U_MOD", QStringLiteral("A")).toString(), QStringLiteral("2026-01-01 00:00:00"));
     EXPECT_EQ(box("txCodice")->text(), QString());
-    EXPECT_EQ(box("txQuantità")->text(), QString());
+    EXPECT_EQ(box("txQuantita")->text(), QString());
     EXPECT_FALSE(c<vkMultiButton>("cmdSalva")->isEnabled());
 }
 
@@ -89,7 +88,7 @@ TEST_F(EditorMagazzino, TypedValuesWithPointOrCommaAndAMissingRowCreated)
     for (const Caso &k : casi) {
         SCOPED_TRACE(k.codice);
         scrivi(box("txCodice"), QLatin1String(k.codice));
-        scrivi(box("txQuantità"), QLatin1String(k.quantita));
+        scrivi(box("txQuantita"), QLatin1String(k.quantita));
         scrivi(box("txCostoMedio"), QLatin1String(k.medio));
         scrivi(box("txCostoUltimoCarico"), QLatin1String(k.ultimo));
         salva();
@@ -109,11 +108,11 @@ TEST_F(EditorMagazzino, ACodeNoArticleHasIsRefusedAndTheBoxesKeepTheirValues)
         SCOPED_TRACE(codice);
         MsgBoxRecorder::instance().clear();
         scrivi(box("txCodice"), QLatin1String(codice));
-        scrivi(box("txQuantità"), QStringLiteral("5"));
+        scrivi(box("txQuantita"), QStringLiteral("5"));
         salva();
         EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{QStringLiteral("Articolo inesistente")});
         EXPECT_EQ(db.count(QStringLiteral("MAGAZZINO")), 1);
-        EXPECT_FALSE(box("txQuantità")->text().isEmpty());
+        EXPECT_FALSE(box("txQuantita")->text().isEmpty());
     }
     MsgBoxRecorder::instance().clear();
     f->LoadArticolo(QStringLiteral("ZZZ"));
