@@ -116,16 +116,20 @@ bool leggiRighe(AppContext &ctx, const QString &sql, const QVariantList &valori,
 Interrogazione QueryMovimenti(const FiltriMovimenti &f)
 {
     Interrogazione q;
+    // The article is read only to leave services out: no column shows its
+    // flag, and a year of rows reads much faster without it.
     q.sql = QStringLiteral(
-        "SELECT RD_ID, CAU_DESCRIZIONE, TD_TIPO, TD_NUMERO, TD_DATDOC, RD_CODART, RD_DESART, "
-        "CAM_SEGNO*RD_QUAART AS QUAART, CAM_SEGNO*RD_TOTALE AS VALORE, TD_TIPODOCEXT, TD_NUMDOCEXT, TD_DATDOCEXT, "
-        "TD_RAGSOC || ' ' || TD_RAGSOC2 AS CLIFOR, RD_UTENTE, CAM_SEGNO, AR_ISSERVICE "
-        "FROM RIGDOC INNER JOIN TESDOC ON TESDOC.TD_ID=RIGDOC.RD_TD_ID "
-        "INNER JOIN CAUSALI ON CAUSALI.CAU_DESCRIZIONE=TESDOC.TD_CAUSALE "
-        "INNER JOIN CAUMAG ON CAUSALI.CAU_ID=CAUMAG.CAM_CAU_ID "
-        "LEFT JOIN ARTICOLI ON ARTICOLI.AR_CODICE=RIGDOC.RD_CODART "
-        "WHERE CAM_SEGNO IS NOT NULL AND TD_DATDOC>=? AND TD_DATDOC<?");
+                "SELECT RD_ID, CAU_DESCRIZIONE, TD_TIPO, TD_NUMERO, TD_DATDOC, RD_CODART, RD_DESART, "
+                "CAM_SEGNO*RD_QUAART AS QUAART, CAM_SEGNO*RD_TOTALE AS VALORE, TD_TIPODOCEXT, TD_NUMDOCEXT, "
+                "TD_DATDOCEXT, TD_RAGSOC || ' ' || TD_RAGSOC2 AS CLIFOR, RD_UTENTE, CAM_SEGNO, ")
+        + (f.nonServizi ? QStringLiteral("AR_ISSERVICE") : QStringLiteral("NULL AS AR_ISSERVICE"))
+        + QStringLiteral(" FROM RIGDOC INNER JOIN TESDOC ON TESDOC.TD_ID=RIGDOC.RD_TD_ID "
+                         "INNER JOIN CAUSALI ON CAUSALI.CAU_DESCRIZIONE=TESDOC.TD_CAUSALE "
+                         "INNER JOIN CAUMAG ON CAUSALI.CAU_ID=CAUMAG.CAM_CAU_ID ")
+        + (f.nonServizi ? QStringLiteral("LEFT JOIN ARTICOLI ON ARTICOLI.AR_CODICE=RIGDOC.RD_CODART ") : QString())
+        + QStringLiteral("WHERE CAM_SEGNO IS NOT NULL AND TD_DATDOC>=? AND TD_DATDOC<?");
     q.parametri << inizioGiorno(f.daData) << inizioGiorno(f.aData.addDays(1));
+    // Rows whose code no article has drop out with the services.
     if (f.nonServizi)
         q.sql += QStringLiteral(" AND AR_ISSERVICE=0");
     if (f.dopoDocumento) {

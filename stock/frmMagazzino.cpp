@@ -105,12 +105,24 @@ QLabel *totale(QWidget *parent, const char *nome, const QRect &geo)
     return l;
 }
 
-double valoreCella(const iGrid &g, int riga, const QString &chiave) { return ValNum(g.CellValue(riga, chiave)); }
-
-Currency denaroCella(const iGrid &g, int riga, const QString &chiave)
+// A cell as a number: Null counts 0; numbers as they came from the
+// database, text read the Italian way.
+double numero(const QVariant &v)
 {
-    const QVariant v = g.CellValue(riga, chiave);
-    return v.isNull() || !v.isValid() ? Currency() : Currency::fromDouble(ValNum(v));
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::LongLong:
+        return v.toDouble();
+    default:
+        return v.isNull() || !v.isValid() ? 0.0 : ValNum(v);
+    }
+}
+
+double valoreCella(const iGrid &g, int riga, int colonna) { return numero(g.CellValue(riga, colonna)); }
+
+Currency denaroCella(const iGrid &g, int riga, int colonna)
+{
+    const QVariant v = g.CellValue(riga, colonna);
+    return v.isNull() || !v.isValid() ? Currency() : Currency::fromDouble(numero(v));
 }
 
 } // namespace
@@ -190,11 +202,13 @@ void frmMagazzino::creaMovimenti()
     dpDaData->setObjectName(QStringLiteral("dpDaData"));
     dpDaData->setGeometry(Twips(120, 300, 1500, 315));
     dpDaData->setCalendarPopup(true);
+    dpDaData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     Label_Bexa_[1] = Etichetta(p, "Label_Bexa1", Twips(1740, 60, 1500, 240));
     dpAData = new QDateEdit(p);
     dpAData->setObjectName(QStringLiteral("dpAData"));
     dpAData->setGeometry(Twips(1740, 300, 1500, 315));
     dpAData->setCalendarPopup(true);
+    dpAData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     Label_Bexa_[2] = Etichetta(p, "Label_Bexa2", Twips(3360, 60, 3000, 240));
     cbTipoMov = Lista(p, "cbTipoMov", Twips(3360, 300, 3000, 315), false);
     Label_Bexa_[3] = Etichetta(p, "Label_Bexa3", Twips(6480, 60, 3600, 240));
@@ -628,9 +642,11 @@ void frmMagazzino::aggiorna()
     iGridMov->EndUpdate();
 
     TotaliMovimenti t;
-    for (int r = 1; r <= iGridMov->RowCount(); ++r)
-        t.aggiungi(qint64(valoreCella(*iGridMov, r, ColMov::CAM_SEGNO)), valoreCella(*iGridMov, r, ColMov::QUAART),
-                   denaroCella(*iGridMov, r, ColMov::VALORE));
+    const int segno = iGridMov->ColIndex(ColMov::CAM_SEGNO), quantita = iGridMov->ColIndex(ColMov::QUAART),
+              valore = iGridMov->ColIndex(ColMov::VALORE);
+    for (int r = 1, righe = iGridMov->RowCount(); r <= righe; ++r)
+        t.aggiungi(qint64(valoreCella(*iGridMov, r, segno)), valoreCella(*iGridMov, r, quantita),
+                   denaroCella(*iGridMov, r, valore));
     const QString &fq = m_ctx.Formati.FormatoQuantita;
     const QString &fv = m_ctx.Formati.FormatoImponibili;
     lbTotCarQ->setText(iGridFormat::Format(t.caricoQ, fq));
@@ -740,11 +756,12 @@ void frmMagazzino::cerca()
     rs.close();
     double quantita = 0;
     Currency medio, listino;
-    const int righe = iGridGia->RowCount();
-    for (int r = 1; r <= righe; ++r) {
-        quantita += valoreCella(*iGridGia, r, ColGia::MG_QUANTI);
-        medio += denaroCella(*iGridGia, r, ColGia::VALOREM);
-        listino += denaroCella(*iGridGia, r, ColGia::VALOREL);
+    const int cq = iGridGia->ColIndex(ColGia::MG_QUANTI), cm = iGridGia->ColIndex(ColGia::VALOREM),
+              cl = iGridGia->ColIndex(ColGia::VALOREL);
+    for (int r = 1, righe = iGridGia->RowCount(); r <= righe; ++r) {
+        quantita += valoreCella(*iGridGia, r, cq);
+        medio += denaroCella(*iGridGia, r, cm);
+        listino += denaroCella(*iGridGia, r, cl);
     }
     const int t = iGridGia->AddRow();
     iGridGia->SetCellValue(t, ColGia::AR_DESCRIZIONE, QStringLiteral("T O T A L I"));
