@@ -827,6 +827,8 @@ void frmMagazzino::aggiornaInventario()
     UltimaRigaInventario = 0;
     for (int c = 1; c <= iGridInv->ColCount(); ++c)
         iGridInv->AutoFitCol(c);
+    if (iGridInv->RowCount() > 0)
+        iGridInv->EnsureVisibleRow(1);
 }
 
 void frmMagazzino::cmdAdd_Click()

@@ -33,7 +33,7 @@ frmModificaMagazzino::frmModificaMagazzino(AppContext &ctx, QWidget *parent)
     setModal(true);
     setFont(Carattere());
     setWindowTitle(QStringLiteral("Modifiche dei record di magazzino"));
-    setFixedSize(Pixel(6600), Pixel(4560));
+    setFixedSize(Pixel(6600), Pixel(4290));
 
     lbAttenzione = Scritta(this, "lbAttenzione", Twips(120, 120, 6360, 720),
                            QStringLiteral("Attenzione!! la modifica di questi dati può comportare gravi errori nelle "
