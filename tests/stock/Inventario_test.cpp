@@ -4,8 +4,11 @@
 // without pre-fill; a count stored once per article whatever its spelling.
 #include "MagazzinoFixture.h"
 
+#include "data/frmLocked.h"
 #include "data/modAdoCommon.h"
 #include "stock/MagazzinoLogica.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -258,5 +261,37 @@ TEST_F(InventarioTest, ACountIsStoredOnceUnderTheStoredCode)
             rs.MoveNext();
         }
         EXPECT_TRUE(rs.Eof());
+    }
+}
+
+TEST_F(InventarioTest, GivingUpTheWaitForAnotherWorkstationsLockWritesNothing)
+{
+    struct Caso { const char *nome; std::function<EsitoInventario()> esegui; };
+    const Caso casi[] = {{"registration", [&] { return RegistraInventario(ctx, nullptr); }},
+                         {"zeroing", [&] { return AzzeraInventario(ctx, true, nullptr); }}};
+    negozio();
+    const QString altro = QStringLiteral("CASSA9");
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString prima = istantanea();
+        orologio.attese = 0;
+        orologio.onWait = [&] {
+            // The other workstation keeps its lock on the counts fresh.
+            db.exec(QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=?"), {altro});
+            db.exec(QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER, LK_USER, LK_TABLE, LK_U_MOD) VALUES (?, 'LUIGI', "
+                                   "'INVENTARIO', ?)"),
+                    {altro, orologio.now()});
+            if (orologio.attese == 2)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *f = qobject_cast<frmLocked *>(w); f && f->isVisible())
+                        f->close();
+        };
+        orologio.onWait();
+        EXPECT_EQ(c.esegui(), EsitoInventario::Annullato);
+        EXPECT_EQ(orologio.attese, 2);   // it waited until the user gave up
+        EXPECT_EQ(istantanea(), prima);
+        EXPECT_EQ(db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_COMPUTER=?"), {NomeComputer()}), 0);
+        orologio.onWait = nullptr;
+        db.exec(QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=?"), {altro});
     }
 }

@@ -8,6 +8,7 @@
 #include "data/modUpgrade.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "support/ClockConAttese.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -21,7 +22,8 @@ class MagazzinoTest : public ::testing::Test
 protected:
     ShopDb db;
     AppContext ctx;
-    ManualClock orologio{QDateTime(QDate(2026, 12, 17), QTime(10, 30))};
+    // Its waits pass at once: a test may act in them (free a lock, give up).
+    ClockConAttese orologio;
 
     void SetUp() override
     {
@@ -36,6 +38,7 @@ protected:
         QFile::remove(programma.filePath(QStringLiteral("language.dat")));
         ASSERT_TRUE(QFile::rename(programma.filePath(QStringLiteral("ITALIANO.dat")),
                                   programma.filePath(QStringLiteral("language.dat"))));
+        orologio.set(QDateTime(QDate(2026, 12, 17), QTime(10, 30)));
         setAppClock(&orologio);
         MsgBoxRecorder::instance().clear();
     }
