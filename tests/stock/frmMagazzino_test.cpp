@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTest>
 #include <memory>
@@ -462,4 +464,22 @@ TEST_F(FinestraMagazzino, CountsEnteredByCodeOrBarcodeAreStoredOncePerArticle)
                            QStringLiteral("Inventario registrato.")}));
     EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 2);
     EXPECT_DOUBLE_EQ(quanti(QStringLiteral("A")), 5);
+}
+
+TEST_F(FinestraMagazzino, TheMainWindowShowsOneWarehouseWindowMaximised)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    auto aggiungi = [&](QWidget *w) { return area.addSubWindow(w); };
+    frmMagazzino *prima = frmMagazzino::Mostra(ctx, area, aggiungi);
+    frmMagazzino *seconda = frmMagazzino::Mostra(ctx, area, aggiungi);
+    EXPECT_EQ(prima, seconda);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_TRUE(area.subWindowList().first()->isMaximized());
+    // Esci closes it; the next opening makes a new one.
+    QTest::mouseClick(Controllo<vkMultiButton>(*prima, "cmdEsci"), Qt::LeftButton);
+    QTest::qWait(300);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
