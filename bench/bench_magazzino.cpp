@@ -300,6 +300,18 @@ int main(int argc, char **argv)
         const double limite = tempo([&] { return l.righe(); }, righeLimite);
         riga("stock list", nostro, limite, righe, 2000);
     }
+    // Every stock row, zero stock included.
+    {
+        QCheckBox *solo = f.findChild<QCheckBox *>(QStringLiteral("ckSoloMaggZero"));
+        solo->setChecked(false);
+        const double nostro = tempo([&] { f.cmdCerca_Click(); gia->repaint(); return gia->RowCount() - 1; }, righe);
+        FiltriGiacenze filtri;
+        filtri.soloNonZero = false;
+        Limite l(db, QueryGiacenze(filtri));
+        const double limite = tempo([&] { return l.righe(); }, righeLimite);
+        riga("stock list, zero stock too", nostro, limite, righe, 2000);
+        solo->setChecked(true);
+    }
     // A word anywhere in the description or the card text.
     {
         f.findChild<QLineEdit *>(QStringLiteral("txDesArt"))->setText(QStringLiteral("rosso"));
