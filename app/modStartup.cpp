@@ -22,6 +22,7 @@
 #include "registers/frmAddBarcode.h"
 #include "registers/frmArticoli.h"
 #include "registers/frmClienti.h"
+#include "stock/frmMagazzino.h"
 #include "reports/InstallaTemplate.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/CompattaDatabase.h"
@@ -196,6 +197,10 @@ void CollegaFinestre(AppContext &ctx)
     });
     frmMenu::RegistraFinestra(frmMenu::Finestra::Articoli, [&ctx](frmMenu &menu) {
         frmArticoli::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
+    });
+    // The one warehouse window, maximised.
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Magazzino, [&ctx](frmMenu &menu) {
+        frmMagazzino::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
     });
     // A fresh document window for every new document, three quarters of
     // the main window's size.

@@ -213,35 +213,48 @@ bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &c
 Currency CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino)
 {
     Currency risultato;
+    CostoMedio(ctx, conn, codice, tipoMagazzino, risultato);
+    return risultato;
+}
+
+bool CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino, Currency &costo)
+{
+    costo = Currency();
     try {
         const QString c = TrimBlanks(codice).left(kLunghezzaCodice);
         Currency costoArticolo;
         Recordset rs;
-        if (ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_COSTO FROM ARTICOLI WHERE AR_CODICE=?"), {c},
-                          Recordset::Cursor::ForwardOnly, false, &conn)) {
+        // An article that cannot be read is valued at its stock row alone,
+        // as it always was; the caller still learns that a query failed.
+        bool ok = ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_COSTO FROM ARTICOLI WHERE AR_CODICE=?"), {c},
+                                Recordset::Cursor::ForwardOnly, false, &conn);
+        if (ok) {
             if (rs.Eof())
-                return Currency();
+                return true;
             costoArticolo = rs.Money(QStringLiteral("AR_COSTO"));
         }
         rs.close();
         if (!ApriRecordset(ctx, rs,
                            QStringLiteral("SELECT MG_PR_MED_CAR, MG_PR_ULT_CAR FROM MAGAZZINO WHERE MG_TIPOMAG=? AND MG_CODICE=?"),
                            {tipoMagazzino, c}, Recordset::Cursor::ForwardOnly, false, &conn))
-            return Currency();
-        if (rs.Eof())
-            return costoArticolo;
+            return false;
+        if (rs.Eof()) {
+            costo = costoArticolo;
+            return ok;
+        }
         const Currency media = rs.Money(QStringLiteral("MG_PR_MED_CAR"));
         const Currency ultimo = rs.Money(QStringLiteral("MG_PR_ULT_CAR"));
         if (media > Currency())
-            risultato = media;
+            costo = media;
         else if (ultimo > Currency())
-            risultato = ultimo;
+            costo = ultimo;
         else
-            risultato = costoArticolo;
+            costo = costoArticolo;
+        return ok;
     } catch (const AppError &e) {
         ShowError(e, kLuogoCostoMedio);
     } catch (const std::exception &e) {
         ShowError(AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), kLuogoCostoMedio);
     }
-    return risultato;
+    return false;
 }

@@ -62,3 +62,6 @@ private:
 // else the last load cost, else AR_COSTO of the article; 0 for an unknown
 // article.
 Currency CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino);
+// The same cost for a caller that must stop when it cannot be read: false
+// when a query failed (the user has been told), `costo` then 0.
+bool CostoMedio(AppContext &ctx, DbConnection &conn, const QString &codice, int tipoMagazzino, Currency &costo);
