@@ -416,6 +416,10 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, regolaDescrizione.FieldValue)).isEmpty())
                 continue;
             const QString codice = CodiceImportato(cellaCodice);
+            // A code cell of blanks or apostrophes only would make an article
+            // without a code.
+            if (codice.isEmpty())
+                continue;
             // A run of records with one code makes one article, from the first.
             if (codice == ultimoCodice)
                 continue;
