@@ -10,6 +10,7 @@
 #include "platform/DbTypes.h"
 
 #include <QDateTime>
+#include <functional>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kPassoAvanzamento = 250;
+constexpr int kPausaBloccoMs = 50;
+constexpr int kAttesaBloccoMs = 10000;
 const QString kArticoli = QStringLiteral("ARTICOLI");
 
 AppError nessunaColonna(const QString &nome)
@@ -216,7 +219,7 @@ float AggiornamentoArticoli::AliquotaIva(DbConnection &db, const QString &codice
     if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT IV_ALIQUOTA FROM IVA WHERE IV_CODICE=?"), {codiceIva},
                        Recordset::Cursor::ForwardOnly, false, &db))
         return 0;
-    const float aliquota = rs.Eof() ? 0.0f : float(rs.Dbl(0));
+    const float aliquota = rs.Eof() ? 0.0f : float(rs.Value(0).toDouble());
     m_aliquote.insert(codiceIva, aliquota);
     return aliquota;
 }
@@ -389,15 +392,28 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
 
     std::optional<DbTransaction> lotto;
     int nelLotto = 0;
+    // Another workstation reading the database holds the start or the end
+    // of a batch for a moment: it is waited for, up to a limit.
+    auto attendi = [&](const std::function<bool()> &passo) {
+        for (int tentativo = 0;; ++tentativo) {
+            db.clearErrors();
+            if (passo())
+                return;
+            if (db.lastFailure() != DbFailure::Locked || tentativo * kPausaBloccoMs >= kAttesaBloccoMs)
+                throw AppError(Errori::kDatabase, db.lastErrorText());
+            PausaSecondi(kPausaBloccoMs / 1000.0);
+        }
+    };
     auto apri = [&] {
-        lotto.emplace(db);
-        if (!lotto->active())
-            throw AppError(Errori::kDatabase, db.lastErrorText());
+        attendi([&] {
+            lotto.emplace(db);
+            return lotto->active();
+        });
         nelLotto = 0;
     };
     auto conferma = [&] {
-        if (lotto && lotto->active() && !lotto->commit())
-            throw AppError(Errori::kDatabase, db.lastErrorText());
+        if (lotto && lotto->active())
+            attendi([&] { return lotto->commit(); });
         lotto.reset();
     };
 

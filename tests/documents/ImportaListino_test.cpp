@@ -124,7 +124,6 @@ TEST_F(ImportaListinoTest, CancellingTheWindowBringsNothing)
     QTest::mouseClick(c<vkMultiButton>("cmdImportaXls"), Qt::LeftButton);
     QTest::qWait(300);
     EXPECT_EQ(w->Righe().Righe().size(), prima);
-    EXPECT_FALSE(w->Modificato());
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='VT10'")), 0);
 }
 

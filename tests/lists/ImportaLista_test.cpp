@@ -12,10 +12,12 @@
 #include "platform/AppError.h"
 #include "platform/iGrid.h"
 #include "support/Controlli.h"
+#include "support/PeerProcess.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -382,6 +384,93 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     EXPECT_EQ(righe, (QStringList{"Inserimento articolo: A", "Inserimento articolo: B", "Aggiornamento articolo: A"}));
     EXPECT_EQ(articolo("A", "AR_DESCRIZIONE").toString(), QStringLiteral("terzo"));
     EXPECT_EQ(esito.Record, 4);
+}
+
+// The peer of the crash test: runs a long import into the database named by
+// the environment, slowly, until the test kills it.
+constexpr int kRecordPeer = 20000;
+const char *kVariabilePeer = "QUINDARO_IMPORT_PEER_DB";
+
+ImporterPreset presetPeer()
+{
+    ImporterPreset p;
+    p.Numero = 1;
+    p.FileType = QStringLiteral("CSV");
+    p.Campi.Add(QStringLiteral("AR_CODICE"), QStringLiteral("V"), QStringLiteral("0"));
+    p.Campi.Add(QStringLiteral("AR_DESCRIZIONE"), QStringLiteral("V"), QStringLiteral("1"));
+    p.Campi.Add(QStringLiteral("AR_COSTO"), QStringLiteral("V"), QStringLiteral("2"));
+    return p;
+}
+
+QString listaPeer(const QString &cartella)
+{
+    TabellaDiProva t{QStringLiteral("peer.csv"), {}};
+    for (int i = 1; i <= kRecordPeer; ++i)
+        t.righe.append({QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Articolo"), i});
+    return OrigineDiProva(QDir(cartella).filePath(QStringLiteral("peer.csv")), {t});
+}
+
+TEST(ImportPeer, DISABLED_Esegui)
+{
+    const QString percorso = qEnvironmentVariable(kVariabilePeer);
+    ASSERT_FALSE(percorso.isEmpty());
+    AppContext ctx;
+    ASSERT_TRUE(ctx.Conn.open(percorso));
+    RegistraOriginiDiProva();
+    ImporterPreset p = presetPeer();
+    DbConnection src, db;
+    Recordset rs;
+    ASSERT_TRUE(ApriSorgente(ctx, p, listaPeer(TestEnv::dataFolder()), src, rs));
+    ASSERT_TRUE(db.open(percorso));
+    AggiornamentoArticoli run(ctx, p, QString());
+    run.Avanzamento = [](int) {
+        QThread::msleep(40);
+        return true;
+    };
+    EsitoAggiornamento esito;
+    run.Esegui(rs, db, esito);
+}
+
+TEST_F(AggiornamentoTest, AKilledRunLeavesWholeBatchesOnlyAndARunAgainCompletesTheList)
+{
+    db.exec(QStringLiteral("DELETE FROM ARTICOLI"));
+    qputenv(kVariabilePeer, db.path().toLocal8Bit());
+    PeerProcess altro;
+    ASSERT_TRUE(altro.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--gtest_filter=ImportPeer.DISABLED_Esegui"),
+                             QStringLiteral("--gtest_also_run_disabled_tests")}));
+    auto articoli = [&] {
+        DbConnection c;
+        if (!c.open(db.path(), DbConnection::Mode::ReadOnly))
+            return qint64(0);
+        Recordset r;
+        if (!r.open(c, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI")))
+            return qint64(0);
+        return r.Long(0);
+    };
+    const QString journal = db.path() + QStringLiteral("-journal");
+    // Stopped while a later batch is being written.
+    ASSERT_TRUE(altro.congelaQuando([&] { return articoli() >= 2000 && QFile::exists(journal); }));
+    altro.uccidi();
+    qunsetenv(kVariabilePeer);
+
+    const qint64 rimasti = db.count(QStringLiteral("ARTICOLI"));
+    EXPECT_GE(rimasti, 2000);
+    EXPECT_LT(rimasti, kRecordPeer);
+    EXPECT_EQ(rimasti % AggiornamentoArticoli::kArticoliPerTransazione, 0) << "only whole batches";
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_COSTO IS NULL OR AR_U_MOD IS NULL")), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+
+    ImporterPreset p = presetPeer();
+    DbConnection src, dbRun;
+    Recordset rs;
+    ASSERT_TRUE(ApriSorgente(ctx, p, listaPeer(TestEnv::dataFolder()), src, rs));
+    ASSERT_TRUE(dbRun.open(db.path()));
+    AggiornamentoArticoli run(ctx, p, fileIni());
+    EsitoAggiornamento esito;
+    run.Esegui(rs, dbRun, esito);
+    EXPECT_EQ(esito.Aggiornati, rimasti);
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), kRecordPeer);
 }
 
 } // namespace
