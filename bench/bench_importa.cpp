@@ -7,6 +7,8 @@
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
+#include "lists/ImporterPreset.h"
+#include "lists/ImporterSorgente.h"
 #include "lists/frmImportaLista.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
@@ -174,6 +176,14 @@ int main(int argc, char **argv)
     const qint64 articoli = rs.Long(0);
     rs.close();
 
+    // How much of the run is the loading of the file alone.
+    ImporterPreset preset = CaricaPreset(PercorsoImporter(ctx.PercorsoDati), 1);
+    DbConnection sorgente;
+    Recordset righe;
+    const double caricamento = ms([&] { ApriSorgente(ctx, preset, listino, sorgente, righe); });
+    righe.close();
+    sorgente.close();
+
     // The limit: the sqlite3 shell imports the same file into a fresh database.
     const QString fresco = dati.filePath(QStringLiteral("fresco.db"));
     QProcess shell;
@@ -188,6 +198,7 @@ int main(int argc, char **argv)
     std::printf("supplier list of %d rows (%s)\n", kRighe, lettore);
     std::printf("preview:    %9.1f ms  (%d rows shown; limit 5000 ms)\n", anteprima, righeAnteprima);
     std::printf("update run: %9.1f ms  (%lld articles; limit 60000 ms)\n", run, articoli);
+    std::printf("  of which loading the file: %9.1f ms\n", caricamento);
     std::printf("sqlite3 .import of the same file: %9.1f ms\n", import);
     std::printf("ratio run / .import: %.2f (goal <= 2)\n", run / import);
     std::printf("ratio preview / .import: %.2f\n", anteprima / import);

@@ -37,33 +37,6 @@ AppError valoreNonValido(const QString &colonna, const QVariant &valore)
 
 bool vuoto(const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); }
 
-// The values the article's row will get, in the order their rules came; a
-// second value for a column replaces the first.
-class Valori
-{
-public:
-    void imposta(const QString &colonna, const QVariant &valore)
-    {
-        for (auto &[c, v] : m_voci)
-            if (c.compare(colonna, Qt::CaseInsensitive) == 0) {
-                v = valore;
-                return;
-            }
-        m_voci.emplace_back(colonna, valore);
-    }
-    const QVariant *valore(const QString &colonna) const
-    {
-        for (const auto &[c, v] : m_voci)
-            if (c.compare(colonna, Qt::CaseInsensitive) == 0)
-                return &v;
-        return nullptr;
-    }
-    const std::vector<std::pair<QString, QVariant>> &voci() const { return m_voci; }
-
-private:
-    std::vector<std::pair<QString, QVariant>> m_voci;
-};
-
 // A date cell: a workbook's serial number of days, or a date written
 // dd/mm/yyyy or yyyy-mm-dd (with or without the time).
 std::optional<QDateTime> dataCella(const QVariant &cella)
@@ -131,36 +104,77 @@ std::optional<QVariant> valoreColonna(JetType tipo, const QVariant &cella)
 
 } // namespace
 
-struct AggiornamentoArticoli::Colonna
-{
-    QString nome;          // as the table spells it
-    JetType tipo = JetType::Text;
-    int dimensione = 0;    // declared size of a text column, 0 for none
-};
 
 AggiornamentoArticoli::AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni)
     : m_ctx(ctx), m_preset(preset), m_fileIni(fileIni)
 {
 }
 
+int AggiornamentoArticoli::indiceColonna(const QString &nome)
+{
+    for (size_t i = 0; i < m_colonne.size(); ++i)
+        if (m_colonne[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return int(i);
+    Colonna c;
+    for (const QString &n : m_colonneArticoli)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            c.nome = n;
+    if (c.nome.isEmpty())
+        throw nessunaColonna(nome);
+    if (const Schema::Colonna *s = Schema::colonna(kArticoli, c.nome)) {
+        c.tipo = s->tipo;
+        c.dimensione = s->tipo == JetType::Text ? s->dimensione : 0;
+    }
+    m_colonne.push_back(c);
+    return int(m_colonne.size()) - 1;
+}
+
 void AggiornamentoArticoli::controllaRegole(DbConnection &db)
 {
     m_colonneArticoli = db.columns(kArticoli);
+    m_colonne.clear();
+    m_regole.clear();
+    m_sql.clear();
     // The two rules every record needs.
     m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
     m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
+    m_colCodice = indiceColonna(QStringLiteral("AR_CODICE"));
+    m_colDescrizione = indiceColonna(QStringLiteral("AR_DESCRIZIONE"));
+    m_colP1 = indiceColonna(QStringLiteral("AR_P1"));
+    m_colUMod = indiceColonna(QStringLiteral("AR_U_MOD"));
+    // Every loaded rule, in the order of the preset.
     for (const PresetField &f : m_preset.Campi) {
         const QString t = f.FieldName.toUpper();
         if (!t.startsWith(QLatin1String("AR_")))
             continue;
-        if (f.colonna() && (t == QLatin1String("AR_CODICE") || t == QLatin1String("AR_PREZZONETTO")))
-            continue;
-        bool trovata = false;
-        for (const QString &c : m_colonneArticoli)
-            trovata = trovata || c.compare(f.FieldName, Qt::CaseInsensitive) == 0;
-        if (!trovata)
-            throw nessunaColonna(f.FieldName);
+        Regola r;
+        r.campo = &f;
+        const bool daColonna = f.colonna();
+        if (daColonna)
+            r.posizione = f.FieldValue;
+        if (t == QLatin1String("AR_CAT1") || t == QLatin1String("AR_CAT2")) {
+            r.azione = daColonna ? (t == QLatin1String("AR_CAT2") ? Azione::Categoria2 : Azione::Categoria1)
+                                 : Azione::Letterale;
+            r.categoriaVuotaNull = !daColonna;
+        } else if (t == QLatin1String("AR_IVA")) {
+            r.azione = daColonna ? Azione::IvaColonna : Azione::IvaLetterale;
+        } else if (t == QLatin1String("AR_COSTO") && daColonna) {
+            r.azione = Azione::CostoColonna;
+            if (!f.FieldValue2.isNull())
+                r.posizione2 = f.FieldValue2.toString().isEmpty() ? QVariant(0) : f.FieldValue2;
+        } else if (t == QLatin1String("AR_PREZZONETTO") && daColonna) {
+            r.azione = Azione::PrezzoNetto;
+        } else if (t == QLatin1String("AR_CODICE") && daColonna) {
+            r.azione = Azione::Nessuna;   // the code is made from its cell already
+        } else {
+            r.azione = daColonna ? Azione::Colonna : Azione::Letterale;
+        }
+        if (r.azione != Azione::PrezzoNetto && r.azione != Azione::Nessuna)
+            r.colonna = indiceColonna(f.FieldName);
+        m_regole.push_back(r);
     }
+    if (m_colonne.size() > 64)
+        throw AppError(Errori::kArgomentoNonValido, QStringLiteral("Troppe colonne"));
 }
 
 qint32 AggiornamentoArticoli::AbbinaCategoria(DbConnection &db, int livello, const QString &categoria)
@@ -238,140 +252,140 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     const QString descrizioneMemorizzata = nuovo ? QString() : rs.Str(2);
     rs.close();
 
-    Valori valori;
+    // The values of the row, one slot per column; the mask tells the set ones.
+    std::vector<QVariant> valori(m_colonne.size());
+    quint64 maschera = 0;
+    auto imposta = [&](int col, const QVariant &v) {
+        valori[size_t(col)] = v;
+        maschera |= quint64(1) << col;
+    };
     if (nuovo)
-        valori.imposta(QStringLiteral("AR_CODICE"), codice);
+        imposta(m_colCodice, codice);
     Currency prezzoNetto;
     float aliquota = 0;
     bool conPrezzoNetto = false;
 
-    auto colonna = [&](const QString &nome) {
-        Colonna c;
-        for (const QString &n : m_colonneArticoli)
-            if (n.compare(nome, Qt::CaseInsensitive) == 0)
-                c.nome = n;
-        if (c.nome.isEmpty())
-            throw nessunaColonna(nome);
-        if (const Schema::Colonna *s = Schema::colonna(kArticoli, c.nome)) {
-            c.tipo = s->tipo;
-            c.dimensione = s->tipo == JetType::Text ? s->dimensione : 0;
-        }
-        return c;
-    };
     auto testuale = [](const Colonna &c) { return c.tipo == JetType::Text || c.tipo == JetType::Memo; };
     auto taglia = [](const Colonna &c, const QString &t) { return c.dimensione > 0 ? t.left(c.dimensione) : t; };
     // A literal rule, the same for every target that has no rule of its own.
-    auto letterale = [&](const PresetField &f) {
-        const Colonna c = colonna(f.FieldName);
+    auto letterale = [&](const Regola &r) {
+        const Colonna &c = m_colonne[size_t(r.colonna)];
+        const QVariant &valore = r.campo->FieldValue;
         if (testuale(c))
-            valori.imposta(c.nome, taglia(c, NullStr(f.FieldValue)));
+            imposta(r.colonna, taglia(c, NullStr(valore)));
         else if (c.tipo == JetType::Currency)
-            valori.imposta(c.nome, DbMoney(Currency::fromDouble(ValNum(f.FieldValue))));
-        else if (auto v = valoreColonna(c.tipo, QVariant(ValNum(f.FieldValue))))
-            valori.imposta(c.nome, *v);
+            imposta(r.colonna, DbMoney(Currency::fromDouble(ValNum(valore))));
+        else if (auto v = valoreColonna(c.tipo, QVariant(ValNum(valore))))
+            imposta(r.colonna, *v);
         else
-            throw valoreNonValido(c.nome, f.FieldValue);
-        return c;
+            throw valoreNonValido(c.nome, valore);
     };
 
-    for (const PresetField &f : m_preset.Campi) {
-        const QString t = f.FieldName.toUpper();
-        if (!t.startsWith(QLatin1String("AR_")))
-            continue;
-        const bool daColonna = f.colonna();
-        if (t == QLatin1String("AR_CAT1") || t == QLatin1String("AR_CAT2")) {
-            if (daColonna) {
-                const Colonna c = colonna(f.FieldName);
-                const qint32 n = AbbinaCategoria(db, t == QLatin1String("AR_CAT2") ? 2 : 1,
-                                                 NullStr(CellaRegola(sorgente, f.FieldValue)));
-                valori.imposta(c.nome, QString::number(n));
-            } else {
-                const Colonna c = letterale(f);
-                if (const QVariant *v = valori.valore(c.nome); v && NullStr(*v).isEmpty())
-                    valori.imposta(c.nome, QVariant());
-            }
-        } else if (t == QLatin1String("AR_IVA")) {
-            if (daColonna) {
-                const Colonna c = colonna(f.FieldName);
-                const QVariant *d = valori.valore(QStringLiteral("AR_DESCRIZIONE"));
-                const QString descrizione = d ? NullStr(*d) : descrizioneMemorizzata;
-                const QString codiceIva = AbbinaIVA(descrizione, CellaRegola(sorgente, f.FieldValue));
-                if (codiceIva.isEmpty())
-                    continue;   // no code chosen: the article keeps its own
-                valori.imposta(c.nome, taglia(c, codiceIva));
-                aliquota = AliquotaIva(db, codiceIva);
-            } else {
-                aliquota = AliquotaIva(db, NullStr(f.FieldValue).trimmed());
-                letterale(f);
-            }
-        } else if (t == QLatin1String("AR_COSTO") && daColonna) {
-            const Colonna c = colonna(f.FieldName);
-            const QVariant p = CellaRegola(sorgente, f.FieldValue);
+    for (const Regola &r : m_regole) {
+        switch (r.azione) {
+        case Azione::Nessuna:
+            break;
+        case Azione::Categoria1:
+        case Azione::Categoria2: {
+            const qint32 n = AbbinaCategoria(db, r.azione == Azione::Categoria2 ? 2 : 1,
+                                             NullStr(CellaRegola(sorgente, r.posizione)));
+            imposta(r.colonna, QString::number(n));
+            break;
+        }
+        case Azione::IvaColonna: {
+            const QString descrizione = (maschera >> m_colDescrizione) & 1 ? NullStr(valori[size_t(m_colDescrizione)])
+                                                                           : descrizioneMemorizzata;
+            const QString codiceIva = AbbinaIVA(descrizione, CellaRegola(sorgente, r.posizione));
+            if (codiceIva.isEmpty())
+                break;   // no code chosen: the article keeps its own
+            imposta(r.colonna, taglia(m_colonne[size_t(r.colonna)], codiceIva));
+            aliquota = AliquotaIva(db, codiceIva);
+            break;
+        }
+        case Azione::IvaLetterale:
+            aliquota = AliquotaIva(db, NullStr(r.campo->FieldValue).trimmed());
+            letterale(r);
+            break;
+        case Azione::CostoColonna: {
+            const Colonna &c = m_colonne[size_t(r.colonna)];
+            const QVariant p = CellaRegola(sorgente, r.posizione);
             double costo = 0;
             if (vuoto(p)) {
-                valori.imposta(c.nome, QVariant());
-                continue;
+                imposta(r.colonna, QVariant());
+                break;
             }
             if (!NumeroCella(p, costo))
                 throw valoreNonValido(c.nome, p);
-            if (!f.FieldValue2.isNull()) {
-                const QVariant d = CellaRegola(sorgente, f.FieldValue2.toString().isEmpty() ? QVariant(0)
-                                                                                            : f.FieldValue2);
+            if (r.posizione2.isValid()) {
+                const QVariant d = CellaRegola(sorgente, r.posizione2);
                 double sconto = 0;
                 if (!vuoto(d) && !NumeroCella(d, sconto))
                     throw valoreNonValido(c.nome, d);
                 const Currency base = Currency::fromDouble(costo);
-                valori.imposta(c.nome, DbMoney(base - base.times(sconto / 100.0)));
+                imposta(r.colonna, DbMoney(base - base.times(sconto / 100.0)));
             } else {
-                valori.imposta(c.nome, DbMoney(Currency::fromDouble(costo)));
+                imposta(r.colonna, DbMoney(Currency::fromDouble(costo)));
             }
-        } else if (t == QLatin1String("AR_PREZZONETTO") && daColonna) {
+            break;
+        }
+        case Azione::PrezzoNetto: {
             double netto = 0;
-            prezzoNetto = NumeroCella(CellaRegola(sorgente, f.FieldValue), netto) ? Currency::fromDouble(netto)
-                                                                                 : Currency();
+            prezzoNetto = NumeroCella(CellaRegola(sorgente, r.posizione), netto) ? Currency::fromDouble(netto)
+                                                                               : Currency();
             conPrezzoNetto = true;
-        } else if (t == QLatin1String("AR_CODICE") && daColonna) {
-            // The code was made from its cell already.
-        } else if (daColonna) {
-            const Colonna c = colonna(f.FieldName);
-            const QVariant cella = CellaRegola(sorgente, f.FieldValue);
-            if (testuale(c)) {
-                valori.imposta(c.nome, cella.isNull() ? QVariant() : QVariant(taglia(c, NullStr(cella))));
-            } else if (auto v = valoreColonna(c.tipo, cella)) {
-                valori.imposta(c.nome, *v);
-            }
+            break;
+        }
+        case Azione::Colonna: {
+            const Colonna &c = m_colonne[size_t(r.colonna)];
+            const QVariant cella = CellaRegola(sorgente, r.posizione);
+            if (testuale(c))
+                imposta(r.colonna, cella.isNull() ? QVariant() : QVariant(taglia(c, NullStr(cella))));
+            else if (auto v = valoreColonna(c.tipo, cella))
+                imposta(r.colonna, *v);
             // A value the column refuses leaves the column as it was.
-        } else {
-            letterale(f);
+            break;
+        }
+        case Azione::Letterale:
+            letterale(r);
+            if (r.categoriaVuotaNull && NullStr(valori[size_t(r.colonna)]).isEmpty())
+                imposta(r.colonna, QVariant());
+            break;
         }
     }
     if (conPrezzoNetto) {
         const double fattore = 1.0 + double(aliquota) / 100.0;
-        valori.imposta(QStringLiteral("AR_P1"), DbMoney(prezzoNetto.times(fattore).roundedEven(2)));
+        imposta(m_colP1, DbMoney(prezzoNetto.times(fattore).roundedEven(2)));
     }
-    valori.imposta(QStringLiteral("AR_U_MOD"), DbTypes::dateTimeText(appClock().now()));
+    if (m_adesso.isEmpty() || ++m_daAdesso >= 100) {
+        m_adesso = DbTypes::dateTimeText(appClock().now());
+        m_daAdesso = 0;
+    }
+    imposta(m_colUMod, m_adesso);
 
-    QString sql;
-    QVariantList parametri;
-    if (nuovo) {
+    // One statement per set of columns, built once.
+    const QString chiave = (nuovo ? QStringLiteral("I") : QStringLiteral("U")) + QString::number(maschera, 16);
+    QString &sql = m_sql[chiave];
+    if (sql.isEmpty()) {
         QStringList nomi, segnaposto;
-        for (const auto &[c, v] : valori.voci()) {
-            nomi << QLatin1Char('"') + c + QLatin1Char('"');
-            segnaposto << QStringLiteral("?");
-            parametri << v;
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if ((maschera >> i) & 1) {
+                nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
+                segnaposto << QStringLiteral("?");
+            }
+        if (nuovo) {
+            sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                  + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
+        } else {
+            sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE rowid=?");
         }
-        sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-              + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
-    } else {
-        QStringList assegnazioni;
-        for (const auto &[c, v] : valori.voci()) {
-            assegnazioni << QLatin1Char('"') + c + QStringLiteral("\"=?");
-            parametri << v;
-        }
-        parametri << rowid;
-        sql = QStringLiteral("UPDATE ARTICOLI SET ") + assegnazioni.join(QLatin1Char(','))
-              + QStringLiteral(" WHERE rowid=?");
     }
+    QVariantList parametri;
+    parametri.reserve(int(m_colonne.size()) + 1);
+    for (size_t i = 0; i < m_colonne.size(); ++i)
+        if ((maschera >> i) & 1)
+            parametri << valori[i];
+    if (!nuovo)
+        parametri << rowid;
     if (!db.execute(sql, parametri))
         throw AppError(Errori::kDatabase, db.lastErrorText());
     if (nuovo)

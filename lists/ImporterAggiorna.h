@@ -13,11 +13,13 @@
 #include "lists/ImporterPreset.h"
 #include "platform/Currency.h"
 #include "platform/Database.h"
+#include "platform/DbTypes.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 struct AppContext;
 
@@ -62,7 +64,25 @@ public:
     float AliquotaIva(DbConnection &db, const QString &codiceIva);
 
 private:
-    struct Colonna;
+    struct Colonna
+    {
+        QString nome;          // as the table spells it
+        JetType tipo = JetType::Text;
+        int dimensione = 0;    // declared size of a text column, 0 for none
+    };
+    enum class Azione { Categoria1, Categoria2, IvaColonna, IvaLetterale, CostoColonna, PrezzoNetto,
+                        Nessuna, Colonna, Letterale };
+    // A rule with what it does and where it writes, worked out once a run.
+    struct Regola
+    {
+        const PresetField *campo = nullptr;
+        Azione azione = Azione::Nessuna;
+        int colonna = -1;      // index in m_colonne
+        QVariant posizione;    // the source field of a column rule
+        QVariant posizione2;   // the discount field of a cost rule
+        bool categoriaVuotaNull = false;
+    };
+    int indiceColonna(const QString &nome);
     void controllaRegole(DbConnection &db);
     void articolo(Recordset &sorgente, DbConnection &db, const QString &codice, EsitoAggiornamento &esito);
 
@@ -72,4 +92,10 @@ private:
     QHash<QString, qint32> m_categorie[2];
     QHash<QString, float> m_aliquote;
     QStringList m_colonneArticoli;
+    std::vector<Colonna> m_colonne;
+    std::vector<Regola> m_regole;
+    int m_colCodice = -1, m_colDescrizione = -1, m_colP1 = -1, m_colUMod = -1;
+    QHash<QString, QString> m_sql;   // statements by the columns they write
+    QString m_adesso;                // the time written into AR_U_MOD
+    int m_daAdesso = 0;
 };

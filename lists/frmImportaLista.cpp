@@ -36,6 +36,7 @@ const QString kLuogoAvvia = QStringLiteral("in frmImportaArrivi.cmdAvvia");
 constexpr int kLarghezzaTwips = 9405;
 constexpr int kAltezzaTwips = 6420;
 constexpr int kRigheListaVisibili = 8;
+constexpr int kRigheListaTenute = 1000;
 
 struct Scelte
 {
@@ -142,6 +143,7 @@ void frmImportaLista::creaControlli()
     Lista->setObjectName(QStringLiteral("Lista"));
     Lista->setGeometry(Twips(120, 840, 9165, 4680));
     Lista->setFont(Carattere());
+    Lista->setUniformItemSizes(true);
     Lista->hide();
     pbAvanzamento = new QProgressBar(this);
     pbAvanzamento->setObjectName(QStringLiteral("pbAvanzamento"));
@@ -224,6 +226,9 @@ void frmImportaLista::aggiungiRighe()
         return;
     Lista->addItems(m_righeDaMostrare);
     m_righeDaMostrare.clear();
+    // The list shows the latest lines; a long run keeps only its tail.
+    if (Lista->count() > kRigheListaTenute)
+        Lista->model()->removeRows(0, Lista->count() - kRigheListaTenute);
     if (Lista->count() > kRigheListaVisibili)
         Lista->scrollToBottom();
     Lista->repaint();
