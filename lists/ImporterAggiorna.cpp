@@ -150,8 +150,14 @@ void AggiornamentoArticoli::controllaRegole(DbConnection &db)
         Regola r;
         r.campo = &f;
         const bool daColonna = f.colonna();
+        // Positions read as numbers once (a text that is none fails at the
+        // first record, as it would at every one).
+        auto posizione = [](const QVariant &v) {
+            double n = 0;
+            return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
+        };
         if (daColonna)
-            r.posizione = f.FieldValue;
+            r.posizione = posizione(f.FieldValue);
         if (t == QLatin1String("AR_CAT1") || t == QLatin1String("AR_CAT2")) {
             r.azione = daColonna ? (t == QLatin1String("AR_CAT2") ? Azione::Categoria2 : Azione::Categoria1)
                                  : Azione::Letterale;
@@ -161,7 +167,7 @@ void AggiornamentoArticoli::controllaRegole(DbConnection &db)
         } else if (t == QLatin1String("AR_COSTO") && daColonna) {
             r.azione = Azione::CostoColonna;
             if (!f.FieldValue2.isNull())
-                r.posizione2 = f.FieldValue2.toString().isEmpty() ? QVariant(0) : f.FieldValue2;
+                r.posizione2 = f.FieldValue2.toString().isEmpty() ? QVariant(0) : posizione(f.FieldValue2);
         } else if (t == QLatin1String("AR_PREZZONETTO") && daColonna) {
             r.azione = Azione::PrezzoNetto;
         } else if (t == QLatin1String("AR_CODICE") && daColonna) {

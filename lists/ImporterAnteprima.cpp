@@ -35,6 +35,12 @@ QString CodiceImportato(const QVariant &cella)
 
 QVariant CellaRegola(const Recordset &rs, const QVariant &posizione)
 {
+    if (posizione.typeId() == QMetaType::Int) {
+        const int i = posizione.toInt();
+        if (i < 0 || i >= rs.fieldCount())
+            throw AppError(Errori::kIndiceFuoriIntervallo);
+        return rs.Value(i);
+    }
     double n = 0;
     if (!NumeroCella(posizione, n))
         throw tipoNonCorrispondente();
@@ -75,10 +81,12 @@ bool NumeroCella(const QVariant &cella, double &numero)
     const QString testo = cella.toString().trimmed();
     if (testo.isEmpty())
         return false;
+    static const QLocale italiano(QLocale::Italian, QLocale::Italy);
+    static const QLocale c = QLocale::c();
     bool ok = false;
-    numero = QLocale(QLocale::Italian, QLocale::Italy).toDouble(testo, &ok);
+    numero = italiano.toDouble(testo, &ok);
     if (!ok)
-        numero = QLocale::c().toDouble(testo, &ok);
+        numero = c.toDouble(testo, &ok);
     if (!ok || !std::isfinite(numero)) {
         numero = 0;
         return false;

@@ -37,6 +37,7 @@ constexpr int kLarghezzaTwips = 9405;
 constexpr int kAltezzaTwips = 6420;
 constexpr int kRigheListaVisibili = 8;
 constexpr int kRigheListaTenute = 1000;
+constexpr int kAggiornaOgniMs = 100;
 
 struct Scelte
 {
@@ -203,6 +204,7 @@ void frmImportaLista::inCorso(bool si)
 {
     m_lavoro = si;
     m_ferma = false;
+    m_orologio.invalidate();
     cbPreset->setEnabled(!si);
     cmdSeleziona->setEnabled(!si);
     cmdAvvia->setEnabled(!si);
@@ -213,6 +215,11 @@ void frmImportaLista::inCorso(bool si)
 
 bool frmImportaLista::avanzamento(int letti)
 {
+    // The window is brought up to date a few times a second, not at every
+    // step: painting would cost more than the work.
+    if (m_orologio.isValid() && m_orologio.elapsed() < kAggiornaOgniMs && letti < m_totale)
+        return !m_ferma;
+    m_orologio.start();
     pbAvanzamento->setValue(std::min(letti, pbAvanzamento->maximum()));
     aggiungiRighe();
     // The cancel button stays live: a long list can be stopped.

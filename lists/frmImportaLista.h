@@ -9,6 +9,7 @@
 #include "lists/ImporterPreset.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -94,6 +95,7 @@ private:
     bool m_ferma = false;       // the user asked to stop it
     int m_totale = 0;           // records of the source, for the progress bar
     QStringList m_righeDaMostrare;
+    QElapsedTimer m_orologio;   // since the window was last brought up to date
 
     Label_Bexa *Label0 = nullptr;
     QComboBox *cbPreset = nullptr;
