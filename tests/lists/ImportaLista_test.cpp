@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -471,6 +472,34 @@ TEST_F(AggiornamentoTest, AKilledRunLeavesWholeBatchesOnlyAndARunAgainCompletesT
     run.Esegui(rs, dbRun, esito);
     EXPECT_EQ(esito.Aggiornati, rimasti);
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), kRecordPeer);
+}
+
+TEST_F(AggiornamentoTest, TheCancelButtonStopsALongRunAndKeepsWhatWasDone)
+{
+    presetGrande();
+    fileDaScegliere = listaGrande(3000, 0);
+    apri();
+    scegliPreset(0);
+    premi("cmdSeleziona");
+    ASSERT_EQ(griglia().RowCount(), 0) << "this preset lacks the preview's rules";
+    MsgBoxRecorder::instance().clear();
+    // The first time the run lets the window answer, the user presses cancel.
+    QTimer::singleShot(0, w.get(), [this] {
+        auto *annulla = Controllo<vkMultiButton>(*w, "cmdAnnulla");
+        EXPECT_TRUE(annulla->isEnabled());
+        EXPECT_FALSE(Controllo<vkMultiButton>(*w, "cmdAvvia")->isEnabled()) << "no second run meanwhile";
+        annulla->setFocus();
+        QTest::keyClick(annulla, Qt::Key_Space);
+    });
+    premi("cmdAvvia");
+    const qint64 fatti = db.count(QStringLiteral("ARTICOLI")) - articoliPrima;
+    EXPECT_GT(fatti, 0);
+    EXPECT_LT(fatti, 3000);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text,
+              QStringLiteral("Importazione interrotta (%1 inseriti, 0 aggiornati)").arg(fatti));
+    EXPECT_EQ(w->tag(), QString()) << "a stopped run gives the document nothing";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(Controllo<vkMultiButton>(*w, "cmdAvvia")->isEnabled());
 }
 
 } // namespace
