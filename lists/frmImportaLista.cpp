@@ -256,6 +256,8 @@ void frmImportaLista::cmdSeleziona_Click()
     if (percorso.isEmpty())
         return;
     m_file = percorso;
+    // A list left over a run that could not start gives the grid back.
+    Lista->hide();
     RiportaIn(kLuogoSeleziona, [&] {
         struct Ripristino {
             frmImportaLista *w;
