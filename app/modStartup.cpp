@@ -5,6 +5,7 @@
 #include "data/modAdoCommon.h"
 #include "documents/frmCercaDocumenti.h"
 #include "documents/frmFatturazione.h"
+#include "documents/ImportaListino.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
@@ -187,6 +188,8 @@ static void DimensionaDocumento(frmMenu &menu, QMdiSubWindow *cornice)
 
 void CollegaFinestre(AppContext &ctx)
 {
+    // The document window's button for a supplier's list.
+    InstallaImportaListino(ctx);
     frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
         frmClienti *f = menu.findChild<frmClienti *>();
         if (!f) {

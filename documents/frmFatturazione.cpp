@@ -459,10 +459,13 @@ void frmFatturazione::collegaEventi()
         const auto membro = azione;
         const QString nome = b->objectName() + QStringLiteral("_Click");
         connect(b, &vkMultiButton::Click, this, [this, membro, nome] {
+            const size_t prima = m_righe->Righe().size();
             Riporta(nome, kFinestra, [&] {
                 if (const auto &f = AzioniDocumento().*membro)
                     f(*this);
             });
+            if (m_righe->Righe().size() != prima)
+                DatiModificati = true;
         });
     }
 

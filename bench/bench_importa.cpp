@@ -1,0 +1,206 @@
+// Timing of the supplier-list import on a list of 100,000 articles in a
+// delimited text file: the preview (the file chosen, loaded and shown in the
+// window's grid) and the update run (the file loaded again and every article
+// inserted into a shop database, with categories, VAT associations and net
+// prices). The limit beside them: the sqlite3 shell's .import of the same
+// file into a fresh database, run from here. Prints the figures and ratios.
+#include "data/AppContext.h"
+#include "data/modAdoCommon.h"
+#include "data/modUpgrade.h"
+#include "lists/ImporterPreset.h"
+#include "lists/ImporterSorgente.h"
+#include "lists/frmImportaLista.h"
+#include "platform/AppPaths.h"
+#include "platform/MsgBox.h"
+#include "platform/iGrid.h"
+#include "shell/ModIni.h"
+
+#if __has_include("lists/LettoriOrigine.h")
+#include "lists/LettoriOrigine.h"
+#define QUINDARO_LETTORI_ORIGINE 1
+#endif
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kRighe = 100000;
+
+double ms(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+bool scriviListino(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray b = "Codice;Descrizione;Barcode;Iva;Categoria;Costo;Sconto;Netto;Prezzo;Qta\r\n";
+    b.reserve(kRighe * 80);
+    for (int i = 1; i <= kRighe; ++i) {
+        b += "F" + QByteArray::number(i).rightJustified(7, '0') + ";Articolo del fornitore numero "
+             + QByteArray::number(i) + ";80" + QByteArray::number(10000000 + i) + ';' + (i % 5 ? "22%" : "10%")
+             + ";Categoria " + QByteArray::number(i % 50) + ';' + QByteArray::number(i % 1000) + ",25;"
+             + QByteArray::number(i % 30) + ';' + QByteArray::number(i % 700) + ",5;" + QByteArray::number(i % 900)
+             + ",9;" + QByteArray::number(i % 12) + "\r\n";
+    }
+    return f.write(b) == b.size();
+}
+
+#ifndef QUINDARO_LETTORI_ORIGINE
+// Without the program's readers in this build: a plain reader of a
+// semicolon-separated file with a heading row, every column text.
+bool leggiTesto(DbConnection &conn, const QString &path, bool header, const QString &, QString &error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return false;
+    }
+    const QList<QByteArray> righe = f.readAll().split('\n');
+    if (righe.isEmpty())
+        return true;
+    const int colonne = int(righe.first().count(';')) + 1;
+    QStringList def, segni;
+    for (int c = 0; c < colonne; ++c) {
+        def << QStringLiteral("F%1").arg(c + 1);
+        segni << QStringLiteral("?");
+    }
+    const QString tabella = QStringLiteral("\"") + QFileInfo(path).fileName() + QStringLiteral("\"");
+    conn.execute(QStringLiteral("CREATE TABLE ") + tabella + QStringLiteral(" (") + def.join(',') + ')');
+    conn.begin();
+    const QString ins = QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" VALUES (") + segni.join(',') + ')';
+    for (int i = header ? 1 : 0; i < righe.size(); ++i) {
+        QByteArray r = righe[i];
+        if (r.endsWith('\r'))
+            r.chop(1);
+        if (r.isEmpty())
+            continue;
+        QVariantList v;
+        for (const QByteArray &x : r.split(';'))
+            v << (x.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(x)));
+        conn.execute(ins, v);
+    }
+    return conn.commit();
+}
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    int scatole = 0;
+    SetMsgBoxHandler([&](const MsgBoxRequest &r) {
+        if (++scatole < 5)
+            std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
+        return r.defaultAnswer();
+    });
+
+    QTemporaryDir dati;
+    const QString programma = QCoreApplication::applicationDirPath();
+    AppPaths::setProgramFolder(programma);
+    AppPaths::setDataFolder(dati.path());
+    InitIni(dati.path());
+    qputenv("XDG_CONFIG_HOME", dati.filePath(QStringLiteral("config")).toLocal8Bit());
+    const QString db = dati.filePath(QStringLiteral("quindaro"));
+    if (!QFile::copy(QDir(programma).filePath(QStringLiteral("template/quindaro")), db)) {
+        std::fprintf(stderr, "no template database beside the program\n");
+        return 1;
+    }
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::copy(QDir(programma).filePath(QStringLiteral("ITALIANO.dat")), QDir(programma).filePath(QStringLiteral("language.dat")));
+
+    AppContext ctx;
+    ctx.UtenteCorrente = QStringLiteral("ADMIN");
+    ctx.PercorsoDati = dati.path() + QLatin1Char('/');
+    SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
+    if (!ctx.Conn.open(db) || !AggiornaDB(ctx)) {
+        std::fprintf(stderr, "cannot build the shop: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+        return 1;
+    }
+    {
+        QFile ini(dati.filePath(QStringLiteral("importer.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[PRESET]\r\nPRESET1=Grossista\r\nNAME1=G\r\n[G]\r\nFILETYPE=CSV\r\nFILESEPARATOR=;\r\n"
+                  "FILEHASHEADING=1\r\nFIELD1=V,AR_CODICE,0\r\nFIELD2=V,AR_DESCRIZIONE,1\r\nFIELD3=V,AR_BARCODE,2\r\n"
+                  "FIELD4=V,AR_IVA,3\r\nFIELD5=V,AR_CAT1,4\r\nFIELD6=X,AR_CAT2,\r\nFIELD7=V,AR_COSTO,5,6\r\n"
+                  "FIELD8=V,AR_PREZZONETTO,7\r\nFIELD9=V,AR_P1,8\r\nFIELD10=V,QUANTITA,9\r\n"
+                  "IVA_1=22%,22\r\nIVA_2=10%,10\r\n");
+    }
+    const QString listino = dati.filePath(QStringLiteral("listino.csv"));
+    if (!scriviListino(listino)) {
+        std::fprintf(stderr, "cannot write the list\n");
+        return 1;
+    }
+#ifdef QUINDARO_LETTORI_ORIGINE
+    RegistraLettoriOrigine();
+    const char *lettore = "the program's readers";
+#else
+    RegistraLettoreOrigine(TipoConnessione::TestoDelimitato, leggiTesto);
+    const char *lettore = "the benchmark's own text reader";
+#endif
+    frmImportaLista::SetScegliFile([&](QWidget *, const QString &, const QString &, const QString &) { return listino; });
+
+    frmImportaLista w(ctx);
+    w.show();
+    QApplication::processEvents();
+    auto *cb = w.findChild<QComboBox *>(QStringLiteral("cbPreset"));
+    cb->setCurrentIndex(0);
+    w.cbPreset_Click();
+
+    const double anteprima = ms([&] {
+        w.cmdSeleziona_Click();
+        QApplication::processEvents();
+    });
+    const int righeAnteprima = w.Griglia().RowCount();
+    const double run = ms([&] { w.cmdAvvia_Click(); });
+    Recordset rs;
+    rs.open(ctx.Conn, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"));
+    const qint64 articoli = rs.Long(0);
+    rs.close();
+
+    // How much of the run is the loading of the file alone.
+    ImporterPreset preset = CaricaPreset(PercorsoImporter(ctx.PercorsoDati), 1);
+    DbConnection sorgente;
+    Recordset righe;
+    const double caricamento = ms([&] { ApriSorgente(ctx, preset, listino, sorgente, righe); });
+    righe.close();
+    sorgente.close();
+
+    // The limit: the sqlite3 shell imports the same file into a fresh database.
+    const QString fresco = dati.filePath(QStringLiteral("fresco.db"));
+    QProcess shell;
+    const double import = ms([&] {
+        shell.start(QStringLiteral("sqlite3"), {fresco});
+        shell.waitForStarted();
+        shell.write(QStringLiteral(".mode csv\n.separator ;\n.import '%1' LISTINO\n").arg(listino).toUtf8());
+        shell.closeWriteChannel();
+        shell.waitForFinished(120000);
+    });
+
+    std::printf("supplier list of %d rows (%s)\n", kRighe, lettore);
+    std::printf("preview:    %9.1f ms  (%d rows shown; limit 5000 ms)\n", anteprima, righeAnteprima);
+    std::printf("update run: %9.1f ms  (%lld articles; limit 60000 ms)\n", run, articoli);
+    std::printf("  of which loading the file: %9.1f ms\n", caricamento);
+    std::printf("sqlite3 .import of the same file: %9.1f ms\n", import);
+    std::printf("ratio run / .import: %.2f (goal <= 2)\n", run / import);
+    std::printf("ratio preview / .import: %.2f\n", anteprima / import);
+    return 0;
+}

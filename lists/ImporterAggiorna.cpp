@@ -1,0 +1,481 @@
+// The article update from a supplier's list.
+#include "lists/ImporterAggiorna.h"
+
+#include "data/Schema.h"
+#include "data/modAdoCommon.h"
+#include "data/modGlobal.h"
+#include "lists/ImporterAnteprima.h"
+#include "platform/AppError.h"
+#include "platform/Clock.h"
+#include "platform/DbTypes.h"
+
+#include <QDateTime>
+#include <functional>
+#include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kPassoAvanzamento = 250;
+constexpr int kPausaBloccoMs = 50;
+constexpr int kAttesaBloccoMs = 10000;
+const QString kArticoli = QStringLiteral("ARTICOLI");
+
+AppError nessunaColonna(const QString &nome)
+{
+    return AppError(Errori::kArgomentoNonValido,
+                    QStringLiteral("La tabella ARTICOLI non ha la colonna ") + nome);
+}
+
+AppError valoreNonValido(const QString &colonna, const QVariant &valore)
+{
+    return AppError(Errori::kTipoNonCorrispondente, QStringLiteral("Valore non valido per la colonna ") + colonna
+                                                        + QStringLiteral(": ") + NullStr(valore));
+}
+
+bool vuoto(const QVariant &v) { return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()); }
+
+// A date cell: a workbook's serial number of days, or a date written
+// dd/mm/yyyy or yyyy-mm-dd (with or without the time).
+std::optional<QDateTime> dataCella(const QVariant &cella)
+{
+    if (cella.typeId() == QMetaType::QDateTime)
+        return cella.toDateTime();
+    if (cella.typeId() == QMetaType::QDate)
+        return QDateTime(cella.toDate(), QTime(0, 0));
+    const QString t = cella.toString().trimmed();
+    for (const char *f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    double giorni = 0;
+    if (NumeroCella(cella, giorni) && giorni > -657435 && giorni < 2958466) {
+        const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+        return base.addMSecs(qint64(std::llround(giorni * 86400000.0)));
+    }
+    return std::nullopt;
+}
+
+// A number into a column of a numeric, yes/no or date type; nothing when
+// the column cannot take it.
+std::optional<QVariant> valoreColonna(JetType tipo, const QVariant &cella)
+{
+    if (cella.isNull())
+        return QVariant();
+    if (tipo == JetType::DateTime) {
+        const auto d = dataCella(cella);
+        if (!d)
+            return std::nullopt;
+        return QVariant(DbTypes::dateTimeText(*d));
+    }
+    double n = 0;
+    if (!NumeroCella(cella, n))
+        return std::nullopt;
+    switch (tipo) {
+    case JetType::Currency:
+        if (std::fabs(n) > 9.2e14)
+            return std::nullopt;
+        return DbMoney(Currency::fromDouble(n));
+    case JetType::Byte:
+        if (n < 0 || n > 255)
+            return std::nullopt;
+        return QVariant(qint64(std::llround(n)));
+    case JetType::Integer:
+        if (n < -32768 || n > 32767)
+            return std::nullopt;
+        return QVariant(qint64(std::llround(n)));
+    case JetType::Long:
+    case JetType::Counter:
+        if (n < -2147483648.0 || n > 2147483647.0)
+            return std::nullopt;
+        return QVariant(qint64(std::llround(n)));
+    case JetType::YesNo:
+        return QVariant(n != 0 ? -1 : 0);
+    case JetType::Single:
+    case JetType::Double:
+        return QVariant(n);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+
+AggiornamentoArticoli::AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni)
+    : m_ctx(ctx), m_preset(preset), m_fileIni(fileIni)
+{
+}
+
+int AggiornamentoArticoli::indiceColonna(const QString &nome)
+{
+    for (size_t i = 0; i < m_colonne.size(); ++i)
+        if (m_colonne[i].nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return int(i);
+    Colonna c;
+    for (const QString &n : m_colonneArticoli)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            c.nome = n;
+    if (c.nome.isEmpty())
+        throw nessunaColonna(nome);
+    if (const Schema::Colonna *s = Schema::colonna(kArticoli, c.nome)) {
+        c.tipo = s->tipo;
+        c.dimensione = s->tipo == JetType::Text ? s->dimensione : 0;
+    }
+    m_colonne.push_back(c);
+    return int(m_colonne.size()) - 1;
+}
+
+void AggiornamentoArticoli::controllaRegole(DbConnection &db)
+{
+    m_colonneArticoli = db.columns(kArticoli);
+    m_colonne.clear();
+    m_regole.clear();
+    m_sql.clear();
+    // The two rules every record needs.
+    m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
+    m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
+    m_colCodice = indiceColonna(QStringLiteral("AR_CODICE"));
+    m_colDescrizione = indiceColonna(QStringLiteral("AR_DESCRIZIONE"));
+    m_colP1 = indiceColonna(QStringLiteral("AR_P1"));
+    m_colUMod = indiceColonna(QStringLiteral("AR_U_MOD"));
+    // Every loaded rule, in the order of the preset.
+    for (const PresetField &f : m_preset.Campi) {
+        const QString t = f.FieldName.toUpper();
+        if (!t.startsWith(QLatin1String("AR_")))
+            continue;
+        Regola r;
+        r.campo = &f;
+        const bool daColonna = f.colonna();
+        // Positions read as numbers once (a text that is none fails at the
+        // first record, as it would at every one).
+        auto posizione = [](const QVariant &v) {
+            double n = 0;
+            return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
+        };
+        if (daColonna)
+            r.posizione = posizione(f.FieldValue);
+        if (t == QLatin1String("AR_CAT1") || t == QLatin1String("AR_CAT2")) {
+            r.azione = daColonna ? (t == QLatin1String("AR_CAT2") ? Azione::Categoria2 : Azione::Categoria1)
+                                 : Azione::Letterale;
+            r.categoriaVuotaNull = !daColonna;
+        } else if (t == QLatin1String("AR_IVA")) {
+            r.azione = daColonna ? Azione::IvaColonna : Azione::IvaLetterale;
+        } else if (t == QLatin1String("AR_COSTO") && daColonna) {
+            r.azione = Azione::CostoColonna;
+            if (!f.FieldValue2.isNull())
+                r.posizione2 = f.FieldValue2.toString().isEmpty() ? QVariant(0) : posizione(f.FieldValue2);
+        } else if (t == QLatin1String("AR_PREZZONETTO") && daColonna) {
+            r.azione = Azione::PrezzoNetto;
+        } else if (t == QLatin1String("AR_CODICE") && daColonna) {
+            r.azione = Azione::Nessuna;   // the code is made from its cell already
+        } else {
+            r.azione = daColonna ? Azione::Colonna : Azione::Letterale;
+        }
+        if (r.azione != Azione::PrezzoNetto && r.azione != Azione::Nessuna)
+            r.colonna = indiceColonna(f.FieldName);
+        m_regole.push_back(r);
+    }
+    if (m_colonne.size() > 64)
+        throw AppError(Errori::kArgomentoNonValido, QStringLiteral("Troppe colonne"));
+}
+
+qint32 AggiornamentoArticoli::AbbinaCategoria(DbConnection &db, int livello, const QString &categoria)
+{
+    if (categoria.trimmed().isEmpty())
+        return 0;
+    QHash<QString, qint32> &cache = m_categorie[livello == 2 ? 1 : 0];
+    if (auto it = cache.constFind(categoria); it != cache.constEnd())
+        return *it;
+    const QString tabella = livello == 2 ? QStringLiteral("CATMER2") : QStringLiteral("CATMER1");
+    const QString id = livello == 2 ? QStringLiteral("CM2_ID") : QStringLiteral("CM1_ID");
+    const QString descrizione = livello == 2 ? QStringLiteral("CM2_DESCRIZIONE") : QStringLiteral("CM1_DESCRIZIONE");
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs,
+                       QStringLiteral("SELECT ") + id + QStringLiteral(" FROM ") + tabella + QStringLiteral(" WHERE ")
+                           + descrizione + QStringLiteral("=?"),
+                       {categoria}, Recordset::Cursor::ForwardOnly, false, &db))
+        return 0;
+    qint32 numero = 0;
+    if (!rs.Eof()) {
+        numero = qint32(rs.Long(0));
+    } else {
+        rs.close();
+        const Schema::Colonna *c = Schema::colonna(tabella, descrizione);
+        if (c && c->dimensione > 0 && categoria.size() > c->dimensione)
+            throw AppError(Errori::kDatabase, QStringLiteral("Descrizione della categoria troppo lunga: ") + categoria);
+        if (!db.execute(QStringLiteral("INSERT INTO ") + tabella + QStringLiteral(" (") + descrizione
+                            + QStringLiteral(") VALUES (?)"),
+                        {categoria}))
+            throw AppError(Errori::kDatabase, db.lastErrorText());
+        numero = qint32(db.lastInsertId());
+    }
+    cache.insert(categoria, numero);
+    return numero;
+}
+
+QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant &valore)
+{
+    const QString testo = NullStr(valore);
+    const QString cercato = testo.toUpper();
+    for (const IvaAssociation &a : m_preset.Iva)
+        if (a.Key.toUpper() == cercato)
+            return a.Value().trimmed();
+    const QString codice = ScegliIva ? ScegliIva(articolo, testo).trimmed() : QString();
+    if (codice.isEmpty())
+        return QString();
+    AggiungiAssociazioneIva(m_fileIni, m_preset, testo, codice);
+    return codice;
+}
+
+float AggiornamentoArticoli::AliquotaIva(DbConnection &db, const QString &codiceIva)
+{
+    if (auto it = m_aliquote.constFind(codiceIva); it != m_aliquote.constEnd())
+        return *it;
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT IV_ALIQUOTA FROM IVA WHERE IV_CODICE=?"), {codiceIva},
+                       Recordset::Cursor::ForwardOnly, false, &db))
+        return 0;
+    const float aliquota = rs.Eof() ? 0.0f : float(rs.Value(0).toDouble());
+    m_aliquote.insert(codiceIva, aliquota);
+    return aliquota;
+}
+
+void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, const QString &codice,
+                                     EsitoAggiornamento &esito)
+{
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs,
+                       QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"),
+                       {codice}, Recordset::Cursor::ForwardOnly, false, &db))
+        return;
+    const bool nuovo = rs.Eof();
+    const qint64 rowid = nuovo ? 0 : rs.Long(0);
+    const QString codiceMemorizzato = nuovo ? codice : rs.Str(1);
+    const QString descrizioneMemorizzata = nuovo ? QString() : rs.Str(2);
+    rs.close();
+
+    // The values of the row, one slot per column; the mask tells the set ones.
+    std::vector<QVariant> valori(m_colonne.size());
+    quint64 maschera = 0;
+    auto imposta = [&](int col, const QVariant &v) {
+        valori[size_t(col)] = v;
+        maschera |= quint64(1) << col;
+    };
+    if (nuovo)
+        imposta(m_colCodice, codice);
+    Currency prezzoNetto;
+    float aliquota = 0;
+    bool conPrezzoNetto = false;
+
+    auto testuale = [](const Colonna &c) { return c.tipo == JetType::Text || c.tipo == JetType::Memo; };
+    auto taglia = [](const Colonna &c, const QString &t) { return c.dimensione > 0 ? t.left(c.dimensione) : t; };
+    // A literal rule, the same for every target that has no rule of its own.
+    auto letterale = [&](const Regola &r) {
+        const Colonna &c = m_colonne[size_t(r.colonna)];
+        const QVariant &valore = r.campo->FieldValue;
+        if (testuale(c))
+            imposta(r.colonna, taglia(c, NullStr(valore)));
+        else if (c.tipo == JetType::Currency)
+            imposta(r.colonna, DbMoney(Currency::fromDouble(ValNum(valore))));
+        else if (auto v = valoreColonna(c.tipo, QVariant(ValNum(valore))))
+            imposta(r.colonna, *v);
+        else
+            throw valoreNonValido(c.nome, valore);
+    };
+
+    for (const Regola &r : m_regole) {
+        switch (r.azione) {
+        case Azione::Nessuna:
+            break;
+        case Azione::Categoria1:
+        case Azione::Categoria2: {
+            const qint32 n = AbbinaCategoria(db, r.azione == Azione::Categoria2 ? 2 : 1,
+                                             NullStr(CellaRegola(sorgente, r.posizione)));
+            imposta(r.colonna, QString::number(n));
+            break;
+        }
+        case Azione::IvaColonna: {
+            const QString descrizione = (maschera >> m_colDescrizione) & 1 ? NullStr(valori[size_t(m_colDescrizione)])
+                                                                           : descrizioneMemorizzata;
+            const QString codiceIva = AbbinaIVA(descrizione, CellaRegola(sorgente, r.posizione));
+            if (codiceIva.isEmpty())
+                break;   // no code chosen: the article keeps its own
+            imposta(r.colonna, taglia(m_colonne[size_t(r.colonna)], codiceIva));
+            aliquota = AliquotaIva(db, codiceIva);
+            break;
+        }
+        case Azione::IvaLetterale:
+            aliquota = AliquotaIva(db, NullStr(r.campo->FieldValue).trimmed());
+            letterale(r);
+            break;
+        case Azione::CostoColonna: {
+            const Colonna &c = m_colonne[size_t(r.colonna)];
+            const QVariant p = CellaRegola(sorgente, r.posizione);
+            double costo = 0;
+            if (vuoto(p)) {
+                imposta(r.colonna, QVariant());
+                break;
+            }
+            if (!NumeroCella(p, costo))
+                throw valoreNonValido(c.nome, p);
+            if (r.posizione2.isValid()) {
+                const QVariant d = CellaRegola(sorgente, r.posizione2);
+                double sconto = 0;
+                if (!vuoto(d) && !NumeroCella(d, sconto))
+                    throw valoreNonValido(c.nome, d);
+                const Currency base = Currency::fromDouble(costo);
+                imposta(r.colonna, DbMoney(base - base.times(sconto / 100.0)));
+            } else {
+                imposta(r.colonna, DbMoney(Currency::fromDouble(costo)));
+            }
+            break;
+        }
+        case Azione::PrezzoNetto: {
+            double netto = 0;
+            prezzoNetto = NumeroCella(CellaRegola(sorgente, r.posizione), netto) ? Currency::fromDouble(netto)
+                                                                               : Currency();
+            conPrezzoNetto = true;
+            break;
+        }
+        case Azione::Colonna: {
+            const Colonna &c = m_colonne[size_t(r.colonna)];
+            const QVariant cella = CellaRegola(sorgente, r.posizione);
+            if (testuale(c))
+                imposta(r.colonna, cella.isNull() ? QVariant() : QVariant(taglia(c, NullStr(cella))));
+            else if (auto v = valoreColonna(c.tipo, cella))
+                imposta(r.colonna, *v);
+            // A value the column refuses leaves the column as it was.
+            break;
+        }
+        case Azione::Letterale:
+            letterale(r);
+            if (r.categoriaVuotaNull && NullStr(valori[size_t(r.colonna)]).isEmpty())
+                imposta(r.colonna, QVariant());
+            break;
+        }
+    }
+    if (conPrezzoNetto) {
+        const double fattore = 1.0 + double(aliquota) / 100.0;
+        imposta(m_colP1, DbMoney(prezzoNetto.times(fattore).roundedEven(2)));
+    }
+    if (m_adesso.isEmpty() || ++m_daAdesso >= 100) {
+        m_adesso = DbTypes::dateTimeText(appClock().now());
+        m_daAdesso = 0;
+    }
+    imposta(m_colUMod, m_adesso);
+
+    // One statement per set of columns, built once.
+    const QString chiave = (nuovo ? QStringLiteral("I") : QStringLiteral("U")) + QString::number(maschera, 16);
+    QString &sql = m_sql[chiave];
+    if (sql.isEmpty()) {
+        QStringList nomi, segnaposto;
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if ((maschera >> i) & 1) {
+                nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
+                segnaposto << QStringLiteral("?");
+            }
+        if (nuovo) {
+            sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                  + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
+        } else {
+            sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE rowid=?");
+        }
+    }
+    QVariantList parametri;
+    parametri.reserve(int(m_colonne.size()) + 1);
+    for (size_t i = 0; i < m_colonne.size(); ++i)
+        if ((maschera >> i) & 1)
+            parametri << valori[i];
+    if (!nuovo)
+        parametri << rowid;
+    if (!db.execute(sql, parametri))
+        throw AppError(Errori::kDatabase, db.lastErrorText());
+    if (nuovo)
+        ++esito.Inseriti;
+    else
+        ++esito.Aggiornati;
+    if (Riga)
+        Riga((nuovo ? QStringLiteral("Inserimento articolo: ") : QStringLiteral("Aggiornamento articolo: "))
+             + (nuovo ? codice : codiceMemorizzato).trimmed());
+}
+
+void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoAggiornamento &esito)
+{
+    esito = EsitoAggiornamento();
+    controllaRegole(db);
+    const PresetField &regolaCodice = m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
+    const PresetField &regolaDescrizione = m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
+
+    std::optional<DbTransaction> lotto;
+    int nelLotto = 0;
+    // Another workstation reading the database holds the start or the end
+    // of a batch for a moment: it is waited for, up to a limit.
+    auto attendi = [&](const std::function<bool()> &passo) {
+        for (int tentativo = 0;; ++tentativo) {
+            db.clearErrors();
+            if (passo())
+                return;
+            if (db.lastFailure() != DbFailure::Locked || tentativo * kPausaBloccoMs >= kAttesaBloccoMs)
+                throw AppError(Errori::kDatabase, db.lastErrorText());
+            PausaSecondi(kPausaBloccoMs / 1000.0);
+        }
+    };
+    auto apri = [&] {
+        attendi([&] {
+            lotto.emplace(db);
+            return lotto->active();
+        });
+        nelLotto = 0;
+    };
+    auto conferma = [&] {
+        if (lotto && lotto->active())
+            attendi([&] { return lotto->commit(); });
+        lotto.reset();
+    };
+
+    QString ultimoCodice;
+    try {
+        apri();
+        for (; !sorgente.Eof(); sorgente.MoveNext()) {
+            ++esito.Record;
+            if (Avanzamento && esito.Record % kPassoAvanzamento == 0 && !Avanzamento(esito.Record)) {
+                esito.Interrotto = true;
+                break;
+            }
+            if (esito.Record < m_preset.FileHasHeading)
+                continue;
+            const QVariant cellaCodice = CellaRegola(sorgente, regolaCodice.FieldValue);
+            if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, regolaDescrizione.FieldValue)).isEmpty())
+                continue;
+            const QString codice = CodiceImportato(cellaCodice);
+            // A code cell of blanks or apostrophes only would make an article
+            // without a code.
+            if (codice.isEmpty())
+                continue;
+            // A run of records with one code makes one article, from the first.
+            if (codice == ultimoCodice)
+                continue;
+            ultimoCodice = codice;
+            articolo(sorgente, db, codice, esito);
+            if (++nelLotto >= kArticoliPerTransazione) {
+                conferma();
+                apri();
+            }
+        }
+        conferma();
+        if (Avanzamento && !esito.Interrotto)
+            Avanzamento(esito.Record);
+    } catch (...) {
+        // What was done before the failure stays: the article that failed
+        // wrote nothing, its row being one statement.
+        try {
+            conferma();
+        } catch (...) {
+        }
+        throw;
+    }
+}

@@ -1,0 +1,101 @@
+// The article update from a supplier's list: every record with a code and a
+// description inserts or updates its article in ARTICOLI by the preset's
+// rules, finding or creating its categories, translating the supplier's VAT
+// values into the program's VAT codes and computing the first list price
+// from a net price.
+//
+// The work is committed in batches, each one transaction on the run's own
+// connection to the shop database: a failure or a stop keeps every article
+// done before it, and an article is never left half written (its row is
+// written by one statement after all its rules have been applied).
+#pragma once
+
+#include "lists/ImporterPreset.h"
+#include "platform/Currency.h"
+#include "platform/Database.h"
+#include "platform/DbTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+struct AppContext;
+
+struct EsitoAggiornamento
+{
+    int Record = 0;           // records read
+    int Inseriti = 0;
+    int Aggiornati = 0;
+    bool Interrotto = false;  // the user stopped the run
+    int importati() const { return Inseriti + Aggiornati; }
+};
+
+class AggiornamentoArticoli
+{
+public:
+    static constexpr int kArticoliPerTransazione = 1000;
+
+    AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni);
+
+    // A progress line for the window's list ("Inserimento articolo: A1").
+    std::function<void(const QString &)> Riga;
+    // Called every few hundred records with the records read; false stops
+    // the run after the batch in hand is committed.
+    std::function<bool(int)> Avanzamento;
+    // The VAT chooser for a supplier's VAT value no association knows: given
+    // the article's description and the value, the chosen VAT code, or ""
+    // for no choice (the article then keeps its VAT code).
+    std::function<QString(const QString &articolo, const QString &valore)> ScegliIva;
+
+    // Runs over the open source records into the shop database `db`. An
+    // error (a rule naming no column of ARTICOLI, a missing code or
+    // description rule, a value a column cannot take ...) throws AppError
+    // after the articles done so far have been committed; `esito` then tells
+    // how far the run came.
+    void Esegui(Recordset &sorgente, DbConnection &db, EsitoAggiornamento &esito);
+
+    // The parts of the run, for the window's public operations.
+    qint32 AbbinaCategoria(DbConnection &db, int livello, const QString &categoria);
+    // The VAT code (IV_CODICE, as the table writes it) of a supplier's VAT
+    // value; "" when no association knows it and the user chose none.
+    QString AbbinaIVA(const QString &articolo, const QVariant &valore);
+    float AliquotaIva(DbConnection &db, const QString &codiceIva);
+
+private:
+    struct Colonna
+    {
+        QString nome;          // as the table spells it
+        JetType tipo = JetType::Text;
+        int dimensione = 0;    // declared size of a text column, 0 for none
+    };
+    enum class Azione { Categoria1, Categoria2, IvaColonna, IvaLetterale, CostoColonna, PrezzoNetto,
+                        Nessuna, Colonna, Letterale };
+    // A rule with what it does and where it writes, worked out once a run.
+    struct Regola
+    {
+        const PresetField *campo = nullptr;
+        Azione azione = Azione::Nessuna;
+        int colonna = -1;      // index in m_colonne
+        QVariant posizione;    // the source field of a column rule
+        QVariant posizione2;   // the discount field of a cost rule
+        bool categoriaVuotaNull = false;
+    };
+    int indiceColonna(const QString &nome);
+    void controllaRegole(DbConnection &db);
+    void articolo(Recordset &sorgente, DbConnection &db, const QString &codice, EsitoAggiornamento &esito);
+
+    AppContext &m_ctx;
+    ImporterPreset &m_preset;
+    QString m_fileIni;
+    QHash<QString, qint32> m_categorie[2];
+    QHash<QString, float> m_aliquote;
+    QStringList m_colonneArticoli;
+    std::vector<Colonna> m_colonne;
+    std::vector<Regola> m_regole;
+    int m_colCodice = -1, m_colDescrizione = -1, m_colP1 = -1, m_colUMod = -1;
+    QHash<QString, QString> m_sql;   // statements by the columns they write
+    QString m_adesso;                // the time written into AR_U_MOD
+    int m_daAdesso = 0;
+};
