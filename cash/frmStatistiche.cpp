@@ -126,9 +126,6 @@ void frmStatistiche::creaControlli()
     for (int i = 0; i < 6; ++i) {
         opRaggruppa[i] = Opzione(Frame, qPrintable(QStringLiteral("opRaggruppa%1").arg(i)),
                                  Twips(90 + i * 915, 270, 900, 285), QString::fromUtf8(gruppi[i]));
-        connect(opRaggruppa[i], &QRadioButton::toggled, this, [this](bool) {
-            frPeriodo->setEnabled(opRaggruppa[2]->isChecked());
-        });
     }
     opRaggruppa[0]->setChecked(true);
     frPeriodo = Cornice(this, "frPeriodo", Twips(5760, 1380, 1635, 615), QStringLiteral("periodo"));
@@ -136,6 +133,8 @@ void frmStatistiche::creaControlli()
     opPeriodo[1] = Opzione(frPeriodo, "opPeriodo1", Twips(840, 270, 750, 285), QStringLiteral("mese"));
     opPeriodo[0]->setChecked(true);
     frPeriodo->setEnabled(false);
+    for (QRadioButton *op : opRaggruppa)
+        connect(op, &QRadioButton::toggled, this, [this](bool) { frPeriodo->setEnabled(opRaggruppa[2]->isChecked()); });
     cmdStatistiche = Pulsante(this, "cmdStatistiche", Twips(7500, 1440, 4275, 555), QStringLiteral("avvia calcolo"));
 
     iGridData = ::Griglia(this, "iGridData", Twips(60, 2100, 4815, 5595));
