@@ -204,13 +204,13 @@ void frmCassa::creaControlli()
     dpDaDataDoc = data(frDocumento, "dpDaDataDoc", Twips(90, 480, 1620, 315));
     etichetta(5, frDocumento, Twips(1830, 240, 1620, 255), "a data");
     dpADataDoc = data(frDocumento, "dpADataDoc", Twips(1830, 480, 1620, 315));
-    etichetta(2, frDocumento, Twips(90, 870, 1860, 255), "tipo documento");
-    cbTipoDocumento = Lista(frDocumento, "cbTipoDocumento", Twips(90, 1110, 1860, 315), false);
-    etichetta(3, frDocumento, Twips(2040, 870, 1455, 255), "numero documento");
-    txNumFat = Casella(frDocumento, "txNumFat", Twips(2040, 1110, 780, 315), 8);
+    etichetta(2, frDocumento, Twips(90, 870, 1620, 255), "tipo documento");
+    cbTipoDocumento = Lista(frDocumento, "cbTipoDocumento", Twips(90, 1110, 1620, 315), false);
+    etichetta(3, frDocumento, Twips(1800, 870, 1725, 255), "numero documento");
+    txNumFat = Casella(frDocumento, "txNumFat", Twips(1800, 1110, 960, 315), 8);
     txNumFat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Scritta(frDocumento, "Label", Twips(2850, 1110, 120, 315), QStringLiteral("/"), Qt::AlignCenter);
-    txLetterale = Casella(frDocumento, "txLetterale", Twips(3000, 1110, 465, 315), 4);
+    Scritta(frDocumento, "Label", Twips(2775, 1110, 150, 315), QStringLiteral("/"), Qt::AlignCenter);
+    txLetterale = Casella(frDocumento, "txLetterale", Twips(2940, 1110, 525, 315), 4);
 
     frScadenza = cornice("frScadenza", Twips(180, 1500, 3555, 855), "scadenza", true);
     etichetta(6, frScadenza, Twips(90, 240, 1620, 255), "da data");
@@ -326,6 +326,9 @@ void frmCassa::Form_Load()
     for (CheckedDateEdit *d : {dpAData, dpADataDoc, dpADataSca})
         d->setValue(oggi);
     SetLingua();
+    // The empty list shows its headers whole.
+    for (int c = 1; c <= m_grid->ColCount(); ++c)
+        m_grid->AutoFitCol(c);
 }
 
 void frmCassa::creaColonne()
@@ -346,8 +349,6 @@ void frmCassa::creaColonne()
     g.SetColFormat(Col::CA_DATA, QStringLiteral("dd/mm/yyyy"));
     g.SetColFormat(Col::CA_DATDOC, QStringLiteral("dd/mm/yyyy"));
     g.SetColFormat(Col::CA_SCADENZA, QStringLiteral("dd/mm/yyyy"));
-    for (int c = 1; c <= g.ColCount(); ++c)
-        g.AutoFitCol(c);
 }
 
 void frmCassa::SetLingua()

@@ -21,6 +21,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QHorizontalBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
@@ -50,7 +51,7 @@ constexpr qreal kPuntiGriglia = 8;
 // longer result (a year by day) is drawn as a line with spaced labels.
 constexpr int kMassimoBarre = 40;
 constexpr int kEtichetteLinea = 12;
-constexpr int kLunghezzaEtichetta = 22;
+constexpr int kLunghezzaEtichetta = 30;
 const QString kTutte = QStringLiteral("- tutte -");
 
 QString tr_(const char *chiave) { return Traduci(QLatin1String(chiave)); }
@@ -155,6 +156,9 @@ void frmStatistiche::creaControlli()
     m_chart = new QChart();
     m_chart->setAnimationOptions(QChart::NoAnimation);
     m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // The axes write numbers the Italian way.
+    m_chart->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    m_chart->setLocalizeNumbers(true);
     MSChart = new QChartView(m_chart, this);
     MSChart->setObjectName(QStringLiteral("MSChart"));
     MSChart->setGeometry(Twips(4980, 2400, 6795, 5235));
@@ -375,23 +379,22 @@ void frmStatistiche::AggiornaGrafico()
     asseY->setLabelsFont(Carattere(false, 8));
 
     if (int(m_punti.size()) <= kMassimoBarre) {
+        // Horizontal bars, first group at the top: the labels read whole.
         auto *set = new QBarSet(misura);
         QStringList etichette;
-        for (const Punto &p : m_punti) {
-            *set << p.Valore;
-            etichette << corta(p.Etichetta);
+        for (auto p = m_punti.rbegin(); p != m_punti.rend(); ++p) {
+            *set << p->Valore;
+            etichette << corta(p->Etichetta);
         }
-        auto *serie = new QBarSeries;
+        auto *serie = new QHorizontalBarSeries;
         serie->append(set);
         m_chart->addSeries(serie);
         auto *asse = new QBarCategoryAxis;
         asse->append(etichette);
         asse->setTitleText(asseX);
-        asse->setLabelsFont(Carattere(false, 7.5));
-        if (m_punti.size() > 8)
-            asse->setLabelsAngle(-60);
-        m_chart->addAxis(asse, Qt::AlignBottom);
-        m_chart->addAxis(asseY, Qt::AlignLeft);
+        asse->setLabelsFont(Carattere(false, m_punti.size() > 25 ? 6.5 : 7.5));
+        m_chart->addAxis(asse, Qt::AlignLeft);
+        m_chart->addAxis(asseY, Qt::AlignBottom);
         serie->attachAxis(asse);
         serie->attachAxis(asseY);
     } else {

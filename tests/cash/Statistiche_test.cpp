@@ -7,7 +7,7 @@
 
 #include "CassaDb.h"
 
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
@@ -262,7 +262,7 @@ TEST_F(StatisticheTest, TheWindowShowsGroupsBoldTotalsAndTheirChart)
     // The margin chart by default: one bar per group, totals left out.
     QChart *chart = w.Grafico();
     ASSERT_EQ(chart->series().size(), 1);
-    auto *barre = qobject_cast<QBarSeries *>(chart->series().front());
+    auto *barre = qobject_cast<QAbstractBarSeries *>(chart->series().front());
     ASSERT_NE(barre, nullptr);
     ASSERT_EQ(barre->barSets().size(), 1);
     EXPECT_EQ(barre->barSets().front()->count(), 3);
@@ -272,7 +272,7 @@ TEST_F(StatisticheTest, TheWindowShowsGroupsBoldTotalsAndTheirChart)
 
     // The quantity chart redraws at once, without a new calculation.
     QTest::mouseClick(Controllo<QRadioButton>(w, "opTipoGrafico0"), Qt::LeftButton);
-    barre = qobject_cast<QBarSeries *>(chart->series().front());
+    barre = qobject_cast<QAbstractBarSeries *>(chart->series().front());
     ASSERT_NE(barre, nullptr);
     EXPECT_DOUBLE_EQ(barre->barSets().front()->at(1), 5);
 
