@@ -28,6 +28,9 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -49,8 +52,8 @@ constexpr int kLarghezza = 11880, kAltezza = 8430;
 constexpr qreal kPuntiGriglia = 8;
 // Up to this many groups the chart shows one bar each with its label; a
 // longer result (a year by day) is drawn as a line with spaced labels.
-constexpr int kMassimoBarre = 40;
-constexpr int kEtichetteLinea = 12;
+constexpr int kMassimoBarre = 30;
+constexpr int kEtichetteLinea = 8;
 constexpr int kLunghezzaEtichetta = 30;
 const QString kTutte = QStringLiteral("- tutte -");
 
@@ -187,8 +190,11 @@ void frmStatistiche::creaControlli()
     m_autoStyle->ReadProperties(PropertyBag{{QStringLiteral("getParentWidth"), kLarghezza},
                                             {QStringLiteral("getParentHeight"), kAltezza},
                                             {QStringLiteral("ResizeEnabled"), true}});
-    connect(m_autoStyle, &autoStyle::AfterResised, this,
-            [this](double &, double &) { iGridData->SetGridFontSize(kPuntiGriglia); });
+    connect(m_autoStyle, &autoStyle::AfterResised, this, [this](double &, double &) {
+        iGridData->SetGridFontSize(kPuntiGriglia);
+        // The labels follow the chart's new size.
+        AggiornaGrafico();
+    });
 }
 
 void frmStatistiche::Form_Load()
@@ -346,8 +352,10 @@ void frmStatistiche::AggiornaGrafico()
 {
     m_punti = PuntiGrafico(m_risultato, DueChiavi(raggruppamento(), periodo()), tipoGrafico());
     m_chart->removeAllSeries();
-    for (QAbstractAxis *a : m_chart->axes())
+    for (QAbstractAxis *a : m_chart->axes()) {
         m_chart->removeAxis(a);
+        delete a;
+    }
 
     const Statistiche::Grafico g = tipoGrafico();
     const QString misura = g == Statistiche::Grafico::Quantita ? tr_("QUANTITA")
@@ -392,7 +400,7 @@ void frmStatistiche::AggiornaGrafico()
         auto *asse = new QBarCategoryAxis;
         asse->append(etichette);
         asse->setTitleText(asseX);
-        asse->setLabelsFont(Carattere(false, m_punti.size() > 25 ? 6.5 : 7.5));
+        asse->setLabelsFont(Carattere(false, 7.5));
         m_chart->addAxis(asse, Qt::AlignLeft);
         m_chart->addAxis(asseY, Qt::AlignBottom);
         serie->attachAxis(asse);
@@ -411,13 +419,39 @@ void frmStatistiche::AggiornaGrafico()
         asse->setRange(0, int(m_punti.size()) - 1);
         asse->setTitleText(asseX);
         asse->setLabelsFont(Carattere(false, 7.5));
-        asse->setLabelsAngle(-60);
         m_chart->addAxis(asse, Qt::AlignBottom);
         m_chart->addAxis(asseY, Qt::AlignLeft);
         serie->attachAxis(asse);
         serie->attachAxis(asseY);
     }
     m_chart->legend()->show();
+    adattaEtichette();
+}
+
+// The chart cuts a label that finds no room to "...": the labels' text is
+// made smaller until every one reads whole (or the smallest size is reached).
+void frmStatistiche::adattaEtichette()
+{
+    const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
+    auto troncate = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (m_chart->layout())
+            m_chart->layout()->activate();
+        if (!MSChart->scene())
+            return false;
+        for (QGraphicsItem *it : MSChart->scene()->items())
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(it); t && t->isVisible()
+                                                                   && t->toPlainText().endsWith(QLatin1String("...")))
+                return true;
+        return false;
+    };
+    for (int px = 12; px >= 6 && troncate(); --px) {
+        QFont f = Carattere(false, 8);
+        f.setPixelSize(px);
+        for (QAbstractAxis *a : assi)
+            if (!qobject_cast<QValueAxis *>(a))
+                a->setLabelsFont(f);
+    }
 }
 
 void frmStatistiche::cmdStampa_Click()

@@ -58,6 +58,7 @@ private:
     Statistiche::Grafico tipoGrafico() const;
     void mostraRisultato(const Statistiche::Risultato &ris);
     void cbCliente_Change();
+    void adattaEtichette();
 
     AppContext &m_ctx;
     Statistiche::Risultato m_risultato;
