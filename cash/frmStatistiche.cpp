@@ -52,8 +52,8 @@ constexpr int kLarghezza = 11880, kAltezza = 8430;
 constexpr qreal kPuntiGriglia = 8;
 // Up to this many groups the chart shows one bar each with its label; a
 // longer result (a year by day) is drawn as a line with spaced labels.
-constexpr int kMassimoBarre = 30;
-constexpr int kEtichetteLinea = 8;
+constexpr int kMassimoBarre = 24;
+constexpr int kEtichetteLinea = 6;
 constexpr int kLunghezzaEtichetta = 30;
 const QString kTutte = QStringLiteral("- tutte -");
 
