@@ -23,6 +23,7 @@
 #include <QBarSeries>
 #include <QHorizontalBarSeries>
 #include <QBarSet>
+#include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -155,6 +156,12 @@ void frmStatistiche::creaControlli()
         });
     }
     opTipoGrafico[2]->setChecked(true);
+    // Each set of options is one choice, whatever else shares its parent.
+    for (auto [opzioni, quante] : {std::pair<QRadioButton **, int>{opRaggruppa, 6}, {opPeriodo, 2}, {opTipoGrafico, 3}}) {
+        auto *gruppo = new QButtonGroup(this);
+        for (int i = 0; i < quante; ++i)
+            gruppo->addButton(opzioni[i], i);
+    }
 
     m_chart = new QChart();
     m_chart->setAnimationOptions(QChart::NoAnimation);

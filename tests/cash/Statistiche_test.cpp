@@ -272,6 +272,8 @@ TEST_F(StatisticheTest, TheWindowShowsGroupsBoldTotalsAndTheirChart)
 
     // The quantity chart redraws at once, without a new calculation.
     QTest::mouseClick(Controllo<QRadioButton>(w, "opTipoGrafico0"), Qt::LeftButton);
+    EXPECT_TRUE(Controllo<QRadioButton>(w, "opTipoGrafico0")->isChecked());
+    EXPECT_FALSE(Controllo<QRadioButton>(w, "opTipoGrafico2")->isChecked()) << "one chart at a time";
     barre = qobject_cast<QAbstractBarSeries *>(chart->series().front());
     ASSERT_NE(barre, nullptr);
     EXPECT_DOUBLE_EQ(barre->barSets().front()->at(1), 5);
