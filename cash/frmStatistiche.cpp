@@ -28,6 +28,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -480,7 +481,8 @@ void frmStatistiche::cmdEsporta_Click()
         if (sceltaFile()) {
             percorso = sceltaFile()(this, titolo, QStringLiteral("export.xls"));
         } else {
-            QFileDialog dlg(this, titolo, QStringLiteral("export.xls"), QStringLiteral("Excel (*.xls)"));
+            QFileDialog dlg(this, titolo, QDir(m_ctx.PercorsoDati).filePath(QStringLiteral("export.xls")),
+                            QStringLiteral("Excel (*.xls)"));
             dlg.setAcceptMode(QFileDialog::AcceptSave);
             dlg.setDefaultSuffix(QStringLiteral("xls"));
             dlg.selectFile(QStringLiteral("export.xls"));
@@ -508,18 +510,23 @@ void frmStatistiche::cmdStampaGrafico_Click()
             return;
         }
         QPrinter printer(QPrinter::HighResolution);
-        printer.setPageOrientation(QPageLayout::Landscape);
-        printer.setDocName(QStringLiteral("Grafico statistica"));
-        QPainter p;
-        if (!p.begin(&printer))
-            throw AppError(Errori::kErroreStampante, QStringLiteral("la stampante non è disponibile"));
-        const QRectF pagina = printer.pageRect(QPrinter::DevicePixel);
-        const QSizeF origine = MSChart->size();
-        const double scala = std::min(pagina.width() / origine.width(), pagina.height() / origine.height());
-        const QRectF dest(0, 0, origine.width() * scala, origine.height() * scala);
-        MSChart->render(&p, dest);
-        p.end();
+        StampaGrafico(printer);
     });
+}
+
+void frmStatistiche::StampaGrafico(QPrinter &printer)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("Grafico statistica"));
+    QPainter p;
+    if (!p.begin(&printer))
+        throw AppError(Errori::kErroreStampante, QStringLiteral("la stampante non è disponibile"));
+    // At the page's top left, as large as the page allows, in proportion.
+    const QRectF pagina = printer.pageRect(QPrinter::DevicePixel);
+    const QSizeF origine = MSChart->size();
+    const double scala = std::min(pagina.width() / origine.width(), pagina.height() / origine.height());
+    MSChart->render(&p, QRectF(0, 0, origine.width() * scala, origine.height() * scala));
+    p.end();
 }
 
 void frmStatistiche::cmdBrowseCli_Click()

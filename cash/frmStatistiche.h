@@ -15,6 +15,7 @@ class QChartView;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
+class QPrinter;
 class QRadioButton;
 class autoStyle;
 class iGrid;
@@ -36,6 +37,8 @@ public:
 
     Q_INVOKABLE void SetLingua();
     void AggiornaGrafico();
+    // Draws the chart on `printer`: one page, the chart scaled to it.
+    void StampaGrafico(QPrinter &printer);
 
     iGrid &Griglia() const { return *iGridData; }
     QChart *Grafico() const { return m_chart; }

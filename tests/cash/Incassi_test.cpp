@@ -110,6 +110,11 @@ TEST_F(IncassiTest, TheDaysReceiptsAndInvoicesWithTheirSums)
         EXPECT_EQ(tot.CellText(1, QStringLiteral("TD_TOTALE")), QStringLiteral("144,20"));
         EXPECT_EQ(tot.CellText(1, QStringLiteral("TD_IVA")), QStringLiteral("24,20"));
     }
+    // The print's total row never stays on the screen.
+    premi(w, "cmdStampa");
+    ASSERT_EQ(doc.RowCount(), 3);
+    EXPECT_NE(doc.CellText(3, QStringLiteral("TD_PAGAMENTO")), QStringLiteral("TOTALE ---->"));
+
     giorno->setDate(QDate(2026, 12, 15));
     premi(w, "cmdVisualizza");
     EXPECT_EQ(doc.RowCount(), 0);

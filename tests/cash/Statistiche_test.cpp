@@ -12,6 +12,8 @@
 #include <QChart>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QRadioButton>
 
 using namespace Statistiche;
@@ -277,6 +279,21 @@ TEST_F(StatisticheTest, TheWindowShowsGroupsBoldTotalsAndTheirChart)
     barre = qobject_cast<QAbstractBarSeries *>(chart->series().front());
     ASSERT_NE(barre, nullptr);
     EXPECT_DOUBLE_EQ(barre->barSets().front()->at(1), 5);
+
+    // The chart on paper: one page holding the chart's texts.
+    {
+        const QString pdf = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("grafico.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        w.StampaGrafico(printer);
+        QProcess testo;
+        testo.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(testo.waitForFinished(20000));
+        const QString letto = QString::fromUtf8(testo.readAllStandardOutput());
+        EXPECT_TRUE(letto.contains(QStringLiteral("Quantità per articolo"))) << letto.toStdString();
+        EXPECT_TRUE(letto.contains(QStringLiteral("A1-Pane")));
+    }
 
     // The month grouping enables the period and lists two months.
     QTest::mouseClick(Controllo<QRadioButton>(w, "opRaggruppa2"), Qt::LeftButton);
