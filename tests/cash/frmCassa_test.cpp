@@ -135,6 +135,17 @@ TEST_F(frmCassaTest, FiltersTickedWithNothingChosenAndManyDocumentTypes)
     EXPECT_EQ(w.Griglia().RowCount(), 2);
     EXPECT_EQ(totale(w), QStringLiteral("30,00"));
 
+    // A new row without description or amount holds the cursor.
+    premi(w, "cmdAggiungi");
+    ASSERT_EQ(w.Griglia().RowCount(), 3);
+    QTest::mouseClick(w.Griglia().view()->viewport(), Qt::LeftButton, {}, centroCella(&w.Griglia(), 1, 7));
+    QTest::qWait(50);
+    EXPECT_EQ(w.Griglia().CurRow(), 3);
+    MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);
+    premi(w, "cmdElimina");
+    EXPECT_EQ(totale(w), QStringLiteral("30,00"));
+    MsgBoxRecorder::instance().clear();
+
     auto *tipi = Controllo<QComboBox>(w, "cbTipoDocumento");
     const int ultimo = tipi->findText(QStringLiteral("ZTIPO 35"));
     ASSERT_GT(ultimo, 30);
