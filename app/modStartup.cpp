@@ -2,6 +2,8 @@
 #include "app/modStartup.h"
 
 #include "app/frmMenu.h"
+#include "cash/frmIncassi.h"
+#include "cash/frmStatistiche.h"
 #include "data/modAdoCommon.h"
 #include "documents/frmCercaDocumenti.h"
 #include "documents/frmFatturazione.h"
@@ -39,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <cstdio>
@@ -231,6 +234,14 @@ void CollegaFinestre(AppContext &ctx)
         f->Mostra();
         f->LoadingData = true;
         f->ApriDocumento(id, false);
+    });
+    // The day's takings and the statistics: one instance each, maximised in
+    // the frame; a second opening brings the open one forward.
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Incassi, [&ctx](frmMenu &menu) {
+        frmIncassi::Mostra(ctx, menu.findChild<QMdiArea *>());
+    });
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Statistiche, [&ctx](frmMenu &menu) {
+        frmStatistiche::Mostra(ctx, menu.findChild<QMdiArea *>());
     });
 }
 

@@ -1,0 +1,2 @@
+# The statistics benchmark runs the statistics window of the cash folder.
+target_link_libraries(bench_statistiche PRIVATE quindaro_cash PkgConfig::SQLITE3)

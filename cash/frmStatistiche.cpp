@@ -1,0 +1,562 @@
+// The sales statistics window and its chart.
+#include "cash/frmStatistiche.h"
+
+#include "cash/FinestreFiglie.h"
+#include "controls/forms/Forms.h"
+#include "controls/layout/autoStyle.h"
+#include "data/AppContext.h"
+#include "data/Riporta.h"
+#include "data/modCombo.h"
+#include "data/modGlobal.h"
+#include "data/modLingua.h"
+#include "einvoice/CheckedDateEdit.h"
+#include "lists/frmPrintIGrid.h"
+#include "lists/modEsportaExcel.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+#include "platform/iGrid.h"
+#include "registers/frmCercaArticoli.h"
+#include "registers/frmCercaClienti.h"
+#include "shell/UniStrings.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QHorizontalBarSeries>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QValueAxis>
+
+#include <algorithm>
+
+using namespace Statistiche;
+
+namespace {
+
+constexpr char16_t kFinestra[] = u"frmStatistiche";
+constexpr int kLarghezza = 11880, kAltezza = 8430;
+constexpr qreal kPuntiGriglia = 8;
+// Up to this many groups the chart shows one bar each with its label; a
+// longer result (a year by day) is drawn as a line with spaced labels.
+constexpr int kMassimoBarre = 24;
+constexpr int kEtichetteLinea = 6;
+constexpr int kLunghezzaEtichetta = 30;
+const QString kTutte = QStringLiteral("- tutte -");
+
+QString tr_(const char *chiave) { return Traduci(QLatin1String(chiave)); }
+
+frmStatistiche::SceltaFile &sceltaFile()
+{
+    static frmStatistiche::SceltaFile s;
+    return s;
+}
+
+QString corta(const QString &t)
+{
+    return t.size() <= kLunghezzaEtichetta ? t : t.left(kLunghezzaEtichetta - 1) + QChar(0x2026);
+}
+
+} // namespace
+
+void frmStatistiche::SetSceltaFileEsporta(SceltaFile scelta) { sceltaFile() = std::move(scelta); }
+
+frmStatistiche *frmStatistiche::Mostra(AppContext &ctx, QWidget *vicino)
+{
+    QMdiArea *area = FinestreFiglie::Cornice(vicino);
+    if (frmStatistiche *aperta = FinestreFiglie::Aperta<frmStatistiche>(area)) {
+        FinestreFiglie::Porta(aperta);
+        return aperta;
+    }
+    auto *f = new frmStatistiche(ctx);
+    FinestreFiglie::SeguiStato(FinestreFiglie::Apri(area, f));
+    return f;
+}
+
+frmStatistiche::frmStatistiche(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmStatistiche"));
+    setFont(Carattere());
+    setWindowTitle(QStringLiteral("Statistiche"));
+    resize(Pixel(kLarghezza), Pixel(kAltezza));
+    setMinimumSize(Pixel(9000), Pixel(6300));
+    creaControlli();
+    Riporta(u"Form_Load", kFinestra, [&] { Form_Load(); });
+}
+
+void frmStatistiche::creaControlli()
+{
+    auto etichetta = [&](int i, const QRect &geo, const char *testo) {
+        Label_Bexa_[i] = Etichetta(this, qPrintable(QStringLiteral("Label_Bexa%1").arg(i)), geo, QString::fromUtf8(testo));
+    };
+    auto data = [&](const char *nome, const QRect &geo) {
+        auto *d = new CheckedDateEdit(this);
+        d->setObjectName(QLatin1String(nome));
+        d->setGeometry(geo);
+        return d;
+    };
+    etichetta(0, Twips(60, 60, 1395, 285), "da data");
+    dpDaData = data("dpDaData", Twips(60, 360, 1395, 315));
+    etichetta(1, Twips(1560, 60, 1395, 285), "a data");
+    dpAData = data("dpAData", Twips(1560, 360, 1395, 315));
+    etichetta(2, Twips(3060, 60, 3090, 285), "cliente");
+    cbCliente = Lista(this, "cbCliente", Twips(3060, 360, 3435, 315), true);
+    cmdBrowseCli = Pulsante(this, "cmdBrowseCli", Twips(6195, 45, 300, 285), QStringLiteral("..."));
+    etichetta(3, Twips(6600, 60, 1200, 285), "codice");
+    txCodice = Casella(this, "txCodice", Twips(6600, 360, 1500, 315), 30);
+    cmdBrowseArt = Pulsante(this, "cmdBrowseArt", Twips(7800, 45, 300, 285), QStringLiteral("..."));
+    etichetta(4, Twips(8205, 60, 3570, 285), "descrizione articolo");
+    txDescrizione = Casella(this, "txDescrizione", Twips(8205, 360, 3570, 315), 100);
+    etichetta(5, Twips(60, 720, 5640, 285), "cliente");
+    cbCatMer1 = Lista(this, "cbCatMer1", Twips(60, 1020, 5640, 315), true);
+    etichetta(6, Twips(5880, 720, 5895, 285), "cliente");
+    cbCatMer2 = Lista(this, "cbCatMer2", Twips(5880, 1020, 5895, 315), true);
+
+    Frame = Cornice(this, "Frame", Twips(60, 1380, 5595, 615), QStringLiteral("raggruppamento"));
+    const char *gruppi[] = {"articolo", "cliente", "periodo", "c.m.1", "c.m.2", "ut"};
+    for (int i = 0; i < 6; ++i) {
+        opRaggruppa[i] = Opzione(Frame, qPrintable(QStringLiteral("opRaggruppa%1").arg(i)),
+                                 Twips(90 + i * 915, 270, 900, 285), QString::fromUtf8(gruppi[i]));
+    }
+    opRaggruppa[0]->setChecked(true);
+    frPeriodo = Cornice(this, "frPeriodo", Twips(5760, 1380, 1635, 615), QStringLiteral("periodo"));
+    opPeriodo[0] = Opzione(frPeriodo, "opPeriodo0", Twips(90, 270, 750, 285), QStringLiteral("giorno"));
+    opPeriodo[1] = Opzione(frPeriodo, "opPeriodo1", Twips(840, 270, 750, 285), QStringLiteral("mese"));
+    opPeriodo[0]->setChecked(true);
+    frPeriodo->setEnabled(false);
+    for (QRadioButton *op : opRaggruppa)
+        connect(op, &QRadioButton::toggled, this, [this](bool) { frPeriodo->setEnabled(opRaggruppa[2]->isChecked()); });
+    cmdStatistiche = Pulsante(this, "cmdStatistiche", Twips(7500, 1440, 4275, 555), QStringLiteral("avvia calcolo"));
+
+    iGridData = ::Griglia(this, "iGridData", Twips(60, 2100, 4815, 5595));
+    iGridData->SetCellsEditable(false);
+    iGridData->SetGridFont(Carattere("MS Sans Serif", 8.25));
+    iGridData->SetGridFontSize(kPuntiGriglia);
+
+    const char *grafici[] = {"grafico di quantità", "grafico di valore", "grafico di margine"};
+    for (int i = 0; i < 3; ++i) {
+        opTipoGrafico[i] = Opzione(this, qPrintable(QStringLiteral("opTipoGrafico%1").arg(i)),
+                                   Twips(4980 + i * 2265, 2100, 2205, 285), QString::fromUtf8(grafici[i]));
+        connect(opTipoGrafico[i], &QRadioButton::clicked, this, [this] {
+            Riporta(u"opTipoGrafico_Click", kFinestra, [&] { AggiornaGrafico(); });
+        });
+    }
+    opTipoGrafico[2]->setChecked(true);
+    // Each set of options is one choice, whatever else shares its parent.
+    for (auto [opzioni, quante] : {std::pair<QRadioButton **, int>{opRaggruppa, 6}, {opPeriodo, 2}, {opTipoGrafico, 3}}) {
+        auto *gruppo = new QButtonGroup(this);
+        for (int i = 0; i < quante; ++i)
+            gruppo->addButton(opzioni[i], i);
+    }
+
+    m_chart = new QChart();
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // The axes write numbers the Italian way.
+    m_chart->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    m_chart->setLocalizeNumbers(true);
+    MSChart = new QChartView(m_chart, this);
+    MSChart->setObjectName(QStringLiteral("MSChart"));
+    MSChart->setGeometry(Twips(4980, 2400, 6795, 5235));
+    MSChart->setRenderHint(QPainter::Antialiasing);
+
+    cmdStampa = Pulsante(this, "cmdStampa", Twips(60, 7740, 2175, 495), QStringLiteral("stampa dati"));
+    cmdEsporta = Pulsante(this, "cmdEsporta", Twips(2340, 7740, 2115, 495), QStringLiteral("esporta"));
+    cmdStampaGrafico = Pulsante(this, "cmdStampaGrafico", Twips(4560, 7740, 2175, 495), QStringLiteral("stampa grafico"));
+    cmdEsci = Pulsante(this, "cmdEsci", Twips(9360, 7740, 2415, 495), QStringLiteral("esci"));
+
+    connect(cmdStatistiche, &vkMultiButton::Click, this, &frmStatistiche::cmdStatistiche_Click);
+    connect(cmdStampa, &vkMultiButton::Click, this, &frmStatistiche::cmdStampa_Click);
+    connect(cmdEsporta, &vkMultiButton::Click, this, &frmStatistiche::cmdEsporta_Click);
+    connect(cmdStampaGrafico, &vkMultiButton::Click, this, &frmStatistiche::cmdStampaGrafico_Click);
+    connect(cmdBrowseArt, &vkMultiButton::Click, this, &frmStatistiche::cmdBrowseArt_Click);
+    connect(cmdBrowseCli, &vkMultiButton::Click, this, &frmStatistiche::cmdBrowseCli_Click);
+    connect(cmdEsci, &vkMultiButton::Click, this, [this] {
+        if (QWidget *s = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            s->close();
+        else
+            close();
+    });
+    connect(cbCliente, &QComboBox::editTextChanged, this, &frmStatistiche::cbCliente_Change);
+
+    m_autoStyle = new autoStyle(this);
+    m_autoStyle->ReadProperties(PropertyBag{{QStringLiteral("getParentWidth"), kLarghezza},
+                                            {QStringLiteral("getParentHeight"), kAltezza},
+                                            {QStringLiteral("ResizeEnabled"), true}});
+    connect(m_autoStyle, &autoStyle::AfterResised, this, [this](double &, double &) {
+        iGridData->SetGridFontSize(kPuntiGriglia);
+        // The labels follow the chart's new size.
+        AggiornaGrafico();
+    });
+}
+
+void frmStatistiche::Form_Load()
+{
+    SetLingua();
+    const QDate oggi = appClock().now().date();
+    dpDaData->setValue(oggi.addDays(-30));
+    dpAData->setValue(oggi);
+    dpDaData->clear();
+    dpAData->clear();
+    for (QComboBox *cb : {cbCatMer1, cbCatMer2}) {
+        const QSignalBlocker b(cb);
+        if (cb == cbCatMer1)
+            FillCat1(m_ctx, cb);
+        else
+            FillCat2(m_ctx, cb);
+        cb->insertItem(0, kTutte, 0);
+        cb->setCurrentIndex(0);
+    }
+    AggiornaGrafico();
+    m_completando = true;
+    AutoCompleteClienti(m_ctx, cbCliente, true);
+    m_completando = false;
+}
+
+void frmStatistiche::SetLingua()
+{
+    SetCaptionW(this, tr_("STATISTICHE"));
+    const char *etichette[] = {"DADATA", "ADATA", "CLIENTE", "CODICE", "DESCRIZIONE", "CATEGORIAMERCEOLOGICA1",
+                               "CATEGORIAMERCEOLOGICA2"};
+    for (int i = 0; i < 7; ++i)
+        Label_Bexa_[i]->setText(tr_(etichette[i]));
+    SetCaptionW(Frame, tr_("RAGGRUPPAMENTO"));
+    const char *gruppi[] = {"ARTICOLO", "CLIENTE", "PERIODO", "CATEGORIAMERCEOLOGICA1", "CATEGORIAMERCEOLOGICA2",
+                            "UTENTE"};
+    // The two category options keep short captions: the frame has room for
+    // six options on one line.
+    const char *brevi[] = {nullptr, nullptr, nullptr, "CATEGORIA1BREVE", "CATEGORIA2BREVE", nullptr};
+    for (int i = 0; i < 6; ++i) {
+        const QString breve = brevi[i] ? tr_(brevi[i]) : QString();
+        SetCaptionW(opRaggruppa[i], breve.isEmpty() ? tr_(gruppi[i]) : breve);
+        opRaggruppa[i]->setToolTip(tr_(gruppi[i]));
+    }
+    SetCaptionW(frPeriodo, tr_("PERIODO"));
+    SetCaptionW(opPeriodo[0], tr_("GIORNO"));
+    SetCaptionW(opPeriodo[1], tr_("MESE"));
+    cmdStatistiche->setCaption(tr_("CALCOLASTATISTICA"));
+    SetCaptionW(opTipoGrafico[0], tr_("GRAFICOQUANTITA"));
+    SetCaptionW(opTipoGrafico[1], tr_("GRAFICOIMPORTO"));
+    SetCaptionW(opTipoGrafico[2], tr_("GRAFICOMARGINE%"));
+    cmdStampa->setCaption(tr_("STAMPADATI"));
+    cmdEsporta->setCaption(tr_("ESPORTADATI"));
+    cmdStampaGrafico->setCaption(tr_("STAMPAGRAFICO"));
+    cmdEsci->setCaption(tr_("ESCI"));
+}
+
+Raggruppamento frmStatistiche::raggruppamento() const
+{
+    for (int i = 0; i < 6; ++i)
+        if (opRaggruppa[i]->isChecked())
+            return Raggruppamento(i);
+    return Raggruppamento::Articolo;
+}
+
+Periodo frmStatistiche::periodo() const { return opPeriodo[1]->isChecked() ? Periodo::Mese : Periodo::Giorno; }
+
+Statistiche::Grafico frmStatistiche::tipoGrafico() const
+{
+    if (opTipoGrafico[0]->isChecked())
+        return Statistiche::Grafico::Quantita;
+    return opTipoGrafico[1]->isChecked() ? Statistiche::Grafico::Importo : Statistiche::Grafico::Margine;
+}
+
+void frmStatistiche::cmdStatistiche_Click()
+{
+    Riporta(u"cmdStatistiche_Click", kFinestra, [&] {
+        Filtri f;
+        f.DaData = dpDaData->value();
+        f.AData = dpAData->value();
+        f.Cliente = cbCliente->currentText();
+        f.Codice = txCodice->text();
+        f.Descrizione = txDescrizione->text();
+        // Only an entry picked from the list filters; typed text does not.
+        auto categoria = [](QComboBox *cb) {
+            const int i = cb->currentIndex();
+            return i > 0 && cb->currentText() == cb->itemText(i) ? cb->itemText(i) : QString();
+        };
+        f.CatMer1 = categoria(cbCatMer1);
+        f.CatMer2 = categoria(cbCatMer2);
+        MouseBusy();
+        iGridData->Clear(true);
+        m_risultato = Calcola(m_ctx, f, raggruppamento(), periodo());
+        if (m_risultato.Riuscito)
+            mostraRisultato(m_risultato);
+        MouseNormal();
+        AggiornaGrafico();
+    });
+    MouseNormal();
+}
+
+void frmStatistiche::mostraRisultato(const Risultato &ris)
+{
+    iGrid &g = *iGridData;
+    g.BeginUpdate();
+    const int chiavi = int(ris.Colonne.size()) - 6;
+    for (const QString &c : ris.Colonne)
+        g.AddCol(c, c);
+    // Key headers from the language file where the grouping has them.
+    const Raggruppamento r = raggruppamento();
+    if (r == Raggruppamento::Articolo) {
+        g.SetColHeaderText(1, tr_("CODICE"));
+        g.SetColHeaderText(2, tr_("DESCRIZIONE"));
+    } else if (r == Raggruppamento::Cliente) {
+        g.SetColHeaderText(1, tr_("CLIENTE"));
+    } else if (r == Raggruppamento::Periodo && periodo() == Periodo::Giorno) {
+        g.SetColHeaderText(1, tr_("DATA"));
+    } else if (r == Raggruppamento::Periodo) {
+        g.SetColHeaderText(1, tr_("ANNO"));
+        g.SetColHeaderText(2, tr_("MESE"));
+    }
+    const int n = chiavi + 6;
+    const char *misure[] = {"QUANTITA", "COSTO", "IMPORTO", "MARGINE"};
+    for (int i = 0; i < 4; ++i)
+        g.SetColHeaderText(n - 5 + i, tr_(misure[i]));
+    g.SetColHeaderText(n - 1, tr_("MARGINE") + QLatin1Char('%'));
+    g.SetColHeaderText(n, tr_("VALOREULTIMOCOSTO"));
+    for (int c = n - 5; c <= n; ++c) {
+        g.SetColAlign(c, iGridTextFlags::kRight);
+        g.SetColHeaderFlags(c, iGridTextFlags::kRight);
+        g.SetColFormat(c, c == n - 5 ? m_ctx.Formati.FormatoQuantita : m_ctx.Formati.FormatoValuta);
+    }
+
+    auto scrivi = [&](int row, const Riga &riga) {
+        for (int k = 0; k < chiavi; ++k)
+            g.SetCellValue(row, k + 1, riga.Chiavi.value(k));
+        g.SetCellValue(row, n - 5, riga.Quantita);
+        g.SetCellValue(row, n - 4, riga.Costo.toDouble());
+        g.SetCellValue(row, n - 3, riga.Importo.toDouble());
+        g.SetCellValue(row, n - 2, riga.Margine.toDouble());
+        g.SetCellValue(row, n - 1, riga.MarginePerc ? QVariant(riga.MarginePerc->toDouble()) : QVariant());
+        g.SetCellValue(row, n, riga.Valore.toDouble());
+    };
+    for (const Riga &riga : ris.Righe)
+        scrivi(g.AddRow(), riga);
+    const int tot = g.AddRow();
+    scrivi(tot, ris.Totali);
+    for (int c = n - 5; c <= n; ++c)
+        g.SetCellFontBold(tot, c, true);
+    for (int c = 1; c <= n; ++c)
+        g.AutoFitCol(c);
+    g.EndUpdate();
+}
+
+void frmStatistiche::AggiornaGrafico()
+{
+    m_punti = PuntiGrafico(m_risultato, DueChiavi(raggruppamento(), periodo()), tipoGrafico());
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *a : m_chart->axes()) {
+        m_chart->removeAxis(a);
+        delete a;
+    }
+
+    const Statistiche::Grafico g = tipoGrafico();
+    const QString misura = g == Statistiche::Grafico::Quantita ? tr_("QUANTITA")
+                           : g == Statistiche::Grafico::Importo ? tr_("IMPORTO")
+                                                   : tr_("MARGINE") + QStringLiteral(" %");
+    const char *gruppi[] = {"ARTICOLO", "CLIENTE", "PERIODO", "CATEGORIAMERCEOLOGICA1", "CATEGORIAMERCEOLOGICA2",
+                            "UTENTE"};
+    QString asseX = tr_(gruppi[int(raggruppamento())]);
+    if (raggruppamento() == Raggruppamento::Periodo)
+        asseX = tr_(periodo() == Periodo::Mese ? "MESE" : "GIORNO");
+    m_chart->setTitle(misura + QStringLiteral(" per ") + asseX.toLower());
+    if (m_punti.empty()) {
+        m_chart->legend()->hide();
+        return;
+    }
+
+    double minimo = 0, massimo = 0;
+    for (const Punto &p : m_punti) {
+        minimo = std::min(minimo, p.Valore);
+        massimo = std::max(massimo, p.Valore);
+    }
+    if (massimo == minimo)
+        massimo = minimo + 1;
+    auto *asseY = new QValueAxis;
+    asseY->setTitleText(misura);
+    asseY->setRange(minimo, massimo);
+    asseY->setLabelFormat(g == Statistiche::Grafico::Quantita ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
+    asseY->applyNiceNumbers();
+    asseY->setLabelsFont(Carattere(false, 8));
+
+    if (int(m_punti.size()) <= kMassimoBarre) {
+        // Horizontal bars, first group at the top: the labels read whole.
+        auto *set = new QBarSet(misura);
+        QStringList etichette;
+        for (auto p = m_punti.rbegin(); p != m_punti.rend(); ++p) {
+            *set << p->Valore;
+            etichette << corta(p->Etichetta);
+        }
+        auto *serie = new QHorizontalBarSeries;
+        serie->append(set);
+        m_chart->addSeries(serie);
+        auto *asse = new QBarCategoryAxis;
+        asse->append(etichette);
+        asse->setTitleText(asseX);
+        asse->setLabelsFont(Carattere(false, 7.5));
+        m_chart->addAxis(asse, Qt::AlignLeft);
+        m_chart->addAxis(asseY, Qt::AlignBottom);
+        serie->attachAxis(asse);
+        serie->attachAxis(asseY);
+    } else {
+        auto *serie = new QLineSeries;
+        serie->setName(misura);
+        for (int i = 0; i < int(m_punti.size()); ++i)
+            serie->append(i, m_punti[size_t(i)].Valore);
+        m_chart->addSeries(serie);
+        auto *asse = new QCategoryAxis;
+        asse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const int passo = std::max(1, int(m_punti.size()) / kEtichetteLinea);
+        for (int i = 0; i < int(m_punti.size()); i += passo)
+            asse->append(corta(m_punti[size_t(i)].Etichetta), i);
+        asse->setRange(0, int(m_punti.size()) - 1);
+        asse->setTitleText(asseX);
+        asse->setLabelsFont(Carattere(false, 7.5));
+        m_chart->addAxis(asse, Qt::AlignBottom);
+        m_chart->addAxis(asseY, Qt::AlignLeft);
+        serie->attachAxis(asse);
+        serie->attachAxis(asseY);
+    }
+    m_chart->legend()->show();
+    adattaEtichette();
+}
+
+// The chart cuts a label that finds no room to "...": the labels' text is
+// made smaller until every one reads whole (or the smallest size is reached).
+void frmStatistiche::adattaEtichette()
+{
+    const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
+    auto troncate = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (m_chart->layout())
+            m_chart->layout()->activate();
+        if (!MSChart->scene())
+            return false;
+        for (QGraphicsItem *it : MSChart->scene()->items())
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(it); t && t->isVisible()
+                                                                   && t->toPlainText().endsWith(QLatin1String("...")))
+                return true;
+        return false;
+    };
+    for (int px = 12; px >= 6 && troncate(); --px) {
+        QFont f = Carattere(false, 8);
+        f.setPixelSize(px);
+        for (QAbstractAxis *a : assi)
+            if (!qobject_cast<QValueAxis *>(a))
+                a->setLabelsFont(f);
+    }
+}
+
+void frmStatistiche::cmdStampa_Click()
+{
+    Riporta(u"cmdStampa_Click", kFinestra, [&] {
+        if (iGridData->RowCount() == 0)
+            return;
+        frmPrintIGrid::ShowPrint(m_ctx, *iGridData, QStringLiteral("Stampa risultati statistica"), false, this);
+    });
+}
+
+void frmStatistiche::cmdEsporta_Click()
+{
+    Riporta(u"cmdEsporta_Click", kFinestra, [&] {
+        if (iGridData->RowCount() == 0)
+            return;
+        const QString titolo = tr_("ESPORTADATI");
+        QString percorso;
+        if (sceltaFile()) {
+            percorso = sceltaFile()(this, titolo, QStringLiteral("export.xls"));
+        } else {
+            QFileDialog dlg(this, titolo, QDir(m_ctx.PercorsoDati).filePath(QStringLiteral("export.xls")),
+                            QStringLiteral("Excel (*.xls)"));
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setDefaultSuffix(QStringLiteral("xls"));
+            dlg.selectFile(QStringLiteral("export.xls"));
+            // The program asks before replacing a file itself.
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+            if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+                percorso = dlg.selectedFiles().constFirst();
+        }
+        if (percorso.isEmpty())
+            return;
+        EsportaExcel(m_ctx, *iGridData, percorso);
+    });
+}
+
+void frmStatistiche::cmdStampaGrafico_Click()
+{
+    RiportaIn(QStringLiteral(" in Quindaro.frmStatistiche.cmdStampaGrafico_Click"), [&] {
+        if (iGridData->RowCount() == 0)
+            return;
+        // Straight to the system's printer, as the chart is drawn on screen,
+        // scaled to the page keeping its proportions.
+        if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
+            MsgBoxW(QStringLiteral("Nessuna stampante installata: il grafico non può essere stampato."),
+                    MsgBoxStyle::kExclamation, QString(), QString(), this);
+            return;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        StampaGrafico(printer);
+    });
+}
+
+void frmStatistiche::StampaGrafico(QPrinter &printer)
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDocName(QStringLiteral("Grafico statistica"));
+    QPainter p;
+    if (!p.begin(&printer))
+        throw AppError(Errori::kErroreStampante, QStringLiteral("la stampante non è disponibile"));
+    // At the page's top left, as large as the page allows, in proportion.
+    const QRectF pagina = printer.pageRect(QPrinter::DevicePixel);
+    const QSizeF origine = MSChart->size();
+    const double scala = std::min(pagina.width() / origine.width(), pagina.height() / origine.height());
+    MSChart->render(&p, QRectF(0, 0, origine.width() * scala, origine.height() * scala));
+    p.end();
+}
+
+void frmStatistiche::cmdBrowseCli_Click()
+{
+    Riporta(u"cmdBrowseCli_Click", kFinestra, [&] {
+        frmCercaClienti cerca(m_ctx, this);
+        cerca.exec();
+        if (cerca.tag().isEmpty())
+            return;
+        cbCliente->setEditText(cerca.CellaCorrente(QStringLiteral("CLI_RAGSOC")).trimmed());
+    });
+}
+
+void frmStatistiche::cmdBrowseArt_Click()
+{
+    Riporta(u"cmdBrowseArt_Click", kFinestra, [&] {
+        frmCercaArticoli cerca(m_ctx, this);
+        cerca.exec();
+        if (cerca.tag().isEmpty())
+            return;
+        txCodice->setText(cerca.CellaCorrente(QStringLiteral("RD_CODART")));
+        txDescrizione->setText(cerca.CellaCorrente(QStringLiteral("RD_DESART")));
+    });
+}
+
+void frmStatistiche::cbCliente_Change()
+{
+    if (m_completando)
+        return;
+    m_completando = true;
+    Riporta(u"cbCliente_Change", kFinestra, [&] { AutoCompleteClienti(m_ctx, cbCliente, false); });
+    m_completando = false;
+}
