@@ -4,6 +4,7 @@
 // open, a clock that lets the splash's four seconds pass at once, and the
 // program's end at once recorded instead of done.
 #pragma once
+#include "support/Modale.h"
 
 #include "app/frmMenu.h"
 #include "app/modStartup.h"
@@ -64,30 +65,6 @@ inline void installaProgramma()
     ASSERT_TRUE(QFile::copy(programFile(QStringLiteral("ITALIANO.dat")), programFile(QStringLiteral("language.dat"))));
 }
 
-// Answers the next modal dialog of class `nome` once it is up, with
-// `azione` run on it (it must close it); gives up after a few seconds.
-inline void quandoModale(const char *nome, std::function<void(QDialog *)> azione)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    auto giri = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, giri, nome, azione] {
-        QWidget *w = QApplication::activeModalWidget();
-        auto *dlg = qobject_cast<QDialog *>(w);
-        if (dlg && dlg->inherits(nome)) {
-            timer->stop();
-            timer->deleteLater();
-            azione(dlg);
-        } else if (++*giri > 500) {
-            timer->stop();
-            timer->deleteLater();
-            if (dlg)
-                dlg->reject();
-            ADD_FAILURE() << "no modal " << nome;
-        }
-    });
-    timer->start();
-}
 
 // How many splash windows are up.
 inline int splashAperti()

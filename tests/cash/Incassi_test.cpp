@@ -12,6 +12,7 @@
 #include "fiscal/modFiskora.h"
 #include "platform/Clock.h"
 #include "platform/iGrid.h"
+#include "support/Modale.h"
 #include "support/Controlli.h"
 
 #include <QDateEdit>
@@ -110,8 +111,18 @@ TEST_F(IncassiTest, TheDaysReceiptsAndInvoicesWithTheirSums)
         EXPECT_EQ(tot.CellText(1, QStringLiteral("TD_TOTALE")), QStringLiteral("144,20"));
         EXPECT_EQ(tot.CellText(1, QStringLiteral("TD_IVA")), QStringLiteral("24,20"));
     }
-    // The print's total row never stays on the screen.
+    // The print gets the list with its total row; the row never stays on
+    // the screen.
+    int righeStampate = 0;
+    QString ultimaStampata;
+    quandoModale("frmPrintIGrid", [&](QDialog *d) {
+        righeStampate = doc.RowCount();
+        ultimaStampata = doc.CellText(righeStampate, QStringLiteral("TD_PAGAMENTO"));
+        d->reject();
+    });
     premi(w, "cmdStampa");
+    EXPECT_EQ(righeStampate, 4);
+    EXPECT_EQ(ultimaStampata, QStringLiteral("TOTALE ---->"));
     ASSERT_EQ(doc.RowCount(), 3);
     EXPECT_NE(doc.CellText(3, QStringLiteral("TD_PAGAMENTO")), QStringLiteral("TOTALE ---->"));
 
