@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdio>
 
@@ -133,7 +134,16 @@ int MsgBoxW(const QString &text, int style, const QString &title, const QString 
         escape = answers.front();
     if (escape)
         box.setEscapeButton(box.button(toStandard(escape)));
+    // The box gives the keyboard back to the control that had it: a box
+    // raised from inside an edit (an unknown code typed into a grid) would
+    // otherwise leave no control with the focus, and the window's keys (F10)
+    // would go nowhere.
+    const QPointer<QWidget> fuoco = QApplication::focusWidget();
     box.exec();
+    if (fuoco && fuoco->isVisible() && fuoco->isEnabled()) {
+        fuoco->window()->activateWindow();
+        fuoco->setFocus(Qt::OtherFocusReason);
+    }
     QAbstractButton *clicked = box.clickedButton();
     for (int a : answers)
         if (clicked && clicked == box.button(toStandard(a)))

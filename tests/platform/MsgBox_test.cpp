@@ -3,6 +3,7 @@
 #include "platform/MsgBox.h"
 #include "support/TestEnv.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -60,5 +61,35 @@ TEST(MsgBox, RealBoxMapsTheClickedButtonBack)
         box->button(QMessageBox::Retry)->click();
     });
     EXPECT_EQ(MsgBoxW(QStringLiteral("Riprovo?"), 5), MsgBoxAnswer::kRetry);
+    SetMsgBoxHandler(saved);
+}
+
+// A box raised while a control of a window has the keyboard hands it back
+// when it closes, also when the window it was raised over is another one
+// (the program's main window over a child document).
+TEST(MsgBox, TheKeyboardGoesBackToTheControlThatHadIt)
+{
+    MsgBoxHandler saved = SetMsgBoxHandler({});
+    QWidget principale;
+    principale.resize(400, 300);
+    QWidget figlia(&principale);
+    auto *campo = new QLineEdit(&figlia);
+    auto *altro = new QLineEdit(&figlia);
+    altro->move(0, 40);
+    figlia.resize(300, 100);
+    principale.show();
+    principale.activateWindow();
+    QApplication::setActiveWindow(&principale);
+    campo->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Ok)->click();
+    });
+    MsgBoxW(QStringLiteral("Articolo inesistente"), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), campo);
     SetMsgBoxHandler(saved);
 }
