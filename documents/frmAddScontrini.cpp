@@ -61,8 +61,7 @@ QString frmAddScontrini::ImportoScontrino(const QString &importo, const QString 
 void frmAddScontrini::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    CentraSulloSchermo(*this);
     dpDataScontrino->setFocus();
 }
 

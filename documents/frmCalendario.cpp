@@ -150,8 +150,7 @@ void frmCalendario::showEvent(QShowEvent *event)
     if (m_centrata)
         return;
     m_centrata = true;
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentraSulloSchermo(*this);
 }
 
 bool ScegliData(QDate &data, QWidget *parent)

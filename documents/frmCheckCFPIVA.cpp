@@ -138,10 +138,5 @@ void frmCheckCFPIVA::showEvent(QShowEvent *event)
     if (m_centrata)
         return;
     m_centrata = true;
-    const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (schermo) {
-        QRect r = frameGeometry();
-        r.moveCenter(schermo->availableGeometry().center());
-        move(r.topLeft());
-    }
+    CentraSulloSchermo(*this);
 }

@@ -74,12 +74,7 @@ void frmCodiceLotteria::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_centrata) {
         m_centrata = true;
-        const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (schermo) {
-            QRect r = frameGeometry();
-            r.moveCenter(schermo->availableGeometry().center());
-            move(r.topLeft());
-        }
+        CentraSulloSchermo(*this);
     }
     txCodiceLotteria->setFocus();
 }

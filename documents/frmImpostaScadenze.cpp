@@ -245,8 +245,7 @@ void frmImpostaScadenze::showEvent(QShowEvent *event)
     if (m_centrata)
         return;
     m_centrata = true;
-    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentraSulloSchermo(*this);
 }
 
 void frmImpostaScadenze::avvisa(const QString &testo)

@@ -448,12 +448,7 @@ void Finestra::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_centrata) {
         m_centrata = true;
-        const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (schermo) {
-            QRect r = frameGeometry();
-            r.moveCenter(schermo->availableGeometry().center());
-            move(r.topLeft());
-        }
+        CentraSulloSchermo(*this);
     }
     // The focus starts on the print button, so the list keeps no current entry.
     cmdStampa->setFocus();

@@ -153,10 +153,5 @@ void frmCercaClienti::showEvent(QShowEvent *event)
     if (m_centrata)
         return;
     m_centrata = true;
-    const QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (schermo) {
-        QRect r = frameGeometry();
-        r.moveCenter(schermo->availableGeometry().center());
-        move(r.topLeft());
-    }
+    CentraSulloSchermo(*this);
 }

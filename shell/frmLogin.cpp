@@ -80,8 +80,7 @@ frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
 
     Form_Load();
 
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentraSulloSchermo(*this);
 }
 
 void frmLogin::Form_Load()

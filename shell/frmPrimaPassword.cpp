@@ -59,8 +59,7 @@ frmPrimaPassword::frmPrimaPassword(AppContext &ctx, QWidget *parent)
 
     SetLingua();
     txNuovaPassword0->setFocus();
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentraSulloSchermo(*this);
 }
 
 void frmPrimaPassword::SetLingua()

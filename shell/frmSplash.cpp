@@ -75,8 +75,7 @@ frmSplash::frmSplash(QWidget *parent)
     lbVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     misuraAlTesto(lbVersion, Pixel(4305), Pixel(60));
 
-    if (const QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
+    CentraSulloSchermo(*this);
 }
 
 void frmSplash::MostraVersione()

@@ -6,9 +6,11 @@
 #include "platform/iGrid.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace {
 
@@ -154,4 +156,14 @@ vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, con
     auto *b = crea<vkMultiButton>(parent, nome, geo);
     b->ReadProperties(proprieta);
     return b;
+}
+
+void CentraSulloSchermo(QWidget &finestra)
+{
+    const QScreen *schermo = finestra.screen() ? finestra.screen() : QGuiApplication::primaryScreen();
+    if (!schermo)
+        return;
+    QRect r = finestra.frameGeometry();
+    r.moveCenter(schermo->availableGeometry().center());
+    finestra.move(r.topLeft());
 }

@@ -83,3 +83,7 @@ vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, con
 
 // A button loaded from its design properties ("BTYPE", "TX" …).
 vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta);
+
+// Puts a window in the middle of the screen it stands on (the primary one
+// before it is shown), its frame included.
+void CentraSulloSchermo(QWidget &finestra);
