@@ -5,6 +5,7 @@
 
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
+#include "support/NegozioAggiornato.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -38,14 +39,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ctx.Conn.open(db.path())) << ctx.Conn.lastErrorText().toStdString();
-        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
-        ASSERT_TRUE(AggiornaDB(ctx));
-        SetPasswordInizialeAdmin(nullptr);
-        // The shipped texts: the windows show what a shop sees.
-        QFile::remove(QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat")));
-        ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(QStringLiteral("ITALIANO.dat")),
-                                QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat"))));
+        ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
+        ASSERT_TRUE(InstallaTestiItaliani());
         ctx.UtenteCorrente = QStringLiteral("MARIO");
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
         MsgBoxRecorder::instance().clear();

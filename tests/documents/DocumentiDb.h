@@ -4,6 +4,7 @@
 
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
+#include "support/NegozioAggiornato.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -17,10 +18,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ctx.Conn.open(db.path())) << ctx.Conn.lastErrorText().toStdString();
-        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
-        ASSERT_TRUE(AggiornaDB(ctx));
-        SetPasswordInizialeAdmin(nullptr);
+        ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         MsgBoxRecorder::instance().clear();
     }
 };

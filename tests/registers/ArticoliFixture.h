@@ -7,6 +7,7 @@
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "platform/Clock.h"
+#include "support/NegozioAggiornato.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -20,12 +21,8 @@ class ArticoliTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString lingua = QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat"));
-        ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(QStringLiteral("ITALIANO.dat")), lingua));
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
-        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
-        ASSERT_TRUE(AggiornaDB(ctx));
-        SetPasswordInizialeAdmin(nullptr);
+        ASSERT_TRUE(InstallaTestiItaliani());
+        ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         MsgBoxRecorder::instance().clear();
         ctx.Proposte.DefaultCodIva = QStringLiteral("22");
     }

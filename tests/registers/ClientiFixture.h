@@ -10,6 +10,7 @@
 #include "einvoice/FEGlobal.h"
 #include "platform/MsgBox.h"
 #include "shell/ModIni.h"
+#include "support/NegozioAggiornato.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -33,12 +34,9 @@ protected:
         InitFEGlobal(TestEnv::dataFolder());
         SetPercorsoIniDati(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("Quindaro.ini")));
 
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
         ctx.UtenteCorrente = QStringLiteral("ADMIN");
-        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
-        ASSERT_TRUE(AggiornaDB(ctx));
-        SetPasswordInizialeAdmin(nullptr);
+        ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         SigleNazioni(ctx);
         MsgBoxRecorder::instance().clear();
     }

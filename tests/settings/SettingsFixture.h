@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/UserSettings.h"
 #include "support/ClockConAttese.h"
+#include "support/NegozioAggiornato.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -34,10 +35,7 @@ protected:
                                 QDir(TestEnv::dataFolder()).filePath(QStringLiteral("province.csv"))));
         InitFEGlobal(TestEnv::dataFolder());
 
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
-        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
-        ASSERT_TRUE(AggiornaDB(ctx));
-        SetPasswordInizialeAdmin(nullptr);
+        ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         MsgBoxRecorder::instance().clear();
 
         Ecr().EcrConnesso = false;

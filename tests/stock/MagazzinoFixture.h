@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "support/ClockConAttese.h"
+#include "support/NegozioAggiornato.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -27,17 +28,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(ctx.Conn.open(db.path())) << ctx.Conn.lastErrorText().toStdString();
-        SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
-        ASSERT_TRUE(AggiornaDB(ctx));
-        SetPasswordInizialeAdmin(nullptr);
+        ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         ctx.UtenteCorrente = QStringLiteral("MARIA");
         // The program's own language texts: the windows and the lock window show them.
-        TestEnv::installProgramFile(QStringLiteral("ITALIANO.dat"));
-        const QDir programma(TestEnv::programFolder());
-        QFile::remove(programma.filePath(QStringLiteral("language.dat")));
-        ASSERT_TRUE(QFile::rename(programma.filePath(QStringLiteral("ITALIANO.dat")),
-                                  programma.filePath(QStringLiteral("language.dat"))));
+        ASSERT_TRUE(InstallaTestiItaliani());
         orologio.set(QDateTime(QDate(2026, 12, 17), QTime(10, 30)));
         setAppClock(&orologio);
         MsgBoxRecorder::instance().clear();
