@@ -625,12 +625,6 @@ protected:
                                  AppPaths::programFolder()}));
     }
 
-    // Bytes of the rollback journal once `pagine` pages are in it.
-    qint64 giornale(int pagine)
-    {
-        const qint64 pagina = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        return 512 + pagine * (pagina + 8);
-    }
 };
 
 TEST_F(ArchiviazioneUccisa, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunTheInvoiceIsWhole)
@@ -641,7 +635,7 @@ TEST_F(ArchiviazioneUccisa, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLe
         SCOPED_TRACE(pagine);
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = giornale(pagine);
+        const qint64 soglia = db.giornale(pagine);
         ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
             << "the issue ended before its journal reached " << soglia << " bytes: "
             << altro.process().readAllStandardError().toStdString();

@@ -61,13 +61,6 @@ protected:
                                  QStringLiteral("--id"), QString::number(idFattura)}));
     }
 
-    // Bytes of the rollback journal once `pagine` pages are in it: the
-    // lock's own little writes never get there.
-    qint64 giornale(int pagine)
-    {
-        const qint64 pagina = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        return 512 + pagine * (pagina + 8);
-    }
 
     double quantitaVendute = 0;
 };
@@ -81,7 +74,7 @@ TEST_F(EliminazioneUccisa, KilledHalfWayTheDocumentIsWholeAndOnceLetRunItIsWholl
         SCOPED_TRACE(pagine);
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = giornale(pagine);
+        const qint64 soglia = db.giornale(pagine);
         ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
             << "the delete ended before its journal reached " << soglia << " bytes";
         altro.uccidi();

@@ -35,11 +35,6 @@ protected:
                                 {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
                                  QStringLiteral("--programma"), AppPaths::programFolder()}));
     }
-    qint64 giornale(int pagine)
-    {
-        const qint64 pagina = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-        return 512 + pagine * (pagina + 8);
-    }
 };
 
 TEST_F(InventarioUcciso, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunEveryCountIsBooked)
@@ -50,7 +45,8 @@ TEST_F(InventarioUcciso, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRu
         SCOPED_TRACE(pagine);
         PeerProcess altro;
         avvia(altro);
-        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > giornale(pagine); }))
+        const qint64 soglia = db.giornale(pagine);
+        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
             << "the registration ended before its journal reached " << pagine << " pages: "
             << altro.process().readAllStandardError().toStdString();
         altro.uccidi();

@@ -19,6 +19,14 @@ public:
     // First column of the first row (invalid when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     qint64 count(const QString &table, const QString &where = QString(), const QVariantList &params = {});
+    // Bytes of the rollback journal once `pagine` pages are in it: the
+    // locks' own little writes never get there, so a journal past it shows a
+    // write half done.
+    qint64 giornale(int pagine)
+    {
+        const qint64 pagina = scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        return 512 + pagine * (pagina + 8);
+    }
 
     static QString templatePath();
 
