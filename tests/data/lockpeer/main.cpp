@@ -8,7 +8,7 @@
 #include "data/modLocks.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
-#include "platform/MsgBox.h"
+#include "tests/support/Peer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -41,11 +41,7 @@ int main(int argc, char **argv)
     p.addOptions({db, computer, user, tables, lease, hold, rounds, pause, abandon});
     p.process(app);
 
-    // Nobody answers boxes here: report them and take the default.
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    RispostePredefinite();
     // The messages of the lock routines come from the built program's texts.
     AppPaths::setProgramFolder(QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR));
     SetLockComputerName(p.value(computer));
@@ -53,14 +49,8 @@ int main(int argc, char **argv)
 
     AppContext ctx;
     ctx.UtenteCorrente = p.value(user);
-    // The test's own process may be writing at this very moment.
-    for (int tentativi = 0; !ctx.Conn.open(p.value(db)); ++tentativi) {
-        if (ctx.Conn.lastFailure() != DbFailure::Exclusive || tentativi == 100) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
-            return 2;
-        }
-        appClock().wait(50);
-    }
+    if (!ApriNegozio(ctx, p.value(db)))
+        return 2;
     const int n = p.value(rounds).toInt();
     for (int i = 0; i < n; ++i) {
         if (!LockTables(ctx, ctx.Conn, p.value(tables))) {

@@ -7,7 +7,7 @@
 #include "data/AppContext.h"
 #include "documents/ArchiviaDocumento.h"
 #include "platform/AppPaths.h"
-#include "platform/MsgBox.h"
+#include "tests/support/Peer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,21 +25,15 @@ int main(int argc, char **argv)
     p.addOptions({db, data, righe, programma});
     p.process(app);
 
-    // Nobody answers boxes here: report them and take the default.
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    RispostePredefinite();
     // The program folder holds the language texts the lock window shows.
     AppPaths::setProgramFolder(p.value(programma));
 
     AppContext ctx;
     ctx.UtenteCorrente = QStringLiteral("ADMIN");
     ctx.PercorsoDati = p.value(data);
-    if (!ctx.Conn.open(p.value(db))) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+    if (!ApriNegozio(ctx, p.value(db)))
         return 2;
-    }
 
     Documento d;
     d.Testata.Tipo = QStringLiteral("F");

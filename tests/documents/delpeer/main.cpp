@@ -4,7 +4,7 @@
 #include "data/AppContext.h"
 #include "documents/EliminaDocumento.h"
 #include "platform/AppPaths.h"
-#include "platform/MsgBox.h"
+#include "tests/support/Peer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,20 +20,14 @@ int main(int argc, char **argv)
     p.addOptions({db, data, id});
     p.process(app);
 
-    // Nobody answers boxes here: report them and take the default.
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    RispostePredefinite();
     AppPaths::setProgramFolder(QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR));
 
     AppContext ctx;
     ctx.UtenteCorrente = QStringLiteral("ADMIN");
     ctx.PercorsoDati = p.value(data);
-    if (!ctx.Conn.open(p.value(db))) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+    if (!ApriNegozio(ctx, p.value(db)))
         return 2;
-    }
     const EsitoEliminazione esito = EliminaDocumento(ctx, p.value(id).toLongLong());
     std::printf("RESULT %d\n", int(esito.Stato));
     std::fflush(stdout);

@@ -5,8 +5,8 @@
 #include "data/AppContext.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
-#include "platform/MsgBox.h"
 #include "registers/ArticoliLogica.h"
+#include "tests/support/Peer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,22 +24,13 @@ int main(int argc, char **argv)
     p.addOptions({db, code, description});
     p.process(app);
 
-    // Nobody answers boxes here: report them and take the default.
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    RispostePredefinite();
     AppPaths::setProgramFolder(QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR));
 
     AppContext ctx;
     ctx.UtenteCorrente = QStringLiteral("PEER");
-    for (int tentativi = 0; !ctx.Conn.open(p.value(db)); ++tentativi) {
-        if (ctx.Conn.lastFailure() != DbFailure::Exclusive || tentativi == 100) {
-            std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
-            return 2;
-        }
-        appClock().wait(50);
-    }
+    if (!ApriNegozio(ctx, p.value(db)))
+        return 2;
 
     // The lock's waiting window appears only once the code has been looked at.
     QTimer attesa;

@@ -4,8 +4,8 @@
 // outcome on standard output.
 #include "data/AppContext.h"
 #include "platform/AppPaths.h"
-#include "platform/MsgBox.h"
 #include "stock/MagazzinoLogica.h"
+#include "tests/support/Peer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,20 +22,14 @@ int main(int argc, char **argv)
     p.addOptions({db, data, programma});
     p.process(app);
 
-    // Nobody answers boxes here: report them and take the default.
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    RispostePredefinite();
     AppPaths::setProgramFolder(p.value(programma));
 
     AppContext ctx;
     ctx.UtenteCorrente = QStringLiteral("ADMIN");
     ctx.PercorsoDati = p.value(data);
-    if (!ctx.Conn.open(p.value(db))) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+    if (!ApriNegozio(ctx, p.value(db)))
         return 2;
-    }
     const EsitoInventario esito = RegistraInventario(ctx, nullptr);
     std::printf("RESULT %d\n", int(esito));
     std::fflush(stdout);

@@ -1,0 +1,31 @@
+// What every second program of the crash and concurrency tests does before
+// its work: message boxes reported and answered with their default (nobody
+// sits in front of it), and the shop file opened, waiting while the test's
+// own process writes to it.
+#pragma once
+
+#include "data/AppContext.h"
+#include "platform/Clock.h"
+#include "platform/MsgBox.h"
+
+#include <cstdio>
+
+inline void RispostePredefinite()
+{
+    SetMsgBoxHandler([](const MsgBoxRequest &r) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
+        return r.defaultAnswer();
+    });
+}
+
+inline bool ApriNegozio(AppContext &ctx, const QString &db)
+{
+    for (int tentativi = 0; !ctx.Conn.open(db); ++tentativi) {
+        if (ctx.Conn.lastFailure() != DbFailure::Exclusive || tentativi == 100) {
+            std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+            return false;
+        }
+        appClock().wait(50);
+    }
+    return true;
+}
