@@ -284,13 +284,21 @@ QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant
 {
     const QString testo = NullStr(valore);
     const QString cercato = testo.toUpper();
+    if (m_inCorsa)
+        if (auto it = m_ivaNote.constFind(cercato); it != m_ivaNote.constEnd())
+            return *it;
     for (const IvaAssociation &a : m_preset.Iva)
-        if (a.Key.toUpper() == cercato)
-            return a.Value().trimmed();
+        if (a.Key.toUpper() == cercato) {
+            const QString codice = a.Value().trimmed();
+            if (m_inCorsa)
+                m_ivaNote.insert(cercato, codice);
+            return codice;
+        }
     const QString codice = ScegliIva ? ScegliIva(articolo, testo).trimmed() : QString();
     if (codice.isEmpty())
         return QString();
     AggiungiAssociazioneIva(m_fileIni, m_preset, testo, codice);
+    m_ivaNote.clear();
     return codice;
 }
 
@@ -492,10 +500,17 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     m_istruzioni->cerca.prepara(m_istruzioni->h,
                                 QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"));
     // The statements go with the run: the connection may be closed after it.
+    m_ivaNote.clear();
+    m_inCorsa = true;
     struct Libera {
-        std::unique_ptr<IstruzioniCorsa> &i;
-        ~Libera() { i.reset(); }
-    } libera{m_istruzioni};
+        AggiornamentoArticoli &a;
+        ~Libera()
+        {
+            a.m_istruzioni.reset();
+            a.m_inCorsa = false;
+            a.m_ivaNote.clear();
+        }
+    } libera{*this};
     const PresetField &regolaCodice = m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
     const PresetField &regolaDescrizione = m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
 

@@ -93,6 +93,10 @@ private:
     QString m_fileIni;
     QHash<QString, qint32> m_categorie[2];
     QHash<QString, float> m_aliquote;
+    // During a run: the VAT codes of the supplier's values found among the
+    // associations (a value repeats on almost every record).
+    QHash<QString, QString> m_ivaNote;
+    bool m_inCorsa = false;
     QStringList m_colonneArticoli;
     std::vector<Colonna> m_colonne;
     std::vector<Regola> m_regole;
