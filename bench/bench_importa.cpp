@@ -271,6 +271,8 @@ int main(int argc, char **argv)
                 "  prepared once, batches of 1,000): %9.1f ms\n", storage);
     std::printf("sqlite3 .import of the same file: %9.1f ms\n", import);
     std::printf("ratio run / .import: %.2f (goal <= 2)\n", run / import);
+    if (storage > 0)
+        std::printf("ratio storage alone / .import: %.2f; run / storage alone: %.2f\n", storage / import, run / storage);
     std::printf("ratio preview / .import: %.2f\n", anteprima / import);
     return 0;
 }
