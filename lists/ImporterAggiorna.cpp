@@ -129,6 +129,10 @@ int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
         return sqlite3_bind_int64(s, i, v.toLongLong());
     case QMetaType::Double:
         return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::Bool:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return legaValore(s, i, DbConnection::toStored(v));
     default:
         return legaTesto(s, i, v.toString());
     }
