@@ -30,6 +30,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,59 @@ bool leggiTesto(DbConnection &conn, const QString &path, bool header, const QStr
     return conn.commit();
 }
 #endif
+
+// What the storage itself costs for the run's writes: the articles the run
+// wrote, copied into a second shop database made the same way, with one
+// lookup by code and one insert per article through statements prepared
+// once, in transactions of 1,000 as the run commits them. Milliseconds, or
+// -1 when the copy could not be made.
+double pavimento(DbConnection &fonte, DbConnection &copia)
+{
+    sqlite3 *da = fonte.handle(), *a = copia.handle();
+    const char *colonne = "AR_CODICE,AR_DESCRIZIONE,AR_BARCODE,AR_IVA,AR_CAT1,AR_CAT2,AR_COSTO,AR_P1,AR_U_MOD";
+    const int n = 9;
+    std::vector<sqlite3_value *> valori;
+    sqlite3_stmt *leggi = nullptr, *cerca = nullptr, *scrivi = nullptr;
+    if (sqlite3_prepare_v2(da, QByteArray("SELECT ").append(colonne).append(" FROM ARTICOLI ORDER BY rowid").constData(),
+                           -1, &leggi, nullptr) != SQLITE_OK)
+        return -1;
+    while (sqlite3_step(leggi) == SQLITE_ROW)
+        for (int i = 0; i < n; ++i)
+            valori.push_back(sqlite3_value_dup(sqlite3_column_value(leggi, i)));
+    sqlite3_finalize(leggi);
+    double tempo = -1;
+    bool riuscito = true;
+    if (sqlite3_prepare_v2(a, "SELECT rowid FROM ARTICOLI WHERE AR_CODICE=?", -1, &cerca, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(a, QByteArray("INSERT INTO ARTICOLI (").append(colonne).append(") VALUES (?,?,?,?,?,?,?,?,?)").constData(),
+                              -1, &scrivi, nullptr) == SQLITE_OK) {
+        tempo = ms([&] {
+            const size_t righe = valori.size() / n;
+            for (size_t r = 0; r < righe; ++r) {
+                if (r % 1000 == 0
+                    && sqlite3_exec(a, r ? "COMMIT; BEGIN IMMEDIATE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
+                           != SQLITE_OK)
+                    riuscito = false;
+                sqlite3_bind_value(cerca, 1, valori[r * n]);
+                sqlite3_step(cerca);
+                sqlite3_reset(cerca);
+                for (int i = 0; i < n; ++i)
+                    sqlite3_bind_value(scrivi, i + 1, valori[r * n + size_t(i)]);
+                if (sqlite3_step(scrivi) != SQLITE_DONE)
+                    riuscito = false;
+                sqlite3_reset(scrivi);
+            }
+            if (sqlite3_exec(a, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                riuscito = false;
+        });
+    }
+    if (!riuscito)
+        tempo = -1;
+    sqlite3_finalize(cerca);
+    sqlite3_finalize(scrivi);
+    for (sqlite3_value *v : valori)
+        sqlite3_value_free(v);
+    return tempo;
+}
 
 } // namespace
 
@@ -184,6 +239,19 @@ int main(int argc, char **argv)
     righe.close();
     sorgente.close();
 
+    // The storage's own cost of the run's writes, on a second shop.
+    double storage = -1;
+    {
+        const QString db2 = dati.filePath(QStringLiteral("quindaro2"));
+        QFile::copy(QDir(programma).filePath(QStringLiteral("template/quindaro")), db2);
+        QFile::setPermissions(db2, QFile::ReadOwner | QFile::WriteOwner);
+        AppContext ctx2;
+        ctx2.UtenteCorrente = QStringLiteral("ADMIN");
+        ctx2.PercorsoDati = dati.path() + QLatin1Char('/');
+        if (ctx2.Conn.open(db2) && AggiornaDB(ctx2))
+            storage = pavimento(ctx.Conn, ctx2.Conn);
+    }
+
     // The limit: the sqlite3 shell imports the same file into a fresh database.
     const QString fresco = dati.filePath(QStringLiteral("fresco.db"));
     QProcess shell;
@@ -199,8 +267,12 @@ int main(int argc, char **argv)
     std::printf("preview:    %9.1f ms  (%d rows shown; limit 5000 ms)\n", anteprima, righeAnteprima);
     std::printf("update run: %9.1f ms  (%lld articles; limit 60000 ms)\n", run, articoli);
     std::printf("  of which loading the file: %9.1f ms\n", caricamento);
+    std::printf("  the same articles written straight into a second shop (lookup + insert,\n"
+                "  prepared once, batches of 1,000): %9.1f ms\n", storage);
     std::printf("sqlite3 .import of the same file: %9.1f ms\n", import);
     std::printf("ratio run / .import: %.2f (goal <= 2)\n", run / import);
+    if (storage > 0)
+        std::printf("ratio storage alone / .import: %.2f; run / storage alone: %.2f\n", storage / import, run / storage);
     std::printf("ratio preview / .import: %.2f\n", anteprima / import);
     return 0;
 }

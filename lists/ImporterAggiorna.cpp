@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 #include <functional>
+#include <sqlite3.h>
+#include <unordered_map>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -102,13 +104,78 @@ std::optional<QVariant> valoreColonna(JetType tipo, const QVariant &cella)
     }
 }
 
+// A text bound as it stands (the statement copies it): a null text goes in
+// as Null, as the data layer binds it.
+int legaTesto(sqlite3_stmt *s, int i, const QString &t)
+{
+    if (t.isNull())
+        return sqlite3_bind_null(s, i);
+    return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+}
+
+// One value of an article's row, stored the way the data layer stores it.
+int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(s, i);
+    if (v.userType() == qMetaTypeId<Currency>())
+        return sqlite3_bind_double(s, i, DbConnection::toStored(v).toDouble());
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return legaTesto(s, i, *static_cast<const QString *>(v.constData()));
+    case QMetaType::Int:
+        return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::Bool:
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return legaValore(s, i, DbConnection::toStored(v));
+    default:
+        return legaTesto(s, i, v.toString());
+    }
+}
+
+AppError erroreSqlite(sqlite3 *h)
+{
+    return AppError(Errori::kDatabase, QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
 } // namespace
 
+struct AggiornamentoArticoli::Istruzione
+{
+    sqlite3_stmt *s = nullptr;
+    Istruzione() = default;
+    Istruzione(const Istruzione &) = delete;
+    Istruzione &operator=(const Istruzione &) = delete;
+    ~Istruzione() { sqlite3_finalize(s); }
+    void prepara(sqlite3 *h, const QString &sql)
+    {
+        if (!h)
+            throw AppError(Errori::kDatabase, QStringLiteral("Connessione non aperta"));
+        const QByteArray testo = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, testo.constData(), int(testo.size()), &s, nullptr) != SQLITE_OK)
+            throw erroreSqlite(h);
+    }
+};
+
+struct AggiornamentoArticoli::IstruzioniCorsa
+{
+    sqlite3 *h = nullptr;
+    Istruzione cerca;
+    // By the set of columns written.
+    std::unordered_map<quint64, std::unique_ptr<Istruzione>> inserimenti, aggiornamenti;
+};
 
 AggiornamentoArticoli::AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni)
     : m_ctx(ctx), m_preset(preset), m_fileIni(fileIni)
 {
 }
+
+AggiornamentoArticoli::~AggiornamentoArticoli() = default;
 
 int AggiornamentoArticoli::indiceColonna(const QString &nome)
 {
@@ -134,7 +201,7 @@ void AggiornamentoArticoli::controllaRegole(DbConnection &db)
     m_colonneArticoli = db.columns(kArticoli);
     m_colonne.clear();
     m_regole.clear();
-    m_sql.clear();
+    m_istruzioni.reset();
     // The two rules every record needs.
     m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
     m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
@@ -221,13 +288,21 @@ QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant
 {
     const QString testo = NullStr(valore);
     const QString cercato = testo.toUpper();
+    if (m_inCorsa)
+        if (auto it = m_ivaNote.constFind(cercato); it != m_ivaNote.constEnd())
+            return *it;
     for (const IvaAssociation &a : m_preset.Iva)
-        if (a.Key.toUpper() == cercato)
-            return a.Value().trimmed();
+        if (a.Key.toUpper() == cercato) {
+            const QString codice = a.Value().trimmed();
+            if (m_inCorsa)
+                m_ivaNote.insert(cercato, codice);
+            return codice;
+        }
     const QString codice = ScegliIva ? ScegliIva(articolo, testo).trimmed() : QString();
     if (codice.isEmpty())
         return QString();
     AggiungiAssociazioneIva(m_fileIni, m_preset, testo, codice);
+    m_ivaNote.clear();
     return codice;
 }
 
@@ -247,16 +322,26 @@ float AggiornamentoArticoli::AliquotaIva(DbConnection &db, const QString &codice
 void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, const QString &codice,
                                      EsitoAggiornamento &esito)
 {
-    Recordset rs;
-    if (!ApriRecordset(m_ctx, rs,
-                       QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"),
-                       {codice}, Recordset::Cursor::ForwardOnly, false, &db))
-        return;
-    const bool nuovo = rs.Eof();
-    const qint64 rowid = nuovo ? 0 : rs.Long(0);
-    const QString codiceMemorizzato = nuovo ? codice : rs.Str(1);
-    const QString descrizioneMemorizzata = nuovo ? QString() : rs.Str(2);
-    rs.close();
+    // The article of the code, by the code's unique index.
+    IstruzioniCorsa &ist = *m_istruzioni;
+    sqlite3_stmt *cerca = ist.cerca.s;
+    sqlite3_reset(cerca);
+    if (legaTesto(cerca, 1, codice) != SQLITE_OK)
+        throw erroreSqlite(ist.h);
+    const int trovato = sqlite3_step(cerca);
+    if (trovato != SQLITE_ROW && trovato != SQLITE_DONE)
+        throw erroreSqlite(ist.h);
+    const bool nuovo = trovato == SQLITE_DONE;
+    auto testoColonna = [cerca](int i) {
+        if (sqlite3_column_type(cerca, i) == SQLITE_NULL)
+            return QString();
+        const void *p = sqlite3_column_text16(cerca, i);
+        return QString(static_cast<const QChar *>(p), sqlite3_column_bytes16(cerca, i) / 2);
+    };
+    const qint64 rowid = nuovo ? 0 : sqlite3_column_int64(cerca, 0);
+    const QString codiceMemorizzato = nuovo ? codice : testoColonna(1);
+    const QString descrizioneMemorizzata = nuovo ? QString() : testoColonna(2);
+    sqlite3_reset(cerca);
 
     // The values of the row, one slot per column; the mask tells the set ones.
     std::vector<QVariant> valori(m_colonne.size());
@@ -368,32 +453,39 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     }
     imposta(m_colUMod, m_adesso);
 
-    // One statement per set of columns, built once.
-    const QString chiave = (nuovo ? QStringLiteral("I") : QStringLiteral("U")) + QString::number(maschera, 16);
-    QString &sql = m_sql[chiave];
-    if (sql.isEmpty()) {
+    // One statement per set of columns, prepared once a run.
+    std::unique_ptr<Istruzione> &scrivi = (nuovo ? ist.inserimenti : ist.aggiornamenti)[maschera];
+    if (!scrivi) {
         QStringList nomi, segnaposto;
         for (size_t i = 0; i < m_colonne.size(); ++i)
             if ((maschera >> i) & 1) {
                 nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
                 segnaposto << QStringLiteral("?");
             }
+        QString sql;
         if (nuovo) {
             sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
                   + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
         } else {
             sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE rowid=?");
         }
+        auto nuova = std::make_unique<Istruzione>();
+        nuova->prepara(ist.h, sql);
+        scrivi = std::move(nuova);
     }
-    QVariantList parametri;
-    parametri.reserve(int(m_colonne.size()) + 1);
+    sqlite3_stmt *st = scrivi->s;
+    sqlite3_reset(st);
+    int n = 0;
     for (size_t i = 0; i < m_colonne.size(); ++i)
         if ((maschera >> i) & 1)
-            parametri << valori[i];
-    if (!nuovo)
-        parametri << rowid;
-    if (!db.execute(sql, parametri))
-        throw AppError(Errori::kDatabase, db.lastErrorText());
+            if (legaValore(st, ++n, valori[i]) != SQLITE_OK)
+                throw erroreSqlite(ist.h);
+    if (!nuovo && sqlite3_bind_int64(st, ++n, rowid) != SQLITE_OK)
+        throw erroreSqlite(ist.h);
+    const int fatto = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (fatto != SQLITE_DONE)
+        throw erroreSqlite(ist.h);
     if (nuovo)
         ++esito.Inseriti;
     else
@@ -407,6 +499,22 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
 {
     esito = EsitoAggiornamento();
     controllaRegole(db);
+    m_istruzioni = std::make_unique<IstruzioniCorsa>();
+    m_istruzioni->h = db.handle();
+    m_istruzioni->cerca.prepara(m_istruzioni->h,
+                                QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"));
+    // The statements go with the run: the connection may be closed after it.
+    m_ivaNote.clear();
+    m_inCorsa = true;
+    struct Libera {
+        AggiornamentoArticoli &a;
+        ~Libera()
+        {
+            a.m_istruzioni.reset();
+            a.m_inCorsa = false;
+            a.m_ivaNote.clear();
+        }
+    } libera{*this};
     const PresetField &regolaCodice = m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
     const PresetField &regolaDescrizione = m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
 

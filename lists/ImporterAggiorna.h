@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -38,6 +39,7 @@ public:
     static constexpr int kArticoliPerTransazione = 1000;
 
     AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni);
+    ~AggiornamentoArticoli();
 
     // A progress line for the window's list ("Inserimento articolo: A1").
     std::function<void(const QString &)> Riga;
@@ -91,11 +93,20 @@ private:
     QString m_fileIni;
     QHash<QString, qint32> m_categorie[2];
     QHash<QString, float> m_aliquote;
+    // During a run: the VAT codes of the supplier's values found among the
+    // associations (a value repeats on almost every record).
+    QHash<QString, QString> m_ivaNote;
+    bool m_inCorsa = false;
     QStringList m_colonneArticoli;
     std::vector<Colonna> m_colonne;
     std::vector<Regola> m_regole;
     int m_colCodice = -1, m_colDescrizione = -1, m_colP1 = -1, m_colUMod = -1;
-    QHash<QString, QString> m_sql;   // statements by the columns they write
+    // The run's statements, prepared once on its connection: the lookup of
+    // an article by its code, and one write per set of columns (insert or
+    // update), bound again for every article.
+    struct Istruzione;
+    struct IstruzioniCorsa;
+    std::unique_ptr<IstruzioniCorsa> m_istruzioni;
     QString m_adesso;                // the time written into AR_U_MOD
     int m_daAdesso = 0;
 };

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <map>
 #include <vector>
 
@@ -158,6 +159,33 @@ public:
         return true;
     }
 
+    // A value of a delimited text: no value, a text, or a number written as
+    // the text reads it (a decimal comma or point).
+    struct Valore
+    {
+        enum Tipo { Nulla, Testo, Numero } tipo = Nulla;
+        QStringView testo;
+    };
+
+    bool riga(const std::vector<Valore> &valori)
+    {
+        sqlite3_reset(m_insert);
+        sqlite3_clear_bindings(m_insert);
+        const int n = qMin(int(valori.size()), m_colonne);
+        for (int i = 0; i < n; ++i) {
+            const Valore &v = valori[size_t(i)];
+            if (v.tipo == Valore::Testo)
+                sqlite3_bind_text16(m_insert, i + 1, v.testo.utf16(), int(v.testo.size() * 2), SQLITE_STATIC);
+            else if (v.tipo == Valore::Numero)
+                legaNumero(i + 1, v.testo);
+        }
+        if (sqlite3_step(m_insert) != SQLITE_DONE) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        return true;
+    }
+
     bool conferma()
     {
         chiudiInsert();
@@ -168,6 +196,38 @@ public:
     }
 
 private:
+    // A number of a plain form (sign, at most 15 whole digits, a decimal
+    // comma or point): whole ones as integers, the others as doubles.
+    void legaNumero(int i, QStringView s)
+    {
+        char buf[40];
+        int n = 0;
+        bool decimale = false;
+        for (QChar c : s) {
+            if (n >= int(sizeof buf) - 1)
+                break;
+            char ch = char(c.unicode());
+            if (ch == ',' || ch == '.') {
+                ch = '.';
+                decimale = true;
+            }
+            buf[n++] = ch;
+        }
+        const char *p = buf;
+        const char *fine = buf + n;
+        if (p < fine && *p == '+')
+            ++p;
+        if (decimale) {
+            double d = 0;
+            std::from_chars(p, fine, d);
+            sqlite3_bind_double(m_insert, i, d);
+        } else {
+            long long v = 0;
+            std::from_chars(p, fine, v);
+            sqlite3_bind_int64(m_insert, i, v);
+        }
+    }
+
     bool esegui(const QByteArray &sql)
     {
         char *msg = nullptr;
@@ -576,29 +636,63 @@ QChar separatoreDi(const QString &s)
 // a quoted field keeps separators and line breaks, "" inside is one quote.
 // An unquoted empty field and "" are both no value; an empty line is no
 // record.
-std::vector<std::vector<QVariant>> campiTesto(const QString &t, QChar sep)
+//
+// A field is kept as the place of its characters in the text, without a
+// copy: only a quoted field whose text is not one piece of the file (a ""
+// inside, or characters after its closing quote) gets a text of its own.
+struct CampoTesto
 {
-    std::vector<std::vector<QVariant>> righe;
-    std::vector<QVariant> riga;
+    int inizio = 0;       // in the text; below 0, -1 - the index of its own text
+    int lunghezza = 0;    // 0: no value
+};
+
+struct CampiTesto
+{
+    std::vector<CampoTesto> campi;
+    std::vector<size_t> righe;        // where each record's fields begin in `campi`
+    std::vector<QString> propri;      // the texts fields do not share with the file
+
+    size_t conta() const { return righe.size(); }
+    size_t inizio(size_t r) const { return righe[r]; }
+    size_t fine(size_t r) const { return r + 1 < righe.size() ? righe[r + 1] : campi.size(); }
+    QStringView vista(const QString &testo, const CampoTesto &c) const
+    {
+        if (c.inizio < 0)
+            return QStringView(propri[size_t(-1 - c.inizio)]);
+        return QStringView(testo.constData() + c.inizio, c.lunghezza);
+    }
+};
+
+CampiTesto campiTesto(const QString &t, QChar sep)
+{
+    CampiTesto out;
+    out.campi.reserve(size_t(t.size() / 8) + 16);
     const QChar *d = t.constData();
     const int n = t.size();
     const char16_t sepc = sep.unicode();
+    auto fineCampo = [&](int i) {
+        return i >= n || d[i].unicode() == sepc || d[i] == QLatin1Char('\r') || d[i] == QLatin1Char('\n');
+    };
+    size_t inizioRiga = 0;
     int i = 0;
     while (i < n) {
         // One field from i.
-        QString campo;
+        CampoTesto campo;
         if (d[i] == QLatin1Char('"')) {
             ++i;
             int inizio = i;
+            QString proprio;
+            bool diviso = false;
             for (;;) {
                 if (i >= n) {
-                    campo += QStringView(d + inizio, i - inizio);
+                    proprio += QStringView(d + inizio, i - inizio);
                     break;
                 }
                 if (d[i] == QLatin1Char('"')) {
-                    campo += QStringView(d + inizio, i - inizio);
+                    proprio += QStringView(d + inizio, i - inizio);
                     if (i + 1 < n && d[i + 1] == QLatin1Char('"')) {
-                        campo += QLatin1Char('"');
+                        proprio += QLatin1Char('"');
+                        diviso = true;
                         i += 2;
                         inizio = i;
                         continue;
@@ -610,22 +704,34 @@ std::vector<std::vector<QVariant>> campiTesto(const QString &t, QChar sep)
             }
             // Anything after the closing quote up to the separator belongs to the field.
             const int resto = i;
-            while (i < n && d[i].unicode() != sepc && d[i] != QLatin1Char('\r') && d[i] != QLatin1Char('\n'))
+            while (!fineCampo(i))
                 ++i;
-            if (i > resto)
-                campo += QStringView(d + resto, i - resto);
+            if (i > resto) {
+                proprio += QStringView(d + resto, i - resto);
+                diviso = true;
+            }
+            if (!proprio.isEmpty()) {
+                if (diviso) {
+                    out.propri.push_back(std::move(proprio));
+                    campo.inizio = -int(out.propri.size());
+                    campo.lunghezza = int(out.propri.back().size());
+                } else {
+                    campo.inizio = inizio;
+                    campo.lunghezza = int(proprio.size());
+                }
+            }
         } else {
             const int inizio = i;
-            while (i < n && d[i].unicode() != sepc && d[i] != QLatin1Char('\r') && d[i] != QLatin1Char('\n'))
+            while (!fineCampo(i))
                 ++i;
-            if (i > inizio)
-                campo = QString(d + inizio, i - inizio);
+            campo.inizio = inizio;
+            campo.lunghezza = i - inizio;
         }
-        riga.push_back(campo.isEmpty() ? QVariant() : QVariant(std::move(campo)));
+        out.campi.push_back(campo);
         if (i < n && d[i].unicode() == sepc) {
             ++i;
             if (i == n)
-                riga.push_back(QVariant());
+                out.campi.push_back(CampoTesto());
             continue;
         }
         // End of the record (a line break or the end of the text).
@@ -633,13 +739,15 @@ std::vector<std::vector<QVariant>> campiTesto(const QString &t, QChar sep)
             ++i;
         if (i < n)
             ++i;
-        if (!(riga.size() == 1 && riga[0].isNull()))
-            righe.push_back(std::move(riga));
-        riga.clear();
+        if (out.campi.size() == inizioRiga + 1 && out.campi.back().lunghezza == 0)
+            out.campi.pop_back();   // an empty line
+        else
+            out.righe.push_back(inizioRiga);
+        inizioRiga = out.campi.size();
     }
-    if (!riga.empty())
-        righe.push_back(std::move(riga));
-    return righe;
+    if (out.campi.size() > inizioRiga)
+        out.righe.push_back(inizioRiga);
+    return out;
 }
 
 // A plain number: optional sign, a whole part without a leading zero that
@@ -692,52 +800,59 @@ bool LeggiTestoDelimitato(DbConnection &conn, const QString &path, bool header, 
             testo = FromAnsi(dati);
     }
     dati.clear();
-    std::vector<std::vector<QVariant>> righe = campiTesto(testo, separatoreDi(separator));
-    testo.clear();
+    const CampiTesto righe = campiTesto(testo, separatoreDi(separator));
 
     std::vector<QVariant> intestazione;
     size_t inizio = 0;
-    if (header && !righe.empty()) {
-        intestazione = std::move(righe[0]);
+    if (header && righe.conta() > 0) {
+        for (size_t c = righe.inizio(0); c < righe.fine(0); ++c) {
+            const CampoTesto &campo = righe.campi[c];
+            intestazione.push_back(campo.lunghezza == 0 ? QVariant()
+                                                        : QVariant(righe.vista(testo, campo).toString()));
+        }
         inizio = 1;
     }
     int larghezza = int(intestazione.size());
-    for (size_t r = inizio; r < righe.size(); ++r)
-        larghezza = qMax(larghezza, int(righe[r].size()));
+    for (size_t r = inizio; r < righe.conta(); ++r)
+        larghezza = qMax(larghezza, int(righe.fine(r) - righe.inizio(r)));
     larghezza = qMax(larghezza, 1);
 
     // A column holds numbers when every value in it reads as one.
     std::vector<bool> numerica(larghezza, true);
     std::vector<bool> piena(larghezza, false);
-    for (size_t r = inizio; r < righe.size(); ++r)
-        for (int c = 0; c < int(righe[r].size()); ++c) {
-            const QVariant &v = righe[r][c];
-            if (v.isNull() || !numerica[c])
+    for (size_t r = inizio; r < righe.conta(); ++r) {
+        const size_t primo = righe.inizio(r);
+        for (size_t k = primo; k < righe.fine(r); ++k) {
+            const int c = int(k - primo);
+            const CampoTesto &campo = righe.campi[k];
+            if (campo.lunghezza == 0 || !numerica[c])
                 continue;
             piena[c] = true;
-            if (!formaNumero(v.toString()))
+            if (!formaNumero(righe.vista(testo, campo)))
                 numerica[c] = false;
         }
+    }
 
     QString tabella = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     Caricatore car(conn, error);
     if (!car.inizia() || !car.creaTabella(tabella, nomiColonne(header ? &intestazione : nullptr, larghezza)))
         return false;
-    for (size_t r = inizio; r < righe.size(); ++r) {
-        std::vector<QVariant> &riga = righe[r];
-        for (int c = 0; c < int(riga.size()); ++c) {
-            if (riga[c].isNull() || !numerica[c] || !piena[c])
-                continue;
-            QString s = riga[c].toString();
-            s.replace(QLatin1Char(','), QLatin1Char('.'));
-            if (s.contains(QLatin1Char('.')))
-                riga[c] = s.toDouble();
-            else
-                riga[c] = s.toLongLong();
+    std::vector<Caricatore::Valore> valori;
+    for (size_t r = inizio; r < righe.conta(); ++r) {
+        valori.clear();
+        const size_t primo = righe.inizio(r);
+        for (size_t k = primo; k < righe.fine(r); ++k) {
+            const int c = int(k - primo);
+            const CampoTesto &campo = righe.campi[k];
+            Caricatore::Valore v;
+            if (campo.lunghezza > 0) {
+                v.testo = righe.vista(testo, campo);
+                v.tipo = numerica[c] && piena[c] ? Caricatore::Valore::Numero : Caricatore::Valore::Testo;
+            }
+            valori.push_back(v);
         }
-        if (!car.riga(riga))
+        if (!car.riga(valori))
             return false;
-        riga.clear();
     }
     return car.conferma();
 }

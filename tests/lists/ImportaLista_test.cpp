@@ -367,6 +367,43 @@ TEST_F(AggiornamentoTest, AFailureOrAStopKeepsEveryArticleDoneBeforeIt)
     EXPECT_FALSE(dbRun.inTransaction());
 }
 
+TEST_F(AggiornamentoTest, AWriteTheDatabaseRefusesStopsTheRunWithItsReasonAndARunAgainWorks)
+{
+    ImporterPreset p = presetGrande();
+    db.exec(QStringLiteral("DELETE FROM ARTICOLI"));
+    db.exec(QStringLiteral("CREATE TRIGGER RIFIUTA BEFORE INSERT ON ARTICOLI WHEN NEW.AR_CODICE='C1500' "
+                           "BEGIN SELECT RAISE(ABORT, 'articolo rifiutato'); END"));
+    DbConnection src, dbRun;
+    Recordset rs;
+    ASSERT_TRUE(ApriSorgente(ctx, p, listaGrande(2500, 0), src, rs));
+    ASSERT_TRUE(dbRun.open(db.path()));
+    EsitoAggiornamento esito;
+    {
+        AggiornamentoArticoli run(ctx, p, fileIni());
+        try {
+            run.Esegui(rs, dbRun, esito);
+            ADD_FAILURE() << "the refused write did not stop the run";
+        } catch (const AppError &e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("articolo rifiutato"))) << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(esito.Inseriti, 1499);
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 1499);
+    EXPECT_FALSE(dbRun.inTransaction());
+
+    // The same connection takes the next run: nothing of the first is left open on it.
+    db.exec(QStringLiteral("DROP TRIGGER RIFIUTA"));
+    ASSERT_TRUE(ApriSorgente(ctx, p, listaGrande(2500, 0), src, rs));
+    AggiornamentoArticoli ancora(ctx, p, fileIni());
+    ancora.Esegui(rs, dbRun, esito);
+    EXPECT_EQ(esito.Aggiornati, 1499);
+    EXPECT_EQ(esito.Inseriti, 1001);
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 2500);
+    EXPECT_FALSE(dbRun.inTransaction());
+    dbRun.close();
+    EXPECT_TRUE(dbRun.open(db.path()));
+}
+
 TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneArticle)
 {
     ImporterPreset p = presetGrande();

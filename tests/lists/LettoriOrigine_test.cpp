@@ -158,6 +158,36 @@ TEST_F(LettoriOrigine, DelimitedTextSplitsQuotedFieldsAndTypesWholeColumns)
     EXPECT_EQ(rs.Str(QStringLiteral("Codice")), QStringLiteral("00123"));
 }
 
+TEST_F(LettoriOrigine, DelimitedTextFieldEdges)
+{
+    // Each text without a header: its records as the table holds them.
+    struct Caso
+    {
+        const char *nome;
+        QByteArray testo;
+        std::vector<QStringList> righe;
+    };
+    const std::vector<Caso> casi = {
+        // Text after a closing quote belongs to the field; "" alone is no value.
+        {"dopo.csv", "\"ab\"cd;\"\";\"x\"\"\"\n", {{"t:abcd", "null", "t:x\""}}},
+        // A separator at the very end adds an empty field.
+        {"fine.csv", "a;b;", {{"t:a", "t:b", "null"}}},
+        // A quote left open runs to the end of the text.
+        {"aperta.csv", "a;\"b;c\nd", {{"t:a", "t:b;c\nd"}}},
+        // Signs and both decimal separators; a number column with one text stays text.
+        {"numeri.csv", "+5;-0,5;7\n-12;3.25;x\n", {{"i:5", "r:-0.5", "t:7"}, {"i:-12", "r:3.25", "t:x"}}},
+        // Blank lines between records are no records.
+        {"vuote.csv", "\n\r\na\n\n\nb\n", {{"t:a"}, {"t:b"}}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviFile(file(QString::fromLatin1(c.nome)), c.testo);
+        DbConnection conn;
+        ASSERT_TRUE(apri(conn, file(QString::fromLatin1(c.nome)), TipoConnessione::TestoDelimitato, false, QStringLiteral(";")));
+        EXPECT_EQ(Righe(conn, QString::fromLatin1(c.nome)), c.righe);
+    }
+}
+
 TEST_F(LettoriOrigine, DelimitedTextCodePagesSeparatorsAndHeaderFlag)
 {
     struct Caso
