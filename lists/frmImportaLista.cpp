@@ -231,9 +231,12 @@ void frmImportaLista::aggiungiRighe()
 {
     if (m_righeDaMostrare.isEmpty())
         return;
+    // The list shows the latest lines; a long run keeps only its tail, so
+    // lines that would go at once are never added.
+    if (m_righeDaMostrare.size() > kRigheListaTenute)
+        m_righeDaMostrare.erase(m_righeDaMostrare.begin(), m_righeDaMostrare.end() - kRigheListaTenute);
     Lista->addItems(m_righeDaMostrare);
     m_righeDaMostrare.clear();
-    // The list shows the latest lines; a long run keeps only its tail.
     if (Lista->count() > kRigheListaTenute)
         Lista->model()->removeRows(0, Lista->count() - kRigheListaTenute);
     if (Lista->count() > kRigheListaVisibili)
