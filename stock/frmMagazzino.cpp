@@ -511,6 +511,13 @@ void frmMagazzino::SetLingua()
         const char *giacenze[] = {"CODICE", "DESCRIZIONE", "QUANTITA", "VALOREMEDIO", "VALORELISTINO", "COSTOULTIMO"};
         for (int i = 0; i < 6; ++i)
             iGridGia->SetColHeaderText(i + 1, Traduci(QLatin1String(giacenze[i])));
+        // An empty list shows its headers whole; a filled one fits them with
+        // its cells when it is filled.
+        for (iGrid *g : {iGridMov, iGridGia, iGridInv})
+            if (g->RowCount() == 0)
+                for (int c = 1; c <= g->ColCount(); ++c)
+                    if (g->ColVisible(c))
+                        g->AutoFitCol(c);
         cmdAdd->setCaption(Traduci(QStringLiteral("AGGIUNGI")));
         cmdDelete->setCaption(Traduci(QStringLiteral("ELIMINA")));
         cmdOK->setCaption(Traduci(QStringLiteral("CONFERMADATI")));
