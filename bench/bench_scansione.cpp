@@ -9,6 +9,7 @@
 // their spread, in processor time of the measuring thread.
 //
 //   bench_scansione [articles] [scans]
+#include "Misure.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modArticoli.h"
@@ -32,32 +33,6 @@
 namespace {
 
 constexpr double kObiettivoMs = 20.0;
-
-double cpuUs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-struct Figura
-{
-    std::vector<double> us;
-    double mediana() const
-    {
-        std::vector<double> v = us;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double percentile(double p) const
-    {
-        std::vector<double> v = us;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
-    }
-    double minimo() const { return *std::min_element(us.begin(), us.end()); }
-    double massimo() const { return *std::max_element(us.begin(), us.end()); }
-};
 
 class Statement
 {

@@ -7,6 +7,7 @@
 // their spread, in processor time of the measuring thread.
 //
 //   bench_totali [rows]
+#include "Misure.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
@@ -29,26 +30,6 @@ namespace {
 
 constexpr int kRound = 15;
 constexpr double kObiettivoMs = 10.0;
-
-double cpuUs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
-
-struct Figura
-{
-    std::vector<double> us;
-    double mediana() const
-    {
-        std::vector<double> v = us;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double minimo() const { return *std::min_element(us.begin(), us.end()); }
-    double massimo() const { return *std::max_element(us.begin(), us.end()); }
-};
 
 // Our figure and the limit, their rounds taken in turn so that a change of
 // the machine's load falls on both alike; `volte` runs per round.

@@ -14,6 +14,7 @@
 #include "platform/ProfileFile.h"
 #include "support/Controlli.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
+#include "AziendaDiProva.h"
 
 #include <QApplication>
 #include <QDir>
@@ -63,19 +64,7 @@ protected:
         }
         CheckErrorsFE::Install();
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
-        ctx.Azienda.FeAbilitata = true;
-        ctx.Azienda.Nome = QStringLiteral("Ferramenta Rossi S.r.l.");
-        ctx.Azienda.CodFiscale = QStringLiteral("01234567890");
-        ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
-        ctx.Azienda.RegimeFiscale = QStringLiteral("RF01");
-        ctx.Azienda.ProvinciaRea = QStringLiteral("MI");
-        ctx.Azienda.NumeroRea = QStringLiteral("1234567");
-        ctx.Azienda.CapitaleSociale = Currency::fromUnits(10000);
-        ctx.Azienda.SocioUnico = true;
-        ctx.Azienda.SedeIndirizzo = QStringLiteral("Via Roma 12");
-        ctx.Azienda.SedeCap = QStringLiteral("20100");
-        ctx.Azienda.SedeComune = QStringLiteral("Milano");
-        ctx.Azienda.SedeProvincia = QStringLiteral("MI");
+        AziendaFatturaElettronica(ctx);
         db.exec(QStringLiteral("INSERT INTO MEZZI (ME_CODE, ME_DESCRIZIONE, ME_MP) VALUES (91, 'Bonifico', 'MP05'), "
                                "(92, 'Contanti', 'MP01')"));
         idCliente = cliente(QStringLiteral("ABC1234"), QStringLiteral("I"));

@@ -16,6 +16,7 @@
 #include "fiscal/modFiskora.h"
 #include "platform/iGrid.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
+#include "AziendaDiProva.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -36,19 +37,7 @@ protected:
         FatturazioneTest::SetUp();
         CheckErrorsFE::Install();
         // The shop's own data the electronic invoice carries.
-        ctx.Azienda.FeAbilitata = true;
-        ctx.Azienda.Nome = QStringLiteral("Ferramenta Rossi S.r.l.");
-        ctx.Azienda.CodFiscale = QStringLiteral("01234567890");
-        ctx.Azienda.PartitaIva = QStringLiteral("01234567890");
-        ctx.Azienda.RegimeFiscale = QStringLiteral("RF01");
-        ctx.Azienda.ProvinciaRea = QStringLiteral("MI");
-        ctx.Azienda.NumeroRea = QStringLiteral("1234567");
-        ctx.Azienda.CapitaleSociale = Currency::fromUnits(10000);
-        ctx.Azienda.SocioUnico = true;
-        ctx.Azienda.SedeIndirizzo = QStringLiteral("Via Roma 12");
-        ctx.Azienda.SedeCap = QStringLiteral("20100");
-        ctx.Azienda.SedeComune = QStringLiteral("Milano");
-        ctx.Azienda.SedeProvincia = QStringLiteral("MI");
+        AziendaFatturaElettronica(ctx);
 
         db.exec(QStringLiteral("UPDATE IVA SET IV_REPARTO=1 WHERE IV_CODICE='22'"));
         db.exec(QStringLiteral("UPDATE IVA SET IV_REPARTO=2 WHERE IV_CODICE='10'"));

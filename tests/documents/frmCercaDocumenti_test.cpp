@@ -19,6 +19,7 @@
 #include "shell/ModIni.h"
 #include "shell/PDFModule.h"
 #include "shell/Sound.h"
+#include "support/AnteprimaReport.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -437,59 +438,6 @@ TEST_F(CercaDocumentiTest, TheWindowsTextsAreItalianAndFitTheirControls)
 
 // --- the document list --------------------------------------------------------------------
 
-namespace {
-
-// The preview as the run shows it: its pages' texts, then closed.
-struct Anteprima
-{
-    int aperture = 0;
-    std::vector<PageEngine::DisplayPage> pagine;
-    std::vector<QString> righe(size_t pagina) const
-    {
-        std::map<qint32, std::map<qint32, QString>> perRiga;
-        for (const PageEngine::Item &it : pagine.at(pagina).items)
-            if (it.kind == PageEngine::Item::Text && !it.text.isEmpty())
-                perRiga[it.y][it.x] = it.text;
-        std::vector<QString> out;
-        for (const auto &r : perRiga) {
-            QStringList parti;
-            for (const auto &t : r.second)
-                parti << t.second;
-            out.push_back(parti.join(QLatin1Char('|')));
-        }
-        return out;
-    }
-    const PageEngine::Item *testo(size_t pagina, const QString &t) const
-    {
-        for (const PageEngine::Item &it : pagine.at(pagina).items)
-            if (it.kind == PageEngine::Item::Text && it.text == t)
-                return &it;
-        return nullptr;
-    }
-};
-
-Anteprima anteprima(const std::function<void()> &stampa)
-{
-    Anteprima a;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *f = qobject_cast<Quindaro::frmReport *>(w);
-            if (f && f->isVisible()) {
-                ++a.aperture;
-                a.pagine = f->VP().Pagine();
-                f->close();
-                return;
-            }
-        }
-    });
-    timer.start();
-    stampa();
-    return a;
-}
-
-} // namespace
 
 TEST_F(CercaDocumentiTest, TheListPrintsEveryListedDocumentWithTheGridsFormats)
 {
@@ -506,7 +454,7 @@ TEST_F(CercaDocumentiTest, TheListPrintsEveryListedDocumentWithTheGridsFormats)
     // An empty list beeps and opens no preview.
     frmCercaDocumenti &w = apri();
     ASSERT_EQ(griglia()->RowCount(), 0);
-    Anteprima vuota = anteprima([&] { premi(w, "cmdStampa"); });
+    Anteprima vuota = CatturaAnteprima([&] { premi(w, "cmdStampa"); });
     EXPECT_EQ(vuota.aperture, 0);
     ASSERT_EQ(toni.suonati.size(), 1u);
     EXPECT_EQ(toni.suonati[0].frequency, 500);
@@ -517,7 +465,7 @@ TEST_F(CercaDocumentiTest, TheListPrintsEveryListedDocumentWithTheGridsFormats)
     documento("N", 2, "", "2026-03-06 00:00:00", QStringLiteral("Verdi"), {}, 10, 12.2);
     premi(w, "cmdCerca");
     ASSERT_EQ(griglia()->RowCount(), 2);
-    Anteprima a = anteprima([&] {
+    Anteprima a = CatturaAnteprima([&] {
         premi(w, "cmdStampa");
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return a.aperture == 1; }, 3000));

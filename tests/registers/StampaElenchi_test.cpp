@@ -11,6 +11,7 @@
 #include "registers/frmClienti.h"
 #include "reports/InstallaTemplate.h"
 #include "reports/frmReport.h"
+#include "support/AnteprimaReport.h"
 #include "support/Controlli.h"
 #include "support/ErroreDi.h"
 
@@ -24,81 +25,7 @@
 
 namespace {
 
-using PageEngine::DisplayPage;
 using PageEngine::Item;
-
-// The report window as the run shows it: its pages copied, then closed as
-// the user closes it.
-struct Anteprima
-{
-    int aperture = 0;
-    std::vector<DisplayPage> pagine;
-
-    // The non-empty texts of a page, line by line (same top), left to right,
-    // joined by "|"; lines in their order down the page.
-    std::vector<QString> righe(size_t pagina) const
-    {
-        std::map<qint32, std::map<qint32, QString>> perRiga;
-        for (const Item &it : pagine.at(pagina).items)
-            if (it.kind == Item::Text && !it.text.isEmpty())
-                perRiga[it.y][it.x] = it.text;
-        std::vector<QString> out;
-        for (const auto &r : perRiga) {
-            QStringList parti;
-            for (const auto &t : r.second)
-                parti << t.second;
-            out.push_back(parti.join(QLatin1Char('|')));
-        }
-        return out;
-    }
-    bool haTesto(size_t pagina, const QString &testo) const
-    {
-        for (const Item &it : pagine.at(pagina).items)
-            if (it.kind == Item::Text && it.text == testo)
-                return true;
-        return false;
-    }
-    // Where the line that holds `testo` stands among the page's lines; -1
-    // when no line holds it.
-    int riga(size_t pagina, const QString &testo) const
-    {
-        const std::vector<QString> r = righe(pagina);
-        for (size_t i = 0; i < r.size(); ++i)
-            if (r[i].split(QLatin1Char('|')).contains(testo))
-                return int(i);
-        return -1;
-    }
-    std::vector<const Item *> immagini(size_t pagina) const
-    {
-        std::vector<const Item *> out;
-        for (const Item &it : pagine.at(pagina).items)
-            if (it.kind == Item::Picture)
-                out.push_back(&it);
-        return out;
-    }
-};
-
-// Runs `stampa`, answering the preview, if one opens, by closing it.
-Anteprima Stampa(const std::function<void()> &stampa)
-{
-    Anteprima a;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *f = qobject_cast<Quindaro::frmReport *>(w);
-            if (f && f->isVisible()) {
-                ++a.aperture;
-                a.pagine = f->VP().Pagine();
-                f->close();
-                return;
-            }
-        }
-    });
-    timer.start();
-    stampa();
-    return a;
-}
 
 class StampaElenchiTest : public ClientiTest
 {
@@ -150,7 +77,7 @@ protected:
     Anteprima elencoClienti()
     {
         StampaElenchi s(ctx);
-        return Stampa([&] { s.StampaClienti(); });
+        return CatturaAnteprima([&] { s.StampaClienti(); });
     }
 
     ManualClock orologio{QDateTime(QDate(2026, 3, 5), QTime(9, 30))};
@@ -176,7 +103,7 @@ TEST_F(StampaElenchiTest, TheCustomerButtonPreviewsEveryCustomerInNameOrder)
     w.show();
     auto *pulsante = Controllo<vkMultiButton>(w, "cmdStampa");
     ASSERT_TRUE(pulsante->isEnabled());
-    Anteprima a = Stampa([&] {
+    Anteprima a = CatturaAnteprima([&] {
         QTest::mouseClick(pulsante, Qt::LeftButton);
         QTest::qWait(50);
     });
@@ -223,7 +150,7 @@ TEST_F(StampaElenchiTest, TheCustomerButtonPreviewsEveryCustomerInNameOrder)
     EXPECT_TRUE(a.immagini(0).empty());
 
     // A second print makes a new report and prints the same again.
-    Anteprima b = Stampa([&] {
+    Anteprima b = CatturaAnteprima([&] {
         QTest::mouseClick(pulsante, Qt::LeftButton);
         QTest::qWait(50);
     });
@@ -234,8 +161,8 @@ TEST_F(StampaElenchiTest, TheCustomerButtonPreviewsEveryCustomerInNameOrder)
 TEST_F(StampaElenchiTest, AnEmptyRegisterPrintsNothingAndSaysNothing)
 {
     StampaElenchi s(ctx);
-    EXPECT_EQ(Stampa([&] { s.StampaClienti(); }).aperture, 0);
-    EXPECT_EQ(Stampa([&] { s.StampaListino(1); }).aperture, 0);
+    EXPECT_EQ(CatturaAnteprima([&] { s.StampaClienti(); }).aperture, 0);
+    EXPECT_EQ(CatturaAnteprima([&] { s.StampaListino(1); }).aperture, 0);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     // A list number outside 1 to 9 is refused before anything is read.
     EXPECT_EQ(errorOf([&] { s.StampaListino(0); }), Errori::kValoreNonValido);
@@ -262,7 +189,7 @@ TEST_F(StampaElenchiTest, ThePriceListShowsTheChosenListAndTheCategories)
               QStringLiteral("10"), QVariant(), QVariant(), QVariant(), 5.0, QVariant()});
 
     StampaElenchi s(ctx);
-    const Anteprima a = Stampa([&] { s.StampaListino(3); });
+    const Anteprima a = CatturaAnteprima([&] { s.StampaListino(3); });
     ASSERT_EQ(a.aperture, 1);
     ASSERT_EQ(a.pagine.size(), 1u);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'|').toStdString();
@@ -303,7 +230,7 @@ TEST_F(StampaElenchiTest, ThePriceListShowsTheChosenListAndTheCategories)
     ASSERT_EQ(listino->currentText(), QStringLiteral("3"));
     auto *pulsante = Controllo<vkMultiButton>(w, "cmdStampa");
     ASSERT_TRUE(pulsante->isEnabled());
-    const Anteprima b = Stampa([&] {
+    const Anteprima b = CatturaAnteprima([&] {
         QTest::mouseClick(pulsante, Qt::LeftButton);
         QTest::qWait(50);
     });
