@@ -140,6 +140,11 @@ void frmMenu::RegistraFinestra(Finestra finestra, Apertura apertura)
         aperture().erase(finestra);
 }
 
+void frmMenu::DimenticaFinestre()
+{
+    aperture().clear();
+}
+
 frmMenu::frmMenu(AppContext &ctx, frmSplash *splash, QWidget *parent)
     : QMainWindow(parent), m_ctx(ctx), m_splash(splash)
 {

@@ -69,6 +69,8 @@ public:
     enum class Finestra { NuovoDocumento, ApriDocumento, Clienti, Articoli, Magazzino, Incassi, Statistiche };
     using Apertura = std::function<void(frmMenu &menu)>;
     static void RegistraFinestra(Finestra finestra, Apertura apertura);
+    // Every registration gone, as before the start-up wired the windows.
+    static void DimenticaFinestre();
 
     // The window's own caption, as CaptionW keeps it.
     QString tag() const { return m_tag; }

@@ -5,7 +5,7 @@
 # a new shop in a folder given gets none, and its first start asks for it.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/build.sh"
+bash "$here/scripts/build.sh" program
 data="${1:-$here/demo-data}"
 if [ ! -e "$data/quindaro" ]; then
   # A new shop: the template database and the files a data folder starts with,

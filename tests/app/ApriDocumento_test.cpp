@@ -20,9 +20,6 @@ protected:
     void TearDown() override
     {
         menu.reset();
-        for (auto f : {frmMenu::Finestra::Clienti, frmMenu::Finestra::Articoli, frmMenu::Finestra::NuovoDocumento,
-                       frmMenu::Finestra::ApriDocumento})
-            frmMenu::RegistraFinestra(f, {});
         NegozioTest::TearDown();
     }
     std::vector<frmFatturazione *> documenti() const

@@ -67,8 +67,6 @@ protected:
     void TearDown() override
     {
         menu.reset();
-        for (auto f : {frmMenu::Finestra::Clienti, frmMenu::Finestra::NuovoDocumento})
-            frmMenu::RegistraFinestra(f, {});
         NegozioTest::TearDown();
     }
     frmMenu &prepara(frmSplash *splash = nullptr)

@@ -103,6 +103,8 @@ protected:
     }
     void TearDown() override
     {
+        // The windows wired by a case hold its context: none outlives it.
+        frmMenu::DimenticaFinestre();
         ctx.Conn.close();
         SetFineImmediata({});
         SetIterazioniPassword(0);
