@@ -573,8 +573,10 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         fermato = a.esegui();
         if (fermato == StatoArchiviazione::Archiviato) {
             esito.Fase = QString::fromLatin1(FaseArchiviazione::kChiusura);
+            lock.rilasciaConLaTransazione();
             if (!t.conferma())
                 throw Fallimento{0, QString(), true};
+            lock.rilasciati();
         }
     } catch (const Fallimento &f) {
         errore = f;
