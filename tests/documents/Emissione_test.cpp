@@ -341,3 +341,30 @@ TEST_F(EmissioneTest, ATypeWithoutElectronicInvoiceLeavesTheCustomersChoiceAlone
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT CLI_FATELE FROM CLIENTI WHERE CLI_ID=?"), {cli}).toInt(), -1);
     }
 }
+
+// A row that reached the grid with a VAT code the VAT table does not have
+// (a supplier's "IVA22") stops the issue: the message names the row and the
+// code, the cursor stands on its VAT cell, nothing is stored.
+TEST_F(EmissioneTest, ARowWithAnUnknownVatCodeIsRefusedWithTheCursorOnItsVatCell)
+{
+    Ecr().EcrConnesso = false;
+    apriNuovo();
+    scegliTipo(QStringLiteral("SCONTRINO"));
+    QTest::qWait(20);
+    if (!g().IsEditing())
+        w->Righe().cmdAggiungiRiga_Click();
+    rigaArticolo("COLLA", "1");
+    rigaArticolo("SEME", "2");
+    if (g().IsEditing())
+        QTest::keyClick(bersaglio(), Qt::Key_Escape);
+    g().SetCellValue(2, C::kCodIva, QStringLiteral("IVA22"));
+
+    emetti();
+    EXPECT_EQ(messaggi(), QStringLiteral("Il codice IVA IVA22 della riga 2 (Sementi da orto) non esiste nella tabella "
+                                         "IVA: scegliere un codice IVA per la riga"));
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 0);
+    EXPECT_EQ(magazzino("SEME"), QStringLiteral("20 @ 1.1"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(g().CurRow(), 2);
+    EXPECT_EQ(g().CurCol(), g().ColIndex(QLatin1String(C::kCodIva)));
+}
