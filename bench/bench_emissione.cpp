@@ -1,16 +1,21 @@
 // Times the issue of a receipt of 500 rows from the document window with the
 // simulated fiscal printer on: the issue button's whole work (checks, the
 // one unit of work storing head, cash, rows and stock, the receipt sent from
-// the stored document, the window reloaded). Beside it, the limit on the
-// same machine and data: the same head and rows inserted through SQLite's C
-// API with one prepared statement in one transaction. Medians of several
-// rounds, with the spread, in wall time.
+// the stored document, the window reloaded), and the store alone
+// (ArchiviaDocumento on the document the window hands it). Beside them, the
+// limit on the same machine and data: what the issue writes (the head, its
+// cash row, each row and its stock movement, the receipt state) written
+// through SQLite's C API with statements prepared once, in one transaction.
+// The three are timed in turn, round after round; medians with the spread,
+// in wall time, and the statements each runs.
 //
 //   bench_emissione [rows]
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modPaesi.h"
 #include "data/modUpgrade.h"
+#include "documents/ArchiviaDocumento.h"
+#include "documents/DocumentNumbering.h"
 #include "documents/RigheFattura.h"
 #include "documents/frmFatturazione.h"
 #include "fiscal/Fiskora.h"
@@ -19,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
@@ -39,19 +45,6 @@ struct Misura
 {
     double mediana = 0, minimo = 0, massimo = 0;
 };
-
-// `prova` answers the milliseconds of the part it times.
-Misura misura(const std::function<double()> &prova)
-{
-    std::vector<double> ms;
-    for (int round = -1; round < kRound; ++round) {
-        const double m = prova();
-        if (round >= 0)
-            ms.push_back(m);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
 
 QString codice(int i) { return QStringLiteral("ART%1").arg(i % kArticoli, 3, 10, QLatin1Char('0')); }
 
@@ -96,37 +89,168 @@ sqlite3_int64 documenti(DbConnection &conn)
     return n;
 }
 
-// The limit: what storing the same head and rows costs the database itself.
-void limite(DbConnection &conn, const std::vector<RigaDocumento> &v)
+// Statements the database runs while `prova` runs (each statement once,
+// however many rows it steps through).
+int istruzioni(DbConnection &conn, const std::function<void()> &prova)
 {
-    sqlite3 *db = conn.handle();
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_TOTALE) VALUES ('X', 1, 0)", nullptr, nullptr, nullptr);
-    const sqlite3_int64 testa = sqlite3_last_insert_rowid(db);
-    sqlite3_stmt *s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO RIGDOC (RD_TD_ID, RD_NUMRIG, RD_CODART, RD_DESART, RD_CODIVA, RD_QUAART, RD_PREZZO,"
-                       " RD_SCONTO, RD_TOTALE, RD_COSMED) VALUES (?,?,?,?,?,?,?,?,?,?)",
-                       -1, &s, nullptr);
-    int numero = 0;
-    for (const RigaDocumento &r : v) {
-        const QByteArray c = r.Codice.toUtf8(), d = r.Descrizione.toUtf8(), iva = r.CodIva.toUtf8();
-        sqlite3_bind_int64(s, 1, testa);
-        sqlite3_bind_int(s, 2, ++numero);
-        sqlite3_bind_text(s, 3, c.constData(), int(c.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 4, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 5, iva.constData(), int(iva.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(s, 6, r.Quantita);
-        sqlite3_bind_double(s, 7, r.Prezzo.toDouble());
-        sqlite3_bind_double(s, 8, r.Sconto);
-        sqlite3_bind_double(s, 9, r.Totale.toDouble());
-        sqlite3_bind_double(s, 10, 1.5);
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    int n = 0;
+    sqlite3_trace_v2(
+        conn.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *contatore, void *, void *) {
+            ++*static_cast<int *>(contatore);
+            return 0;
+        },
+        &n);
+    prova();
+    sqlite3_trace_v2(conn.handle(), 0, nullptr, nullptr);
+    return n;
 }
+
+void testo(sqlite3_stmt *s, int i, const QString &t)
+{
+    const QByteArray b = t.toUtf8();
+    sqlite3_bind_text(s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+// The limit: what the issue writes, written by the database itself. The
+// head, its cash row, each row and its stock row, and the receipt state,
+// through statements prepared once, bound per row, in one transaction.
+class Limite
+{
+public:
+    explicit Limite(sqlite3 *db) : m_db(db)
+    {
+        prepara(m_testa, "INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC, TD_CAUSALE, TD_PAGAMENTO, "
+                         "TD_TRASPORTO, TD_COLLI, TD_ASPETTO, TD_DDTVENDITA, TD_DDTFATTURATO, TD_NOTE, TD_CLI_ID, "
+                         "TD_RAGSOC, TD_RAGSOC2, TD_INDIRIZZO, TD_CAP, TD_CITTA, TD_NAZIONE, TD_CODFIS, TD_PARTIVA, "
+                         "TD_DESTINAZIONE, TD_IMPONIBILE, TD_IVA, TD_TOTALE, TD_CODIVA1, TD_IMPONIBILE1, TD_IVA1, "
+                         "TD_CODIVA2, TD_IMPONIBILE2, TD_IVA2, TD_CODIVA3, TD_IMPONIBILE3, TD_IVA3, TD_CODIVA4, "
+                         "TD_IMPONIBILE4, TD_IVA4, TD_CODIVA5, TD_IMPONIBILE5, TD_IVA5, TD_TIPODOCEXT, TD_NUMDOCEXT, "
+                         "TD_DATDOCEXT, TD_U_MOD) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                         "?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        prepara(m_cassa, "INSERT INTO CASSA (CA_TIPO, CA_CAUSALE, CA_DATA, CA_CLI_FOR_ID, CA_DESCRIZIONE, CA_TIPODOC, "
+                         "CA_NUMDOC, CA_LETT_DOC, CA_DATDOC, CA_DOC_ID, CA_IMPORTO, CA_MEZPAG, CA_SCADENZA, CA_PAGATO, "
+                         "CA_NOTA, CA_USER, CA_U_MOD) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        prepara(m_riga, "INSERT INTO RIGDOC (RD_TD_ID, RD_NUMRIG, RD_CODART, RD_DESART, RD_CODIVA, RD_QUAART, "
+                        "RD_PREZZO, RD_SCONTO, RD_TOTALE, RD_COSMED, RD_U_MOD, RD_UTENTE, RD_NUMDDT) "
+                        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        prepara(m_magazzino, "UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
+                             "WHERE MG_TIPOMAG = 1 AND MG_CODICE = ?");
+        prepara(m_stato, "UPDATE TESDOC SET TD_STATOSCONTRINO = 2 WHERE TD_ID = ?");
+    }
+    ~Limite()
+    {
+        for (sqlite3_stmt *s : {m_testa, m_cassa, m_riga, m_magazzino, m_stato})
+            sqlite3_finalize(s);
+    }
+
+    void scrivi(const Documento &d, int numero)
+    {
+        const TestataDocumento &t = d.Testata;
+        const QString adesso = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QString data = t.DataDocumento.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+
+        int i = 0;
+        testo(m_testa, ++i, t.Tipo);
+        sqlite3_bind_int(m_testa, ++i, numero);
+        testo(m_testa, ++i, t.Letterale.trimmed());
+        testo(m_testa, ++i, data);
+        testo(m_testa, ++i, t.Causale);
+        testo(m_testa, ++i, t.Pagamento);
+        testo(m_testa, ++i, t.Trasporto);
+        sqlite3_bind_double(m_testa, ++i, 0);
+        testo(m_testa, ++i, t.Aspetto);
+        sqlite3_bind_int(m_testa, ++i, 0);
+        sqlite3_bind_int(m_testa, ++i, 0);
+        testo(m_testa, ++i, t.Note);
+        sqlite3_bind_int(m_testa, ++i, -1);
+        for (const QString *c : {&t.RagSoc, &t.RagSoc2, &t.Indirizzo, &t.Cap, &t.Citta, &t.Nazione, &t.CodFisc,
+                                 &t.PartIva, &t.Destinazione})
+            testo(m_testa, ++i, *c);
+        for (Currency c : {d.Totali.Imponibile, d.Totali.Iva, d.Totali.Totale})
+            sqlite3_bind_double(m_testa, ++i, c.toDouble());
+        for (int n = 0; n < 5; ++n) {
+            testo(m_testa, ++i, d.RiepilogoIva[size_t(n)].Codice.trimmed());
+            sqlite3_bind_double(m_testa, ++i, d.RiepilogoIva[size_t(n)].Imponibile.toDouble());
+            sqlite3_bind_double(m_testa, ++i, d.RiepilogoIva[size_t(n)].Imposta.toDouble());
+        }
+        testo(m_testa, ++i, QString());
+        testo(m_testa, ++i, QString());
+        sqlite3_bind_null(m_testa, ++i);
+        testo(m_testa, ++i, adesso);
+        sqlite3_step(m_testa);
+        sqlite3_reset(m_testa);
+        const sqlite3_int64 testa = sqlite3_last_insert_rowid(m_db);
+
+        for (const RigaScadenza &s : d.Scadenze) {
+            if (s.MezPag <= 0)
+                continue;
+            i = 0;
+            testo(m_cassa, ++i, QStringLiteral("E"));
+            sqlite3_bind_int(m_cassa, ++i, 1);
+            testo(m_cassa, ++i, adesso);
+            sqlite3_bind_int(m_cassa, ++i, -1);
+            testo(m_cassa, ++i, s.Descrizione);
+            testo(m_cassa, ++i, t.Tipo);
+            sqlite3_bind_int(m_cassa, ++i, numero);
+            testo(m_cassa, ++i, t.Letterale.trimmed());
+            testo(m_cassa, ++i, data);
+            sqlite3_bind_int64(m_cassa, ++i, testa);
+            sqlite3_bind_double(m_cassa, ++i, s.Importo.toDouble());
+            sqlite3_bind_int(m_cassa, ++i, s.MezPag);
+            testo(m_cassa, ++i, s.DataScadenza.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+            sqlite3_bind_int(m_cassa, ++i, s.Pagato ? -1 : 0);
+            testo(m_cassa, ++i, QString());
+            testo(m_cassa, ++i, QStringLiteral("ADMIN"));
+            testo(m_cassa, ++i, adesso);
+            sqlite3_step(m_cassa);
+            sqlite3_reset(m_cassa);
+        }
+
+        int numeroRiga = 0;
+        for (const RigaDocumento &r : d.Righe) {
+            const QByteArray c = r.Codice.toUtf8();
+            i = 0;
+            sqlite3_bind_int64(m_riga, ++i, testa);
+            sqlite3_bind_int(m_riga, ++i, ++numeroRiga);
+            sqlite3_bind_text(m_riga, ++i, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            testo(m_riga, ++i, r.Descrizione);
+            testo(m_riga, ++i, r.CodIva);
+            sqlite3_bind_double(m_riga, ++i, r.Quantita);
+            sqlite3_bind_double(m_riga, ++i, r.Prezzo.toDouble());
+            sqlite3_bind_double(m_riga, ++i, r.Sconto);
+            sqlite3_bind_double(m_riga, ++i, r.Totale.toDouble());
+            sqlite3_bind_double(m_riga, ++i, 1.5);
+            testo(m_riga, ++i, adesso);
+            testo(m_riga, ++i, QStringLiteral("ADMIN"));
+            sqlite3_bind_null(m_riga, ++i);
+            sqlite3_step(m_riga);
+            sqlite3_reset(m_riga);
+
+            sqlite3_bind_double(m_magazzino, 1, -r.Quantita);
+            testo(m_magazzino, 2, adesso);
+            sqlite3_bind_text(m_magazzino, 3, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            sqlite3_step(m_magazzino);
+            sqlite3_reset(m_magazzino);
+        }
+        sqlite3_bind_int64(m_stato, 1, testa);
+        sqlite3_step(m_stato);
+        sqlite3_reset(m_stato);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    void prepara(sqlite3_stmt *&s, const char *sql)
+    {
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "limit statement: %s\n", sqlite3_errmsg(m_db));
+    }
+
+    sqlite3 *m_db;
+    sqlite3_stmt *m_testa = nullptr, *m_cassa = nullptr, *m_riga = nullptr, *m_magazzino = nullptr,
+                 *m_stato = nullptr;
+};
 
 } // namespace
 
@@ -169,9 +293,9 @@ int main(int argc, char **argv)
     // The simulated printer says once which mode it starts in.
     const int avvisi = negozio.messaggi();
 
-    int emessi = 0;
-    const Misura nostra = misura([&] {
-        frmFatturazione w(ctx);
+    // The window as the clerk leaves it before F10: a new receipt, its rows
+    // loaded and totalled.
+    const auto finestra = [&](frmFatturazione &w) {
         w.resize(1000, 700);
         w.NuovoDocumento(false);
         QComboBox *tipo = w.findChild<QComboBox *>(QStringLiteral("cbTipoDoc"));
@@ -179,6 +303,23 @@ int main(int argc, char **argv)
         w.show();
         w.Righe().CaricaRighe(v);
         w.Totalizza();
+    };
+    // The document the window stores, for the store timed alone.
+    Documento documento;
+    {
+        frmFatturazione w(ctx);
+        finestra(w);
+        documento = w.Valori();
+    }
+    const auto prossimo = [&] {
+        return NumeroDocumento(ctx, documento.Testata.Tipo, documento.Testata.Letterale, documento.Testata.DataDocumento)
+            .Numero;
+    };
+
+    int emessi = 0, archiviati = 0, prove = 0;
+    const auto emissione = [&] {
+        frmFatturazione w(ctx);
+        finestra(w);
         const sqlite3_int64 prima = documenti(ctx.Conn);
         QElapsedTimer t;
         t.start();
@@ -187,22 +328,63 @@ int main(int argc, char **argv)
         if (documenti(ctx.Conn) == prima + 1)
             ++emessi;
         return ms;
-    });
-    const Misura base = misura([&] {
+    };
+    const auto archiviazione = [&] {
+        Documento d = documento;
+        d.Testata.Numero = prossimo();
         QElapsedTimer t;
         t.start();
-        limite(ctx.Conn, v);
+        const EsitoArchiviazione e = ArchiviaDocumento(ctx, d, OpzioniArchiviazione());
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (e.Stato == StatoArchiviazione::Archiviato)
+            ++archiviati;
+        return ms;
+    };
+    Limite limite(ctx.Conn.handle());
+    const auto base = [&] {
+        const int numero = prossimo();
+        QElapsedTimer t;
+        t.start();
+        limite.scrivi(documento, numero);
         return t.nsecsElapsed() / 1e6;
-    });
+    };
 
-    std::printf("%d rows, %d rounds each, median (min-max)\n", n, kRound);
-    std::printf("%-40s %8.1f ms (%.1f-%.1f)   target < 2000 ms\n", "issue with the simulated printer", nostra.mediana,
-                nostra.minimo, nostra.massimo);
-    std::printf("%-40s %8.1f ms (%.1f-%.1f)\n", "limit: one statement, one transaction", base.mediana, base.minimo,
-                base.massimo);
-    std::printf("%-40s %8.1f x\n", "ratio", base.mediana > 0 ? nostra.mediana / base.mediana : 0.0);
-    if (emessi != kRound + 1) {
-        std::fprintf(stderr, "only %d of %d issues stored their document\n", emessi, kRound + 1);
+    // The three timed in turn, round after round; the first round warms up.
+    std::vector<double> tutta, sola, limiti;
+    for (int round = -1; round < kRound; ++round) {
+        ++prove;
+        const double a = emissione(), b = archiviazione(), c = base();
+        if (round >= 0) {
+            tutta.push_back(a);
+            sola.push_back(b);
+            limiti.push_back(c);
+        }
+    }
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return Misura{v[v.size() / 2], v.front(), v.back()};
+    };
+    const Misura nostra = mediana(tutta), archivio = mediana(sola), floor = mediana(limiti);
+
+    const int istruzioniArchivio = istruzioni(ctx.Conn, [&] { archiviazione(); });
+    const int istruzioniEmissione = istruzioni(ctx.Conn, [&] { emissione(); });
+    const int istruzioniLimite = istruzioni(ctx.Conn, [&] { base(); });
+    ++prove;
+
+    std::printf("%d rows, %d rounds each, timed in turn, median (min-max)\n", n, kRound);
+    std::printf("%-44s %8.1f ms (%.1f-%.1f)   %5d statements\n", "issue (F10, simulated printer, reload)",
+                nostra.mediana, nostra.minimo, nostra.massimo, istruzioniEmissione);
+    std::printf("%-44s %8.1f ms (%.1f-%.1f)   %5d statements\n", "store alone (ArchiviaDocumento)", archivio.mediana,
+                archivio.minimo, archivio.massimo, istruzioniArchivio);
+    std::printf("%-44s %8.1f ms (%.1f-%.1f)   %5d statements\n",
+                "limit: same writes, C API, one transaction", floor.mediana, floor.minimo, floor.massimo,
+                istruzioniLimite);
+    std::printf("%-44s %8.1f x   goal <= 3\n", "ratio, issue / limit",
+                floor.mediana > 0 ? nostra.mediana / floor.mediana : 0.0);
+    std::printf("%-44s %8.1f x\n", "ratio, store alone / limit",
+                floor.mediana > 0 ? archivio.mediana / floor.mediana : 0.0);
+    if (emessi != prove || archiviati != prove) {
+        std::fprintf(stderr, "only %d and %d of %d issues stored their document\n", emessi, archiviati, prove);
         return 1;
     }
     return negozio.messaggi() != avvisi ? 1 : 0;

@@ -81,16 +81,42 @@ private:
     bool m_savepoint = false;
 };
 
-bool movimenta(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const QString &codice, float quantita,
-               Currency costo, bool storno)
+bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const QString &codice, float quantita,
+             Currency costo, bool storno, bool unitaPropria)
 {
     DbConnection &conn = ctx.Conn;
     UnitaMovimento unita(ctx, conn);
-    if (!unita.inizia())
+    if (unitaPropria && !unita.inizia())
         return false;
     const double q0 = quantitaEsatta(quantita);
     Recordset rs;
     for (const MovimentiMagazzino::Regola &r : causale.regole) {
+        double q = 0;
+        if (r.segno > 0)
+            q = storno ? -q0 : q0;
+        else if (r.segno < 0)
+            q = storno ? q0 : -q0;
+        const QDateTime adesso = appClock().now();
+        const bool nuovaMedia = r.segno > 0 && causale.aggiornaCosto;
+
+        if (!nuovaMedia) {
+            // Only the quantity changes: added in the row itself, and a
+            // stock row made when the article has none yet.
+            int cambiate = 0;
+            bool ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
+                                                  "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
+                                   {q, adesso, r.tipo, codice}, &cambiate);
+            if (ok && cambiate == 0)
+                ok = conn.execute(QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_PR_MED_CAR, "
+                                                 "MG_PR_ULT_CAR, MG_QUANTI, MG_U_MOD) VALUES (?, ?, 0, 0, ?, ?)"),
+                                  {r.tipo, codice, q, adesso});
+            if (!ok) {
+                ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+                return false;
+            }
+            continue;
+        }
+
         // Read inside the transaction: the write lock is ours from its start,
         // so the costs below are computed from values nobody else can change
         // before we store them.
@@ -111,44 +137,29 @@ bool movimenta(AppContext &ctx, const MovimentiMagazzino::Causale &causale, cons
             return false;
         }
 
-        double q = 0;
-        if (r.segno > 0)
-            q = storno ? -q0 : q0;
-        else if (r.segno < 0)
-            q = storno ? q0 : -q0;
-
-        bool ok;
-        const QDateTime adesso = appClock().now();
-        if (r.segno > 0 && causale.aggiornaCosto) {
-            Currency media = costo;
-            const double nuovaQ = vecchiaQ + q;
-            if (nuovaQ > 0 && vecchiaMedia > Currency()) {
-                // Old value at four decimals, plus this load at full precision,
-                // over the new quantity; stored half away from zero.
-                const long double valore = (long double)vecchiaMedia.times(vecchiaQ).raw()
-                    + (long double)costo.raw() * (long double)q;
-                media = Currency::fromRaw(std::llround(valore / (long double)nuovaQ));
-            }
-            ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, "
-                                             "MG_PR_MED_CAR = ?, MG_PR_ULT_CAR = ?, MG_U_MOD = ? "
-                                             "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
-                              {q, DbMoney(media), DbMoney(costo), adesso, r.tipo, codice});
-        } else {
-            ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
-                                             "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
-                              {q, adesso, r.tipo, codice});
+        Currency media = costo;
+        const double nuovaQ = vecchiaQ + q;
+        if (nuovaQ > 0 && vecchiaMedia > Currency()) {
+            // Old value at four decimals, plus this load at full precision,
+            // over the new quantity; stored half away from zero.
+            const long double valore = (long double)vecchiaMedia.times(vecchiaQ).raw()
+                + (long double)costo.raw() * (long double)q;
+            media = Currency::fromRaw(std::llround(valore / (long double)nuovaQ));
         }
-        if (!ok) {
+        if (!conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, "
+                                         "MG_PR_MED_CAR = ?, MG_PR_ULT_CAR = ?, MG_U_MOD = ? "
+                                         "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
+                          {q, DbMoney(media), DbMoney(costo), adesso, r.tipo, codice})) {
             ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
             return false;
         }
     }
-    return unita.conferma();
+    return !unitaPropria || unita.conferma();
 }
 
 } // namespace
 
-MovimentiMagazzino::MovimentiMagazzino(AppContext &ctx) : m_ctx(ctx) {}
+MovimentiMagazzino::MovimentiMagazzino(AppContext &ctx, Unita unita) : m_ctx(ctx), m_unita(unita) {}
 
 const MovimentiMagazzino::Causale *MovimentiMagazzino::causale(const QString &descrizione)
 {
@@ -176,6 +187,18 @@ const MovimentiMagazzino::Causale *MovimentiMagazzino::causale(const QString &de
 bool MovimentiMagazzino::Movimenta(const QString &codice, const QString &causaleDescr, float quantita, Currency costo,
                                    bool storno)
 {
+    return movimenta(codice, causaleDescr, quantita, costo, storno, nullptr);
+}
+
+bool MovimentiMagazzino::Movimenta(const QString &codice, const QString &causaleDescr, float quantita, Currency costo,
+                                   bool storno, bool inArchivio)
+{
+    return movimenta(codice, causaleDescr, quantita, costo, storno, &inArchivio);
+}
+
+bool MovimentiMagazzino::movimenta(const QString &codice, const QString &causaleDescr, float quantita, Currency costo,
+                                   bool storno, const bool *inArchivio)
+{
     const QString codiceRiga = TrimBlanks(codice);
     // A causal of blanks is not empty: it simply matches no causal.
     if (codiceRiga.isEmpty() || causaleDescr.isEmpty())
@@ -184,17 +207,22 @@ bool MovimentiMagazzino::Movimenta(const QString &codice, const QString &causale
         // Only articles of the register have stock. A look-up that cannot run
         // does not stop the movement.
         bool esiste = false;
-        if (EsisteRecord(m_ctx, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
-                         {codiceRiga.left(kLunghezzaCodice)}, esiste)
-            && !esiste)
+        if (inArchivio) {
+            if (!*inArchivio)
+                return true;
+        } else if (EsisteRecord(m_ctx, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
+                                {codiceRiga.left(kLunghezzaCodice)}, esiste)
+                   && !esiste) {
             return true;
+        }
         const Causale *c = causale(causaleDescr);
         if (!c)
             return false;
         // An unknown causal, or one that moves no stock, changes nothing.
         if (c->regole.empty())
             return true;
-        return movimenta(m_ctx, *c, codiceRiga, quantita, costo, storno);
+        const bool propria = m_unita == Unita::Propria || !m_ctx.Conn.inTransaction();
+        return applica(m_ctx, *c, codiceRiga, quantita, costo, storno, propria);
     } catch (const AppError &e) {
         ShowError(e, kLuogoMovimenta);
     } catch (const std::exception &e) {

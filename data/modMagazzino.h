@@ -36,8 +36,20 @@ bool MovimentaMagazzino(AppContext &ctx, const QString &codice, const QString &c
 class MovimentiMagazzino
 {
 public:
-    explicit MovimentiMagazzino(AppContext &ctx);
+    // What one movement is undone with when it fails: its own unit (a
+    // transaction, or a savepoint in the caller's), or nothing of its own,
+    // for a caller whose open transaction rolls back all it wrote when a
+    // movement fails (the issue of a document), which saves two statements
+    // a movement.
+    enum class Unita { Propria, DelChiamante };
+
+    explicit MovimentiMagazzino(AppContext &ctx, Unita unita = Unita::Propria);
     bool Movimenta(const QString &codice, const QString &causale, float quantita, Currency costo, bool storno);
+    // The same movement for an article the caller has just read from the
+    // register: `inArchivio` says whether the code is an article of it, so
+    // it is not looked up again.
+    bool Movimenta(const QString &codice, const QString &causale, float quantita, Currency costo, bool storno,
+                   bool inArchivio);
 
     struct Regola
     {
@@ -54,7 +66,11 @@ private:
     // nullptr when the causal could not be read (the user has been told).
     const Causale *causale(const QString &descrizione);
 
+    bool movimenta(const QString &codice, const QString &causale, float quantita, Currency costo, bool storno,
+                   const bool *inArchivio);
+
     AppContext &m_ctx;
+    Unita m_unita;
     std::map<QString, Causale> m_causali;
 };
 

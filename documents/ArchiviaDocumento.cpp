@@ -6,6 +6,7 @@
 #include "data/modGlobal.h"
 #include "data/modLocks.h"
 #include "data/modMagazzino.h"
+#include "documents/ControlliEmissione.h"
 #include "documents/DocumentRules.h"
 #include "documents/DocumentTotals.h"
 #include "documents/TransazioneDocumento.h"
@@ -61,34 +62,66 @@ int decimaliFormato(const QString &formato)
 
 QString taglia(const QString &testo, int lunghezza) { return TrimBlanks(testo).left(lunghezza); }
 
+// An empty text goes into its column as "", never as Null: a null QString
+// binds as Null, and the searches, lists and reports compare the text
+// columns of a document with "". Null stays for what has no value at all
+// (an absent date, a row imported from no delivery note).
+QVariantList testiVuoti(const QVariantList &valori)
+{
+    QVariantList out = valori;
+    for (QVariant &v : out) {
+        if (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->isNull())
+            v = QVariant(QStringLiteral(""));
+    }
+    return out;
+}
+
+// What the rows read of an article: whether it is in the register, whether
+// it is a service (no stock), and the cost its row is valued at.
+struct ArticoloRiga
+{
+    bool InArchivio = false;
+    bool Servizio = false;
+    Currency Costo;
+};
+
 class Archiviazione
 {
 public:
     Archiviazione(AppContext &ctx, Documento &doc, const OpzioniArchiviazione &opzioni, EsitoArchiviazione &esito)
-        : m_ctx(ctx), m_doc(doc), m_opzioni(opzioni), m_esito(esito), m_magazzino(ctx),
-          m_adesso(appClock().now())
+        : m_ctx(ctx), m_doc(doc), m_opzioni(opzioni), m_esito(esito),
+          m_magazzino(ctx, MovimentiMagazzino::Unita::DelChiamante), m_adesso(appClock().now())
     {
     }
 
-    // False when the electronic-invoice stage stopped the issue; a failure
-    // throws Fallimento.
-    bool esegui()
+    // Archiviato when everything is written (not yet committed); Interrotto
+    // when the electronic-invoice stage stopped the issue, NumeroRifiutato
+    // when the number is taken. A failure throws Fallimento.
+    StatoArchiviazione esegui()
     {
+        // The window checked the number before the locks were taken: another
+        // workstation may have stored it since. Checked again here, where
+        // nobody else can store one until this issue commits.
+        QString messaggio;
+        if (!ControllaNumero(m_ctx, m_doc.Testata, messaggio)) {
+            m_esito.Messaggio = messaggio;
+            return StatoArchiviazione::NumeroRifiutato;
+        }
         cliente();
         if (m_opzioni.FatturaElettronica) {
             if (!m_opzioni.FatturaElettronica(m_doc, m_esito.Cliente, m_esito.FatturaElettronica))
-                return false;
+                return StatoArchiviazione::Interrotto;
         }
         testata();
         cassa();
         righe();
-        return true;
+        return StatoArchiviazione::Archiviato;
     }
 
 private:
     void esegui(const QString &sql, const QVariantList &valori, int *righe = nullptr)
     {
-        if (!m_ctx.Conn.execute(sql, valori, righe)) {
+        if (!m_ctx.Conn.execute(sql, testiVuoti(valori), righe)) {
             Fallimento f{AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), false};
             m_ctx.Conn.clearErrors();
             throw f;
@@ -109,6 +142,10 @@ private:
         const QString ragSoc = TrimBlanks(t.RagSoc);
         const QString nazione = codiceVoce(t.Nazione);
         const QString provincia = TrimBlanks(t.Provincia);
+        // The box is shown only for the types that have an electronic
+        // invoice; for the others (delivery note, quote, proforma) the
+        // customer's own choice stands, whatever the hidden box holds.
+        const bool casellaFatEle = !m_doc.Stato.TipoDocFE.isEmpty();
         const bool fatEle = m_doc.Opzioni.FatturaElettronica;
 
         if (t.IdCliente <= 0) {
@@ -156,7 +193,11 @@ private:
         diverso("CLI_PROVINCIA", provincia, true);
         diverso("CLI_CODFIS", TrimBlanks(t.CodFisc));
         diverso("CLI_PARTIVA", TrimBlanks(t.PartIva));
-        if (!rs.IsNull(QStringLiteral("CLI_FATELE")) && rs.Bool(QStringLiteral("CLI_FATELE")) != fatEle)
+        // The stored choice goes back as it was, Null included.
+        const QVariant fatEleMemorizzato = rs.IsNull(QStringLiteral("CLI_FATELE"))
+            ? QVariant()
+            : QVariant(rs.Bool(QStringLiteral("CLI_FATELE")));
+        if (casellaFatEle && !rs.IsNull(QStringLiteral("CLI_FATELE")) && rs.Bool(QStringLiteral("CLI_FATELE")) != fatEle)
             modificato = true;
         c.EsigibilitaS = rs.Str(QStringLiteral("CLI_ESIGIVA")) == QLatin1String("S");
         rs.close();
@@ -166,7 +207,8 @@ private:
                                   "CLI_CITTA=?, CLI_NAZIONE=?, CLI_CODFIS=?, CLI_PARTIVA=?, CLI_FATELE=?, "
                                   "CLI_PROVINCIA=?, CLI_U_MOD=? WHERE CLI_ID=?"),
                    {ragSoc, TrimBlanks(t.RagSoc2), TrimBlanks(t.Indirizzo), TrimBlanks(t.Cap), TrimBlanks(t.Citta),
-                    nazione, TrimBlanks(t.CodFisc), TrimBlanks(t.PartIva), fatEle, provincia, m_adesso, c.IdCliente});
+                    nazione, TrimBlanks(t.CodFisc), TrimBlanks(t.PartIva),
+                    casellaFatEle ? QVariant(fatEle) : fatEleMemorizzato, provincia, m_adesso, c.IdCliente});
     }
 
     // The head: added for a new document, edited in place for a stored one.
@@ -323,6 +365,36 @@ private:
             throw Fallimento{0, QString(), true};
     }
 
+    // The article of a row, read once for its row: in the register or not,
+    // a service or not, and its cost as CostoMedio gives it (the average
+    // load cost of the shop's stock, else the last, else AR_COSTO).
+    ArticoloRiga articolo(const QString &codice)
+    {
+        ArticoloRiga a;
+        if (codice.isEmpty())
+            return a;
+        Recordset rs;
+        apri(rs, QStringLiteral("SELECT A.AR_ISSERVICE, A.AR_COSTO, M.MG_CODICE, M.MG_PR_MED_CAR, M.MG_PR_ULT_CAR "
+                                "FROM ARTICOLI A LEFT JOIN MAGAZZINO M ON M.MG_TIPOMAG=? AND M.MG_CODICE=A.AR_CODICE "
+                                "WHERE A.AR_CODICE=?"),
+             {kTipoMagazzino, codice});
+        if (rs.Eof())
+            return a;
+        a.InArchivio = true;
+        a.Servizio = rs.Bool(QStringLiteral("AR_ISSERVICE"));
+        const Currency media = rs.Money(QStringLiteral("MG_PR_MED_CAR"));
+        const Currency ultimo = rs.Money(QStringLiteral("MG_PR_ULT_CAR"));
+        if (rs.IsNull(QStringLiteral("MG_CODICE")))
+            a.Costo = rs.Money(QStringLiteral("AR_COSTO"));
+        else if (media > Currency())
+            a.Costo = media;
+        else if (ultimo > Currency())
+            a.Costo = ultimo;
+        else
+            a.Costo = rs.Money(QStringLiteral("AR_COSTO"));
+        return a;
+    }
+
     // Takes back the stock movement of a stored row of this document, under
     // the causal the document had. False when the row is not stored (any
     // more) under this document.
@@ -346,15 +418,15 @@ private:
         return true;
     }
 
-    void inserisci(const RigaDocumento &r, int numero, Currency prezzo, Currency totale, qint64 &idRiga)
+    void inserisci(const RigaDocumento &r, int numero, Currency prezzo, Currency totale, Currency costo,
+                   qint64 &idRiga)
     {
         esegui(QStringLiteral("INSERT INTO RIGDOC (RD_TD_ID, RD_NUMRIG, RD_CODART, RD_DESART, RD_CODIVA, RD_QUAART, "
                               "RD_PREZZO, RD_SCONTO, RD_TOTALE, RD_COSMED, RD_U_MOD, RD_UTENTE, RD_NUMDDT) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {m_idDocumento, numero, taglia(r.Codice, kLunghezzaCodice), taglia(r.Descrizione, kLunghezzaDescrizione),
                 taglia(r.CodIva, kLunghezzaCodIvaNuova), r.Quantita, DbMoney(prezzo), r.Sconto, DbMoney(totale),
-                DbMoney(CostoMedio(m_ctx, m_ctx.Conn, r.Codice, kTipoMagazzino)), m_adesso, m_ctx.UtenteCorrente,
-                r.NumDdt > 0 ? QVariant(r.NumDdt) : QVariant()});
+                DbMoney(costo), m_adesso, m_ctx.UtenteCorrente, r.NumDdt > 0 ? QVariant(r.NumDdt) : QVariant()});
         idRiga = m_ctx.Conn.lastInsertId();
     }
 
@@ -399,25 +471,31 @@ private:
                 m_ddt.insert(r.NumDdt);
 
             // A row stored under another document, or deleted meanwhile, is
-            // stored anew: its stock movement below must have a row.
-            if (r.IdRiga > 0 && stornaRigaSalvata(r.IdRiga)) {
+            // stored anew: its stock movement below must have a row. The
+            // article is read after the old movement is taken back, so the
+            // row is valued as the stock now stands.
+            const bool salvata = r.IdRiga > 0 && stornaRigaSalvata(r.IdRiga);
+            const QString codice = taglia(r.Codice, kLunghezzaCodice);
+            const ArticoloRiga art = articolo(codice);
+            if (salvata) {
                 esegui(QStringLiteral("UPDATE RIGDOC SET RD_NUMRIG=?, RD_CODART=?, RD_DESART=?, RD_CODIVA=?, RD_QUAART=?, "
                                       "RD_PREZZO=?, RD_SCONTO=?, RD_TOTALE=?, RD_COSMED=?, RD_U_MOD=?, RD_UTENTE=? "
                                       "WHERE RD_ID=?"),
                        {numero, taglia(r.Codice, kLunghezzaCodice), taglia(r.Descrizione, kLunghezzaDescrizione),
                         taglia(r.CodIva, kLunghezzaCodIvaAggiornata), r.Quantita, DbMoney(prezzo), r.Sconto,
-                        DbMoney(totale), DbMoney(CostoMedio(m_ctx, m_ctx.Conn, r.Codice, kTipoMagazzino)), m_adesso,
-                        m_ctx.UtenteCorrente, r.IdRiga});
+                        DbMoney(totale), DbMoney(art.Costo), m_adesso, m_ctx.UtenteCorrente, r.IdRiga});
                 archiviata.IdRiga = r.IdRiga;
             } else {
-                inserisci(r, numero, prezzo, totale, archiviata.IdRiga);
+                inserisci(r, numero, prezzo, totale, art.Costo, archiviata.IdRiga);
                 archiviata.Nuova = true;
             }
 
             const float quantita = float(r.Quantita);
-            if (quantita != 0 && !IsServizio(m_ctx, r.Codice))
-                movimenta(r.Codice.left(kLunghezzaCodice), t.Causale, quantita,
-                          Currency::fromDouble(totale.toDouble() / double(quantita)), false);
+            if (quantita != 0 && !art.Servizio
+                && !m_magazzino.Movimenta(codice, t.Causale, quantita,
+                                          Currency::fromDouble(totale.toDouble() / double(quantita)), false,
+                                          art.InArchivio))
+                throw Fallimento{0, QString(), true};   // the movement has told the user
             m_esito.Righe.push_back(std::move(archiviata));
         }
 
@@ -445,7 +523,12 @@ private:
 // ids, no deleted rows.
 void allineaDocumento(Documento &doc, const EsitoArchiviazione &esito)
 {
-    doc.Testata.Id = esito.IdDocumento;
+    TestataDocumento &t = doc.Testata;
+    t.Id = esito.IdDocumento;
+    // Issued again, it is checked as the stored document it now is.
+    t.NumeroOriginale = t.Numero;
+    t.LetteraleOriginale = TrimBlanks(t.Letterale);
+    t.DataOriginale = t.DataDocumento;
     size_t k = 0;
     std::vector<RigaDocumento> righe;
     for (const RigaDocumento &r : doc.Righe) {
@@ -473,7 +556,7 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
 {
     EsitoArchiviazione esito;
     std::optional<Fallimento> errore;
-    bool interrotto = false;
+    StatoArchiviazione fermato = StatoArchiviazione::Archiviato;
     try {
         LockDocumenti lock(ctx);
         if (!lock.prendi(QStringLiteral("TESDOC|CLIENTI"), owner)) {
@@ -487,12 +570,13 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         if (!t.inizia())
             throw Fallimento{0, QString(), true};
         Archiviazione a(ctx, doc, opzioni, esito);
-        if (!a.esegui()) {
-            interrotto = true;
-        } else {
+        fermato = a.esegui();
+        if (fermato == StatoArchiviazione::Archiviato) {
             esito.Fase = QString::fromLatin1(FaseArchiviazione::kChiusura);
+            lock.rilasciaConLaTransazione();
             if (!t.conferma())
                 throw Fallimento{0, QString(), true};
+            lock.rilasciati();
         }
     } catch (const Fallimento &f) {
         errore = f;
@@ -502,15 +586,17 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         errore = Fallimento{AdoErrore::kUnspecified, QString::fromLocal8Bit(e.what()), false};
     }
 
-    if (errore || interrotto) {
+    if (errore || fermato != StatoArchiviazione::Archiviato) {
         // Nothing is stored, and the document was not touched (only the
         // electronic-invoice stage may have changed it): a retry issues it
         // as it came.
         const QString fase = esito.Fase;
+        const QString messaggio = esito.Messaggio;
         esito = EsitoArchiviazione();
         esito.Fase = fase;
-        if (interrotto) {
-            esito.Stato = StatoArchiviazione::Interrotto;
+        if (!errore) {
+            esito.Stato = fermato;
+            esito.Messaggio = messaggio;
         } else {
             esito.Stato = StatoArchiviazione::Errore;
             esito.Numero = errore->numero;

@@ -67,6 +67,10 @@ enum class StatoArchiviazione {
     Archiviato,
     LockRifiutato,   // the user gave up waiting for the locks: nothing was touched
     Interrotto,      // the electronic-invoice stage stopped the issue: everything was rolled back
+    // The number check, made again under the locks, refused the number
+    // (another workstation stored it since the window checked it): nothing
+    // was touched; Messaggio says why.
+    NumeroRifiutato,
     Errore,          // a step failed: everything was rolled back
 };
 
@@ -90,6 +94,9 @@ struct EsitoArchiviazione
     std::vector<RigaArchiviata> Righe;
     FatturaElettronicaArchiviata FatturaElettronica;
 
+    // NumeroRifiutato: the number check's message, in the user's language.
+    QString Messaggio;
+
     // Errore: the stage that failed and the failure, for the error box.
     // Segnalato: the access layer or the stock movement has shown it already.
     QString Fase;
@@ -99,9 +106,12 @@ struct EsitoArchiviazione
 };
 
 // Stores `doc` for the logged-in user (ctx.UtenteCorrente). `owner` is the
-// window that asked: it takes no input while the locks are waited for. Once
-// the document is committed, `doc` describes what is stored: its head id, the
-// ids of its new rows, and no more deleted rows; after any other outcome it is
+// window that asked: it takes no input while the locks are waited for. The
+// number check of the issue (ControllaNumero) runs again first, under the
+// locks and inside the transaction, so two workstations never store the same
+// number. Once the document is committed, `doc` describes what is stored: its
+// head id, its stored number, series and date, the ids of its new rows, and
+// no more deleted rows; after any other outcome it is
 // left as given (apart from what the electronic-invoice stage changed), so a
 // retry stores it as new again.
 EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const OpzioniArchiviazione &opzioni,

@@ -7,6 +7,8 @@
 #include "documents/DocumentNumbering.h"
 #include "shell/ModIni.h"
 
+#include <set>
+
 namespace {
 
 EsitoControlli rifiuto(const char *chiave, CampoEmissione campo = CampoEmissione::Nessuno)
@@ -25,6 +27,42 @@ EsitoControlli rifiutoTesto(const QString &testo)
 }
 
 bool vuoto(const QString &testo) { return testo.trimmed().isEmpty(); }
+
+// The first visible row whose VAT code is not in the VAT table, with its
+// place among the rows the user sees; a row without code (a text row)
+// passes. A table that cannot be read has been reported and passes.
+EsitoControlli codiciIva(AppContext &ctx, const std::vector<RigaDocumento> &righe)
+{
+    std::set<QString> noti;
+    int visibile = 0;
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const RigaDocumento &r = righe[i];
+        if (!r.Visibile)
+            continue;
+        ++visibile;
+        const QString codice = r.CodIva.trimmed();
+        if (codice.isEmpty() || noti.count(codice.toUpper()))
+            continue;
+        bool esiste = false;
+        if (!EsisteRecord(ctx, QStringLiteral("SELECT IV_CODICE FROM IVA WHERE IV_CODICE=?"), {codice}, esiste)
+            || esiste) {
+            noti.insert(codice.toUpper());
+            continue;
+        }
+        const QString descrizione = r.Descrizione.trimmed();
+        EsitoControlli e;
+        e.Messaggio = QStringLiteral("Il codice IVA %1 della riga %2%3 non esiste nella tabella IVA: "
+                                     "scegliere un codice IVA per la riga")
+                          .arg(codice, QString::number(visibile),
+                               descrizione.isEmpty() ? QString() : QStringLiteral(" (") + descrizione + QLatin1Char(')'));
+        e.Campo = CampoEmissione::Riga;
+        e.Riga = int(i) + 1;
+        return e;
+    }
+    EsitoControlli e;
+    e.Superati = true;
+    return e;
+}
 
 // The causal names a party: CAU_CLIFOR not empty. A causal that cannot be
 // read has been reported and requires nothing.
@@ -57,6 +95,8 @@ EsitoControlli ControllaDocumento(AppContext &ctx, const Documento &d, const Sta
         return rifiuto("NORIGHEDOC");
     if (t.Numero <= 0)
         return rifiuto("NUMERODOCUMENTONECESSARIO", CampoEmissione::Numero);
+    if (EsitoControlli iva = codiciIva(ctx, d.Righe); !iva.Superati)
+        return iva;
 
     EsitoControlli esito;
     const bool nome = !vuoto(t.RagSoc);

@@ -26,21 +26,24 @@ struct StatoControlli
     bool NomeScelto = false;            // the name is an entry of the list (a known customer)
 };
 
-// The field a refusal sends the cursor back to.
-enum class CampoEmissione { Nessuno, Numero, Nome, Indirizzo, Citta, CodiceFiscale };
+// The field a refusal sends the cursor back to; Riga is a row's VAT cell.
+enum class CampoEmissione { Nessuno, Numero, Nome, Indirizzo, Citta, CodiceFiscale, Riga };
 
 struct EsitoControlli
 {
     bool Superati = false;
     QString Messaggio;                  // already in the user's language
     CampoEmissione Campo = CampoEmissione::Nessuno;
+    int Riga = 0;                       // Campo Riga: the row, from 1, in the document's row order
     // Passed: the name is a new one and must be matched against the register
     // first; the document goes to the fiscal printer as a receipt.
     bool VerificaDuplicati = false;
     bool EmettiScontrino = false;
 };
 
-// The rows, the number and the customer fields; a new name is matched
+// The rows (each VAT code must be one of the VAT table: a row without VAT
+// would go on the receipt and the invoice untaxed), the number and the
+// customer fields; a new name is matched
 // against the register next (VerificaDuplicati), before the payment and the
 // nation are checked.
 EsitoControlli ControllaDocumento(AppContext &ctx, const Documento &documento, const StatoControlli &stato);

@@ -35,6 +35,14 @@ public:
         return m_preso;
     }
 
+    // Gives the locks back inside the open transaction, so that its commit
+    // writes the data and frees the tables at once: one commit less, and
+    // still nobody sees the tables free before the data is stored. Call
+    // rilasciati() once the commit went through; after a rollback the lock
+    // rows are back and the destructor gives them back as usual.
+    void rilasciaConLaTransazione() { RilasciaLocks(m_ctx, m_ctx.Conn); }
+    void rilasciati() { m_preso = false; }
+
 private:
     AppContext &m_ctx;
     bool m_preso = false;

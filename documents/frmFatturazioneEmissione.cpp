@@ -12,6 +12,7 @@
 #include "documents/ControlliEmissione.h"
 #include "documents/EliminaDocumento.h"
 #include "documents/LetturaDocumento.h"
+#include "documents/RigheFattura.h"
 #include "documents/ScontrinoDocumento.h"
 #include "documents/StampaDocumento.h"
 #include "data/Riporta.h"
@@ -49,6 +50,11 @@ bool frmFatturazione::rifiuta(const EsitoControlli &esito)
     case CampoEmissione::Indirizzo: campo = txIndirizzo; break;
     case CampoEmissione::Citta: campo = txCitta; break;
     case CampoEmissione::CodiceFiscale: campo = txCodFisc; break;
+    case CampoEmissione::Riga:
+        // The cursor goes to the row's VAT cell, where the code is chosen.
+        iGridFat->SetCurCell(esito.Riga, ColonneRighe::kCodIva);
+        campo = iGridFat->view();
+        break;
     case CampoEmissione::Nessuno: break;
     }
     if (campo)
@@ -188,6 +194,18 @@ void frmFatturazione::emetti()
     const EsitoArchiviazione esito = ArchiviaDocumento(m_ctx, doc, opzioni, this);
     if (esito.Stato != StatoArchiviazione::Archiviato) {
         ScartaFatturaElettronica(fattura);
+        if (esito.Stato == StatoArchiviazione::NumeroRifiutato) {
+            // Another workstation took the number since the check above.
+            // A new document takes the next free one at once, so the next
+            // confirmation issues it; a stored one keeps what the user typed.
+            MsgBoxW(esito.Messaggio, MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
+            if (nuovo) {
+                txNumFat->clear();
+                txNumFat_LostFocus();
+            }
+            txNumFat->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         MostraEsitoArchiviazione(esito);
         return;
     }

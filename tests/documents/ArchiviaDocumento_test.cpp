@@ -4,7 +4,11 @@
 #include "documents/ArchiviaDocumento.h"
 
 #include "DocumentiDb.h"
+#include "data/modLingua.h"
 #include "data/modLocks.h"
+#include "documents/ControlliEmissione.h"
+#include "documents/DocumentNumbering.h"
+#include "shell/ModIni.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 #include "support/PeerProcess.h"
@@ -12,6 +16,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -54,7 +59,11 @@ protected:
         DocumentiDb::SetUp();
         ctx.PercorsoDati = QFileInfo(db.path()).absolutePath() + QLatin1Char('/');
         ctx.UtenteCorrente = QStringLiteral("O'NEIL");
-        TestEnv::writeLanguageFile({{QStringLiteral("MANCAPERMESSO"), QStringLiteral("Permesso non concesso")}});
+        TestEnv::writeLanguageFile(
+            {{QStringLiteral("MANCAPERMESSO"), QStringLiteral("Permesso non concesso")},
+             {QString::fromLatin1(ChiaviNumerazione::kGiaUsato), QStringLiteral("Numero già usato")},
+             {QString::fromLatin1(ChiaviNumerazione::kPrecedenteMaggiore), QStringLiteral("Numero maggiore prima")}});
+        SetPercorsoIniDati(ctx.PercorsoDati + QStringLiteral("Quindaro.ini"));
         articolo(kA, 10, 5);
         articolo(kB, 4, 2);
         db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA, AR_ISSERVICE) "
@@ -116,6 +125,22 @@ protected:
         d.Scadenze[2] = rata(QStringLiteral("saldo"), 2, 47.6, QDate(2027, 1, 31), false);
         d.Scadenze[3] = rata(QStringLiteral("non in uso"), 0, 99, QDate(2027, 2, 28), false);
         d.Stato.DocIncasso = 1;
+        d.Stato.TipoDocFE = QStringLiteral("TD01");
+        return d;
+    }
+
+    void TearDown() override
+    {
+        SetPercorsoIniDati(QString());
+        DocumentiDb::TearDown();
+    }
+
+    // The invoice above with the next free number, as the window numbers
+    // each new document.
+    Documento fatturaNuova()
+    {
+        Documento d = fattura();
+        d.Testata.Numero = NumeroDocumento(ctx, d.Testata.Tipo, d.Testata.Letterale, d.Testata.DataDocumento).Numero;
         return d;
     }
 
@@ -308,7 +333,7 @@ TEST_F(ArchiviazioneTest, ChosenCustomerIsUpdatedOnlyWhenTheDocumentShowsOtherDa
         SCOPED_TRACE(c.nome);
         db.exec(QStringLiteral("UPDATE CLIENTI SET CLI_CITTA='Milano', CLI_FATELE=0, CLI_RAGSOC2=NULL, "
                                "CLI_U_MOD='2020-01-01 00:00:00'"));
-        Documento d = fattura();
+        Documento d = fatturaNuova();
         d.Testata.IdCliente = idCliente;
         c.cambia(d);
         const EsitoArchiviazione e = archivia(d);
@@ -320,7 +345,7 @@ TEST_F(ArchiviazioneTest, ChosenCustomerIsUpdatedOnlyWhenTheDocumentShowsOtherDa
                   c.aggiornato);
     }
     // No name: no customer, -1 on the head and the cash rows.
-    Documento d = fattura();
+    Documento d = fatturaNuova();
     d.Testata.RagSoc.clear();
     const EsitoArchiviazione e = archivia(d);
     ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato);
@@ -343,7 +368,7 @@ TEST_F(ArchiviazioneTest, PricesAreStoredNetOfVatOnlyWhenTheDocumentShowsThemGro
     for (const Caso &c : casi) {
         SCOPED_TRACE(testing::Message() << c.prezziIvati << " " << c.causale);
         ctx.Azienda.PrezziIvati = c.prezziIvati;
-        Documento d = fattura();
+        Documento d = fatturaNuova();
         d.Testata.IdCausale = c.causale;
         d.Righe = {riga(kA, QStringLiteral("A"), QStringLiteral("22"), 1, 12.2)};
         const EsitoArchiviazione e = archivia(d);
@@ -506,7 +531,7 @@ TEST_F(ArchiviazioneTest, AFailureAtAnyWriteLeavesNothingAndARetryStoresTheDocum
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
-        Documento d = fattura();
+        Documento d = fatturaNuova();
         d.Righe[2].NumDdt = idDdt;
         if (c.riemissione) {
             EXPECT_EQ(archivia(d).Stato, StatoArchiviazione::Archiviato);
@@ -599,6 +624,164 @@ TEST_F(ArchiviazioneTest, AnotherWorkstationsLockIsWaitedForAndGivingUpTouchesNo
               0);
 }
 
+// Another workstation stores a head between the window's number check and
+// this issue's store: the check made again under the locks refuses the
+// number by the numbering's own rule (type and series, the day for
+// receipts, the year for the rest), and nothing of the issue is stored.
+TEST_F(ArchiviazioneTest, ANumberStoredElsewhereSinceTheWindowsCheckIsRefusedAndNothingIsStored)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *tipo;           // of both documents
+        const char *altroTipo;      // the other workstation's head
+        const char *altraSerie;
+        const char *altraData;
+        int altroNumero;
+        const char *messaggio;      // nullptr: the issue is stored
+    };
+    const Caso casi[] = {
+        {"same invoice number, same year", "F", "F", "B", "2026-03-01 00:00:00", 7, "Numero già usato"},
+        {"a higher number dated earlier", "F", "F", "B", "2026-12-09 10:00:00", 9, "Numero maggiore prima"},
+        {"the same number last year", "F", "F", "B", "2025-12-10 00:00:00", 7, nullptr},
+        {"another series", "F", "F", "", "2026-12-10 00:00:00", 7, nullptr},
+        {"another type", "F", "D", "B", "2026-12-10 00:00:00", 7, nullptr},
+        {"a receipt of the same day", "S", "S", "B", "2026-12-10 18:30:00", 7, "Numero già usato"},
+        {"a receipt of the day before", "S", "S", "B", "2026-12-09 00:00:00", 7, nullptr},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *tabella : {"RIGDOC", "CASSA", "TESDOC"})
+            db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabella)));
+        Documento d = fattura();
+        d.Testata.Tipo = QLatin1String(c.tipo);
+        QString messaggio;
+        ASSERT_TRUE(ControllaNumero(ctx, d.Testata, messaggio)) << "the window's check passes";
+
+        db.exec(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC) VALUES (?, ?, ?, ?)"),
+                {QLatin1String(c.altroTipo), c.altroNumero, QLatin1String(c.altraSerie), QLatin1String(c.altraData)});
+        const QString prima = istantanea();
+        MsgBoxRecorder::instance().clear();
+        const EsitoArchiviazione e = archivia(d);
+        EXPECT_EQ(locks(), 0);
+        if (!c.messaggio) {
+            EXPECT_EQ(e.Stato, StatoArchiviazione::Archiviato) << e.Descrizione.toStdString();
+            continue;
+        }
+        EXPECT_EQ(e.Stato, StatoArchiviazione::NumeroRifiutato);
+        EXPECT_EQ(e.Messaggio, QString::fromUtf8(c.messaggio));
+        EXPECT_EQ(istantanea(), prima);
+        EXPECT_EQ(d.Testata.Id, 0) << "still a new document";
+        EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << "the window tells the user";
+
+        // The next number the window proposes is taken.
+        d.Testata.Numero = NumeroDocumento(ctx, d.Testata.Tipo, d.Testata.Letterale, d.Testata.DataDocumento).Numero;
+        EXPECT_EQ(archivia(d).Stato, StatoArchiviazione::Archiviato);
+        EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_TIPO=? AND TD_NUMERO=?"),
+                           {d.Testata.Tipo, d.Testata.Numero}),
+                  1);
+    }
+}
+
+// The switch of the data folder's settings lets a stored document be
+// renumbered onto a used number: the store honours it as the window does,
+// and nothing in the database refuses it either.
+TEST_F(ArchiviazioneTest, TheNumberSwitchLetsAStoredDocumentTakeAUsedNumber)
+{
+    Documento altra = fattura();
+    ASSERT_EQ(archivia(altra).Stato, StatoArchiviazione::Archiviato);
+    Documento d = fatturaNuova();
+    ASSERT_EQ(archivia(d).Stato, StatoArchiviazione::Archiviato);
+    ASSERT_NE(d.Testata.Numero, altra.Testata.Numero);
+
+    d.Testata.Numero = altra.Testata.Numero;
+    EXPECT_EQ(archivia(d).Stato, StatoArchiviazione::NumeroRifiutato);
+    PutIniData(QStringLiteral("ESCLUDICONTROLLONUMERATORI"), QStringLiteral("S"), QStringLiteral("CONFIG"));
+    EXPECT_EQ(archivia(d).Stato, StatoArchiviazione::Archiviato);
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_NUMERO=?"), {altra.Testata.Numero}), 2);
+
+    // A new document is checked whatever the switch says.
+    Documento nuova = fattura();
+    EXPECT_EQ(archivia(nuova).Stato, StatoArchiviazione::NumeroRifiutato);
+}
+
+// Empty texts of the head, the cash rows and the rows are stored as "", not
+// as Null: the empty VAT buckets, an external document the causal does not
+// name, an empty causal, the cash note, a text row's article code.
+TEST_F(ArchiviazioneTest, EmptyTextsAreStoredAsEmptyTextsNotNull)
+{
+    Documento d = fattura();
+    d.Testata.Causale = QString();
+    d.Testata.IdCausale = 0;
+    d.Testata.Letterale = QString();
+    d.Testata.TipoDocExt = QString();
+    d.Testata.NumDocExt = QString();
+    d.Testata.RagSoc2 = QString();
+    ASSERT_TRUE(d.Righe[1].Codice.isNull() && d.Righe[1].CodIva.isNull());
+    const EsitoArchiviazione e = archivia(d);
+    ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato) << e.Descrizione.toStdString();
+
+    struct Colonna
+    {
+        const char *tabella, *colonna;
+    };
+    const Colonna colonne[] = {
+        {"TESDOC", "TD_CODIVA3"}, {"TESDOC", "TD_CODIVA4"},    {"TESDOC", "TD_CODIVA5"},   {"TESDOC", "TD_CAUSALE"},
+        {"TESDOC", "TD_TIPODOCEXT"}, {"TESDOC", "TD_NUMDOCEXT"}, {"TESDOC", "TD_LETT"},   {"TESDOC", "TD_RAGSOC2"},
+        {"CASSA", "CA_NOTA"},     {"CASSA", "CA_LETT_DOC"},    {"RIGDOC", "RD_CODART"},    {"RIGDOC", "RD_CODIVA"},
+        {"CLIENTI", "CLI_RAGSOC2"},
+    };
+    for (const Colonna &c : colonne) {
+        SCOPED_TRACE(c.colonna);
+        const QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS NULL").arg(QLatin1String(c.tabella),
+                                                                                              QLatin1String(c.colonna));
+        EXPECT_EQ(db.scalar(sql).toInt(), 0);
+    }
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC"), QStringLiteral("RD_CODART='' AND RD_DESART='riga di testo'")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_CODIVA2='10' AND TD_CODIVA3='' AND TD_CAUSALE=''")),
+              1);
+    // What has no value at all stays Null: no external-document date, no
+    // delivery note behind a row.
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_DATDOCEXT IS NULL")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC"), QStringLiteral("RD_NUMDDT IS NULL")), 4);
+}
+
+// A type whose electronic-invoice box is hidden (delivery note, quote,
+// proforma) leaves the customer's choice as stored; a type that shows it
+// stores what the box says.
+TEST_F(ArchiviazioneTest, ATypeWithoutElectronicInvoiceKeepsTheCustomersChoice)
+{
+    db.exec(QStringLiteral("INSERT INTO CLIENTI (CLI_RAGSOC, CLI_INDIRIZZO, CLI_CITTA, CLI_NAZIONE, CLI_PROVINCIA, "
+                           "CLI_PARTIVA, CLI_ISCLI, CLI_FATELE) "
+                           "VALUES ('Bar dell''Angolo', 'Via Roma 1', 'Milano', 'IT', 'MI', '01234567890', -1, -1)"));
+    const qint64 idCliente = db.scalar(QStringLiteral("SELECT MAX(CLI_ID) FROM CLIENTI")).toLongLong();
+    struct Caso
+    {
+        const char *tipo, *tipoFe;
+        bool casellaSpuntata;   // the document's box, ticked and shown
+        const char *citta;      // another city updates the customer anyway
+        int fatEle;             // CLI_FATELE afterwards
+    };
+    const Caso casi[] = {
+        {"D", "", false, "Milano", -1}, {"D", "", false, "Monza", -1}, {"R", "", false, "Monza", -1},
+        {"P", "", false, "Lodi", -1},   {"F", "TD01", true, "Milano", -1}, {"F", "TD01", false, "Milano", 0},
+        {"D", "", false, "Monza", 0},   {"F", "TD01", true, "Monza", -1},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.tipo << " " << c.casellaSpuntata << " " << c.citta);
+        Documento d = fatturaNuova();
+        d.Testata.Tipo = QLatin1String(c.tipo);
+        d.Testata.Numero = NumeroDocumento(ctx, d.Testata.Tipo, d.Testata.Letterale, d.Testata.DataDocumento).Numero;
+        d.Testata.IdCliente = idCliente;
+        d.Testata.Citta = QLatin1String(c.citta);
+        d.Stato.TipoDocFE = QLatin1String(c.tipoFe);
+        d.Opzioni.FatturaElettronica = c.casellaSpuntata;
+        ASSERT_EQ(archivia(d).Stato, StatoArchiviazione::Archiviato);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT CLI_CITTA FROM CLIENTI")).toString(), QLatin1String(c.citta));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT CLI_FATELE FROM CLIENTI")).toInt(), c.fatEle);
+    }
+}
+
 // A program killed inside the issue's transaction: the shop file holds the
 // issue whole or not at all.
 class ArchiviazioneUccisa : public ArchiviazioneTest
@@ -660,4 +843,57 @@ TEST_F(ArchiviazioneUccisa, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLe
                          .toDouble(),
                      kRighe * 100.0 - venduti);
     EXPECT_EQ(locks(), 0);
+}
+
+// Two tills issue at once, each taking the number the window proposes: the
+// check under the locks sends one of them to the next number whenever both
+// proposed the same, so every number is stored once.
+class EmissioniContemporanee : public ArchiviazioneTest
+{
+protected:
+    static constexpr int kDocumenti = 8;
+
+    void avvia(PeerProcess &altro, const char *tipo)
+    {
+        ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_ARCHPEER),
+                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+                                 QStringLiteral("--righe"), QStringLiteral("1"), QStringLiteral("--ripeti"),
+                                 QString::number(kDocumenti), QStringLiteral("--tipo"), QLatin1String(tipo),
+                                 QStringLiteral("--programma"), AppPaths::programFolder()}));
+    }
+};
+
+TEST_F(EmissioniContemporanee, TwoTillsIssuingAtOnceNeverStoreTheSameNumber)
+{
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA) VALUES ('ART1', 'articolo', '22')"));
+    for (const char *tipo : {"F", "S"}) {
+        SCOPED_TRACE(tipo);
+        PeerProcess uno, due;
+        avvia(uno, tipo);
+        avvia(due, tipo);
+        int rifiutati = 0;
+        for (PeerProcess *p : {&uno, &due}) {
+            ASSERT_TRUE(p->process().waitForFinished(120000));
+            const QByteArray out = p->process().readAllStandardOutput();
+            EXPECT_TRUE(out.contains(QByteArray("RESULT ") + QByteArray::number(int(StatoArchiviazione::Archiviato))))
+                << out.toStdString() << p->process().readAllStandardError().toStdString();
+            const int i = out.indexOf("RIFIUTATI ");
+            if (i >= 0)
+                rifiutati += out.mid(i + 10).split('\n').first().toInt();
+        }
+        EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_TIPO=?"), {QLatin1String(tipo)}),
+                  2 * kDocumenti);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT TD_NUMERO FROM TESDOC WHERE TD_TIPO=? "
+                                           "GROUP BY TD_NUMERO HAVING count(*) > 1)"),
+                            {QLatin1String(tipo)})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT max(TD_NUMERO) FROM TESDOC WHERE TD_TIPO=?"), {QLatin1String(tipo)})
+                      .toInt(),
+                  2 * kDocumenti);
+        // Whether the two ever proposed the same number depends on timing;
+        // what matters is that no number is stored twice.
+        std::printf("%s: %d numbers taken meanwhile and issued again\n", tipo, rifiutati);
+        EXPECT_EQ(locks(), 0);
+    }
 }

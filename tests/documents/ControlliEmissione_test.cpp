@@ -136,6 +136,37 @@ TEST_F(ControlliEmissioneTest, TheLastRowIsDroppedWhenEmptyAndStopsTheIssueWhenH
     EXPECT_EQ(EsaminaRigaFinale({}), RigaFinale::Tieni);
 }
 
+// A row whose VAT code is not in the VAT table would go out untaxed: the
+// issue stops at the first such row, named as the user sees it (deleted
+// rows do not count), and sends the cursor to its VAT cell.
+TEST_F(ControlliEmissioneTest, ARowWhoseVatCodeIsNotInTheVatTableStopsTheIssue)
+{
+    Documento d = documento("S");
+    const auto riga = [](const char *descrizione, const char *iva, bool visibile = true) {
+        RigaDocumento r;
+        r.Descrizione = QString::fromUtf8(descrizione);
+        r.CodIva = QString::fromUtf8(iva);
+        r.Quantita = 1;
+        r.Visibile = visibile;
+        return r;
+    };
+    d.Righe = {riga("Martello", "22"), riga("cancellata", "XX", false), riga("segue", ""), riga("Pinza", " 10 "),
+               riga("Colla vinilica", "IVA22"), riga("Sega", "IVA22")};
+    const EsitoControlli e = ControllaDocumento(ctx, d, {});
+    EXPECT_FALSE(e.Superati);
+    EXPECT_EQ(e.Messaggio, QStringLiteral("Il codice IVA IVA22 della riga 4 (Colla vinilica) non esiste nella tabella "
+                                          "IVA: scegliere un codice IVA per la riga"));
+    EXPECT_EQ(e.Campo, CampoEmissione::Riga);
+    EXPECT_EQ(e.Riga, 5) << "the fifth row of the document, the fourth shown";
+
+    // Codes of the table in any case pass, and so does a row without code.
+    d.Righe[4].CodIva = QStringLiteral("22");
+    d.Righe[5].CodIva = QStringLiteral("10");
+    db.exec(QStringLiteral("INSERT INTO IVA (IV_CODICE, IV_DESCRIZIONE, IV_ALIQUOTA) VALUES ('N4', 'esente', 0)"));
+    d.Righe[3].CodIva = QStringLiteral("n4");
+    EXPECT_TRUE(ControllaDocumento(ctx, d, {}).Superati) << ControllaDocumento(ctx, d, {}).Messaggio.toStdString();
+}
+
 TEST_F(ControlliEmissioneTest, TheNumberControlSparesAnUnchangedStoredDocumentAndHonoursTheSwitch)
 {
     db.exec(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC) VALUES ('F', 4, '', '2026-12-01 00:00:00')"));

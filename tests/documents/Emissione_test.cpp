@@ -19,6 +19,8 @@
 #include "AziendaDiProva.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 
@@ -255,4 +257,114 @@ TEST_F(EmissioneTest, AnInvoiceThenAReceiptGoFromTheWindowToTheShop)
     for (const char *parte : {"Colla vinilica", "Sementi da orto", "TOTALE", "24,71", "CONTANTE"})
         EXPECT_TRUE(rotolo.contains(QString::fromUtf8(parte))) << parte << "\n" << rotolo.toStdString();
     EXPECT_EQ(QDir(cartella).entryList({QStringLiteral("*.xml")}, QDir::Files).size(), 1) << "a receipt has no e-invoice";
+}
+
+// Another till stores the receipt number while this window waits for the
+// table locks, after its own check passed: the issue refuses the number,
+// stores nothing, and the box holds the next free number, which the next
+// F10 issues.
+TEST_F(EmissioneTest, ANumberTakenByAnotherTillWhileWaitingForTheLocksIsRefusedAndTheNextOneIssued)
+{
+    Ecr().EcrConnesso = false;
+    apriNuovo();
+    scegliTipo(QStringLiteral("SCONTRINO"));
+    QTest::qWait(20);
+    if (!g().IsEditing())
+        w->Righe().cmdAggiungiRiga_Click();
+    rigaArticolo("COLLA", "1");
+    const int numero = box("txNumFat")->text().toInt();
+    ASSERT_GT(numero, 0);
+    const QString giorno = w->Valori().Testata.DataDocumento.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+
+    db.exec(QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER, LK_USER, LK_TABLE, LK_U_MOD) VALUES "
+                           "('ALTRO', 'ROSSI', 'TESDOC', ?)"),
+            {QDateTime::currentDateTime().addSecs(3600)});
+    bool memorizzato = false;
+    QTimer::singleShot(200, [&] {
+        db.exec(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC) VALUES ('S', ?, '', ?)"),
+                {numero, giorno});
+        db.exec(QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER='ALTRO'"));
+        memorizzato = true;
+    });
+    emetti();
+    ASSERT_TRUE(memorizzato) << "the issue did not wait for the other till";
+    EXPECT_EQ(messaggi(), QStringLiteral("Il numero di documento è già stato usato"));
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 1) << "only the other till's receipt";
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 0);
+    EXPECT_EQ(db.count(QStringLiteral("CASSA")), 0);
+    EXPECT_EQ(magazzino("COLLA"), QStringLiteral("10 @ 3.2"));
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(box("txNumFat")->text().toInt(), numero + 1);
+
+    MsgBoxRecorder::instance().clear();
+    // The lock window took the activation while it was shown.
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    emetti();
+    EXPECT_EQ(messaggi(), QString());
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_TIPO='S' AND TD_NUMERO=?"), {numero + 1}), 1);
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_TIPO='S' AND TD_NUMERO=?"), {numero}), 1);
+    EXPECT_EQ(magazzino("COLLA"), QStringLiteral("9 @ 3.2"));
+    EXPECT_FALSE(w->isVisible());
+}
+
+// A delivery note or a receipt hides the electronic-invoice box: issued to a
+// customer who takes electronic invoices, it leaves that choice as it is, so
+// the customer's next invoice still goes out with its file.
+TEST_F(EmissioneTest, ATypeWithoutElectronicInvoiceLeavesTheCustomersChoiceAlone)
+{
+    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_ISCLI, CLI_FATELE, CLI_PARTIVA, CLI_INDIRIZZO, CLI_CAP, "
+                                              "CLI_CITTA, CLI_PROVINCIA, CLI_NAZIONE"),
+                               {QStringLiteral("Bar Centrale snc"), -1, -1, QStringLiteral("09876543210"),
+                                QStringLiteral("Via Appia 1"), QStringLiteral("00100"), QStringLiteral("Roma"),
+                                QStringLiteral("RM"), QStringLiteral("IT")});
+    Ecr().EcrConnesso = false;
+    for (const char *tipo : {"DOCUMENTO DI TRASPORTO", "SCONTRINO", "PREVENTIVO"}) {
+        SCOPED_TRACE(tipo);
+        MsgBoxRecorder::instance().clear();
+        const qint64 prima = db.count(QStringLiteral("TESDOC"));
+        apriNuovo();
+        scegliTipo(QString::fromLatin1(tipo));
+        QTest::qWait(20);
+        ASSERT_FALSE(visibile("ckFatEle"));
+        QComboBox *nome = lista("cbRagSoc");
+        digita(nome->lineEdit(), QStringLiteral("Bar Cent"));
+        QTest::qWait(20);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(20);
+        ASSERT_EQ(w->Valori().Testata.IdCliente, cli);
+        if (!g().IsEditing())
+            w->Righe().cmdAggiungiRiga_Click();
+        rigaArticolo("COLLA", "1");
+        emetti();
+        ASSERT_EQ(db.count(QStringLiteral("TESDOC")), prima + 1) << messaggi().toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT CLI_FATELE FROM CLIENTI WHERE CLI_ID=?"), {cli}).toInt(), -1);
+    }
+}
+
+// A row that reached the grid with a VAT code the VAT table does not have
+// (a supplier's "IVA22") stops the issue: the message names the row and the
+// code, the cursor stands on its VAT cell, nothing is stored.
+TEST_F(EmissioneTest, ARowWithAnUnknownVatCodeIsRefusedWithTheCursorOnItsVatCell)
+{
+    Ecr().EcrConnesso = false;
+    apriNuovo();
+    scegliTipo(QStringLiteral("SCONTRINO"));
+    QTest::qWait(20);
+    if (!g().IsEditing())
+        w->Righe().cmdAggiungiRiga_Click();
+    rigaArticolo("COLLA", "1");
+    rigaArticolo("SEME", "2");
+    if (g().IsEditing())
+        QTest::keyClick(bersaglio(), Qt::Key_Escape);
+    g().SetCellValue(2, C::kCodIva, QStringLiteral("IVA22"));
+
+    emetti();
+    EXPECT_EQ(messaggi(), QStringLiteral("Il codice IVA IVA22 della riga 2 (Sementi da orto) non esiste nella tabella "
+                                         "IVA: scegliere un codice IVA per la riga"));
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 0);
+    EXPECT_EQ(magazzino("SEME"), QStringLiteral("20 @ 1.1"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(g().CurRow(), 2);
+    EXPECT_EQ(g().CurCol(), g().ColIndex(QLatin1String(C::kCodIva)));
 }

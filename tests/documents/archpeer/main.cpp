@@ -4,8 +4,14 @@
 // folder is --data, with the language texts of the program folder
 // --programma. It reports "RESULT <n>" with the outcome on standard
 // output.
+//
+// With --ripeti <n> it is a till at work instead: it issues <n> documents of
+// type --tipo (F or S) one after the other, each with the next number the
+// window would propose, and takes the next one again when the issue refuses
+// a number another program stored meanwhile; "RIFIUTATI <k>" counts those.
 #include "data/AppContext.h"
 #include "documents/ArchiviaDocumento.h"
+#include "documents/DocumentNumbering.h"
 #include "platform/AppPaths.h"
 #include "tests/support/Peer.h"
 
@@ -22,7 +28,11 @@ int main(int argc, char **argv)
     const QCommandLineOption righe(QStringLiteral("righe"), QStringLiteral("rows"), QStringLiteral("n"));
     const QCommandLineOption programma(QStringLiteral("programma"), QStringLiteral("program folder"),
                                        QStringLiteral("path"), QStringLiteral(QUINDARO_BUILD_PROGRAM_DIR));
-    p.addOptions({db, data, righe, programma});
+    const QCommandLineOption ripeti(QStringLiteral("ripeti"), QStringLiteral("documents"), QStringLiteral("n"),
+                                    QStringLiteral("0"));
+    const QCommandLineOption tipo(QStringLiteral("tipo"), QStringLiteral("type"), QStringLiteral("code"),
+                                  QStringLiteral("F"));
+    p.addOptions({db, data, righe, programma, ripeti, tipo});
     p.process(app);
 
     RispostePredefinite();
@@ -36,8 +46,9 @@ int main(int argc, char **argv)
         return 2;
 
     Documento d;
-    d.Testata.Tipo = QStringLiteral("F");
-    d.Testata.DescrizioneTipo = QStringLiteral("FATTURA IMMEDIATA");
+    d.Testata.Tipo = p.value(tipo);
+    d.Testata.DescrizioneTipo = d.Testata.Tipo == QLatin1String("S") ? QStringLiteral("SCONTRINO")
+                                                                     : QStringLiteral("FATTURA IMMEDIATA");
     d.Testata.Numero = 1;
     d.Testata.DataDocumento = QDate(2026, 12, 10);
     d.Testata.IdCausale = 1;
@@ -66,6 +77,27 @@ int main(int argc, char **argv)
     d.Scadenze[1].MezPag = 2;
     d.Scadenze[1].Importo = totale - Currency::fromUnits(100);
     d.Stato.DocIncasso = 1;
+
+    const int documenti = p.value(ripeti).toInt();
+    if (documenti > 0) {
+        int rifiutati = 0;
+        for (int emessi = 0; emessi < documenti;) {
+            Documento nuovo = d;
+            nuovo.Testata.Numero = NumeroDocumento(ctx, nuovo.Testata.Tipo, QString(), nuovo.Testata.DataDocumento).Numero;
+            const EsitoArchiviazione e = ArchiviaDocumento(ctx, nuovo, OpzioniArchiviazione());
+            if (e.Stato == StatoArchiviazione::Archiviato) {
+                ++emessi;
+            } else if (e.Stato == StatoArchiviazione::NumeroRifiutato) {
+                ++rifiutati;
+            } else {
+                std::fprintf(stderr, "issue %d: outcome %d: %s\n", emessi, int(e.Stato), qPrintable(e.Descrizione));
+                return 3;
+            }
+        }
+        std::printf("RIFIUTATI %d\nRESULT %d\n", rifiutati, int(StatoArchiviazione::Archiviato));
+        std::fflush(stdout);
+        return 0;
+    }
 
     const EsitoArchiviazione esito = ArchiviaDocumento(ctx, d, OpzioniArchiviazione());
     if (esito.Stato == StatoArchiviazione::Errore)
