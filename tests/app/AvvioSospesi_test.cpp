@@ -7,6 +7,7 @@
 #include "app/frmMenu.h"
 #include "documents/CompilaFatturaElettronica.h"
 #include "documents/ScontrinoDocumento.h"
+#include "support/NegozioAggiornato.h"
 
 #include <QDir>
 
@@ -20,20 +21,22 @@ TEST_F(AvvioSospesiTest, StagedInvoicesAreSettledByTheirHeads)
 {
     negozio(QStringLiteral("Cartoleria Verdi"));
     {
-        DbConnection c;
-        ASSERT_TRUE(c.open(dataFile(QStringLiteral("quindaro"))));
-        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_NOMEFATELE) "
-                                             "VALUES ('F', 1, 'IT01234567890_00001')")));
-        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_STATOSCONTRINO) "
-                                             "VALUES ('S', 1, ?)"),
-                              {int(StatoScontrino::Dovuto)}));
+        // At the current schema, as a program killed after a commit left it.
+        AppContext c;
+        ASSERT_TRUE(ApriAlloSchemaCorrente(c, dataFile(QStringLiteral("quindaro"))));
+        ASSERT_TRUE(c.Conn.execute(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_NOMEFATELE) "
+                                                  "VALUES ('F', 1, 'IT01234567890_00001')")));
+        ASSERT_TRUE(c.Conn.execute(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_STATOSCONTRINO) "
+                                                  "VALUES ('S', 1, ?)"),
+                                   {int(StatoScontrino::Dovuto)}));
+        c.Conn.close();
     }
     const QString inAttesa = CartellaFattureInAttesa(TestEnv::dataFolder() + QLatin1Char('/'));
     ASSERT_TRUE(QDir().mkpath(inAttesa));
     scriviFile(inAttesa + QStringLiteral("IT01234567890_00001.xml"), "<a/>");
     scriviFile(inAttesa + QStringLiteral("IT01234567890_00002.xml"), "<b/>");
     scriviFile(programFile(QStringLiteral("Quindaro.ini")),
-               "[CONFIG]\r\nADMINPASSWORD=Cassa-2026\r\nAUTOUSERNAME=admin\r\nAUTOPASSWORD=cassa-2026\r\n");
+               "[CONFIG]\r\nAUTOUSERNAME=admin\r\nAUTOPASSWORD=x\r\n");
 
     ASSERT_EQ(Main(ctx, TestEnv::dataFolder(), menu), EsitoAvvio::Avviato)
         << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
