@@ -15,6 +15,17 @@ using namespace ShellTest;
 
 class AvvioSospesiTest : public AvvioFixture
 {
+protected:
+    // The start registers how the toolbar opens every window: the other
+    // tests of this program find none registered.
+    void TearDown() override
+    {
+        AvvioFixture::TearDown();
+        for (auto f : {frmMenu::Finestra::NuovoDocumento, frmMenu::Finestra::ApriDocumento, frmMenu::Finestra::Clienti,
+                       frmMenu::Finestra::Articoli, frmMenu::Finestra::Magazzino, frmMenu::Finestra::Incassi,
+                       frmMenu::Finestra::Statistiche})
+            frmMenu::RegistraFinestra(f, {});
+    }
 };
 
 TEST_F(AvvioSospesiTest, StagedInvoicesAreSettledByTheirHeads)
