@@ -5,6 +5,8 @@
 #include "cash/frmIncassi.h"
 #include "cash/frmStatistiche.h"
 #include "data/modAdoCommon.h"
+#include "documents/CompilaFatturaElettronica.h"
+#include "documents/ScontrinoDocumento.h"
 #include "documents/frmCercaDocumenti.h"
 #include "documents/frmFatturazione.h"
 #include "documents/ImportaListino.h"
@@ -372,7 +374,16 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
             OrologioDiProva orologio;
             menu->MDIForm_Load();
         }
-        return menu->Terminato() ? EsitoAvvio::Terminato : EsitoAvvio::Avviato;
+        if (menu->Terminato())
+            return EsitoAvvio::Terminato;
+
+        // What a program stopped right after a commit left unfinished: the
+        // electronic invoices waiting to be placed or removed, the receipts
+        // stored but never printed.
+        passo() = QStringLiteral("Pending documents");
+        RiordinaFattureAllAvvio(ctx);
+        ScontrinoDocumento(ctx).OffriScontriniInSospeso();
+        return EsitoAvvio::Avviato;
     } catch (const AppError &e) {
         ShowError(e, QLatin1String(TestiAvvio::kLuogo) + passo());
     } catch (const std::exception &e) {

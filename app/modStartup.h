@@ -2,7 +2,9 @@
 // folder, the checks of the database and the language file, the connection,
 // the splash, the printer settings, the schema upgrade, the country codes,
 // the administrator's first password when he has none, and the login, then
-// the main window. The fatal conditions end the process on the spot.
+// the main window, and what an earlier run stopped after a commit left
+// unfinished (electronic invoices still waiting, receipts never printed).
+// The fatal conditions end the process on the spot.
 #pragma once
 
 #include "data/AppContext.h"

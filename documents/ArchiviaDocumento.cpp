@@ -9,6 +9,7 @@
 #include "documents/ControlliEmissione.h"
 #include "documents/DocumentRules.h"
 #include "documents/DocumentTotals.h"
+#include "documents/ScontrinoDocumento.h"
 #include "documents/TransazioneDocumento.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
@@ -295,6 +296,10 @@ private:
             metti("TD_DATAFATELE", m_adesso);
         }
         metti("TD_U_MOD", m_adesso);
+        // The receipt a new sale prints is on record with its head: a stop
+        // after the commit leaves it due, never forgotten.
+        if (nuovo && ScontrinoDaStampare(m_doc))
+            metti("TD_STATOSCONTRINO", int(StatoScontrino::Dovuto));
 
         if (nuovo) {
             QStringList segnaposti;

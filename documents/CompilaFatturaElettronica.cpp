@@ -4,6 +4,7 @@
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modLingua.h"
+#include "data/modLocks.h"
 #include "documents/DocumentNumbering.h"
 #include "documents/DocumentTotals.h"
 #include "documents/EliminaDocumento.h"
@@ -292,6 +293,9 @@ FatturaInEmissione CompilaFatturaElettronica(AppContext &ctx, FatturaElettronica
     const QString inAttesa = CartellaFattureInAttesa(ctx.PercorsoDati);
     if (!QDir().mkpath(inAttesa))
         throw AppError(Errori::kPercorsoNonTrovato, inAttesa);
+    // What an earlier program left there is settled first, under the lock
+    // this issue holds.
+    RiordinaFattureInAttesa(ctx);
     controllo.setXMLPath(inAttesa);
 
     // The caller gives up its transaction and locks before the user reads
@@ -359,6 +363,12 @@ EsitoPosa PosaFatturaElettronica(AppContext &ctx, FatturaInEmissione &fattura, c
         return esito;
     const QString destinazione =
         CartellaDocumentiElettronici(ctx.PercorsoDati) + fattura.NomeFile + QLatin1String(".xml");
+    // Placed by another workstation's tidy-up since the commit.
+    if (!QFileInfo::exists(fattura.FileInAttesa)
+        && nomeOccupato(CartellaDocumentiElettronici(ctx.PercorsoDati), fattura.NomeFile)) {
+        fattura.FileInAttesa.clear();
+        return esito;
+    }
     // Never over a file already there: the rename refuses an existing name.
     if (nomeOccupato(CartellaDocumentiElettronici(ctx.PercorsoDati), fattura.NomeFile)
         || !QFile::rename(fattura.FileInAttesa, destinazione)) {
@@ -375,4 +385,54 @@ void ScartaFatturaElettronica(FatturaInEmissione &fattura)
     if (!fattura.FileInAttesa.isEmpty())
         QFile::remove(fattura.FileInAttesa);
     fattura.FileInAttesa.clear();
+}
+
+EsitoRiordino RiordinaFattureInAttesa(AppContext &ctx)
+{
+    EsitoRiordino esito;
+    const QString inAttesa = CartellaFattureInAttesa(ctx.PercorsoDati);
+    const QDir dir(inAttesa);
+    if (!dir.exists())
+        return esito;
+    const QString cartella = CartellaDocumentiElettronici(ctx.PercorsoDati);
+    const QFileInfoList file =
+        dir.entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &f : file) {
+        const QString nome = f.fileName().chopped(4);
+        if (!NomeFatturaElettronicaSicuro(nome) || !AppPaths::isBareFileName(nome))
+            continue;
+        Recordset rs;
+        // A head that cannot be read is no proof the file is orphaned.
+        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT COUNT(*) AS N FROM TESDOC WHERE TD_NOMEFATELE=?"), {nome})) {
+            esito.Letto = false;
+            return esito;
+        }
+        const bool nominato = rs.Long(QStringLiteral("N")) > 0;
+        rs.close();
+        if (!nominato) {
+            if (QFile::remove(f.filePath()))
+                esito.Rimosse << nome;
+            continue;
+        }
+        if (!QDir().mkpath(cartella) || nomeOccupato(cartella, nome)
+            || !QFile::rename(f.filePath(), cartella + nome + QLatin1String(".xml")))
+            esito.Rimaste << nome;
+        else
+            esito.Posate << nome;
+    }
+    return esito;
+}
+
+EsitoRiordino RiordinaFattureAllAvvio(AppContext &ctx)
+{
+    if (!QDir(CartellaFattureInAttesa(ctx.PercorsoDati)).exists())
+        return EsitoRiordino();
+    if (!AcquisisciLock(ctx, ctx.Conn, QStringLiteral("TESDOC"))) {
+        EsitoRiordino rinviato;
+        rinviato.Letto = false;
+        return rinviato;
+    }
+    EsitoRiordino esito = RiordinaFattureInAttesa(ctx);
+    RilasciaLock(ctx, ctx.Conn, QStringLiteral("TESDOC"));
+    return esito;
 }

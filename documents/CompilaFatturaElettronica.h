@@ -84,11 +84,34 @@ struct EsitoPosa
 // stored document (its TD_NOMEFATELE, when the user agreed to replace it;
 // "" for none) into SOSTITUITI, then puts the new file in place. A stored
 // name that is no bare file name of the folder moves nothing. A new file
-// that cannot be put in place stays in the staging folder and is reported.
+// that cannot be put in place stays in the staging folder and is reported;
+// one another workstation's tidy-up has put in place meanwhile is placed.
 EsitoPosa PosaFatturaElettronica(AppContext &ctx, FatturaInEmissione &fattura, const QString &nomeSostituito);
 
 // After a failed or rolled-back issue: the written file goes.
 void ScartaFatturaElettronica(FatturaInEmissione &fattura);
+
+// What a tidy-up of the staging folder did.
+struct EsitoRiordino
+{
+    bool Letto = true;          // false: the heads could not be read, nothing was touched
+    QStringList Posate;         // named by a stored head: put in place
+    QStringList Rimosse;        // named by no stored head: removed
+    QStringList Rimaste;        // named by a head, but its name is taken in the folder: left waiting
+};
+
+// Finishes what a program stopped between its commit and the file's move
+// left in the staging folder: a file whose name a stored head carries
+// (TD_NOMEFATELE) is put in its place, one that no head names (an issue
+// rolled back, a delete committed) goes. Only the staging folder's own
+// ".xml" files are looked at; the folder itself and SOSTITUITI are never
+// touched. Must run while this program holds the TESDOC lock: a staged file
+// of another workstation's issue still open would otherwise look orphaned.
+EsitoRiordino RiordinaFattureInAttesa(AppContext &ctx);
+
+// The tidy-up at start-up: only when the TESDOC lock is free at once
+// (another workstation issuing now does it at its next electronic invoice).
+EsitoRiordino RiordinaFattureAllAvvio(AppContext &ctx);
 
 // Moves the earlier file `nome` (bare, without ".xml") of the data folder's
 // DOCUMENTIELETTRONICI into its SOSTITUITI. True when there was nothing to

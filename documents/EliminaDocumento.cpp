@@ -1,6 +1,7 @@
 // Deleting a stored sales document in one transaction under the TESDOC lock.
 #include "documents/EliminaDocumento.h"
 
+#include "documents/CompilaFatturaElettronica.h"
 #include "documents/TransazioneDocumento.h"
 
 #include "data/modAdoCommon.h"
@@ -8,7 +9,9 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "data/modMagazzino.h"
+#include "einvoice/vkpFatturaElettronica.h"
 #include "platform/AppError.h"
+#include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 
 #include <QDir>
@@ -34,6 +37,12 @@ struct Testata
     QString causale;
     QString nomeFatEle;
 };
+
+std::function<void()> &dopoConferma()
+{
+    static std::function<void()> f;
+    return f;
+}
 
 // Runs one statement of the delete; a failure is kept for the error box.
 bool esegui(AppContext &ctx, const QString &sql, qint64 id, std::optional<Fallimento> &errore)
@@ -107,22 +116,67 @@ bool eliminaDalDatabase(AppContext &ctx, qint64 id, const Testata &testata, std:
         && esegui(ctx, QStringLiteral("DELETE FROM RIGDOC WHERE RD_TD_ID=?"), id, errore);
 }
 
-// The document's electronic-invoice file, once its document is gone. A name
-// that is no bare file name of the folder is left alone: it comes from the
-// database, and nothing outside the folder is ever removed.
-void eliminaFatturaElettronica(AppContext &ctx, const QString &nome)
+// The document's electronic-invoice file, set aside in the staging folder
+// before the delete commits and removed once it has. Whichever moment the
+// program stops at, the tidy-up of the staging folder finishes the job: a
+// file whose head is still stored goes back in place, one whose head is
+// gone is removed, as the delete meant. A name that is no bare file name of
+// the folder is left alone: it comes from the database, and nothing outside
+// the folder is ever moved or removed.
+class FatturaInUscita
 {
-    if (TrimBlanks(nome).isEmpty() || !NomeFatturaElettronicaSicuro(nome))
-        return;
-    const QDir cartella(QDir(ctx.PercorsoDati).filePath(QString::fromLatin1(kCartellaFattureElettroniche)));
-    const QString file = cartella.filePath(nome + QStringLiteral(".xml"));
-    if (QFileInfo(file).absoluteDir() != QDir(cartella.absolutePath()))
-        return;
-    // A missing file is no failure: the document is deleted all the same.
-    QFile::remove(file);
-}
+public:
+    FatturaInUscita(AppContext &ctx, const QString &nome) : m_ctx(ctx)
+    {
+        if (TrimBlanks(nome).isEmpty() || !NomeFatturaElettronicaSicuro(nome) || !AppPaths::isBareFileName(nome))
+            return;
+        const QString cartella = CartellaDocumentiElettronici(ctx.PercorsoDati);
+        const QString file = AppPaths::findFile(cartella, nome + QStringLiteral(".xml"));
+        if (!QFileInfo(file).isFile() || QFileInfo(file).absoluteDir() != QDir(QDir(cartella).absolutePath()))
+            return;
+        m_origine = file;
+    }
+    ~FatturaInUscita()
+    {
+        // Rolled back: the document is still stored, and so is its file.
+        if (!m_inAttesa.isEmpty() && !m_confermata && !QFileInfo::exists(m_origine))
+            QFile::rename(m_inAttesa, m_origine);
+    }
+    FatturaInUscita(const FatturaInUscita &) = delete;
+    FatturaInUscita &operator=(const FatturaInUscita &) = delete;
+
+    // Inside the transaction, right before the commit. A file that cannot be
+    // set aside is removed after the commit instead.
+    void metti()
+    {
+        if (m_origine.isEmpty())
+            return;
+        const QString inAttesa = CartellaFattureInAttesa(m_ctx.PercorsoDati);
+        const QString destinazione = inAttesa + QFileInfo(m_origine).fileName();
+        if (QDir().mkpath(inAttesa) && !QFileInfo::exists(destinazione) && QFile::rename(m_origine, destinazione))
+            m_inAttesa = destinazione;
+    }
+    // After the commit. A missing file is no failure: the document is
+    // deleted all the same.
+    void elimina()
+    {
+        m_confermata = true;
+        if (!m_inAttesa.isEmpty())
+            QFile::remove(m_inAttesa);
+        else if (!m_origine.isEmpty())
+            QFile::remove(m_origine);
+    }
+
+private:
+    AppContext &m_ctx;
+    QString m_origine;
+    QString m_inAttesa;
+    bool m_confermata = false;
+};
 
 } // namespace
+
+void SetDopoConfermaEliminazione(std::function<void()> f) { dopoConferma() = std::move(f); }
 
 QString PermessoEliminaDocumento() { return QString::fromLatin1(Permesso::kApriDocumento); }
 
@@ -169,8 +223,17 @@ EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget 
                     testata.nomeFatEle = rs.Str(QStringLiteral("TD_NOMEFATELE"));
                 }
                 rs.close();
-                if (eliminaDalDatabase(ctx, idDocumento, testata, errore) && !t.conferma())
-                    errore = Fallimento{0, QString(), true};
+                FatturaInUscita fattura(ctx, testata.nomeFatEle);
+                if (eliminaDalDatabase(ctx, idDocumento, testata, errore)) {
+                    fattura.metti();
+                    if (!t.conferma())
+                        errore = Fallimento{0, QString(), true};
+                    else {
+                        if (dopoConferma())
+                            dopoConferma()();
+                        fattura.elimina();
+                    }
+                }
             }
         }
     } catch (const AppError &e) {
@@ -186,7 +249,6 @@ EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget 
         esito.Segnalato = errore->segnalato;
         return esito;
     }
-    eliminaFatturaElettronica(ctx, testata.nomeFatEle);
     esito.Stato = StatoEliminazione::Eliminato;
     return esito;
 }

@@ -9,12 +9,15 @@
 // (CASSA) and the stock reversal are one transaction under the TESDOC lock,
 // so a failure anywhere leaves the document, its notes and the stock as they
 // were; the lock is released whatever happens. The electronic-invoice file
-// goes only once the delete is committed.
+// is set aside in the staging folder before the commit and goes once the
+// delete is committed; a stop in between is finished by the tidy-up of that
+// folder (RiordinaFattureInAttesa).
 #pragma once
 
 #include "data/AppContext.h"
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -43,6 +46,11 @@ QString PermessoEliminaDocumento();
 // (ctx.UtenteCorrente). `owner` is the window that asked: it takes no input
 // while the lock is waited for.
 EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget *owner = nullptr);
+
+// Runs right after a delete has committed, before its electronic-invoice
+// file goes: the crash tests stop the program there. Nothing by default; an
+// empty function restores that.
+void SetDopoConfermaEliminazione(std::function<void()> f);
 
 // Tells the user what went wrong, as the window does after the call: the
 // missing right, or the error box with the delete command's place. Nothing

@@ -118,6 +118,8 @@ bool LeggiScadenzeDocumento(AppContext &ctx, qint64 id, TabellaScadenze &scadenz
             s.Importo = rs.Money(QStringLiteral("CA_IMPORTO"));
             s.MezPag = qint32(rs.Long(QStringLiteral("CA_MEZPAG")));
             s.Pagato = rs.Bool(QStringLiteral("CA_PAGATO"));
+            // Not stored with the instalment: the means says it, as when it was chosen.
+            s.Elettronico = rs.Str(QStringLiteral("ME_MP")) == QLatin1String("MP08");
             const QDateTime d = rs.Date(QStringLiteral("CA_SCADENZA"));
             s.DataScadenza = d.isValid() ? d.date() : QDate();
         }

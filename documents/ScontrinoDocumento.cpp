@@ -5,6 +5,8 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
+#include "documents/DocumentRules.h"
+#include "documents/LetturaDocumento.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Clock.h"
@@ -162,7 +164,39 @@ int mostra(const QString &testo, int stile)
     return MsgBoxW(testo, stile, QString());
 }
 
+// A stored receipt as the issue sent it: the head, the rows with the prices
+// as the window showed them, the instalments. The lottery code is not
+// stored, so the receipt goes without one.
+bool leggiDocumento(AppContext &ctx, qint64 id, Documento &doc)
+{
+    TestataMemorizzata letta;
+    if (!LeggiTestataDocumento(ctx, id, letta))
+        return false;
+    doc = Documento();
+    doc.Testata = letta.Testata;
+    doc.Totali = letta.Totali;
+    // Prices are shown VAT-inclusive under the rule the issue stored them by.
+    bool valoreCosto = false;
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT CAU_ID FROM CAUSALI WHERE CAU_DESCRIZIONE=?"),
+                       {doc.Testata.Causale}))
+        return false;
+    if (!rs.Eof()) {
+        Causale causale;
+        valoreCosto = LeggiCausale(ctx, rs.Long(QStringLiteral("CAU_ID")), causale) && causale.ValoreCosto;
+    }
+    rs.close();
+    int lette = 0;
+    return LeggiRigheDocumento(ctx, id, ctx.Azienda.PrezziIvati && !valoreCosto, doc.Righe)
+        && LeggiScadenzeDocumento(ctx, id, doc.Scadenze, lette);
+}
+
 } // namespace
+
+bool ScontrinoDaStampare(const Documento &doc)
+{
+    return doc.Testata.Tipo == QLatin1String(kTipoScontrino) && !doc.Opzioni.NoScontrino && Ecr().EcrConnesso;
+}
 
 ImpostazioniScontrino ImpostazioniScontrino::Leggi()
 {
@@ -241,6 +275,7 @@ bool ScontrinoDocumento::LeggiStato(qint64 idDocumento, StatoScontrino &stato, Q
     case int(StatoScontrino::Stampato):
     case int(StatoScontrino::NonEmesso):
     case int(StatoScontrino::Annullato):
+    case int(StatoScontrino::Dovuto):
         stato = StatoScontrino(valore);
         break;
     case int(StatoScontrino::Nessuno):
@@ -315,6 +350,7 @@ EsitoScontrino ScontrinoDocumento::Emetti(const Documento &doc, bool nuovo)
         return esito;
     case StatoScontrino::InInvio:
         return chiediEsito(doc, inviato, QString(), 0, QString());
+    case StatoScontrino::Dovuto:
     case StatoScontrino::NonEmesso:
         // Confirmed again with "no scontrino": the user gives the receipt up.
         if (doc.Opzioni.NoScontrino) {
@@ -452,4 +488,45 @@ EsitoScontrino ScontrinoDocumento::chiediEsito(const Documento &doc, const QDate
     if (SegnaAnnullato(doc.Testata.Id))
         esito.Esito = EsitoInvio::Annullato;
     return esito;
+}
+
+std::vector<qint64> ScontrinoDocumento::ScontriniInSospeso()
+{
+    std::vector<qint64> id;
+    Recordset rs;
+    if (!ApriRecordset(m_ctx, rs,
+                       QStringLiteral("SELECT TD_ID FROM TESDOC WHERE TD_TIPO=? AND TD_STATOSCONTRINO IN (?, ?) "
+                                      "ORDER BY TD_ID"),
+                       {QString::fromLatin1(kTipoScontrino), int(StatoScontrino::Dovuto), int(StatoScontrino::InInvio)}))
+        return id;
+    for (; !rs.Eof(); rs.MoveNext())
+        id.push_back(rs.Long(QStringLiteral("TD_ID")));
+    rs.close();
+    return id;
+}
+
+void ScontrinoDocumento::OffriScontriniInSospeso()
+{
+    if (!Ecr().EcrConnesso || !m_ctx.reg)
+        return;
+    for (const qint64 id : ScontriniInSospeso()) {
+        Documento doc;
+        StatoScontrino stato;
+        QDateTime inviato;
+        if (!leggiDocumento(m_ctx, id, doc) || !LeggiStato(id, stato, inviato))
+            continue;
+        if (stato == StatoScontrino::Dovuto) {
+            const QString domanda =
+                QStringLiteral("Lo scontrino del documento %1 (totale %2) è registrato ma non è stato stampato: il "
+                               "programma si è chiuso prima di inviarlo al registratore.\n\nInviarlo ora?\n"
+                               "Sì: lo scontrino viene inviato.\n"
+                               "No: resta da stampare; verrà proposto di nuovo al prossimo avvio o alla prossima "
+                               "conferma del documento.")
+                    .arg(documento(doc), doc.Totali.Totale.format(2, true));
+            if (mostra(domanda, MsgBoxStyle::kYesNo + MsgBoxStyle::kQuestion) != MsgBoxAnswer::kYes)
+                continue;
+        }
+        // A receipt whose outcome is unknown is asked about before anything goes out.
+        Emetti(doc, false);
+    }
 }

@@ -1,9 +1,10 @@
 // The fiscal receipt of a stored sales receipt: the facade calls its rows,
 // gift rows and payments become, sent once the document has been committed,
 // with every answer of the printer checked. The state of the receipt is kept
-// on the document head (TD_STATOSCONTRINO), written before the first call
-// goes out, so a receipt whose answer was lost is never printed twice by a
-// later confirmation of the same document.
+// on the document head (TD_STATOSCONTRINO): "due" is stored with the head
+// itself, in the issue's transaction, and only what the printer answers
+// moves it on, so a receipt is neither forgotten when the program stops
+// after the commit nor printed twice by a later confirmation.
 #pragma once
 
 #include "data/AppContext.h"
@@ -30,7 +31,15 @@ enum class StatoScontrino : int {
     NonEmesso = 3,
     // The user gave the receipt up: the document stays stored without one.
     Annullato = 4,
+    // Stored with the head of a new receipt that is to be printed: nothing
+    // has gone to the printer yet, so it may be sent whenever it is found.
+    Dovuto = 5,
 };
+
+// Whether a new document is to print a receipt when it is stored: a receipt
+// (type "S") without "no scontrino", with the printer on. The issue stores
+// Dovuto with its head when this holds.
+bool ScontrinoDaStampare(const Documento &doc);
 
 // The facade members a receipt uses.
 enum class MembroScontrino { Apertura, Riga, RigaOmaggio, Totale, Chiusura };
@@ -104,7 +113,8 @@ struct EsitoScontrino
 
 // The receipt stage of issuing, run after the commit of the document. The
 // printer cannot take anything back, so nothing here is part of the issue's
-// transaction: the state is written on its own, before and after sending.
+// transaction: apart from the "due" the head is stored with, the state is
+// written on its own, before and after sending.
 class ScontrinoDocumento
 {
 public:
@@ -112,8 +122,9 @@ public:
 
     // Sends the receipt of `doc` (as stored: Testata.Id is its TD_ID) when
     // one is due: a receipt (type "S") issued as a new document without
-    // "no scontrino", with the printer on; or a stored receipt whose earlier
-    // attempt the printer refused. A stored receipt whose earlier attempt
+    // "no scontrino", with the printer on; or a stored receipt still due (its
+    // program stopped before sending) or whose earlier attempt the printer
+    // refused. A stored receipt whose earlier attempt
     // was lost is not sent: the user is told what to check on the printer
     // and says whether it was printed, not printed (and then whether to
     // send it again) or given up. A refused one confirmed again with "no
@@ -126,6 +137,15 @@ public:
     // Records the user's finding on a receipt whose outcome was unknown.
     bool SegnaStampato(qint64 idDocumento);
     bool SegnaAnnullato(qint64 idDocumento);
+
+    // The stored receipts whose receipt is due or whose outcome is unknown
+    // (the program stopped before or while sending it), oldest first.
+    std::vector<qint64> ScontriniInSospeso();
+    // Offers each of them for printing, as at start-up: a due receipt is
+    // sent when the user agrees (otherwise it stays due, to be offered
+    // again), one whose outcome is unknown is asked about first. The
+    // document is read back as stored. Nothing happens with the printer off.
+    void OffriScontriniInSospeso();
 
 private:
     bool scriviStato(qint64 idDocumento, StatoScontrino stato, bool conOra);

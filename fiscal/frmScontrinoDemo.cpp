@@ -153,18 +153,40 @@ QString frmScontrinoDemo::TitoloDocumento(long TipoDoc, bool modoRT)
 
 void frmScontrinoDemo::inserisci(const QString &testo)
 {
-    // Lines always go to the end of the roll: a click into the box must not
-    // move where the printer writes, nor replace a selection.
-    QTextCursor c(RT->document());
-    c.movePosition(QTextCursor::End);
     QString t = testo;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    c.insertText(t, m_formato);
+    if (!m_inAttesa.empty() && m_inAttesa.back().formato == m_formato)
+        m_inAttesa.back().testo += t;
+    else
+        m_inAttesa.push_back({t, m_formato});
+    if (!m_scaricoPrenotato) {
+        m_scaricoPrenotato = true;
+        QMetaObject::invokeMethod(this, &frmScontrinoDemo::Scarica, Qt::QueuedConnection);
+    }
+}
+
+void frmScontrinoDemo::Scarica()
+{
+    m_scaricoPrenotato = false;
+    if (m_inAttesa.empty())
+        return;
+    // Lines always go to the end of the roll: a click into the box must not
+    // move where the printer writes, nor replace a selection. One edit, one
+    // layout of what it added.
+    QTextCursor c(RT->document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    for (const Tratto &t : m_inAttesa)
+        c.insertText(t.testo, t.formato);
+    c.endEditBlock();
+    m_inAttesa.clear();
     RT->setTextCursor(c);
 }
 
 void frmScontrinoDemo::StampaIntestazione(long TipoDoc)
 {
+    // A new document starts on an empty box: what was still waiting goes too.
+    m_inAttesa.clear();
     RT->clear();
     RT->setReadOnly(false);
     m_formato = formatoCarattere(kCorpoTesto, false);
@@ -183,6 +205,7 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc)
         inserisci(QString(12, QLatin1Char(' ')));
         const QPixmap logo = picLogo->pixmap();
         if (!logo.isNull()) {
+            Scarica();
             QTextCursor c(RT->document());
             c.movePosition(QTextCursor::End);
             c.insertImage(logo.toImage());
@@ -223,6 +246,7 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc)
             inserisci(QLatin1String("\r\n") + titolo + QLatin1String("\r\n\r\n"));
     } catch (...) {
     }
+    Scarica();
     RT->setReadOnly(true);
 }
 
@@ -234,5 +258,6 @@ void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
 
 QString frmScontrinoDemo::Testo() const
 {
+    const_cast<frmScontrinoDemo *>(this)->Scarica();
     return RT->toPlainText();
 }

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QTextCharFormat>
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class QPixmap;
@@ -38,6 +39,9 @@ public:
 
     // The receipt as plain text; the logo stands as U+FFFC.
     QString Testo() const;
+    // Puts the lines handed over so far into the box; the next turn of the
+    // event loop does it by itself.
+    void Scarica();
     // The title of a document type; "" for the types without one.
     static QString TitoloDocumento(long TipoDoc, bool modoRT);
     // The built-in logo (90 x 83 pixels).
@@ -51,4 +55,17 @@ private:
     void SetLingua();
 
     QTextCharFormat m_formato;   // the insertion font
+
+    // Lines handed over and not yet in the box, as runs of one font each.
+    // A driver writes a whole receipt without turning the event loop, so
+    // nobody could see a line before the next turn anyway; the box takes
+    // them all at once then, and a line costs what its own text costs
+    // instead of a new layout pass of the box for each.
+    struct Tratto
+    {
+        QString testo;
+        QTextCharFormat formato;
+    };
+    std::vector<Tratto> m_inAttesa;
+    bool m_scaricoPrenotato = false;
 };
