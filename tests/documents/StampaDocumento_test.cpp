@@ -127,9 +127,9 @@ TEST_F(StampaDocumentoTest, AnInvoiceReachesThePdfWithItsRowsTotalsVatAndShopBut
                                // totals of the two rows left and their VAT summary
                                "35,00", "5,00", "40,00", "Aliquota ordinaria 22%", "4,40", "Aliquota minima 4%",
                                "0,60",
-                               // the shop; without a fiscal code the label runs into the VAT number
+                               // the shop; without a fiscal code the label stands before the VAT number
                                "Ferramenta Rossi S.r.l.", "Utensileria e casalinghi", "Via Garibaldi 12", "Monza",
-                               "C.F./P.IVA04587120963"})
+                               "C.F./P.IVA 04587120963"})
         EXPECT_TRUE(t.contains(QLatin1String(atteso))) << atteso << "\n" << t.toStdString();
     for (const char *assente : {"Cacciavite", "B1", "7,0000", "CONTINUA"})
         EXPECT_FALSE(t.contains(QLatin1String(assente))) << assente;
