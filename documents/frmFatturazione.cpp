@@ -246,13 +246,15 @@ void frmFatturazione::creaControlli()
         *azienda[i] = Etichetta(this, nomiAzienda[i],
                                 i == 0 ? Twips(1380, 60, 2520, 240) : Twips(1380, 300 + (i - 1) * 195, 2520, 195));
         (*azienda[i])->setFont(Carattere(i == 0, i == 0 ? 9 : 7.5));
+        // The company's data are plain text: no letters composed from digits.
+        (*azienda[i])->setTiengViet(false);
         m_puntiAzienda.push_back((*azienda[i])->font().pointSizeF());
     }
 
     // Head.
     etichetta(1, Twips(4020, 60, 2580, 240), "tipo documento");
     cbTipoDoc = Lista(this, "cbTipoDoc", Twips(4020, 300, 2580, 315), false);
-    etichetta(0, Twips(6660, 60, 1500, 240), "numero documento");
+    etichetta(0, Twips(6660, 60, 1650, 240), "numero documento");
     txNumFat = Casella(this, "txNumFat", Twips(6660, 300, 900, 315), 9);
     txNumFat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbBarra = Scritta(this, "lbBarra", Twips(7575, 300, 120, 315), QStringLiteral("/"), Qt::AlignCenter);
@@ -317,8 +319,8 @@ void frmFatturazione::creaControlli()
     // Destination and lottery, under the heading.
     etichetta(26, Twips(120, 1920, 3000, 240), "ev.destinazione");
     txDestinazione = casellaRighe(this, "txDestinazione", Twips(120, 2160, 3780, 630), kLunghezzaDestinazione);
-    cmdCercaDest = pulsante(this, "cmdCercaDest", Twips(120, 2520, 1860, 330), "cerca destinazione");
-    cmdCodiceLotteria = pulsante(this, "cmdCodiceLotteria", Twips(2040, 2520, 1860, 330), "codice lotteria");
+    cmdCercaDest = pulsante(this, "cmdCercaDest", Twips(120, 2850, 2040, 330), "cerca destinazione");
+    cmdCodiceLotteria = pulsante(this, "cmdCodiceLotteria", Twips(2220, 2850, 1680, 330), "codice lotteria");
 
     // Rows.
     iGridFat = Griglia(this, "iGridFat", Twips(120, 3240, 11760, 2520));
@@ -356,9 +358,9 @@ void frmFatturazione::creaControlli()
     ckStampaLista = Spunta(this, "ckStampaLista", Twips(120, 8010, kLarghezzaSpunta, 195));
     etichetta(23, Twips(360, 7980, 1920, 240), "stampa lista articoli");
     ckApriNuovoDocumento = Spunta(this, "ckApriNuovoDocumento", Twips(2340, 8010, kLarghezzaSpunta, 195));
-    etichetta(24, Twips(2580, 7980, 3060, 240), "inizia nuovo documento dopo conferma");
-    ckNoScontrino = Spunta(this, "ckNoScontrino", Twips(5700, 8010, kLarghezzaSpunta, 195));
-    etichetta(27, Twips(5940, 7980, 1500, 240), "no scontrino");
+    etichetta(24, Twips(2580, 7980, 3420, 240), "inizia nuovo documento dopo conferma");
+    ckNoScontrino = Spunta(this, "ckNoScontrino", Twips(6060, 8010, kLarghezzaSpunta, 195));
+    etichetta(27, Twips(6300, 7980, 1500, 240), "no scontrino");
 
     // Payment schedule.
     frScadenze = Pannello(this, "frScadenze", Twips(4500, 6240, 3900, 1650), true);
@@ -372,8 +374,8 @@ void frmFatturazione::creaControlli()
     lvScadenze->setHeaderLabels({QStringLiteral("data"), QStringLiteral("importo"), QStringLiteral("pagato"),
                                  QStringLiteral("mezzo")});
     lvScadenze->setSelectionMode(QAbstractItemView::SingleSelection);
-    cmdScadenze = pulsante(frScadenze, "cmdScadenze", Twips(60, 1230, 1380, 360), "imposta scad");
-    cmdScadenzeSuNote = pulsante(frScadenze, "cmdScadenzeSuNote", Twips(1500, 1230, 2340, 360),
+    cmdScadenze = pulsante(frScadenze, "cmdScadenze", Twips(60, 1230, 1020, 360), "imposta scad");
+    cmdScadenzeSuNote = pulsante(frScadenze, "cmdScadenzeSuNote", Twips(1140, 1230, 2700, 360),
                                  "riporta scadenze sulle note");
 
     // Totals.
@@ -776,7 +778,8 @@ void frmFatturazione::adattaIntestazione()
             f.setPointSizeF(std::max(kPuntiMinimiAzienda, f.pointSizeF() - 0.5));
         l->setFont(f);
         const QString mostrato = QFontMetrics(f).elidedText(testi[i], Qt::ElideRight, l->width());
-        l->setText(mostrato);
+        // An "&" is the company's own, not a key mark.
+        l->setText(QString(mostrato).replace(QLatin1Char('&'), QLatin1String("&&")));
         l->setToolTip(mostrato == testi[i] ? QString() : testi[i]);
     }
 }

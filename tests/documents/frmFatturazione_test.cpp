@@ -5,6 +5,7 @@
 
 #include "FatturazioneFixture.h"
 #include "controls/button/vkMultiButton.h"
+#include "controls/forms/Forms.h"
 #include "controls/label/Label_Bexa.h"
 #include "registers/ServerVies.h"
 #include "registers/TestPIVA.h"
@@ -543,7 +544,7 @@ TEST_F(FatturazioneTest, AVatNumberTheServiceDoesNotKnowGetsTheCursorBack)
     ConsentiViesLocale(false);
 }
 
-TEST_F(FatturazioneTest, TheCompanyHeadingShowsWhole)
+TEST_F(FatturazioneTest, TheCompanyHeadingAndTheWindowsTextsShowWhole)
 {
     ctx.Azienda.Nome = QStringLiteral("Ferramenta Rossi & Figli S.r.l.");
     ctx.Azienda.Attivita = QStringLiteral("Ferramenta, utensileria, casalinghi e giardinaggio");
@@ -567,7 +568,33 @@ TEST_F(FatturazioneTest, TheCompanyHeadingShowsWhole)
         // Nothing of the heading lies under the customer's frame.
         EXPECT_LE(l->geometry().right(), c<QWidget>("frCliente")->geometry().left());
     }
-    EXPECT_EQ(c<Label_Bexa>("lbAz_CFPIVA")->Text(), QStringLiteral("RSSMRA65C12F205Z 04587120963"));
+    EXPECT_EQ(c<Label_Bexa>("lbAz_CFPIVA")->Text(), QStringLiteral("RSSMRA65C12F205Z 04587120963"))
+        << "the codes as they are, no letters composed from their digits";
+    EXPECT_EQ(c<Label_Bexa>("lbAz_Nome")->Text(), QStringLiteral("Ferramenta Rossi && Figli S.r.l.")) << "an & shown as such";
+
+    // The window's own captions and buttons, at its design size.
+    w->resize(Pixel(12000), Pixel(8460));
+    QTest::qWait(30);
+    for (Label_Bexa *l : w->findChildren<Label_Bexa *>()) {
+        if (l->isHidden() || l->objectName().startsWith(QLatin1String("lbAz_")))
+            continue;
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->Text()), l->width());
+    }
+    for (vkMultiButton *b : w->findChildren<vkMultiButton *>()) {
+        if (b->isHidden())
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        // A caption may break into the lines its button is tall enough for.
+        const QFontMetrics fm(b->font());
+        EXPECT_LE(fm.boundingRect(QRect(0, 0, b->width() - 8, 1000), Qt::TextWordWrap, b->Caption()).height(),
+                  b->height());
+        EXPECT_LE(fm.boundingRect(QRect(0, 0, b->width() - 8, 1000), Qt::TextWordWrap, b->Caption()).width(),
+                  b->width() - 8);
+    }
+    const QRect destinazione = c<QWidget>("txDestinazione")->geometry();
+    for (const char *sotto : {"cmdCercaDest", "cmdCodiceLotteria"})
+        EXPECT_GE(c<QWidget>(sotto)->y(), destinazione.bottom()) << sotto << ": the address box stands clear";
     if (const QByteArray dove = qgetenv("QUINDARO_SCREENSHOT"); !dove.isEmpty())
         w->grab().save(QString::fromLocal8Bit(dove));
 }
