@@ -1,12 +1,14 @@
-// Times a scan at the counter: a code or a barcode typed into the code cell
-// of the document rows grid and confirmed with Enter, through the real grid
-// and its editor, on a register of 200,000 articles. The figure runs from
-// the Enter to the row holding the article's price (and, beside it, to the
-// row painted), the totals of the growing document recomputed as the window
-// does. Beside it, in the same process on the same file, the limit: the same
-// article lookup through the SQLite C API with its statement prepared once,
-// reading what the row takes of the article. Medians of every scan, with
-// their spread, in processor time of the measuring thread.
+// Times a scan at the counter in the real document window: a code or a
+// barcode typed into the code cell of a new receipt's rows grid and
+// confirmed with Enter, through the real grid and its editor, on a register
+// of 200,000 articles. The figure runs from the Enter to the row holding the
+// article's price (the window's totals, VAT summary and schedule of the
+// growing receipt recomputed as it does after every row), and beside it to
+// the row painted. Each scan is timed in turn with its floor, in the same
+// process on the same file: the same article lookup through the SQLite C API
+// with its statement prepared once, reading what the row takes of the
+// article. Medians of every scan, with their spread, in processor time of
+// the measuring thread.
 //
 //   bench_scansione [articles] [scans]
 #include "Misure.h"
@@ -14,16 +16,20 @@
 #include "data/AppContext.h"
 #include "data/modArticoli.h"
 #include "data/modUpgrade.h"
-#include "documents/DocumentTotals.h"
+#include "data/modPaesi.h"
 #include "documents/RigheFattura.h"
+#include "documents/frmFatturazione.h"
 #include "platform/iGrid.h"
+#include "shell/ModIni.h"
 #include "shell/Sound.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
@@ -92,42 +98,9 @@ void popola(AppContext &ctx, int articoli)
     ctx.Conn.execute(QStringLiteral("COMMIT"));
 }
 
-// The document window as far as the rows see it, recomputing the totals
-// after every change as the window does.
-class FinestraBench : public QWidget, public ContestoRighe
-{
-public:
-    explicit FinestraBench(AppContext &ctx) : m_codici(ctx)
-    {
-        auto *lay = new QVBoxLayout(this);
-        griglia = new iGrid(this);
-        lay->addWidget(griglia);
-        righe = std::make_unique<RigheFattura>(ctx, griglia, *this);
-        righe->CreaColonne();
-        resize(1000, 600);
-    }
-    QString CodIvaCliente() const override { return QString(); }
-    bool CausaleCarico() const override { return false; }
-    double ScontoDocumento() const override { return 0; }
-    bool ListinoVisibile() const override { return true; }
-    int Listino() const override { return 1; }
-    QString TestoNazione() const override { return QString(); }
-    void Totalizza() override { totale = ::Totalizza(righe->Righe(), ParametriTotali(), m_codici).Totali.Totale; }
-    void SegnaModificato() override {}
-    void AbilitaEliminaRiga(bool) override {}
-    QWidget *Finestra() const override { return const_cast<FinestraBench *>(this); }
-
-    iGrid *griglia = nullptr;
-    std::unique_ptr<RigheFattura> righe;
-    Currency totale;
-
-private:
-    CodiciIvaDb m_codici;
-};
-
 void stampa(const char *cosa, const Figura &f, double limite)
 {
-    std::printf("%-36s median %8.3f ms  (p90 %.3f, %.3f-%.3f)   limit %7.1f us   ratio %8.1fx   target %.0f ms: %s\n",
+    std::printf("%-36s median %8.3f ms  (p90 %.3f, %.3f-%.3f)   floor %7.1f us   ratio %8.1fx   target %.0f ms: %s\n",
                 cosa, f.mediana() / 1000, f.percentile(0.9) / 1000, f.minimo() / 1000, f.massimo() / 1000, limite,
                 f.mediana() / limite, kObiettivoMs, f.percentile(0.9) < kObiettivoMs * 1000 ? "met" : "MISSED");
 }
@@ -147,20 +120,39 @@ int main(int argc, char **argv)
     if (!negozio.prepara(true))
         return 1;
     const int &messaggi = negozio.messaggi();
+    // The shipped country, province and state lists the window reads.
+    const QDir programma(QCoreApplication::applicationDirPath());
+    for (const char *f : {"paesi.csv", "province.csv", "stati.txt"})
+        QFile::copy(programma.filePath(QLatin1String(f)), QFileInfo(negozio.db()).dir().filePath(QLatin1String(f)));
     AppContext ctx;
+    ctx.Formati.FormatoValuta = QStringLiteral("#,##0.00");
+    ctx.PercorsoDati = QFileInfo(negozio.db()).absolutePath() + QLatin1Char('/');
+    ctx.UtenteCorrente = QStringLiteral("ADMIN");
+    ctx.Proposte.DefaultCodIva = QStringLiteral("22");
+    ctx.Proposte.DefaultPagamento = QStringLiteral("RIMESSA DIRETTA");
+    SetPercorsoIniDati(ctx.PercorsoDati + QStringLiteral("Quindaro.ini"));
     SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
     if (!ctx.Conn.open(negozio.db()) || !AggiornaDB(ctx)) {
         std::fprintf(stderr, "the shop database could not be prepared\n");
         return 1;
     }
-    ctx.Proposte.DefaultCodIva = QStringLiteral("22");
+    SigleNazioni(ctx);
     popola(ctx, nArticoli);
 
-    FinestraBench w(ctx);
+    // A new receipt, as the toolbar opens it: the window starts on a row
+    // with its code cell open.
+    frmFatturazione w(ctx);
+    w.resize(1000, 700);
+    w.NuovoDocumento(false);
     w.show();
     QApplication::setActiveWindow(&w);
     QTest::qWaitForWindowExposed(&w);
-    iGrid &g = *w.griglia;
+    iGrid &g = *w.findChild<iGrid *>(QStringLiteral("iGridFat"));
+    QTest::qWaitFor([&] { return g.IsEditing(); }, 2000);
+    if (w.findChild<QComboBox *>(QStringLiteral("cbTipoDoc"))->currentText() != QLatin1String("SCONTRINO")) {
+        std::fprintf(stderr, "the new document is not a receipt\n");
+        return 1;
+    }
 
     // Scans in turn: a code, a barcode, spread over the whole register.
     std::vector<QString> scansioni;
@@ -169,9 +161,32 @@ int main(int argc, char **argv)
         scansioni.push_back(i % 2 ? barcode(n) : codice(n));
     }
 
-    Figura riga, dipinta;
+    // The floor: the same lookup, prepared once, reading what a row takes.
+    Statement perCodiceOBarcode(ctx.Conn.handle(),
+                                "SELECT * FROM ARTICOLI WHERE AR_CODICE=?1 OR (AR_BARCODE=?1 "
+                                "AND NOT EXISTS (SELECT 1 FROM ARTICOLI WHERE AR_CODICE=?1))");
+    int colonne[4] = {-1, -1, -1, -1};
+    const char *const nomi[] = {"AR_CODICE", "AR_DESCRIZIONE", "AR_IVA", "AR_P1"};
+    for (int c = 0; c < sqlite3_column_count(perCodiceOBarcode.get()); ++c)
+        for (int k = 0; k < 4; ++k)
+            if (qstrcmp(sqlite3_column_name(perCodiceOBarcode.get(), c), nomi[k]) == 0)
+                colonne[k] = c;
+    double somma = 0;
+    int trovati = 0;
+    auto pavimento = [&](const QString &s) {
+        perCodiceOBarcode.testo(1, s);
+        if (perCodiceOBarcode.riga()) {
+            ++trovati;
+            sqlite3_column_text(perCodiceOBarcode.get(), colonne[0]);
+            sqlite3_column_text(perCodiceOBarcode.get(), colonne[1]);
+            sqlite3_column_text(perCodiceOBarcode.get(), colonne[2]);
+            somma += sqlite3_column_double(perCodiceOBarcode.get(), colonne[3]);
+        }
+        perCodiceOBarcode.fine();
+    };
+
+    Figura riga, dipinta, limite;
     int senzaPrezzo = 0;
-    w.righe->cmdAggiungiRiga_Click();
     for (const QString &s : scansioni) {
         auto *editor = qobject_cast<QLineEdit *>(g.EditorWidget());
         if (!editor || g.ColKey(g.EditCol()) != QLatin1String(ColonneRighe::kCodice)) {
@@ -189,52 +204,32 @@ int main(int argc, char **argv)
             ++senzaPrezzo;
         riga.us.push_back(t1 - t0);
         dipinta.us.push_back(t2 - t0);
-    }
-
-    // The limit: the same lookup, prepared once, reading what a row takes.
-    Statement perCodiceOBarcode(ctx.Conn.handle(),
-                                "SELECT * FROM ARTICOLI WHERE AR_CODICE=?1 OR (AR_BARCODE=?1 "
-                                "AND NOT EXISTS (SELECT 1 FROM ARTICOLI WHERE AR_CODICE=?1))");
-    int colonne[4] = {-1, -1, -1, -1};
-    const char *const nomi[] = {"AR_CODICE", "AR_DESCRIZIONE", "AR_IVA", "AR_P1"};
-    for (int c = 0; c < sqlite3_column_count(perCodiceOBarcode.get()); ++c)
-        for (int k = 0; k < 4; ++k)
-            if (qstrcmp(sqlite3_column_name(perCodiceOBarcode.get(), c), nomi[k]) == 0)
-                colonne[k] = c;
-    double somma = 0;
-    int trovati = 0;
-    Figura limite;
-    for (int round = 0; round < 5; ++round) {
-        const double t0 = cpuUs();
-        for (const QString &s : scansioni) {
-            perCodiceOBarcode.testo(1, s);
-            if (perCodiceOBarcode.riga()) {
-                ++trovati;
-                sqlite3_column_text(perCodiceOBarcode.get(), colonne[0]);
-                sqlite3_column_text(perCodiceOBarcode.get(), colonne[1]);
-                sqlite3_column_text(perCodiceOBarcode.get(), colonne[2]);
-                somma += sqlite3_column_double(perCodiceOBarcode.get(), colonne[3]);
-            }
-            perCodiceOBarcode.fine();
-        }
-        limite.us.push_back((cpuUs() - t0) / double(scansioni.size()));
+        // In turn: the floor of the same scan.
+        const double l0 = cpuUs();
+        pavimento(s);
+        limite.us.push_back(cpuUs() - l0);
     }
 
     // The data layer's own lookup on the same codes, to tell the lookup
     // from the rest of the row's work.
     Figura ricerca;
-    for (int round = 0; round < 5; ++round) {
+    for (const QString &s : scansioni) {
         const double t0 = cpuUs();
-        for (const QString &s : scansioni) {
-            Recordset rs;
-            if (TrovaArticolo(ctx, ctx.Conn, rs, s))
-                somma += rs.Money(QStringLiteral("AR_P1")).toDouble();
-        }
-        ricerca.us.push_back((cpuUs() - t0) / double(scansioni.size()));
+        Recordset rs;
+        if (TrovaArticolo(ctx, ctx.Conn, rs, s))
+            somma += rs.Money(QStringLiteral("AR_P1")).toDouble();
+        rs.close();
+        ricerca.us.push_back(cpuUs() - t0);
+        const double l0 = cpuUs();
+        pavimento(s);
+        limite.us.push_back(cpuUs() - l0);
     }
 
-    std::printf("%d articles, %d scans (codes and barcodes alternating) into one document of %d rows\n", nArticoli,
-                nScansioni, g.RowCount());
+    std::printf("%d articles, %d scans (codes and barcodes alternating) into one receipt of %d rows, "
+                "the real document window\n",
+                nArticoli, nScansioni, g.RowCount());
+    std::printf("%-36s median %8.1f us  (p90 %.1f, %.1f-%.1f)\n", "floor: the lookup, prepared once",
+                limite.mediana(), limite.percentile(0.9), limite.minimo(), limite.massimo());
     stampa("scan: Enter to the row's price", riga, limite.mediana());
     stampa("scan: Enter to the row painted", dipinta, limite.mediana());
     Figura suono;
@@ -245,9 +240,12 @@ int main(int argc, char **argv)
         suono.us.push_back(cpuUs() - t0);
     }
     std::printf("%-36s median %8.1f us\n", "the confirmation sound requested", suono.mediana());
-    std::printf("%-36s median %8.1f us   limit %7.1f us   ratio %8.1fx\n", "lookup alone (TrovaArticolo)",
+    std::printf("%-36s median %8.1f us   floor %7.1f us   ratio %8.1fx\n", "lookup alone (TrovaArticolo)",
                 ricerca.mediana(), limite.mediana(), ricerca.mediana() / limite.mediana());
-    std::printf("rows without a price: %d, message boxes: %d, lookups found by the limit: %d of %d, total %s\n",
-                senzaPrezzo, messaggi, trovati / 5, nScansioni, qPrintable(w.totale.format(2, true)));
+    std::printf("rows without a price: %d, message boxes: %d, lookups found by the floor: %d of %d, total %s\n",
+                senzaPrezzo, messaggi, trovati / 2, nScansioni,
+                qPrintable(w.findChild<QLineEdit *>(QStringLiteral("txTOTALE"))->text()));
+    // The receipt is left unsaved: no question on closing.
+    w.hide();
     return senzaPrezzo == 0 && messaggi == 0 ? 0 : 1;
 }

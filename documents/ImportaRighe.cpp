@@ -85,7 +85,18 @@ Currency ImportoRiga(Currency netto, bool ivati, float aliquota)
     if (!ivati)
         return netto;
     const float fattore = 1.0f + aliquota / 100.0f;
-    return Currency::fromDouble(netto.toDouble() * double(fattore));
+    const Currency lordo = Currency::fromDouble(netto.toDouble() * double(fattore));
+    // The issue stored the net of a typed gross, divided and rounded to four
+    // decimals; multiplying back carries that rounding into the last decimal
+    // (59,00 comes back as 59,0001). The gross shown is the roundest amount
+    // whose net is the one stored, so what was typed comes back and issuing
+    // again stores the same net.
+    for (int decimali = 0; decimali < 4; ++decimali) {
+        const Currency tondo = lordo.rounded(decimali);
+        if (Currency::fromDouble(tondo.toDouble() / double(fattore)) == netto)
+            return tondo;
+    }
+    return lordo;
 }
 
 bool LeggiTestataImportata(AppContext &ctx, qint64 idDocumento, TestataImportata &testata)

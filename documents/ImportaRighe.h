@@ -28,7 +28,9 @@ bool PrezziRigheIvati(bool aziendaPrezziIvati, bool listinoVisibile);
 QString TestoSegueDdt(qint64 numero, const QDate &data);
 
 // A stored net amount as the rows show it: times 1 + rate / 100 (the factor
-// in single precision) when the prices include VAT, unchanged otherwise.
+// in single precision) when the prices include VAT, unchanged otherwise. The
+// gross is the roundest amount (fewest decimals) that nets back to the stored
+// net, so a price typed in cents shows as typed.
 Currency ImportoRiga(Currency netto, bool ivati, float aliquota);
 
 // The head fields an import reads of a stored document.

@@ -3,6 +3,7 @@
 
 #include "data/modAdoCommon.h"
 #include "documents/DocumentTotals.h"
+#include "documents/ImportaRighe.h"
 
 #include <QDateTime>
 
@@ -88,9 +89,10 @@ bool LeggiRigheDocumento(AppContext &ctx, qint64 id, bool prezziIvati, std::vect
         r.SenzaPrezzo = rs.Long(QStringLiteral("SENZAPREZZO")) != 0;
         r.SenzaTotale = rs.Long(QStringLiteral("SENZATOTALE")) != 0;
         if (prezziIvati) {
-            const double fattore = 1.0 + rs.Dbl(QStringLiteral("ALIQUOTA")) / 100.0;
-            r.Prezzo = r.Prezzo.times(fattore);
-            r.Totale = r.Totale.times(fattore);
+            // Back to the gross the issue netted, as the row imports do.
+            const float aliquota = float(rs.Dbl(QStringLiteral("ALIQUOTA")));
+            r.Prezzo = ImportoRiga(r.Prezzo, true, aliquota);
+            r.Totale = ImportoRiga(r.Totale, true, aliquota);
         }
         righe.push_back(std::move(r));
     }

@@ -3,12 +3,14 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
+#include "platform/Database.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
-const QString kOrdine = QStringLiteral(" ORDER BY TD_TIPO,TD_DATDOC,TD_NUMERO,TD_LETT");
+const QString kOrdine = QStringLiteral(" ORDER BY TD_TIPO,TD_DATDOC,TD_NUMERO,TD_LETT,TD_ID");
 // More digits than a document number can have: such a text finds nothing
 // rather than wrapping round to some other number.
 constexpr int kCifreMassime = 18;
@@ -74,16 +76,51 @@ QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)
         condizioni << QStringLiteral("IFNULL(TD_RAGSOC,'') || IFNULL(TD_RAGSOC2,'') LIKE ? ESCAPE '\\'");
         params << ModelloContiene(cliente);
     }
-    return QStringLiteral("SELECT * FROM TESDOC WHERE ") + condizioni.join(QStringLiteral(" AND ")) + kOrdine;
+    return QStringLiteral("SELECT TD_ID FROM TESDOC WHERE ") + condizioni.join(QStringLiteral(" AND ")) + kOrdine;
 }
 
 QString SqlDDTAperti(qint64 idCliente, QVariantList &params)
 {
     params.clear();
-    QString sql = QStringLiteral("SELECT * FROM TESDOC WHERE TD_TIPO='D' AND TD_DDTVENDITA<>0 AND TD_DDTFATTURATO=0");
+    QString sql = QStringLiteral("SELECT TD_ID FROM TESDOC WHERE TD_TIPO='D' AND TD_DDTVENDITA<>0 AND TD_DDTFATTURATO=0");
     if (idCliente > 0) {
         sql += QStringLiteral(" AND TD_CLI_ID=?");
         params << idCliente;
     }
     return sql + kOrdine;
+}
+
+bool PagineDocumenti::Cerca(AppContext &ctx, const QString &sql, const QVariantList &params)
+{
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, sql, params))
+        return false;
+    std::vector<qint64> id;
+    for (; !rs.Eof(); rs.MoveNext())
+        id.push_back(rs.Long(0));
+    rs.close();
+    m_ctx = &ctx;
+    m_id = std::move(id);
+    m_prossimo = 0;
+    return true;
+}
+
+bool PagineDocumenti::Pagina(Recordset &rs)
+{
+    if (!m_ctx || m_prossimo >= m_id.size())
+        return false;
+    const size_t fine = std::min(m_id.size(), m_prossimo + size_t(kRighePagina));
+    QVariantList params;
+    QStringList segni;
+    for (size_t i = m_prossimo; i < fine; ++i) {
+        params << m_id[i];
+        segni << QStringLiteral("?");
+    }
+    // The page in the search's order: the ids were taken in it.
+    const QString sql = QStringLiteral("SELECT * FROM TESDOC WHERE TD_ID IN (") + segni.join(QLatin1Char(','))
+                        + QLatin1Char(')') + kOrdine;
+    if (!ApriRecordset(*m_ctx, rs, sql, params))
+        return false;
+    m_prossimo = fine;
+    return true;
 }

@@ -250,9 +250,10 @@ void CampiAzienda(const DatiAzienda &a, const LogoStampa &logo, const Quindaro::
     campo("AZ_MAIL", a.MailSito, V);
     campo("AZ_NOME", a.Nome, V);
     campo("AZ_TEL", a.Tel, V);
-    // Without a fiscal code the label is followed by the VAT number alone.
+    // Without a fiscal code the label is followed by the VAT number alone,
+    // a blank between them as between the two codes.
     const QString codici = unisci(a.CodFiscale, a.PartitaIva);
-    campo("AZ_CF_PIVA", etichettaCodici ? QStringLiteral("C.F./P.IVA") + codici : codici, V);
+    campo("AZ_CF_PIVA", etichettaCodici ? unisci(QStringLiteral("C.F./P.IVA"), codici) : codici, V);
     campo("AZ_CF", TrimBlanks(a.CodFiscale), V);
     campo("AZ_PIVA", TrimBlanks(a.PartitaIva), V);
 }

@@ -250,17 +250,17 @@ void frmCercaDocumenti::creaColonne()
 
 void frmCercaDocumenti::riempiGriglia(const QString &sql, const QVariantList &params)
 {
-    Recordset rs;
+    auto pagine = std::make_shared<PagineDocumenti>();
     // A query that cannot be opened leaves the list as it was; the helper
     // has told the user.
-    if (!ApriRecordset(m_ctx, rs, sql, params))
+    if (!pagine->Cerca(m_ctx, sql, params))
         return;
     iGridCerca->BeginUpdate();
-    const auto fine = qScopeGuard([&] {
-        rs.close();
-        iGridCerca->EndUpdate();
-    });
-    iGridCerca->FillFromRecordset(rs);
+    const auto fine = qScopeGuard([&] { iGridCerca->EndUpdate(); });
+    // The heads come in as the list is scrolled, so a search that finds
+    // every stored document shows its first rows at once.
+    if (!iGridCerca->FillFromPages([pagine](Recordset &rs) { return pagine->Pagina(rs); }))
+        iGridCerca->Clear();
     for (int c = 1; c <= iGridCerca->ColCount(); ++c)
         iGridCerca->AutoFitCol(c);
 }
@@ -361,6 +361,8 @@ void frmCercaDocumenti::cmdStampaSelezionati_Click()
 void frmCercaDocumenti::cmdStampa_Click()
 {
     Riporta(u"cmdStampa_Click", kFinestra, [&] {
+        // The list prints every document found, also those not scrolled to yet.
+        iGridCerca->FetchAll();
         if (iGridCerca->RowCount() == 0) {
             Beep(kBeepHz, kBeepMs);
             return;

@@ -49,9 +49,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -69,6 +72,11 @@ constexpr int kListini = 9;
 constexpr int kEtichette = 30;
 constexpr int kLunghezzaNome = 50;
 constexpr int kLunghezzaPagamento = 100;
+constexpr int kLunghezzaDestinazione = 255;
+constexpr int kLunghezzaSconto = 4;
+constexpr int kRigheAzienda = 9;
+// The smallest size a heading line is drawn at before it is cut short.
+constexpr qreal kPuntiMinimiAzienda = 6;
 constexpr int kLarghezzaSpunta = 195;
 // The error of a query that found no row where one was read.
 constexpr long kNessunRecord = 3021;
@@ -108,6 +116,32 @@ QLineEdit *totale(QWidget *parent, const char *nome, const QRect &geo, bool gras
     t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     t->setFont(Carattere(grassetto, grassetto ? 10 : kPuntiFinestra));
     t->setFocusPolicy(Qt::NoFocus);
+    return t;
+}
+
+// A box of several lines that holds at most `caratteri` characters, as a
+// one-line box does: what typing or a paste brings beyond them is dropped
+// where it came in. Tab moves on to the next control.
+QPlainTextEdit *casellaRighe(QWidget *parent, const char *nome, const QRect &geo, int caratteri)
+{
+    auto *t = new QPlainTextEdit(parent);
+    t->setObjectName(QLatin1String(nome));
+    t->setGeometry(geo);
+    t->setTabChangesFocus(true);
+    QObject::connect(t, &QPlainTextEdit::textChanged, t, [t, caratteri] {
+        const int oltre = int(t->toPlainText().size()) - caratteri;
+        if (oltre <= 0)
+            return;
+        QTextCursor c = t->textCursor();
+        int fine = c.position();
+        if (fine < oltre)
+            fine = int(t->toPlainText().size());   // text set by code: its end goes
+        const QSignalBlocker b(t);
+        c.setPosition(fine - oltre);
+        c.setPosition(fine, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        t->setTextCursor(c);
+    });
     return t;
 }
 
@@ -207,15 +241,20 @@ void frmFatturazione::creaControlli()
                               &lbAz_Tel,  &lbAz_Fax,     &lbAz_CFPIVA,    &lbAz_MailSito};
     const char *nomiAzienda[] = {"lbAz_Nome", "lbAz_Marchio", "lbAz_Indirizzo", "lbAz_CAP", "lbAz_Città",
                                  "lbAz_Tel",  "lbAz_Fax",     "lbAz_CFPIVA",    "lbAz_MailSito"};
-    for (int i = 0; i < 9; ++i) {
-        *azienda[i] = Etichetta(this, nomiAzienda[i], Twips(1380, 60 + i * 200, 2520, 210));
+    // The name on a line of its own size, the other eight below it.
+    for (int i = 0; i < kRigheAzienda; ++i) {
+        *azienda[i] = Etichetta(this, nomiAzienda[i],
+                                i == 0 ? Twips(1380, 60, 2520, 240) : Twips(1380, 300 + (i - 1) * 195, 2520, 195));
         (*azienda[i])->setFont(Carattere(i == 0, i == 0 ? 9 : 7.5));
+        // The company's data are plain text: no letters composed from digits.
+        (*azienda[i])->setTiengViet(false);
+        m_puntiAzienda.push_back((*azienda[i])->font().pointSizeF());
     }
 
     // Head.
     etichetta(1, Twips(4020, 60, 2580, 240), "tipo documento");
     cbTipoDoc = Lista(this, "cbTipoDoc", Twips(4020, 300, 2580, 315), false);
-    etichetta(0, Twips(6660, 60, 1500, 240), "numero documento");
+    etichetta(0, Twips(6660, 60, 1650, 240), "numero documento");
     txNumFat = Casella(this, "txNumFat", Twips(6660, 300, 900, 315), 9);
     txNumFat->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbBarra = Scritta(this, "lbBarra", Twips(7575, 300, 120, 315), QStringLiteral("/"), Qt::AlignCenter);
@@ -268,16 +307,20 @@ void frmFatturazione::creaControlli()
     etichetta(18, Twips(7800, 2580, 700, 240), "listino");
     cbListino = Lista(this, "cbListino", Twips(7800, 2820, 700, 315), false);
     etichetta(28, Twips(8580, 2580, 800, 240), "sconto");
-    txSconto = Casella(this, "txSconto", Twips(8580, 2820, 800, 315), 7);
+    // Four characters typed; a customer's discount set by the window keeps
+    // its two decimals whole.
+    txSconto = Casella(this, "txSconto", Twips(8580, 2820, 800, 315));
+    txSconto->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,%1}").arg(kLunghezzaSconto)), txSconto));
     txSconto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ckFatEle = Spunta(this, "ckFatEle", Twips(9480, 2880, kLarghezzaSpunta, 195));
     etichetta(29, Twips(9720, 2850, 2160, 240), "genera fattura elettronica");
 
     // Destination and lottery, under the heading.
     etichetta(26, Twips(120, 1920, 3000, 240), "ev.destinazione");
-    txDestinazione = Casella(this, "txDestinazione", Twips(120, 2160, 3780, 315), 255);
-    cmdCercaDest = pulsante(this, "cmdCercaDest", Twips(120, 2520, 1860, 330), "cerca destinazione");
-    cmdCodiceLotteria = pulsante(this, "cmdCodiceLotteria", Twips(2040, 2520, 1860, 330), "codice lotteria");
+    txDestinazione = casellaRighe(this, "txDestinazione", Twips(120, 2160, 3780, 630), kLunghezzaDestinazione);
+    cmdCercaDest = pulsante(this, "cmdCercaDest", Twips(120, 2850, 2040, 330), "cerca destinazione");
+    cmdCodiceLotteria = pulsante(this, "cmdCodiceLotteria", Twips(2220, 2850, 1680, 330), "codice lotteria");
 
     // Rows.
     iGridFat = Griglia(this, "iGridFat", Twips(120, 3240, 11760, 2520));
@@ -304,6 +347,8 @@ void frmFatturazione::creaControlli()
     txNote->setGeometry(Twips(120, 6480, 4260, 780));
     etichetta(13, Twips(120, 7290, 720, 240), "n. colli");
     txColli = Casella(this, "txColli", Twips(120, 7530, 720, 315), 6);
+    // The parcels are a count: the store keeps a number and the note prints it.
+    txColli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txColli));
     etichetta(14, Twips(900, 7290, 1680, 240), "aspetto dei beni");
     cbAspetto = Lista(this, "cbAspetto", Twips(900, 7530, 1680, 315), true);
     etichetta(15, Twips(2640, 7290, 1740, 240), "trasporto");
@@ -313,9 +358,9 @@ void frmFatturazione::creaControlli()
     ckStampaLista = Spunta(this, "ckStampaLista", Twips(120, 8010, kLarghezzaSpunta, 195));
     etichetta(23, Twips(360, 7980, 1920, 240), "stampa lista articoli");
     ckApriNuovoDocumento = Spunta(this, "ckApriNuovoDocumento", Twips(2340, 8010, kLarghezzaSpunta, 195));
-    etichetta(24, Twips(2580, 7980, 3060, 240), "inizia nuovo documento dopo conferma");
-    ckNoScontrino = Spunta(this, "ckNoScontrino", Twips(5700, 8010, kLarghezzaSpunta, 195));
-    etichetta(27, Twips(5940, 7980, 1500, 240), "no scontrino");
+    etichetta(24, Twips(2580, 7980, 3420, 240), "inizia nuovo documento dopo conferma");
+    ckNoScontrino = Spunta(this, "ckNoScontrino", Twips(6060, 8010, kLarghezzaSpunta, 195));
+    etichetta(27, Twips(6300, 7980, 1500, 240), "no scontrino");
 
     // Payment schedule.
     frScadenze = Pannello(this, "frScadenze", Twips(4500, 6240, 3900, 1650), true);
@@ -329,8 +374,8 @@ void frmFatturazione::creaControlli()
     lvScadenze->setHeaderLabels({QStringLiteral("data"), QStringLiteral("importo"), QStringLiteral("pagato"),
                                  QStringLiteral("mezzo")});
     lvScadenze->setSelectionMode(QAbstractItemView::SingleSelection);
-    cmdScadenze = pulsante(frScadenze, "cmdScadenze", Twips(60, 1230, 1380, 360), "imposta scad");
-    cmdScadenzeSuNote = pulsante(frScadenze, "cmdScadenzeSuNote", Twips(1500, 1230, 2340, 360),
+    cmdScadenze = pulsante(frScadenze, "cmdScadenze", Twips(60, 1230, 1020, 360), "imposta scad");
+    cmdScadenzeSuNote = pulsante(frScadenze, "cmdScadenzeSuNote", Twips(1140, 1230, 2700, 360),
                                  "riporta scadenze sulle note");
 
     // Totals.
@@ -384,9 +429,10 @@ void frmFatturazione::collegaEventi()
 
     // The plain text fields mark the document changed.
     for (QLineEdit *t : {txNumFat, txLetterale, txCap, txCitta, txCodFisc, txIndirizzo, txColli, txRagSoc2,
-                         txDestinazione, txNumDocExt})
+                         txNumDocExt})
         connect(t, &QLineEdit::textChanged, this, [this] { DatiModificati = true; });
     connect(txNote, &QTextEdit::textChanged, this, [this] { DatiModificati = true; });
+    connect(txDestinazione, &QPlainTextEdit::textChanged, this, [this] { DatiModificati = true; });
     connect(txPartIva, &QLineEdit::textChanged, this, [this] {
         DatiModificati = true;
         cmdVerificaPiva->setEnabled(true);
@@ -703,6 +749,39 @@ void frmFatturazione::AfterResised(double &ScaleX, double &ScaleY)
         c->resize(Pixel(kLarghezzaSpunta), c->height());
     LoadLogo(GetSetting(kApp, kSezioneDefault, QStringLiteral("LOGOPATH"),
                         QDir(AppPaths::programFolder()).filePath(QStringLiteral("logo.jpg"))));
+    // The scaling has just given the window its sizes; the heading's follow
+    // the same scale.
+    m_scalaCaratteri = std::min(ScaleX, ScaleY);
+    adattaIntestazione();
+}
+
+void frmFatturazione::adattaIntestazione()
+{
+    Label_Bexa *righe[] = {lbAz_Nome, lbAz_Marchio, lbAz_Indirizzo, lbAz_CAP, lbAz_Citta,
+                           lbAz_Tel,  lbAz_Fax,     lbAz_CFPIVA,    lbAz_MailSito};
+    const DatiAzienda &a = m_ctx.Azienda;
+    const QString testi[] = {a.Nome, a.Attivita, a.Indirizzo, a.Cap, a.Citta, a.Tel, a.Fax,
+                             (a.CodFiscale + QLatin1Char(' ') + a.PartitaIva).trimmed(), a.MailSito};
+    // The heading takes the room from the logo (or the margin, without one)
+    // to the customer's frame.
+    const int spazio = std::max(1, Pixel(60) * width() / Pixel(kLarghezzaTwips));
+    const int sinistra = imgLogo->pixmap().isNull() ? txDestinazione->x() : imgLogo->geometry().right() + 1 + spazio;
+    const int destra = frCliente->x() - spazio;
+    for (int i = 0; i < kRigheAzienda; ++i) {
+        Label_Bexa *l = righe[i];
+        l->setGeometry(sinistra, l->y(), std::max(0, destra - sinistra), l->height());
+        // A line too long for the room is drawn smaller, then cut short with
+        // the whole of it in its tip.
+        QFont f = l->font();
+        f.setPointSizeF(std::max(kPuntiMinimiAzienda, m_puntiAzienda[size_t(i)] * m_scalaCaratteri));
+        while (f.pointSizeF() > kPuntiMinimiAzienda && QFontMetrics(f).horizontalAdvance(testi[i]) > l->width())
+            f.setPointSizeF(std::max(kPuntiMinimiAzienda, f.pointSizeF() - 0.5));
+        l->setFont(f);
+        const QString mostrato = QFontMetrics(f).elidedText(testi[i], Qt::ElideRight, l->width());
+        // An "&" is the company's own, not a key mark.
+        l->setText(QString(mostrato).replace(QLatin1Char('&'), QLatin1String("&&")));
+        l->setToolTip(mostrato == testi[i] ? QString() : testi[i]);
+    }
 }
 
 void frmFatturazione::LoadLogo(const QString &LogoFileName)
@@ -825,16 +904,7 @@ void frmFatturazione::ckApriNuovoDocumento_Click()
 
 void frmFatturazione::SetLingua()
 {
-    const DatiAzienda &a = m_ctx.Azienda;
-    lbAz_Nome->setText(a.Nome);
-    lbAz_Marchio->setText(a.Attivita);
-    lbAz_Indirizzo->setText(a.Indirizzo);
-    lbAz_CAP->setText(a.Cap);
-    lbAz_Citta->setText(a.Citta);
-    lbAz_Tel->setText(a.Tel);
-    lbAz_Fax->setText(a.Fax);
-    lbAz_CFPIVA->setText((a.CodFiscale + QLatin1Char(' ') + a.PartitaIva).trimmed());
-    lbAz_MailSito->setText(a.MailSito);
+    adattaIntestazione();
 
     const std::pair<int, const char *> etichette[] = {
         {0, "NUMERODOCUMENTO"},  {1, "TIPODOCUMENTO"},  {2, "DATADOCUMENTO"},   {3, "RAGIONESOCIALE"},
@@ -1015,8 +1085,9 @@ void frmFatturazione::cbTipoDocExt_Click()
 
 void frmFatturazione::svuotaCliente()
 {
-    for (QLineEdit *t : {txRagSoc2, txCap, txCitta, txCodFisc, txDestinazione, txIndirizzo, txPartIva})
+    for (QLineEdit *t : {txRagSoc2, txCap, txCitta, txCodFisc, txIndirizzo, txPartIva})
         t->clear();
+    txDestinazione->clear();
     cbNazione->setEditText(QString());
 }
 
@@ -1235,17 +1306,20 @@ void frmFatturazione::cmdBrowseCli_Click()
 
 void frmFatturazione::cmdVerificaPiva_Click()
 {
-    Riporta(u"cmdVerificaPiva_Click", kFinestra,
-            [&] { VerificaPartitaIvaDocumento(m_ctx, cbNazione->currentText(), txPartIva->text(), this); });
+    Riporta(u"cmdVerificaPiva_Click", kFinestra, [&] {
+        // A number the service does not know is to be mended where it was typed.
+        if (VerificaPartitaIvaDocumento(m_ctx, cbNazione->currentText(), txPartIva->text(), this))
+            txPartIva->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void frmFatturazione::cmdCercaDest_Click()
 {
     Riporta(u"cmdCercaDest_Click", kFinestra, [&] {
-        QString destinazione = txDestinazione->text();
+        QString destinazione = txDestinazione->toPlainText();
         if (CercaDestinazione(m_ctx, idClienteScelto(), destinazione, this)) {
-            txDestinazione->setText(destinazione);
-            txDestinazione->setCursorPosition(0);
+            txDestinazione->setPlainText(destinazione);
+            txDestinazione->moveCursor(QTextCursor::Start);
         }
     });
 }
@@ -1421,7 +1495,7 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
         cbNazione->setCurrentIndex(0);
     txCodFisc->setText(t.CodFisc);
     txPartIva->setText(t.PartIva);
-    txDestinazione->setText(t.Destinazione);
+    txDestinazione->setPlainText(t.Destinazione);
     txImponibile->setText(formato(letta.Totali.Imponibile, m_ctx.Formati.FormatoValuta));
     txIVA->setText(formato(letta.Totali.Iva, m_ctx.Formati.FormatoValuta));
     txTOTALE->setText(formato(letta.Totali.Totale, m_ctx.Formati.FormatoValuta));
@@ -1519,7 +1593,7 @@ Documento frmFatturazione::Valori() const
     t.Nazione = cbNazione->currentText();
     t.CodFisc = txCodFisc->text();
     t.PartIva = txPartIva->text();
-    t.Destinazione = txDestinazione->text().trimmed();
+    t.Destinazione = txDestinazione->toPlainText().trimmed();
     t.Colli = txColli->text();
     t.Aspetto = cbAspetto->currentText();
     t.Trasporto = cbTrasporto->currentText();

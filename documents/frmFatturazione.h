@@ -26,6 +26,7 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QTextEdit;
 class QTreeWidget;
 class autoStyle;
@@ -148,6 +149,8 @@ private:
     void Form_Load();
     void Form_Activate();
     void AfterResised(double &ScaleX, double &ScaleY);
+    // Writes the company heading into the room it has.
+    void adattaIntestazione();
     void aggiornaAzioni();
     void statoCambiato(Qt::WindowStates stato);
     // Tells a refused check and puts the cursor in its field; true when passed.
@@ -202,6 +205,8 @@ private:
                *lbAz_Citta = nullptr, *lbAz_Tel = nullptr, *lbAz_Fax = nullptr, *lbAz_CFPIVA = nullptr,
                *lbAz_MailSito = nullptr;
     QLabel *imgLogo = nullptr;
+    std::vector<qreal> m_puntiAzienda;  // each heading line's design size
+    double m_scalaCaratteri = 1;        // the fonts' scale of the last layout pass
     // The window's captions, by their design index.
     std::vector<Label_Bexa *> UniLabel;
 
@@ -238,7 +243,7 @@ private:
     QDateEdit *dpDatDocExt = nullptr;
 
     // Destination and lottery.
-    QLineEdit *txDestinazione = nullptr;
+    QPlainTextEdit *txDestinazione = nullptr;
     vkMultiButton *cmdCercaDest = nullptr;
     vkMultiButton *cmdCodiceLotteria = nullptr;
 

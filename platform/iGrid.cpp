@@ -728,6 +728,49 @@ bool iGrid::FillFromRecordset(Recordset &rs)
         for (int i = 0; i < rs.fieldCount(); ++i)
             AddCol(rs.fieldName(i), rs.fieldName(i));
     }
+    std::vector<iGridRow> rows = readRecords(rs);
+    ++m_syncing;
+    m_model->replaceRows(std::move(rows));
+    --m_syncing;
+    setCurrent(0, 0);
+    return true;
+}
+
+bool iGrid::FillFromPages(std::function<bool(Recordset &)> page)
+{
+    Recordset first;
+    if (!page || !page(first) || !first.isOpen())
+        return false;
+    if (!FillFromRecordset(first))
+        return false;
+    first.close();
+    m_model->setFetchMore([this, page] {
+        Recordset rs;
+        std::vector<iGridRow> rows;
+        if (page(rs) && rs.isOpen())
+            rows = readRecords(rs);
+        rs.close();
+        if (rows.empty()) {
+            m_model->setFetchMore(nullptr);
+            return;
+        }
+        ++m_syncing;
+        m_model->appendRows(std::move(rows));
+        --m_syncing;
+    });
+    return true;
+}
+
+bool iGrid::HasMoreRows() const { return m_model->canFetchMore(QModelIndex()); }
+
+void iGrid::FetchAll()
+{
+    while (m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
+}
+
+std::vector<iGridRow> iGrid::readRecords(Recordset &rs) const
+{
     const int ncols = ColCount();
     std::vector<int> field(size_t(ncols), -1);
     for (int c = 0; c < ncols; ++c) {
@@ -753,11 +796,7 @@ bool iGrid::FillFromRecordset(Recordset &rs)
         rows.push_back(std::move(row));
         rs.MoveNext();
     }
-    ++m_syncing;
-    m_model->replaceRows(std::move(rows));
-    --m_syncing;
-    setCurrent(0, 0);
-    return true;
+    return rows;
 }
 
 // --- appearance ----------------------------------------------------------------

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
+#include <vector>
 
 class QTableView;
 class QModelIndex;
@@ -193,6 +195,14 @@ public:
     // column per field is made first, keyed and headed by the field name.
     // The grid keeps its values after the recordset is closed.
     bool FillFromRecordset(Recordset &rs);
+    // The same fill a page at a time, for lists too long to read at once:
+    // `page` opens the recordset of the next page and answers false when
+    // none is left. The first page is read now (false, with the rows as
+    // they were, when it cannot be opened); the next whenever the view
+    // reaches the last row held, or when FetchAll asks for the rest.
+    bool FillFromPages(std::function<bool(Recordset &)> page);
+    bool HasMoreRows() const;
+    void FetchAll();
 
     // --- appearance and mode ---------------------------------------------
     QFont GridFont() const;
@@ -265,6 +275,9 @@ private:
     T colValue(const iGridCol &col, T iGridColumn::*field, T def) const;
     template <typename T>
     void setColValue(const iGridCol &col, T iGridColumn::*field, T value);
+    // The recordset's rows from the current one on, each column taking the
+    // field named as its key.
+    std::vector<iGridRow> readRecords(Recordset &rs) const;
     bool validRow(int row) const;
     bool validCell(int row, const iGridCol &col, int &c) const;
     void applyColumn(int c);

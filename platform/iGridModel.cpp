@@ -278,6 +278,7 @@ void iGridModel::removeRowAt(int r)
 
 void iGridModel::clearRows()
 {
+    m_fetch = nullptr;
     if (m_rows.empty())
         return;
     beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
@@ -288,6 +289,7 @@ void iGridModel::clearRows()
 void iGridModel::clearAll()
 {
     beginResetModel();
+    m_fetch = nullptr;
     m_rows.clear();
     m_cols.clear();
     m_keyIndex.clear();
@@ -304,6 +306,29 @@ void iGridModel::replaceRows(std::vector<iGridRow> rows)
     beginInsertRows(QModelIndex(), 0, int(rows.size()) - 1);
     m_rows = std::move(rows);
     endInsertRows();
+}
+
+void iGridModel::appendRows(std::vector<iGridRow> rows)
+{
+    if (rows.empty())
+        return;
+    beginInsertRows(QModelIndex(), rowCount(), rowCount() + int(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    endInsertRows();
+}
+
+bool iGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && bool(m_fetch);
+}
+
+void iGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_fetch)
+        return;
+    // A copy: the call may clear or replace the member.
+    const std::function<void()> fetch = m_fetch;
+    fetch();
 }
 
 QVariant iGridModel::value(int r, int c) const

@@ -135,6 +135,15 @@ public:
     void clearAll();
     // Replaces every row at once (a fill): one reset, no per-row signals.
     void replaceRows(std::vector<iGridRow> rows);
+    // Adds rows after the last one (the next page of a fill).
+    void appendRows(std::vector<iGridRow> rows);
+    // Rows a fill has still to bring: while `fetch` is set, the views ask
+    // for them when they show the last row held, and `fetch` appends the
+    // next ones (or clears itself when none is left). Removing the rows
+    // drops it.
+    void setFetchMore(std::function<void()> fetch) { m_fetch = std::move(fetch); }
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     iGridRow &row(int r) { return m_rows[size_t(r)]; }
     const iGridRow &row(int r) const { return m_rows[size_t(r)]; }
 
@@ -167,6 +176,7 @@ private:
     iGridComboLists m_combos;
     QFont m_font, m_bold;
     QList<QIcon> m_images;
+    std::function<void()> m_fetch;
 
     void rebuildKeys();
 };

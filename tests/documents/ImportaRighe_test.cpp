@@ -281,4 +281,54 @@ TEST_F(ImportaRigheTest, ImportedNetPricesIncludeVatOnlyWhenTheCompanyPricesDoAn
     EXPECT_EQ(righe[1].Prezzo, Currency::fromDouble(12.2));
 }
 
+TEST_F(ImportaRigheTest, PricesTypedWithVatComeBackAsTypedFromTheNetStored)
+{
+    // The net the issue stores of a gross: divided by the factor in single
+    // precision, to four decimals.
+    auto netto = [](Currency lordo, float aliquota) {
+        return Currency::fromDouble(lordo.toDouble() / double(1.0f + aliquota / 100.0f));
+    };
+    for (float aliquota : {22.0f, 10.0f, 5.0f, 4.0f, 0.0f}) {
+        SCOPED_TRACE(aliquota);
+        // Every amount typed in cents, credit notes' too, shows as typed.
+        for (qint64 centesimi = -20000; centesimi <= 20000; ++centesimi) {
+            const Currency lordo = Currency::fromRaw(centesimi * 100);
+            ASSERT_EQ(ImportoRiga(netto(lordo, aliquota), true, aliquota), lordo) << lordo.format(4, false).toStdString();
+        }
+        // One typed to four decimals may come back rounder, never with
+        // another net: issuing it again stores what was stored.
+        for (qint64 decimillesimi : {1LL, 7LL, 123457LL, 590001LL, 999999LL, -45678LL}) {
+            const Currency n = netto(Currency::fromRaw(decimillesimi), aliquota);
+            ASSERT_EQ(netto(ImportoRiga(n, true, aliquota), aliquota), n) << decimillesimi;
+        }
+    }
+    EXPECT_EQ(ImportoRiga(Currency::fromRaw(483607), false, 22), Currency::fromRaw(483607)) << "without VAT: unchanged";
+
+    // Through the window: a delivery note's cement typed at 59,00 with VAT.
+    ctx.Azienda.PrezziIvati = true;
+    const Currency cemento = netto(Currency::fromUnits(59), 22);
+    ASSERT_EQ(cemento, Currency::fromRaw(483607));
+    const qint64 doc = ddt(0, 3, QStringLiteral("2026-12-01 00:00:00"));
+    riga(doc, 1, QStringLiteral("CEM"), QStringLiteral("Cemento"), QStringLiteral("22"), 2, cemento.toDouble(),
+         netto(Currency::fromUnits(118), 22).toDouble());
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA DIFFERITA"));
+    rispondi([&](QWidget &d) { scegliInRicerca(d, {}, doc); });
+    premi(c<vkMultiButton>("cmdImportaDDT"));
+    iGrid *g = c<iGrid>("iGridFat");
+    int r = 1;
+    while (r <= g->RowCount() && g->CellValue(r, "CODICE").toString() != QLatin1String("CEM"))
+        ++r;
+    ASSERT_LE(r, g->RowCount());
+    EXPECT_EQ(g->CellText(r, "PREZZO"), QStringLiteral("59,0000"));
+    EXPECT_EQ(g->CellText(r, "TOTALE"), QStringLiteral("118,0000"));
+    EXPECT_EQ(box("txTOTALE")->text(), QStringLiteral("118,00"));
+
+    // The note itself opens showing what was typed.
+    w.reset();
+    apriMemorizzato(doc);
+    ASSERT_TRUE(w->ListinoMostrato());
+    EXPECT_EQ(c<iGrid>("iGridFat")->CellText(1, "PREZZO"), QStringLiteral("59,0000"));
+}
+
 } // namespace

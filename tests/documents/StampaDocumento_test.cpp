@@ -75,11 +75,12 @@ protected:
     qint64 fattura(const char *tipo = "F")
     {
         const qint64 id = testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_LETT, TD_DATDOC, TD_CAUSALE, TD_CLI_ID, "
-                                                 "TD_INDIRIZZO, TD_CITTA, TD_NOTE"),
+                                                 "TD_INDIRIZZO, TD_CITTA, TD_NOTE, TD_DESTINAZIONE"),
                                   {QLatin1String(tipo), 57, QStringLiteral("B"), QStringLiteral("2026-03-02 00:00:00"),
                                    QStringLiteral("vendita"), bianchi(),
                                    QStringLiteral("Via Lecco 45"), QStringLiteral("Vimercate"),
-                                   QStringLiteral("Consegna al mattino")});
+                                   QStringLiteral("Consegna al mattino"),
+                                   QStringLiteral("Cantiere di Via Po 3\n10100 Torino")});
         riga(id, 1, QStringLiteral("A1"), QStringLiteral("Martello"), QStringLiteral("22"), 2, 10, 20);
         riga(id, 2, QStringLiteral("B1"), QStringLiteral("Cacciavite"), QStringLiteral("22"), 1, 7, 7);
         riga(id, 3, QStringLiteral("C1"), QStringLiteral("Sementi prato"), QStringLiteral("04"), 3, 5, 15);
@@ -123,13 +124,13 @@ TEST_F(StampaDocumentoTest, AnInvoiceReachesThePdfWithItsRowsTotalsVatAndShopBut
                                "5,0000", "15,0000",
                                // head and customer
                                "57/B", "02/03/2026", "Bianchi Costruzioni", "Via Lecco 45", "Vimercate",
-                               "Consegna al mattino",
+                               "Consegna al mattino", "Cantiere di Via Po 3", "10100 Torino",
                                // totals of the two rows left and their VAT summary
                                "35,00", "5,00", "40,00", "Aliquota ordinaria 22%", "4,40", "Aliquota minima 4%",
                                "0,60",
-                               // the shop; without a fiscal code the label runs into the VAT number
+                               // the shop; without a fiscal code the label stands before the VAT number
                                "Ferramenta Rossi S.r.l.", "Utensileria e casalinghi", "Via Garibaldi 12", "Monza",
-                               "C.F./P.IVA04587120963"})
+                               "C.F./P.IVA 04587120963"})
         EXPECT_TRUE(t.contains(QLatin1String(atteso))) << atteso << "\n" << t.toStdString();
     for (const char *assente : {"Cacciavite", "B1", "7,0000", "CONTINUA"})
         EXPECT_FALSE(t.contains(QLatin1String(assente))) << assente;

@@ -3,6 +3,7 @@
 // customer, the tick column and the printing of the ticked documents, the
 // date filters kept between openings, and the document list print.
 #include "documents/frmCercaDocumenti.h"
+#include "documents/RicercaDocumenti.h"
 
 #include "FatturazioneFixture.h"
 #include "controls/button/vkMultiButton.h"
@@ -12,6 +13,7 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/UserSettings.h"
 #include "platform/iGrid.h"
 #include "reports/InstallaTemplate.h"
@@ -481,3 +483,61 @@ TEST_F(CercaDocumentiTest, TheListPrintsEveryListedDocumentWithTheGridsFormats)
     ASSERT_NE(a.testo(0, QStringLiteral("t.d.")), nullptr);
     EXPECT_EQ(toni.suonati.size(), 1u);
 }
+
+namespace {
+
+TEST_F(CercaDocumentiTest, AListOfManyDocumentsFillsAsItIsScrolledAndHoldsNoLockMeanwhile)
+{
+    // More documents than a page, with type, date and number shared by many.
+    db.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 5 * PagineDocumenti::kRighePagina + 50; ++i)
+        documento(i % 3 ? "F" : "N", i / 4, i % 2 ? "A" : "", i % 5 ? "2026-03-01 00:00:00" : "2026-02-01 00:00:00",
+                  QStringLiteral("Cliente %1").arg(i));
+    db.exec(QStringLiteral("COMMIT"));
+    std::vector<qint64> atteso;
+    {
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT TD_ID FROM TESDOC ORDER BY TD_TIPO, TD_DATDOC, "
+                                                      "TD_NUMERO, TD_LETT, TD_ID")));
+        for (; !rs.Eof(); rs.MoveNext())
+            atteso.push_back(rs.Long(0));
+    }
+
+    apri();
+    iGrid *g = griglia();
+    // The window opens on the first pages, as many as it shows.
+    const int aperte = g->RowCount();
+    EXPECT_GE(aperte, PagineDocumenti::kRighePagina);
+    EXPECT_LE(aperte, 2 * PagineDocumenti::kRighePagina);
+    EXPECT_TRUE(g->HasMoreRows());
+    EXPECT_EQ(elenco(), std::vector<qint64>(atteso.begin(), atteso.begin() + aperte));
+
+    // Meanwhile another workstation stores a document.
+    {
+        DbConnection altra;
+        ASSERT_TRUE(altra.open(db.path()));
+        ASSERT_TRUE(altra.begin());
+        ASSERT_TRUE(altra.execute(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_DATDOC) VALUES "
+                                                 "('F', 999, '2026-04-01 00:00:00')")));
+        EXPECT_TRUE(altra.commit()) << "the open list holds no lock on the database";
+    }
+
+    // Going down the list with the keyboard brings the rest, in order.
+    g->view()->setFocus();
+    g->SetCurRow(1);
+    for (int i = 0; i < 10 && g->HasMoreRows(); ++i) {
+        QTest::keyClick(g->view(), Qt::Key_End, Qt::ControlModifier);
+        QTest::qWait(10);
+    }
+    EXPECT_FALSE(g->HasMoreRows());
+    EXPECT_EQ(elenco(), atteso) << "the list found at the search, whatever was stored after it";
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    // A new search starts from its own first page and finds the new document.
+    premi(*cerca, "cmdCerca");
+    EXPECT_LE(g->RowCount(), 2 * PagineDocumenti::kRighePagina);
+    g->FetchAll();
+    EXPECT_EQ(g->RowCount(), int(atteso.size()) + 1);
+}
+
+} // namespace

@@ -5,6 +5,10 @@
 
 #include "FatturazioneFixture.h"
 #include "controls/button/vkMultiButton.h"
+#include "controls/forms/Forms.h"
+#include "controls/label/Label_Bexa.h"
+#include "registers/ServerVies.h"
+#include "registers/TestPIVA.h"
 #include "data/modLingua.h"
 #include "platform/UserSettings.h"
 #include "platform/iGrid.h"
@@ -14,6 +18,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -225,7 +230,7 @@ TEST_F(FatturazioneTest, AStoredDocumentComesBackNullSafeAndClosesWithoutAQuesti
     EXPECT_EQ(lista("cbRagSoc")->currentText(), QStringLiteral("Rossi Anna"));
     EXPECT_EQ(lista("cbListino")->currentText(), QStringLiteral("2")) << "what the document does not store comes from the register";
     EXPECT_EQ(box("txIndirizzo")->text(), QStringLiteral("Via Verdi 2")) << "the stored address wins over the register's";
-    EXPECT_EQ(box("txDestinazione")->text(), QStringLiteral("Magazzino di Lodi"));
+    EXPECT_EQ(c<QPlainTextEdit>("txDestinazione")->toPlainText(), QStringLiteral("Magazzino di Lodi"));
     EXPECT_EQ(c<QDateEdit>("dpDataFat")->date(), QDate(2026, 3, 2));
     EXPECT_TRUE(visibile("cmdElimina"));
     EXPECT_FALSE(visibile("ckApriNuovoDocumento"));
@@ -461,6 +466,137 @@ TEST_F(FatturazioneTest, TheInstalmentsAddUpToTheTotalAsShownInCents)
     w->AggiungiRiga(QStringLiteral("Resto di magazzino"), QStringLiteral("10,0041"));
     ASSERT_EQ(box("txTOTALE")->text(), QStringLiteral("12,21")) << "10,0041 + 22 % = 12,205";
     EXPECT_EQ(w->Valori().Scadenze[0].Importo, Currency::fromRaw(122100));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FatturazioneTest, TheDeliveryAddressTakesSeveralLinesAndTheBoxesTakeTheirLengthsAndKinds)
+{
+    apriNuovo();
+    scegliTipo(QStringLiteral("DOCUMENTO DI TRASPORTO"));
+
+    // The address: Enter starts a new line, Tab goes on to the next control.
+    auto *destinazione = c<QPlainTextEdit>("txDestinazione");
+    destinazione->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(destinazione, QStringLiteral("Cantiere Via Po 3"));
+    QTest::keyClick(destinazione, Qt::Key_Return);
+    QTest::keyClicks(destinazione, QStringLiteral("10100 Torino"));
+    QTest::keyClick(destinazione, Qt::Key_Tab);
+    EXPECT_EQ(w->Valori().Testata.Destinazione, QStringLiteral("Cantiere Via Po 3\n10100 Torino"));
+    EXPECT_FALSE(destinazione->hasFocus()) << "Tab leaves the box rather than going into the text";
+    EXPECT_TRUE(w->Modificato());
+
+    // At most 255 characters, typed or pasted; the pasted tail is what goes.
+    destinazione->setFocus(Qt::TabFocusReason);
+    destinazione->selectAll();
+    QTest::keyClicks(destinazione, QString(250, QLatin1Char('a')));
+    QTest::keyClicks(destinazione, QStringLiteral("bcdefghij"));
+    EXPECT_EQ(destinazione->toPlainText(), QString(250, QLatin1Char('a')) + QStringLiteral("bcdef"));
+    destinazione->moveCursor(QTextCursor::Start);
+    destinazione->insertPlainText(QStringLiteral("XYZ"));
+    EXPECT_EQ(destinazione->toPlainText(), QString(250, QLatin1Char('a')) + QStringLiteral("bcdef"))
+        << "a full box takes nothing more";
+
+    struct Caso { const char *box, *digitato, *resta; };
+    const Caso casi[] = {
+        {"txSconto", "12,505", "12,5"},          // four characters
+        {"txColli", "3 scatole", "3"},           // the parcels are a count: letters are refused
+        {"txColli", "12ab34567", "123456"},      // six digits at most
+    };
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.digitato);
+        digita(box(k.box), QString::fromUtf8(k.digitato));
+        EXPECT_EQ(box(k.box)->text(), QString::fromUtf8(k.resta));
+    }
+    EXPECT_EQ(w->Valori().Testata.Colli, QStringLiteral("123456"));
+}
+
+TEST_F(FatturazioneTest, AVatNumberTheServiceDoesNotKnowGetsTheCursorBack)
+{
+    ServerVies server;
+    ConsentiViesLocale(true);
+    PutIniData(QLatin1String(kChiaveEndpointVies), server.endpoint(), QStringLiteral("CONFIG"));
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    QComboBox *nazione = lista("cbNazione");
+    for (int i = 0; i < nazione->count(); ++i)
+        if (nazione->itemText(i).endsWith(QLatin1String("(DE)")))
+            nazione->setCurrentIndex(i);
+    ASSERT_TRUE(nazione->currentText().endsWith(QLatin1String("(DE)")));
+    digita(box("txPartIva"), QStringLiteral("123456789"));
+    auto *verifica = c<vkMultiButton>("cmdVerificaPiva");
+    ASSERT_TRUE(verifica->isEnabled());
+
+    struct Caso { bool valida; const char *messaggio; bool cursoreTornato; };
+    const Caso casi[] = {{false, "PIVANONPRESENTESUVIES", true}, {true, "PIVAPRESENTESUVIES", false}};
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.messaggio);
+        server.rispondi(200, ServerVies::esito(k.valida));
+        box("txRagSoc2")->setFocus(Qt::TabFocusReason);
+        MsgBoxRecorder::instance().clear();
+        QTest::mouseClick(verifica, Qt::LeftButton);
+        QTest::qWait(300);
+        EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{Traduci(QLatin1String(k.messaggio))});
+        EXPECT_EQ(box("txPartIva")->hasFocus(), k.cursoreTornato);
+    }
+    ConsentiViesLocale(false);
+}
+
+TEST_F(FatturazioneTest, TheCompanyHeadingAndTheWindowsTextsShowWhole)
+{
+    ctx.Azienda.Nome = QStringLiteral("Ferramenta Rossi & Figli S.r.l.");
+    ctx.Azienda.Attivita = QStringLiteral("Ferramenta, utensileria, casalinghi e giardinaggio");
+    ctx.Azienda.Indirizzo = QStringLiteral("Via Giuseppe Garibaldi 128/B");
+    ctx.Azienda.Cap = QStringLiteral("20900");
+    ctx.Azienda.Citta = QStringLiteral("Monza (MB)");
+    ctx.Azienda.Tel = QStringLiteral("039 2345678");
+    ctx.Azienda.Fax = QStringLiteral("039 2345679");
+    ctx.Azienda.CodFiscale = QStringLiteral("RSSMRA65C12F205Z");
+    ctx.Azienda.PartitaIva = QStringLiteral("04587120963");
+    ctx.Azienda.MailSito = QStringLiteral("info@ferramentarossi.it");
+    apriNuovo();
+    for (const char *nome : {"lbAz_Nome", "lbAz_Marchio", "lbAz_Indirizzo", "lbAz_CAP", "lbAz_Città", "lbAz_Tel",
+                             "lbAz_Fax", "lbAz_CFPIVA", "lbAz_MailSito"}) {
+        SCOPED_TRACE(nome);
+        auto *l = c<Label_Bexa>(nome);
+        const QFontMetrics fm(l->font());
+        EXPECT_FALSE(l->Text().isEmpty());
+        EXPECT_LE(fm.horizontalAdvance(l->Text()), l->width());
+        EXPECT_LE(fm.height(), l->height());
+        // Nothing of the heading lies under the customer's frame.
+        EXPECT_LE(l->geometry().right(), c<QWidget>("frCliente")->geometry().left());
+    }
+    EXPECT_EQ(c<Label_Bexa>("lbAz_CFPIVA")->Text(), QStringLiteral("RSSMRA65C12F205Z 04587120963"))
+        << "the codes as they are, no letters composed from their digits";
+    EXPECT_EQ(c<Label_Bexa>("lbAz_Nome")->Text(), QStringLiteral("Ferramenta Rossi && Figli S.r.l.")) << "an & shown as such";
+
+    // The window's own captions and buttons, at its design size.
+    w->resize(Pixel(12000), Pixel(8460));
+    QTest::qWait(30);
+    for (Label_Bexa *l : w->findChildren<Label_Bexa *>()) {
+        if (l->isHidden() || l->objectName().startsWith(QLatin1String("lbAz_")))
+            continue;
+        SCOPED_TRACE(l->objectName().toStdString());
+        EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->Text()), l->width());
+    }
+    for (vkMultiButton *b : w->findChildren<vkMultiButton *>()) {
+        if (b->isHidden())
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        // A caption may break into the lines its button is tall enough for.
+        const QFontMetrics fm(b->font());
+        EXPECT_LE(fm.boundingRect(QRect(0, 0, b->width() - 8, 1000), Qt::TextWordWrap, b->Caption()).height(),
+                  b->height());
+        EXPECT_LE(fm.boundingRect(QRect(0, 0, b->width() - 8, 1000), Qt::TextWordWrap, b->Caption()).width(),
+                  b->width() - 8);
+    }
+    const QRect destinazione = c<QWidget>("txDestinazione")->geometry();
+    for (const char *sotto : {"cmdCercaDest", "cmdCodiceLotteria"})
+        EXPECT_GE(c<QWidget>(sotto)->y(), destinazione.bottom()) << sotto << ": the address box stands clear";
+    if (const QByteArray dove = qgetenv("QUINDARO_SCREENSHOT"); !dove.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(dove));
 }
 
 } // namespace

@@ -62,7 +62,7 @@ inline Campi Azienda(bool conEtichetta)
         {QStringLiteral("AZ_CF"), cf},
         {QStringLiteral("AZ_PIVA"), piva},
         {QStringLiteral("AZ_CF_PIVA"),
-         (conEtichetta ? QStringLiteral("C.F./P.IVA") : QString()) + cf + QLatin1Char(' ') + piva},
+         (conEtichetta ? QStringLiteral("C.F./P.IVA ") : QString()) + cf + QLatin1Char(' ') + piva},
     };
 }
 
