@@ -135,6 +135,48 @@ public:
     }
 };
 
+// A number cell: a plain cell shown with a number pattern (digit
+// placeholders in its first section, or a named number format), which takes
+// no letters.
+bool isNumberFormat(const QString &format)
+{
+    const QString f = format.trimmed();
+    for (const char *named : {"general number", "fixed", "standard", "percent"})
+        if (f.compare(QLatin1String(named), Qt::CaseInsensitive) == 0)
+            return true;
+    if (f.isEmpty() || iGridFormat::IsDateFormat(f))
+        return false;
+    for (int i = 0; i < f.size(); ++i) {
+        const QChar c = f.at(i);
+        if (c == QLatin1Char('"')) {
+            const int end = f.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? f.size() : end;
+        } else if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            return false;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A drop-down cell: a column with a list that exists.
+bool isListCell(const iGridModel &m, int col)
+{
+    if (col < 1 || col > m.columnCount())
+        return false;
+    const QString &key = m.column(col - 1).comboList;
+    return !key.isEmpty() && m.comboLists().Item(key);
+}
+
+bool isNumberCell(const iGridModel &m, int row, int col)
+{
+    return row >= 1 && row <= m.rowCount() && col >= 1 && col <= m.columnCount() && !isListCell(m, col)
+           && isNumberFormat(m.cellFormat(row - 1, col - 1));
+}
+
 int findInList(const QComboBox *combo, const QString &start)
 {
     for (int i = 0; i < combo->count(); ++i)
@@ -164,6 +206,115 @@ Qt::Alignment alignmentOf(int flags)
                       : (flags & iGridTextFlags::kCenter) ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
     return a | Qt::AlignVCenter;
+}
+
+// The letters typed so far into a drop-down editor, kept on the editor
+// itself: a new editor starts with none.
+constexpr const char *kTypedProperty = "iGridTyped";
+
+void typeInList(QComboBox *combo, const QString &text)
+{
+    QString typed = combo->property(kTypedProperty).toString();
+    for (const QChar c : text) {
+        // The letters typed so far pick the first entry they begin; a letter
+        // no entry continues with starts afresh, or is refused.
+        QString start = typed + c;
+        int item = findInList(combo, start);
+        if (item < 0 && !typed.isEmpty()) {
+            start = QString(c);
+            item = findInList(combo, start);
+        }
+        if (item < 0) {
+            QApplication::beep();
+            continue;
+        }
+        typed = start;
+        showListItem(combo, item);
+    }
+    combo->setProperty(kTypedProperty, typed);
+}
+
+// The keys of a drop-down editor, its list up or down: Enter or Tab takes,
+// Escape cancels, F2, F4 and Alt+Down drop or raise the list, letters follow
+// the entries. The keys the box would act on by itself (picking at once, as
+// the arrows, the letters and the wheel of a closed box do) never reach it.
+bool listKey(iGrid &grid, QComboBox *combo, QKeyEvent *ke)
+{
+    const int k = ke->key();
+    const bool down = combo->view()->isVisible();
+    const bool alt = ke->modifiers() & Qt::AltModifier;
+    const bool closing = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab
+                         || k == Qt::Key_Escape;
+    const bool toggle = k == Qt::Key_F2 || k == Qt::Key_F4 || (alt && (k == Qt::Key_Down || k == Qt::Key_Up));
+    if (ke->type() == QEvent::ShortcutOverride) {
+        // These keys are the editor's, before any shortcut of the window or
+        // the list's own handling (which would pick or close on its own).
+        if (!closing && !toggle)
+            return false;
+        ke->accept();
+        return true;
+    }
+    if (k == Qt::Key_Escape) {
+        grid.CancelEdit();
+        return true;
+    }
+    if (closing) {
+        if (down) {
+            const QModelIndex i = combo->view()->currentIndex();
+            if (i.isValid())
+                combo->setCurrentIndex(i.row());
+        }
+        grid.CommitEdit();
+        return true;
+    }
+    const auto forget = [combo] { combo->setProperty(kTypedProperty, QString()); };
+    if (toggle) {
+        forget();
+        if (down)
+            combo->hidePopup();
+        else
+            combo->showPopup();
+        return true;
+    }
+    switch (k) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        forget();
+        // The open list moves its highlight; a closed one opens rather than
+        // taking the next entry at once.
+        if (down)
+            return false;
+        if (k == Qt::Key_Up || k == Qt::Key_Down)
+            combo->showPopup();
+        else if (k == Qt::Key_Home || k == Qt::Key_End)
+            showListItem(combo, k == Qt::Key_Home ? 0 : combo->count() - 1);
+        return true;
+    case Qt::Key_Backspace: {
+        QString typed = combo->property(kTypedProperty).toString();
+        typed.chop(1);
+        combo->setProperty(kTypedProperty, typed);
+        if (!typed.isEmpty())
+            showListItem(combo, findInList(combo, typed));
+        return true;
+    }
+    case Qt::Key_Space:
+        if (combo->property(kTypedProperty).toString().isEmpty() && !down) {
+            combo->showPopup();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (isTyping(ke)) {
+        typeInList(combo, ke->text());
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -935,7 +1086,6 @@ bool iGrid::beginEdit(EditStart how)
         connect(combo, &QComboBox::activated, this, [this](int) { CommitEdit(); });
         // Keys reach the list itself while it is down.
         combo->view()->installEventFilter(this);
-        m_listTyped.clear();
         editor = combo;
     } else {
         auto *line = new QLineEdit(m_view->viewport());
@@ -943,7 +1093,7 @@ bool iGrid::beginEdit(EditStart how)
         line->setAlignment(alignmentOf(column.align));
         if (how != EditStart::Typing)
             line->setText(iGridFormat::Format(value));
-        if (isNumberCell(row, col))
+        if (isNumberCell(*m_model, row, col))
             line->setValidator(new NumberOnly(line));
         editor = line;
     }
@@ -957,121 +1107,9 @@ bool iGrid::beginEdit(EditStart how)
     editor->setFocus(Qt::OtherFocusReason);
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->selectAll();
-    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && (how == EditStart::Mouse || how == EditStart::List))
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && (how == EditStart::Mouse))
         combo->showPopup();
     return true;
-}
-
-bool iGrid::isListCell(int col) const
-{
-    if (col < 1 || col > ColCount())
-        return false;
-    const QString &key = m_model->column(col - 1).comboList;
-    return !key.isEmpty() && m_model->comboLists().Item(key);
-}
-
-bool iGrid::isNumberCell(int row, int col) const
-{
-    return validRow(row) && col >= 1 && col <= ColCount() && !isListCell(col)
-           && iGridFormat::IsNumberFormat(m_model->cellFormat(row - 1, col - 1));
-}
-
-void iGrid::typeInList(const QString &text)
-{
-    auto *combo = qobject_cast<QComboBox *>(m_editor.data());
-    if (!combo)
-        return;
-    for (const QChar c : text) {
-        // The letters typed so far pick the first entry they begin; a letter
-        // no entry continues with starts afresh, or is refused.
-        QString start = m_listTyped + c;
-        int item = findInList(combo, start);
-        if (item < 0 && !m_listTyped.isEmpty()) {
-            start = QString(c);
-            item = findInList(combo, start);
-        }
-        if (item < 0) {
-            QApplication::beep();
-            continue;
-        }
-        m_listTyped = start;
-        showListItem(combo, item);
-    }
-}
-
-bool iGrid::listKey(QComboBox *combo, QKeyEvent *ke)
-{
-    const int k = ke->key();
-    const bool down = combo->view()->isVisible();
-    const bool alt = ke->modifiers() & Qt::AltModifier;
-    const bool closing = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab
-                         || k == Qt::Key_Escape;
-    const bool toggle = k == Qt::Key_F2 || k == Qt::Key_F4 || (alt && (k == Qt::Key_Down || k == Qt::Key_Up));
-    if (ke->type() == QEvent::ShortcutOverride) {
-        // These keys are the editor's, before any shortcut of the window or
-        // the list's own handling (which would pick or close on its own).
-        if (!closing && !toggle)
-            return false;
-        ke->accept();
-        return true;
-    }
-    if (k == Qt::Key_Escape) {
-        CancelEdit();
-        return true;
-    }
-    if (closing) {
-        if (down) {
-            const QModelIndex i = combo->view()->currentIndex();
-            if (i.isValid())
-                combo->setCurrentIndex(i.row());
-        }
-        CommitEdit();
-        return true;
-    }
-    if (toggle) {
-        m_listTyped.clear();
-        if (down)
-            combo->hidePopup();
-        else
-            combo->showPopup();
-        return true;
-    }
-    switch (k) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        m_listTyped.clear();
-        // The open list moves its highlight; a closed one opens rather than
-        // taking the next entry at once.
-        if (down)
-            return false;
-        if (k == Qt::Key_Up || k == Qt::Key_Down)
-            combo->showPopup();
-        else if (k == Qt::Key_Home || k == Qt::Key_End)
-            showListItem(combo, k == Qt::Key_Home ? 0 : combo->count() - 1);
-        return true;
-    case Qt::Key_Backspace:
-        m_listTyped.chop(1);
-        if (!m_listTyped.isEmpty())
-            showListItem(combo, findInList(combo, m_listTyped));
-        return true;
-    case Qt::Key_Space:
-        if (m_listTyped.isEmpty() && !down) {
-            combo->showPopup();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    if (isTyping(ke)) {
-        typeInList(ke->text());
-        return true;
-    }
-    return false;
 }
 
 QString iGrid::EditText() const
@@ -1085,11 +1123,11 @@ QString iGrid::EditText() const
 
 void iGrid::TypeText(const QString &text)
 {
-    if (qobject_cast<QComboBox *>(m_editor.data())) {
-        typeInList(text);
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data())) {
+        typeInList(combo, text);
         return;
     }
-    const bool number = isNumberCell(m_editRow, m_editCol);
+    const bool number = isNumberCell(*m_model, m_editRow, m_editCol);
     auto refused = [number](const QString &t) {
         return number && !std::all_of(t.cbegin(), t.cend(), numberChar);
     };
@@ -1178,7 +1216,6 @@ void iGrid::closeEditor()
     QWidget *editor = m_editor;
     m_editor = nullptr;
     m_editRow = m_editCol = 0;
-    m_listTyped.clear();
     editor->removeEventFilter(this);
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         // The list is a window of its own: hiding the box leaves it up.
@@ -1252,7 +1289,7 @@ void iGrid::focusChanged(QWidget *old, QWidget *now)
 bool iGrid::editorKey(QKeyEvent *ke)
 {
     if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
-        return listKey(combo, ke);
+        return listKey(*this, combo, ke);
     switch (ke->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1284,9 +1321,9 @@ bool iGrid::gridKey(QKeyEvent *ke)
     if (m_curRow <= 0 || m_curCol <= 0 || m_curRow > RowCount() || m_curCol > ColCount())
         return false;
     const bool check = m_model->column(m_curCol - 1).type == iGridCellType::Check;
-    if (m_editable && isListCell(m_curCol)
+    if (m_editable && isListCell(*m_model, m_curCol)
         && (ke->key() == Qt::Key_F4 || ((ke->modifiers() & Qt::AltModifier) && ke->key() == Qt::Key_Down))) {
-        beginEdit(EditStart::List);
+        beginEdit(EditStart::Mouse);
         return true;
     }
     switch (ke->key()) {
@@ -1311,7 +1348,7 @@ bool iGrid::gridKey(QKeyEvent *ke)
     if (!check && m_editable && isTyping(ke)) {
         const QString typed = ke->text();
         // A letter opens no number cell: it would be refused at once.
-        if (isNumberCell(m_curRow, m_curCol) && !std::all_of(typed.cbegin(), typed.cend(), numberChar)) {
+        if (isNumberCell(*m_model, m_curRow, m_curCol) && !std::all_of(typed.cbegin(), typed.cend(), numberChar)) {
             QApplication::beep();
             return true;
         }
@@ -1328,12 +1365,12 @@ bool iGrid::eventFilter(QObject *watched, QEvent *event)
     auto *combo = qobject_cast<QComboBox *>(m_editor.data());
     if (combo && watched == combo->view()
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
-        return listKey(combo, static_cast<QKeyEvent *>(event));
+        return listKey(*this, combo, static_cast<QKeyEvent *>(event));
     if (m_editor && watched == m_editor) {
         if (event->type() == QEvent::KeyPress)
             return editorKey(static_cast<QKeyEvent *>(event));
         if (combo && event->type() == QEvent::ShortcutOverride)
-            return listKey(combo, static_cast<QKeyEvent *>(event));
+            return listKey(*this, combo, static_cast<QKeyEvent *>(event));
         // The wheel over a closed box would pick the next entry at once.
         if (combo && event->type() == QEvent::Wheel)
             return true;
@@ -1406,11 +1443,11 @@ bool iGrid::eventFilter(QObject *watched, QEvent *event)
                               && i.column() + 1 == m_pressedCol;
             if (same && m_model->column(i.column()).type == iGridCellType::Check) {
                 ClickCheck(m_pressedRow, m_pressedCol);
-            } else if (same && isListCell(m_pressedCol) && !m_editor && m_curRow == m_pressedRow
+            } else if (same && isListCell(*m_model, m_pressedCol) && !m_editor && m_curRow == m_pressedRow
                        && m_curCol == m_pressedCol) {
                 // A drop-down cell drops its list at the first click, as its
                 // arrow would.
-                beginEdit(EditStart::List);
+                beginEdit(EditStart::Mouse);
             }
             m_pressedRow = m_pressedCol = 0;
             break;

@@ -24,7 +24,6 @@
 class QTableView;
 class QModelIndex;
 class QKeyEvent;
-class QComboBox;
 class Recordset;
 
 // A column named by its key or by its number (from 1).
@@ -257,7 +256,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class EditStart { Code, Key, Typing, Mouse, List };
+    enum class EditStart { Code, Key, Typing, Mouse };
 
     int col0(const iGridCol &col) const;             // 0-based, -1 with a warning
     // A property of a column the cells show: read (`def` for a column that
@@ -284,15 +283,6 @@ private:
     void placeEditor();
     bool editorKey(QKeyEvent *ke);
     bool gridKey(QKeyEvent *ke);
-    // A drop-down cell: a column with a list that exists. A number cell: a
-    // plain cell shown with a number format, which takes no letters.
-    bool isListCell(int col) const;
-    bool isNumberCell(int row, int col) const;
-    // The keys of a drop-down editor, its list up or down: Enter or Tab takes,
-    // Escape cancels, F2, F4 and Alt+Down drop or raise the list, letters
-    // follow the entries.
-    bool listKey(QComboBox *combo, QKeyEvent *ke);
-    void typeInList(const QString &text);
 
     QTableView *m_view = nullptr;
     iGridModel *m_model = nullptr;
@@ -309,5 +299,4 @@ private:
     bool m_forwardingKey = false;
     bool m_applyingWidth = false;
     int m_pressedRow = 0, m_pressedCol = 0;
-    QString m_listTyped;                             // letters typed into the open drop-down editor
 };

@@ -567,12 +567,6 @@ bool IsDateFormat(const QString &format)
     return letters;
 }
 
-bool IsNumberFormat(const QString &format)
-{
-    const QString f = namedFormat(format);
-    return !f.isEmpty() && !IsDateFormat(f) && parseNumber(sections(f).at(0)).placeholders;
-}
-
 QString Format(const QVariant &value, const QString &format)
 {
     if (!value.isValid() || value.isNull())

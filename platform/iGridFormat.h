@@ -26,8 +26,4 @@ bool AsDateTime(const QVariant &value, QDateTime &out);
 // digit placeholders.
 bool IsDateFormat(const QString &format);
 
-// True for a pattern that shows numbers: one with digit placeholders (0, #)
-// in its first section, named formats included.
-bool IsNumberFormat(const QString &format);
-
 } // namespace iGridFormat
