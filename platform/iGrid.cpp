@@ -3,6 +3,13 @@
 // through the request, per-character and commit events in the order the
 // windows rely on, and a handler may open the next editor from inside the
 // after-commit event.
+//
+// Beyond the editing keys the header lists: a drop-down cell also opens on a
+// single click and on F4 or Alt+Down with its list dropped; in it the typed
+// letters follow the start of an entry, Enter or Tab take the highlighted
+// entry and Escape gives the cell back as it was, with the list up or down.
+// A plain cell shown with a number format takes digits, signs and decimal
+// marks only, so a letter can never be stored there as a zero.
 #include "platform/iGrid.h"
 
 #include "platform/Database.h"
@@ -1107,7 +1114,7 @@ bool iGrid::beginEdit(EditStart how)
     editor->setFocus(Qt::OtherFocusReason);
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         line->selectAll();
-    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && (how == EditStart::Mouse))
+    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && how == EditStart::Mouse)
         combo->showPopup();
     return true;
 }
@@ -1217,12 +1224,13 @@ void iGrid::closeEditor()
     m_editor = nullptr;
     m_editRow = m_editCol = 0;
     editor->removeEventFilter(this);
+    // Asked before the list goes: the focus may be in it.
+    const bool hadFocus = inside(QApplication::focusWidget(), editor);
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         // The list is a window of its own: hiding the box leaves it up.
         combo->view()->removeEventFilter(this);
         combo->hidePopup();
     }
-    const bool hadFocus = inside(QApplication::focusWidget(), editor);
     if (hadFocus)
         m_view->setFocus(Qt::OtherFocusReason);
     editor->hide();
@@ -1323,7 +1331,7 @@ bool iGrid::gridKey(QKeyEvent *ke)
     const bool check = m_model->column(m_curCol - 1).type == iGridCellType::Check;
     if (m_editable && isListCell(*m_model, m_curCol)
         && (ke->key() == Qt::Key_F4 || ((ke->modifiers() & Qt::AltModifier) && ke->key() == Qt::Key_Down))) {
-        beginEdit(EditStart::Mouse);
+        beginEdit(EditStart::Mouse);   // as a click: the editor with its list dropped
         return true;
     }
     switch (ke->key()) {

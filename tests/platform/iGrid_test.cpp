@@ -5,6 +5,7 @@
 #include "platform/iGridFormat.h"
 #include "platform/Currency.h"
 #include "platform/Database.h"
+#include "support/Tastiera.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemModelTester>
@@ -676,8 +677,7 @@ TEST(iGridTest, ModelPassesTheItemModelTester)
 namespace {
 
 // A shown, active window with a grid and one other control, keys going where
-// the keyboard sends them: to the open list when one is dropped down,
-// otherwise to the control that has the focus.
+// the keyboard sends them.
 class FinestraGriglia
 {
 public:
@@ -712,27 +712,8 @@ public:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     }
 
-    static QWidget *destinatario()
-    {
-        if (QWidget *lista = QApplication::activePopupWidget())
-            return lista->focusWidget() ? lista->focusWidget() : lista;
-        return QApplication::focusWidget();
-    }
-    static void tasto(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QWidget *d = destinatario();
-        ASSERT_NE(d, nullptr);
-        QTest::keyClick(d, k, m);
-    }
-    // One key at a time, each to where the keyboard would send it then.
-    static void digita(const QString &testo, int attesa = -1)
-    {
-        for (QChar c : testo) {
-            QWidget *d = destinatario();
-            ASSERT_NE(d, nullptr);
-            QTest::keyClicks(d, QString(c), Qt::NoModifier, attesa);
-        }
-    }
+    static void tasto(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { PremiTasto(k, m); }
+    static void digita(const QString &testo, int attesa = -1) { DigitaTasti(testo, attesa); }
     QComboBox *lista() const { return qobject_cast<QComboBox *>(g->EditorWidget()); }
     bool apertaLista() const { return lista() && lista()->view()->isVisible(); }
     QPoint centro(int row, const char *col) const

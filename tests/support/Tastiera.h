@@ -7,13 +7,40 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QString>
+#include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 inline QWidget *DestinatarioTasti()
 {
     if (QWidget *lista = QApplication::activePopupWidget())
         return lista->focusWidget() ? lista->focusWidget() : lista;
     return QApplication::focusWidget();
+}
+
+// One key, to where the keyboard sends it.
+inline void PremiTasto(Qt::Key tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier)
+{
+    QWidget *d = DestinatarioTasti();
+    if (!d) {
+        ADD_FAILURE() << "no control has the focus";
+        return;
+    }
+    QTest::keyClick(d, tasto, modificatori);
+}
+
+// Typed one character at a time (`attesa` ms before each), each to where the
+// keyboard sends it then: a list that drops down on the way takes the rest.
+inline void DigitaTasti(const QString &testo, int attesa = -1)
+{
+    for (QChar c : testo) {
+        QWidget *d = DestinatarioTasti();
+        if (!d) {
+            ADD_FAILURE() << "no control has the focus";
+            return;
+        }
+        QTest::keyClicks(d, QString(c), Qt::NoModifier, attesa);
+    }
 }
 
 // Posts the presses and releases of `testo` (letters, digits and blanks) to
