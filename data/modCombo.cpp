@@ -437,16 +437,44 @@ void FillFornitori(AppContext &ctx, QComboBox *box, const QString &text)
     riempiNomi(ctx, box, QStringLiteral(" WHERE CLI_ISFOR<>0 "), text);
 }
 
+namespace {
+
+// The shared body of the name type-aheads. `riempi` refills the list for a
+// text and says whether it may drop down. Dropping the list down turns the
+// event loop, so the keys a quick typist has typed meanwhile arrive then,
+// while this refill still runs (their own change notifications return at
+// once): the text is therefore put back before the list drops, so that they
+// add to it, and the list is refilled again for the text they leave, until
+// it holds still. Putting the text back afterwards, as it was when the
+// refill began, would throw them away.
+template <typename Riempi>
+void completaNomi(QComboBox *box, bool keepClosed, Riempi riempi)
+{
+    QString typed = box->currentText();
+    for (;;) {
+        const bool apri = riempi(typed) && !keepClosed;
+        ComboInternals::ImpostaTesto(box, typed);
+        if (!apri)
+            return;
+        DropDown(box);
+        if (box->currentText() == typed)
+            break;
+        typed = box->currentText();
+    }
+    ComboInternals::ImpostaTesto(box, typed);
+}
+
+} // namespace
+
 void AutoCompleteClienti(AppContext &ctx, QComboBox *box, bool keepClosed)
 {
     Completamento guard(ctx.CompletamentoInCorso.Clienti);
     if (!guard.entered())
         return;
-    const QString typed = box->currentText();
-    FillAnagrafiche(ctx, box, typed, QLatin1String(kAnagraficaClienti));
-    if (!typed.isEmpty() && box->count() > 0 && !keepClosed)
-        DropDown(box);
-    ComboInternals::ImpostaTesto(box, typed);
+    completaNomi(box, keepClosed, [&](const QString &typed) {
+        FillAnagrafiche(ctx, box, typed, QLatin1String(kAnagraficaClienti));
+        return !typed.isEmpty() && box->count() > 0;
+    });
 }
 
 void AutoCompleteFornitori(AppContext &ctx, QComboBox *box, bool keepClosed)
@@ -454,11 +482,10 @@ void AutoCompleteFornitori(AppContext &ctx, QComboBox *box, bool keepClosed)
     Completamento guard(ctx.CompletamentoInCorso.Fornitori);
     if (!guard.entered())
         return;
-    const QString typed = box->currentText();
-    FillFornitori(ctx, box, typed);
-    if (!typed.isEmpty() && box->count() > 0 && !keepClosed)
-        DropDown(box);
-    ComboInternals::ImpostaTesto(box, typed);
+    completaNomi(box, keepClosed, [&](const QString &typed) {
+        FillFornitori(ctx, box, typed);
+        return !typed.isEmpty() && box->count() > 0;
+    });
 }
 
 void AutoCompleteCassa(AppContext &ctx, QComboBox *box, bool keepClosed)
@@ -466,13 +493,14 @@ void AutoCompleteCassa(AppContext &ctx, QComboBox *box, bool keepClosed)
     Completamento guard(ctx.CompletamentoInCorso.Contatti);
     if (!guard.entered())
         return;
-    const QString typed = box->currentText();
-    FillClienti(ctx, box, typed);
-    if (typed.isEmpty())
-        box->setCurrentIndex(-1);
-    else if (box->count() == 1)
-        box->setCurrentIndex(0);
-    else if (!keepClosed)
-        DropDown(box);
-    ComboInternals::ImpostaTesto(box, typed);
+    completaNomi(box, keepClosed, [&](const QString &typed) {
+        FillClienti(ctx, box, typed);
+        if (typed.isEmpty())
+            box->setCurrentIndex(-1);
+        else if (box->count() == 1)
+            box->setCurrentIndex(0);
+        else
+            return true;
+        return false;
+    });
 }

@@ -164,14 +164,14 @@ bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
     if (flag)
         return true;
     flag = true;
-    const QString typed = box->currentText();
+    QString typed = box->currentText();
     try {
         // The file is read before the box is touched: a list that cannot be
         // read must not cost the user the text typed so far.
         const QStringList lines = righe(kFilePaesi);
-        ComboInternals::Svuota(box);
-        const QString typedUpper = typed.toUpper();
-        {
+        auto riempi = [&] {
+            ComboInternals::Svuota(box);
+            const QString typedUpper = typed.toUpper();
             const QSignalBlocker quiet(box);
             for (const QString &line : lines) {
                 // The first character is a filler (a blank or a non-breaking space).
@@ -192,12 +192,23 @@ bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
                     box->addItem(entry);
             }
             box->setCurrentIndex(-1);
-        }
-        if (apriLista) {
+        };
+        // As in the name type-aheads (modCombo): the text goes back before the
+        // list drops down, so the keys typed meanwhile add to it, and the
+        // list is refilled for the text they leave until it holds still.
+        for (;;) {
+            riempi();
+            ComboInternals::ImpostaTesto(box, typed);
+            if (!apriLista)
+                break;
             DigitazioneNellaCasella(box);
             DropDown(box);
+            if (box->currentText() == typed) {
+                ComboInternals::ImpostaTesto(box, typed);
+                break;
+            }
+            typed = box->currentText();
         }
-        ComboInternals::ImpostaTesto(box, typed);
     } catch (const AppError &e) {
         {
             const QSignalBlocker quiet(box);

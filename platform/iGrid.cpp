@@ -3,6 +3,13 @@
 // through the request, per-character and commit events in the order the
 // windows rely on, and a handler may open the next editor from inside the
 // after-commit event.
+//
+// Beyond the editing keys the header lists: a drop-down cell also opens on a
+// single click and on F4 or Alt+Down with its list dropped; in it the typed
+// letters follow the start of an entry, Enter or Tab take the highlighted
+// entry and Escape gives the cell back as it was, with the list up or down.
+// A plain cell shown with a number format takes digits, signs and decimal
+// marks only, so a letter can never be stored there as a zero.
 #include "platform/iGrid.h"
 
 #include "platform/Database.h"
@@ -19,6 +26,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <algorithm>
 #include <utility>
 
@@ -104,9 +112,99 @@ bool isTyping(const QKeyEvent *ke)
     return !t.isEmpty() && t.at(0).isPrint();
 }
 
+// w is `ancestor` or lies below it, across windows too: a drop-down list is
+// a window of its own, parented to its combo.
 bool inside(const QWidget *w, const QWidget *ancestor)
 {
-    return w && (w == ancestor || ancestor->isAncestorOf(w));
+    for (; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// What a number cell takes: digits, signs and both decimal marks (the grid
+// shows the comma, the number pad gives the point).
+bool numberChar(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.')
+           || c == QLatin1Char('-') || c == QLatin1Char('+');
+}
+
+// Keeps letters out of a number cell's editor whatever brings them (a
+// paste, a drop), not only the keys the grid sees.
+class NumberOnly : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return std::all_of(input.cbegin(), input.cend(), numberChar) ? Acceptable : Invalid;
+    }
+};
+
+// A number cell: a plain cell shown with a number pattern (digit
+// placeholders in its first section, or a named number format), which takes
+// no letters.
+bool isNumberFormat(const QString &format)
+{
+    const QString f = format.trimmed();
+    for (const char *named : {"general number", "fixed", "standard", "percent"})
+        if (f.compare(QLatin1String(named), Qt::CaseInsensitive) == 0)
+            return true;
+    if (f.isEmpty() || iGridFormat::IsDateFormat(f))
+        return false;
+    for (int i = 0; i < f.size(); ++i) {
+        const QChar c = f.at(i);
+        if (c == QLatin1Char('"')) {
+            const int end = f.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? f.size() : end;
+        } else if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char(';')) {
+            return false;
+        } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A drop-down cell: a column with a list that exists.
+bool isListCell(const iGridModel &m, int col)
+{
+    if (col < 1 || col > m.columnCount())
+        return false;
+    const QString &key = m.column(col - 1).comboList;
+    return !key.isEmpty() && m.comboLists().Item(key);
+}
+
+bool isNumberCell(const iGridModel &m, int row, int col)
+{
+    return row >= 1 && row <= m.rowCount() && col >= 1 && col <= m.columnCount() && !isListCell(m, col)
+           && isNumberFormat(m.cellFormat(row - 1, col - 1));
+}
+
+int findInList(const QComboBox *combo, const QString &start)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(start, Qt::CaseInsensitive))
+            return i;
+    return -1;
+}
+
+// Makes an item the one the editor shows and, with the list down, the one
+// it highlights; nothing is taken until Enter or a click.
+void showListItem(QComboBox *combo, int item)
+{
+    if (item < 0 || item >= combo->count())
+        return;
+    combo->setCurrentIndex(item);
+    QAbstractItemView *list = combo->view();
+    if (list->isVisible()) {
+        const QModelIndex i = combo->model()->index(item, combo->modelColumn(), combo->rootModelIndex());
+        list->setCurrentIndex(i);
+        list->scrollTo(i);
+    }
 }
 
 Qt::Alignment alignmentOf(int flags)
@@ -115,6 +213,115 @@ Qt::Alignment alignmentOf(int flags)
                       : (flags & iGridTextFlags::kCenter) ? Qt::AlignHCenter
                                                           : Qt::AlignLeft;
     return a | Qt::AlignVCenter;
+}
+
+// The letters typed so far into a drop-down editor, kept on the editor
+// itself: a new editor starts with none.
+constexpr const char *kTypedProperty = "iGridTyped";
+
+void typeInList(QComboBox *combo, const QString &text)
+{
+    QString typed = combo->property(kTypedProperty).toString();
+    for (const QChar c : text) {
+        // The letters typed so far pick the first entry they begin; a letter
+        // no entry continues with starts afresh, or is refused.
+        QString start = typed + c;
+        int item = findInList(combo, start);
+        if (item < 0 && !typed.isEmpty()) {
+            start = QString(c);
+            item = findInList(combo, start);
+        }
+        if (item < 0) {
+            QApplication::beep();
+            continue;
+        }
+        typed = start;
+        showListItem(combo, item);
+    }
+    combo->setProperty(kTypedProperty, typed);
+}
+
+// The keys of a drop-down editor, its list up or down: Enter or Tab takes,
+// Escape cancels, F2, F4 and Alt+Down drop or raise the list, letters follow
+// the entries. The keys the box would act on by itself (picking at once, as
+// the arrows, the letters and the wheel of a closed box do) never reach it.
+bool listKey(iGrid &grid, QComboBox *combo, QKeyEvent *ke)
+{
+    const int k = ke->key();
+    const bool down = combo->view()->isVisible();
+    const bool alt = ke->modifiers() & Qt::AltModifier;
+    const bool closing = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab
+                         || k == Qt::Key_Escape;
+    const bool toggle = k == Qt::Key_F2 || k == Qt::Key_F4 || (alt && (k == Qt::Key_Down || k == Qt::Key_Up));
+    if (ke->type() == QEvent::ShortcutOverride) {
+        // These keys are the editor's, before any shortcut of the window or
+        // the list's own handling (which would pick or close on its own).
+        if (!closing && !toggle)
+            return false;
+        ke->accept();
+        return true;
+    }
+    if (k == Qt::Key_Escape) {
+        grid.CancelEdit();
+        return true;
+    }
+    if (closing) {
+        if (down) {
+            const QModelIndex i = combo->view()->currentIndex();
+            if (i.isValid())
+                combo->setCurrentIndex(i.row());
+        }
+        grid.CommitEdit();
+        return true;
+    }
+    const auto forget = [combo] { combo->setProperty(kTypedProperty, QString()); };
+    if (toggle) {
+        forget();
+        if (down)
+            combo->hidePopup();
+        else
+            combo->showPopup();
+        return true;
+    }
+    switch (k) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        forget();
+        // The open list moves its highlight; a closed one opens rather than
+        // taking the next entry at once.
+        if (down)
+            return false;
+        if (k == Qt::Key_Up || k == Qt::Key_Down)
+            combo->showPopup();
+        else if (k == Qt::Key_Home || k == Qt::Key_End)
+            showListItem(combo, k == Qt::Key_Home ? 0 : combo->count() - 1);
+        return true;
+    case Qt::Key_Backspace: {
+        QString typed = combo->property(kTypedProperty).toString();
+        typed.chop(1);
+        combo->setProperty(kTypedProperty, typed);
+        if (!typed.isEmpty())
+            showListItem(combo, findInList(combo, typed));
+        return true;
+    }
+    case Qt::Key_Space:
+        if (combo->property(kTypedProperty).toString().isEmpty() && !down) {
+            combo->showPopup();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (isTyping(ke)) {
+        typeInList(combo, ke->text());
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -920,7 +1127,11 @@ bool iGrid::beginEdit(EditStart how)
         for (int i = 1; i <= list->Count(); ++i)
             combo->addItem(list->ItemText(i));
         combo->setCurrentIndex(list->FindValue(value) - 1);
+        // Only a click on an entry of the list arrives here: the keys that
+        // would make the box pick at once are the grid's (listKey).
         connect(combo, &QComboBox::activated, this, [this](int) { CommitEdit(); });
+        // Keys reach the list itself while it is down.
+        combo->view()->installEventFilter(this);
         editor = combo;
     } else {
         auto *line = new QLineEdit(m_view->viewport());
@@ -928,6 +1139,8 @@ bool iGrid::beginEdit(EditStart how)
         line->setAlignment(alignmentOf(column.align));
         if (how != EditStart::Typing)
             line->setText(iGridFormat::Format(value));
+        if (isNumberCell(*m_model, row, col))
+            line->setValidator(new NumberOnly(line));
         editor = line;
     }
     editor->setFont(m_model->gridFont());
@@ -956,6 +1169,14 @@ QString iGrid::EditText() const
 
 void iGrid::TypeText(const QString &text)
 {
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data())) {
+        typeInList(combo, text);
+        return;
+    }
+    const bool number = isNumberCell(*m_model, m_editRow, m_editCol);
+    auto refused = [number](const QString &t) {
+        return number && !std::all_of(t.cbegin(), t.cend(), numberChar);
+    };
     for (int i = 0; i < text.size(); ++i) {
         auto *line = qobject_cast<QLineEdit *>(m_editor.data());
         if (!line)
@@ -968,7 +1189,14 @@ void iGrid::TypeText(const QString &text)
         e.col = m_editCol;
         e.text = text.mid(i, n);
         i += n - 1;
+        // A letter never reaches a number cell, nor the window's handler.
+        if (refused(e.text)) {
+            QApplication::beep();
+            continue;
+        }
         emit TextEdit(e);
+        if (refused(e.text))
+            continue;
         // The handler may have closed the editor.
         if (auto *still = qobject_cast<QLineEdit *>(m_editor.data()); still && !e.text.isEmpty())
             still->insert(e.text);
@@ -1035,7 +1263,13 @@ void iGrid::closeEditor()
     m_editor = nullptr;
     m_editRow = m_editCol = 0;
     editor->removeEventFilter(this);
+    // Asked before the list goes: the focus may be in it.
     const bool hadFocus = inside(QApplication::focusWidget(), editor);
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        // The list is a window of its own: hiding the box leaves it up.
+        combo->view()->removeEventFilter(this);
+        combo->hidePopup();
+    }
     if (hadFocus)
         m_view->setFocus(Qt::OtherFocusReason);
     editor->hide();
@@ -1101,6 +1335,8 @@ void iGrid::focusChanged(QWidget *old, QWidget *now)
 
 bool iGrid::editorKey(QKeyEvent *ke)
 {
+    if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
+        return listKey(*this, combo, ke);
     switch (ke->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1113,10 +1349,6 @@ bool iGrid::editorKey(QKeyEvent *ke)
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        // A closed list opens rather than committing the next item at once.
-        if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
-            combo->showPopup();
-        return true;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         // Kept from the view behind: Enter, Tab or a click leave the cell.
@@ -1136,6 +1368,11 @@ bool iGrid::gridKey(QKeyEvent *ke)
     if (m_curRow <= 0 || m_curCol <= 0 || m_curRow > RowCount() || m_curCol > ColCount())
         return false;
     const bool check = m_model->column(m_curCol - 1).type == iGridCellType::Check;
+    if (m_editable && isListCell(*m_model, m_curCol)
+        && (ke->key() == Qt::Key_F4 || ((ke->modifiers() & Qt::AltModifier) && ke->key() == Qt::Key_Down))) {
+        beginEdit(EditStart::Mouse);   // as a click: the editor with its list dropped
+        return true;
+    }
     switch (ke->key()) {
     case Qt::Key_F2:
     case Qt::Key_Return:
@@ -1157,6 +1394,11 @@ bool iGrid::gridKey(QKeyEvent *ke)
     }
     if (!check && m_editable && isTyping(ke)) {
         const QString typed = ke->text();
+        // A letter opens no number cell: it would be refused at once.
+        if (isNumberCell(*m_model, m_curRow, m_curCol) && !std::all_of(typed.cbegin(), typed.cend(), numberChar)) {
+            QApplication::beep();
+            return true;
+        }
         if (beginEdit(EditStart::Typing)) {
             TypeText(typed);
             return true;
@@ -1167,9 +1409,18 @@ bool iGrid::gridKey(QKeyEvent *ke)
 
 bool iGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *combo = qobject_cast<QComboBox *>(m_editor.data());
+    if (combo && watched == combo->view()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+        return listKey(*this, combo, static_cast<QKeyEvent *>(event));
     if (m_editor && watched == m_editor) {
         if (event->type() == QEvent::KeyPress)
             return editorKey(static_cast<QKeyEvent *>(event));
+        if (combo && event->type() == QEvent::ShortcutOverride)
+            return listKey(*this, combo, static_cast<QKeyEvent *>(event));
+        // The wheel over a closed box would pick the next entry at once.
+        if (combo && event->type() == QEvent::Wheel)
+            return true;
         if (event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
             QWidget *now = QApplication::focusWidget();
@@ -1235,9 +1486,15 @@ bool iGrid::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease: {
             auto *me = static_cast<QMouseEvent *>(event);
             const QModelIndex i = m_view->indexAt(me->position().toPoint());
-            if (me->button() == Qt::LeftButton && i.isValid() && i.row() + 1 == m_pressedRow
-                && i.column() + 1 == m_pressedCol && m_model->column(i.column()).type == iGridCellType::Check) {
+            const bool same = me->button() == Qt::LeftButton && i.isValid() && i.row() + 1 == m_pressedRow
+                              && i.column() + 1 == m_pressedCol;
+            if (same && m_model->column(i.column()).type == iGridCellType::Check) {
                 ClickCheck(m_pressedRow, m_pressedCol);
+            } else if (same && isListCell(*m_model, m_pressedCol) && !m_editor && m_curRow == m_pressedRow
+                       && m_curCol == m_pressedCol) {
+                // A drop-down cell drops its list at the first click, as its
+                // arrow would.
+                beginEdit(EditStart::Mouse);
             }
             m_pressedRow = m_pressedCol = 0;
             break;

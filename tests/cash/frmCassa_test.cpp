@@ -47,7 +47,7 @@ TEST_F(frmCassaTest, ARowTypedAndSavedTwiceIsStoredOnce)
     premi(w, "cmdAggiungi");
     EXPECT_EQ(g.RowCount(), 1);
 
-    scriviCella(g, 1, "CA_IMPORTO", QStringLiteral("abc"));
+    scriviCella(g, 1, "CA_IMPORTO", QStringLiteral("1,2,3"));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Dato non valido."));
     if (g.IsEditing())

@@ -2,13 +2,16 @@
 #include "data/modCombo.h"
 
 #include "ListsSchema.h"
+#include "support/Tastiera.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -275,6 +278,36 @@ TEST_F(ComboTest, CustomerTypeAheadKeepsTheTypedText)
     EXPECT_FALSE(listaAperta(*box));
     EXPECT_EQ(box->currentText(), QStringLiteral("ZZ"));
     EXPECT_FALSE(ctx.CompletamentoInCorso.Clienti);
+}
+
+// Dropping the list down turns the event loop: the keys a quick typist has
+// queued meanwhile arrive inside the refill. They stay in the text, and the
+// list follows the whole of it.
+TEST_F(ComboTest, KeysQueuedWhileTheListDropsDownStay)
+{
+    anagrafica("ITALCARNI", QVariant(), true, true);
+    anagrafica("ITALO", "ROSSI", true, true);
+    anagrafica("IDRAULICA", QVariant(), true, true);
+    struct Caso { const char *nome; void (*completa)(AppContext &, QComboBox *, bool); };
+    const Caso casi[] = {
+        {"customers", AutoCompleteClienti}, {"suppliers", AutoCompleteFornitori}, {"cash book", AutoCompleteCassa}};
+    for (const Caso &k : casi) {
+        SCOPED_TRACE(k.nome);
+        QWidget finestra;
+        auto *box = new QComboBox(&finestra);
+        box->setEditable(true);
+        box->setCompleter(nullptr);
+        QObject::connect(box, &QComboBox::editTextChanged, [&] { k.completa(ctx, box, false); });
+        finestra.show();
+        QApplication::setActiveWindow(&finestra);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+        box->lineEdit()->setFocus();
+        AccodaTasti(QStringLiteral("ITA"));
+        EXPECT_EQ(box->currentText(), QStringLiteral("ITA"));
+        EXPECT_EQ(voci(*box), (QStringList{"ITALCARNI", "ITALO"}));
+        EXPECT_TRUE(listaAperta(*box));
+        EXPECT_EQ(box->lineEdit()->cursorPosition(), 3);
+    }
 }
 
 TEST_F(ComboTest, TypeAheadIsNotEnteredAgainByItsOwnChanges)

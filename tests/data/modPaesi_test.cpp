@@ -3,6 +3,7 @@
 #include "data/modPaesi.h"
 
 #include "platform/Ansi.h"
+#include "support/Tastiera.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemView>
@@ -225,6 +226,27 @@ TEST(FillNazioni, EnterTakesTheBestMatchAndEscapeKeepsTheText)
         EXPECT_TRUE(finestra.isVisible());
         EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
     }
+}
+
+// Keys queued while the list drops down (the drop turns the event loop)
+// stay in the text, and the list follows all of it.
+TEST(FillNazioni, KeysQueuedWhileTheListDropsDownStay)
+{
+    scriviPaesiDiProva();
+    AppContext ctx;
+    QDialog finestra;
+    auto *box = new QComboBox(&finestra);
+    box->setEditable(true);
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, [&] { FillNazioni(ctx, box, true); });
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    box->setFocus();
+    FillNazioni(ctx, box, false);
+    AccodaTasti(QStringLiteral("ital"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("ital"));
+    EXPECT_EQ(voci(*box), (QStringList{"ITALIA (IT)", "ITALIA (IX)"}));
+    EXPECT_TRUE(box->view()->isVisible());
 }
 
 TEST(SiglaNazione, CodeOfAnEntry)

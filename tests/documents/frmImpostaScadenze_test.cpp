@@ -12,7 +12,9 @@
 #include "platform/iGrid.h"
 #include "shell/ModIni.h"
 #include "support/Controlli.h"
+#include "support/Tastiera.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -245,7 +247,8 @@ TEST_F(Scadenze, EditedCellsAreCheckedByColumn)
 {
     struct Caso { const char *colonna, *scritto, *rifiuto, *mostrato; };
     const Caso casi[] = {
-        {kImporto, "abc", "DATONONVALIDO", "100,00"},
+        {kImporto, "1,2,3", "DATONONVALIDO", "100,00"},
+        {kImporto, "abc", nullptr, "100,00"},           // letters never reach the cell
         {kImporto, "12,5", nullptr, "12,50"},
         {kImporto, "1.234,5", nullptr, "1.234,50"},
         {kScadenza, "31/02/2021", "DATONONVALIDO", "30/04/2026"},
@@ -367,6 +370,67 @@ TEST_F(Scadenze, ChoosingAMeansSetsThePaidAndElectronicFlags)
     EXPECT_EQ(s[0].DescMezzo, QStringLiteral("Bancomat"));
     EXPECT_TRUE(s[0].Pagato);
     EXPECT_TRUE(s[0].Elettronico);
+}
+
+// The means cell worked as a clerk works it, with real keys and the mouse:
+// the typed letters follow the whole start of a means ("B" is Bancomat,
+// "Bon" Bonifico), Enter takes it with its paid and electronic flags, Escape
+// leaves the cell as it was and the editor open; F2 opens the cell every
+// time, Alt+Down drops its list, a click on the cell drops it too and a click
+// on a means takes it.
+TEST_F(Scadenze, TheMeansCellFollowsTheKeysAndTheMouse)
+{
+    TabellaScadenze s;
+    s[0] = scadenza("X", 1, "Contanti", 80, QDate(2026, 6, 1));
+    const auto tasto = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { PremiTasto(k, m); };
+    const auto digita = [](const char *testo) { DigitaTasti(QString::fromUtf8(testo), 25); };
+    EXPECT_TRUE(modifica(s, 80, [&](frmImpostaScadenze &d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        iGrid *g = griglia(d);
+        g->SetCurCell(1, kMezzo);
+        g->SetFocus();
+        for (int volta = 0; volta < 3; ++volta) {
+            tasto(Qt::Key_F2);
+            ASSERT_TRUE(g->IsEditing()) << volta;
+            tasto(Qt::Key_Escape);
+            ASSERT_FALSE(g->IsEditing());
+        }
+        ASSERT_TRUE(d.isVisible());
+
+        digita("Bon");
+        ASSERT_TRUE(g->IsEditing());
+        tasto(Qt::Key_Return);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(g->CellText(1, kMezzo), QStringLiteral("Bonifico"));
+        EXPECT_FALSE(spuntato(g, 1, kPagato));
+
+        tasto(Qt::Key_F2);
+        tasto(Qt::Key_Down, Qt::AltModifier);
+        auto *lista = qobject_cast<QComboBox *>(g->EditorWidget());
+        ASSERT_NE(lista, nullptr);
+        ASSERT_TRUE(lista->view()->isVisible()) << "the list drops and the editor stays";
+        tasto(Qt::Key_Down);
+        digita("co");
+        tasto(Qt::Key_Escape);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(g->CellText(1, kMezzo), QStringLiteral("Bonifico"));
+        EXPECT_TRUE(d.isVisible()) << "Escape leaves the cell, not the editor";
+
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, Qt::NoModifier, cella(g, 1, kMezzo).center());
+        lista = qobject_cast<QComboBox *>(g->EditorWidget());
+        ASSERT_NE(lista, nullptr);
+        ASSERT_TRUE(lista->view()->isVisible());
+        QAbstractItemView *voci = lista->view();
+        QTest::mouseClick(voci->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          voci->visualRect(voci->model()->index(lista->findText(QStringLiteral("Bancomat")), 0)).center());
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(g->CellText(1, kMezzo), QStringLiteral("Bancomat"));
+        EXPECT_TRUE(spuntato(g, 1, kPagato));
+        EXPECT_TRUE(spuntato(g, 1, kElettronico));
+        clic(d, "cmdConferma");
+    }));
+    EXPECT_EQ(s[0].MezPag, 2);
 }
 
 TEST_F(Scadenze, DoubleClickOnADueDatePicksItFromTheCalendar)

@@ -5,10 +5,12 @@
 #include "platform/iGridFormat.h"
 #include "platform/Currency.h"
 #include "platform/Database.h"
+#include "support/Tastiera.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -670,4 +672,258 @@ TEST(iGridTest, ModelPassesTheItemModelTester)
     ASSERT_TRUE(again.open(db.conn, QStringLiteral("SELECT AR_CODICE, AR_PREZZO FROM ART")));
     ASSERT_TRUE(g.FillFromRecordset(again));
     EXPECT_EQ(g.ColCount(), 2);
+}
+
+namespace {
+
+// A shown, active window with a grid and one other control, keys going where
+// the keyboard sends them.
+class FinestraGriglia
+{
+public:
+    FinestraGriglia()
+    {
+        auto *lay = new QVBoxLayout(&w);
+        g = new iGrid(&w);
+        altro = new QLineEdit(&w);
+        lay->addWidget(g);
+        lay->addWidget(altro);
+        iGridComboList &mezzi = g->ComboLists().Add(QStringLiteral("MEZZI"));
+        int code = 0;
+        for (const char *m : {"Assegno", "Bollettino", "Bonifico", "Buono", "Contanti"})
+            mezzi.AddItem(QString::fromUtf8(m), ++code);
+        g->AddCol(QStringLiteral("MEZZO"), QStringLiteral("mezzo"), 32800, -1, 140);
+        g->SetColComboList(QStringLiteral("MEZZO"), QStringLiteral("MEZZI"));
+        g->AddCol(QStringLiteral("IMPORTO"), QStringLiteral("importo"));
+        g->SetColFormat(QStringLiteral("IMPORTO"), QStringLiteral("#,##0.00"));
+        g->AddCol(QStringLiteral("SCADENZA"), QStringLiteral("scadenza"));
+        g->SetColFormat(QStringLiteral("SCADENZA"), QStringLiteral("dd/mm/yyyy"));
+        g->AddCol(QStringLiteral("NOTE"), QStringLiteral("note"));
+        for (int r = 1; r <= 3; ++r) {
+            g->AddRow();
+            g->SetCellValue(r, QStringLiteral("MEZZO"), 1);
+        }
+        QObject::connect(g, &iGrid::AfterCommitEdit, [this](int row, int col) {
+            commessi.push_back(QStringLiteral("%1 %2 %3").arg(row).arg(g->ColKey(col), g->CellValue(row, col).toString()));
+        });
+        w.resize(600, 300);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    static void tasto(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { PremiTasto(k, m); }
+    static void digita(const QString &testo, int attesa = -1) { DigitaTasti(testo, attesa); }
+    QComboBox *lista() const { return qobject_cast<QComboBox *>(g->EditorWidget()); }
+    bool apertaLista() const { return lista() && lista()->view()->isVisible(); }
+    QPoint centro(int row, const char *col) const
+    {
+        return g->view()->visualRect(g->model()->index(row - 1, g->ColIndex(QLatin1String(col)) - 1)).center();
+    }
+    QString mezzo(int row) const { return g->CellText(row, QStringLiteral("MEZZO")); }
+
+    QWidget w;
+    iGrid *g = nullptr;
+    QLineEdit *altro = nullptr;
+    std::vector<QString> commessi;
+};
+
+} // namespace
+
+// A drop-down cell opens with F2 (each time), Alt+Down or Down drops its list
+// without closing it, Enter takes the highlighted entry and Escape leaves the
+// cell as it was, with the list open or closed.
+TEST(iGridTest, DropDownCellOpensWithTheKeysEnterTakesEscapeCancels)
+{
+    FinestraGriglia f;
+    iGrid *g = f.g;
+    g->SetCurCell(1, QStringLiteral("MEZZO"));
+    g->SetFocus();
+
+    for (int volta = 1; volta <= 3; ++volta) {
+        SCOPED_TRACE(volta);
+        f.tasto(Qt::Key_F2);
+        ASSERT_TRUE(g->IsEditing()) << "F2 opens the cell every time";
+        ASSERT_NE(f.lista(), nullptr);
+        f.tasto(Qt::Key_Escape);
+        EXPECT_FALSE(g->IsEditing());
+    }
+
+    struct Caso { const char *nome; Qt::Key apri; Qt::KeyboardModifiers mod; };
+    const Caso aperture[] = {
+        {"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"F4", Qt::Key_F4, Qt::NoModifier},
+    };
+    for (const Caso &c : aperture) {
+        SCOPED_TRACE(c.nome);
+        f.commessi.clear();
+        g->SetCellValue(1, QStringLiteral("MEZZO"), 1);
+        g->SetCurCell(1, QStringLiteral("MEZZO"));
+        g->SetFocus();
+        f.tasto(Qt::Key_F2);
+        f.tasto(c.apri, c.mod);
+        ASSERT_TRUE(g->IsEditing()) << "opening the list keeps the editor";
+        ASSERT_TRUE(f.apertaLista());
+        f.tasto(Qt::Key_Down);
+        f.tasto(Qt::Key_Down);
+        ASSERT_TRUE(f.apertaLista());
+        f.tasto(Qt::Key_Return);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(f.mezzo(1), QStringLiteral("Bonifico"));
+        EXPECT_EQ(f.commessi, std::vector<QString>{QStringLiteral("1 MEZZO 3")});
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+
+    // Escape, after moving along the open list or the closed one.
+    for (bool aperta : {true, false}) {
+        SCOPED_TRACE(aperta ? "open list" : "closed list");
+        f.commessi.clear();
+        g->SetCellValue(1, QStringLiteral("MEZZO"), 1);
+        g->SetCurCell(1, QStringLiteral("MEZZO"));
+        g->SetFocus();
+        f.tasto(Qt::Key_F2);
+        if (aperta) {
+            f.tasto(Qt::Key_Down, Qt::AltModifier);
+            f.tasto(Qt::Key_Down);
+        }
+        f.digita(QStringLiteral("co"));
+        f.tasto(Qt::Key_Escape);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(f.mezzo(1), QStringLiteral("Assegno"));
+        // Nothing left behind commits the entry moved to later.
+        f.altro->setFocus();
+        g->SetFocus();
+        EXPECT_EQ(f.mezzo(1), QStringLiteral("Assegno"));
+        EXPECT_TRUE(f.commessi.empty());
+    }
+}
+
+// Letters typed on a drop-down cell (with its editor closed or open, its list
+// closed or dropped down, slowly or at once) follow the whole typed start of
+// an entry, not only its first letter.
+TEST(iGridTest, DropDownCellFollowsTheTypedLetters)
+{
+    struct Caso { const char *nome; const char *prima; const char *digitato; int attesa; const char *atteso; };
+    const Caso casi[] = {
+        {"on the grid", "", "Bon", -1, "Bonifico"},
+        {"on the grid, 25 ms a key", "", "bon", 25, "Bonifico"},
+        {"in the editor", "F2", "Bu", -1, "Buono"},
+        {"in the open list", "list", "Bon", 25, "Bonifico"},
+        {"a letter no entry follows with", "", "Bonx", -1, "Bonifico"},
+        {"back one letter", "", "Bon\b", -1, "Bollettino"},
+        {"no entry begins so", "", "Bz", -1, "Bollettino"},
+        {"a new start", "", "Bc", -1, "Contanti"},
+        {"last entry", "", "co", -1, "Contanti"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        FinestraGriglia f;
+        iGrid *g = f.g;
+        g->SetCurCell(2, QStringLiteral("MEZZO"));
+        g->SetFocus();
+        if (QLatin1String(c.prima) == QLatin1String("F2")) {
+            f.tasto(Qt::Key_F2);
+        } else if (QLatin1String(c.prima) == QLatin1String("list")) {
+            f.tasto(Qt::Key_F2);
+            f.tasto(Qt::Key_Down, Qt::AltModifier);
+            ASSERT_TRUE(f.apertaLista());
+        }
+        for (QChar ch : QString::fromUtf8(c.digitato)) {
+            if (ch == QLatin1Char('\b'))
+                f.tasto(Qt::Key_Backspace);
+            else
+                f.digita(QString(ch), c.attesa);
+        }
+        ASSERT_TRUE(g->IsEditing());
+        EXPECT_EQ(f.lista()->currentText(), QString::fromUtf8(c.atteso));
+        f.tasto(Qt::Key_Return);
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(f.mezzo(2), QString::fromUtf8(c.atteso));
+        EXPECT_EQ(f.commessi.size(), 1u);
+    }
+}
+
+// A click on a drop-down cell drops its list down; a click on an entry takes
+// it. A click on the arrow of an open editor drops the list down and keeps
+// the editor.
+TEST(iGridTest, DropDownCellOpensOnAClickAndTakesTheClickedEntry)
+{
+    FinestraGriglia f;
+    iGrid *g = f.g;
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.centro(2, "MEZZO"));
+    ASSERT_TRUE(g->IsEditing());
+    EXPECT_EQ(g->EditRow(), 2);
+    ASSERT_TRUE(f.apertaLista());
+    QAbstractItemView *voci = f.lista()->view();
+    QTest::mouseClick(voci->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      voci->visualRect(voci->model()->index(3, 0)).center());
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(f.mezzo(2), QStringLiteral("Buono"));
+    EXPECT_EQ(f.commessi, std::vector<QString>{QStringLiteral("2 MEZZO 4")});
+
+    f.commessi.clear();
+    g->SetCurCell(3, QStringLiteral("MEZZO"));
+    g->SetFocus();
+    f.tasto(Qt::Key_F2);
+    ASSERT_NE(f.lista(), nullptr);
+    QComboBox *editor = f.lista();
+    const QRect r = editor->rect();
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, QPoint(r.right() - 4, r.center().y()));
+    ASSERT_TRUE(g->IsEditing()) << "the arrow keeps the editor";
+    ASSERT_TRUE(f.apertaLista());
+    // (The list ignores a click this soon after the one that dropped it.)
+    f.tasto(Qt::Key_End);
+    f.tasto(Qt::Key_Return);
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(f.mezzo(3), QStringLiteral("Contanti"));
+    EXPECT_EQ(f.commessi, std::vector<QString>{QStringLiteral("3 MEZZO 5")});
+
+    // A click on a plain cell only makes it current.
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, Qt::NoModifier, f.centro(1, "NOTE"));
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->CurRow(), 1);
+}
+
+// A cell shown with a number format takes digits, signs and decimal marks
+// only: a letter typed or pasted never reaches it, so it is never stored as
+// 0; text and date cells take letters as before.
+TEST(iGridTest, NumberCellsRefuseLetters)
+{
+    FinestraGriglia f;
+    iGrid *g = f.g;
+    QStringList visti;
+    QObject::connect(g, &iGrid::BeforeCommitEdit, [&](iGridBeforeCommitEditArgs &e) { visti << e.newText; });
+    g->SetCellValue(1, QStringLiteral("IMPORTO"), 100);
+    g->SetCurCell(1, QStringLiteral("IMPORTO"));
+    g->SetFocus();
+
+    f.digita(QStringLiteral("abc"));
+    EXPECT_FALSE(g->IsEditing()) << "a letter opens no number cell";
+    f.digita(QStringLiteral("x1a2,5b-"));
+    ASSERT_TRUE(g->IsEditing());
+    EXPECT_EQ(g->EditText(), QStringLiteral("12,5-"));
+    g->TypeText(QStringLiteral("zz"));
+    EXPECT_EQ(g->EditText(), QStringLiteral("12,5-"));
+    QApplication::clipboard()->setText(QStringLiteral("7 euro"));
+    f.tasto(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(g->EditText(), QStringLiteral("12,5-"));
+    f.tasto(Qt::Key_Backspace);
+    QApplication::clipboard()->setText(QStringLiteral("1.000"));
+    f.tasto(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(g->EditText(), QStringLiteral("12,51.000"));
+    f.tasto(Qt::Key_Escape);
+    EXPECT_TRUE(visti.isEmpty());
+    EXPECT_EQ(g->CellValue(1, QStringLiteral("IMPORTO")).toInt(), 100);
+
+    for (const char *col : {"NOTE", "SCADENZA"}) {
+        SCOPED_TRACE(col);
+        g->SetCurCell(1, QString::fromLatin1(col));
+        g->SetFocus();
+        f.digita(QStringLiteral("ab1"));
+        EXPECT_EQ(g->EditText(), QStringLiteral("ab1"));
+        f.tasto(Qt::Key_Return);
+    }
+    EXPECT_EQ(visti, (QStringList{QStringLiteral("ab1"), QStringLiteral("ab1")}));
 }

@@ -289,9 +289,9 @@ TEST_F(Tastiera, CellsAndBoxesShowWhatIsStored)
         bool rifiutato;
     };
     const Caso casi[] = {
-        {ColonneIva::kAliquota, "abc", "0,00", 0, false},
-        {ColonneIva::kAliquota, "150", "0,00", 0, true},
-        {ColonneIva::kAliquota, "-4", "0,00", 0, true},
+        {ColonneIva::kAliquota, "abc", "22,00", 22, false},   // letters never reach a rate
+        {ColonneIva::kAliquota, "150", "22,00", 22, true},
+        {ColonneIva::kAliquota, "-4", "22,00", 22, true},
         {ColonneIva::kAliquota, "100", "100,00", 100, false},
         {ColonneIva::kAliquota, "22,5", "22,50", 22.5, false},
         {ColonneIva::kReparto, "x", "0", 0, false},
