@@ -270,6 +270,13 @@ QString TrimBlanks(const QString &text)
 
 void ShowError(long number, const QString &description, const QString &place)
 {
+    // The database layer's numbers (negative, ten digits) say nothing to the
+    // user: the text comes first and the number goes to the detail.
+    if (number < 0) {
+        MsgBoxW(QStringLiteral("Errore: ") + TestoConDettaglio(description + QStringLiteral(" - ") + place, QString(), number),
+                kStopOk, QStringLiteral("Quindaro"));
+        return;
+    }
     MsgBoxW(QStringLiteral("Errore ") + QString::number(number) + QStringLiteral(": ") + description
                 + QStringLiteral(" - ") + place,
             kStopOk, QStringLiteral("Quindaro"));
