@@ -271,9 +271,10 @@ QString TrimBlanks(const QString &text)
 void ShowError(long number, const QString &description, const QString &place)
 {
     // The database layer's numbers (negative, ten digits) say nothing to the
-    // user: the text comes first and the number goes to the detail.
+    // user: the text comes first and the number after it, as its detail.
     if (number < 0) {
-        MsgBoxW(QStringLiteral("Errore: ") + TestoConDettaglio(description + QStringLiteral(" - ") + place, QString(), number),
+        MsgBoxW(QStringLiteral("Errore: ") + description + QStringLiteral(" (errore ") + QString::number(number)
+                    + QStringLiteral(") - ") + place,
                 kStopOk, QStringLiteral("Quindaro"));
         return;
     }

@@ -148,7 +148,6 @@ DbFailure failureOf(int code, bool aperta = false)
     case SQLITE_CORRUPT:
         return DbFailure::NotDatabase;
     case SQLITE_CANTOPEN:
-        return aperta ? DbFailure::ReadOnly : DbFailure::CannotOpen;
     case SQLITE_PERM:
     case SQLITE_READONLY:
         return aperta ? DbFailure::ReadOnly : DbFailure::CannotOpen;

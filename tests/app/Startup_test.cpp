@@ -282,10 +282,10 @@ TEST(Startup, DataFolderTheProgramCannotWriteIsSaidAtOnce)
 TEST(Startup, FilesMadeInTheDataFolderTakeTheDatabasesMode)
 {
     installaProgramma();
-    installazione();
     for (const QFile::Permissions modo : {QFile::ReadOwner | QFile::WriteOwner,
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup}) {
         SCOPED_TRACE(int(modo));
+        installazione();   // each new shop's administrator takes the installation's password
         QTemporaryDir dati;
         negozio(dati.path());
         const QString db = QDir(dati.path()).filePath(QStringLiteral("quindaro"));

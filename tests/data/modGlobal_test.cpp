@@ -145,7 +145,7 @@ TEST(ShowError, TextIconAndTitle)
     EXPECT_EQ(shown[0].title, QStringLiteral("Quindaro"));
     // The database layer's numbers come after the text, as its detail.
     EXPECT_EQ(shown[1].text,
-              QStringLiteral("Errore: x -  in Quindaro.modGlobal.LeggiReparto\r\nDettaglio: errore -2147217900"));
+              QStringLiteral("Errore: x (errore -2147217900) -  in Quindaro.modGlobal.LeggiReparto"));
 }
 
 TEST(UiHelpers, SelectAllSelectsTheWholeText)

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -560,6 +561,8 @@ TEST_F(MailTest, WindowSendsChecksFieldsAndShowsTheOutcome)
         Controllo<QLineEdit>(w, "txtPort")->setText(QString::number(inChiaro.port));
         w.cmdSend_Click();
         EXPECT_EQ(Controllo<Label_Bexa>(w, "Label2")->Text(), QString::fromUtf8(TestiMail::kStartTlsAssente));
+        EXPECT_LE(QFontMetrics(Controllo<Label_Bexa>(w, "Label2")->Font()).horizontalAdvance(QString::fromUtf8(TestiMail::kStartTlsAssente)),
+                  Controllo<Label_Bexa>(w, "Label2")->width());   // whole on the status line
         EXPECT_EQ(inChiaro.accessi(), QStringList());
         EXPECT_EQ(inChiaro.messaggi(), 0);
     }
