@@ -446,8 +446,10 @@ void DbConnection::recordEngineError(DbFailure f, int code, const QString &engin
     item.number = numeroDi((extendedCode & 0xFF) == (code & 0xFF) ? extendedCode : code, f);
     item.testo = TestoErrore(item.number);
     item.dettaglio = engineText.trimmed();
+    // The engine's words last, so a report that adds its place after the
+    // description reads on from them.
     item.description = item.dettaglio.isEmpty() ? item.testo
-                                                : item.testo + QStringLiteral(" (") + item.dettaglio + QLatin1Char(')');
+                                                : item.testo + QStringLiteral(". Dettaglio: ") + item.dettaglio;
 }
 
 void DbConnection::recordError(DbFailure f, int code, const QString &text)

@@ -146,8 +146,8 @@ TEST_F(AccessLayer, FailureMessagesOfRecordsetsAndCommands)
     EXPECT_EQ(box.style, MsgBoxStyle::kAbortRetryIgnore);
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("Si sono verificati i seguenti errori ADO:") + kCrLf))
         << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(QStringLiteral(" - Il valore esiste già: la tabella non ammette doppioni "
-                                                 "(UNIQUE constraint failed: PROVA_CHIAVE.a)\r\n")))
+    EXPECT_TRUE(box.text.contains(QStringLiteral(" - Il valore esiste già: la tabella non ammette doppioni. "
+                                                 "Dettaglio: UNIQUE constraint failed: PROVA_CHIAVE.a\r\n")))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith(kCrLf));
     EXPECT_TRUE(ctx.Conn.errors().empty());

@@ -439,8 +439,7 @@ TEST_F(DatabaseTest, EngineFailuresGiveTheTablesItalianTextFirst)
         EXPECT_EQ(e.testo, QString::fromUtf8(c.testo));
         EXPECT_EQ(e.dettaglio, QString::fromUtf8(c.dettaglio));
         EXPECT_EQ(e.failure, c.failure);
-        EXPECT_EQ(db.lastErrorText(), QString::fromUtf8(c.testo) + QStringLiteral(" (") + QString::fromUtf8(c.dettaglio)
-                                          + QLatin1Char(')'));
+        EXPECT_EQ(db.lastErrorText(), QString::fromUtf8(c.testo) + QStringLiteral(". Dettaglio: ") + QString::fromUtf8(c.dettaglio));
     }
 
     // A database this connection may only read refuses writes as such.
