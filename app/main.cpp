@@ -3,12 +3,16 @@
 #include "app/frmMenu.h"
 #include "app/modStartup.h"
 #include "data/AppContext.h"
+#include "data/CartellaDati.h"
+#include "platform/AppPaths.h"
+#include "platform/MsgBox.h"
 #include "platform/SessionEnd.h"
 #include "shell/AliasCaratteri.h"
 #include "shell/QtItaliano.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <cstdio>
 
@@ -22,6 +26,22 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quindaro"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QtItaliano::CaricaTraduzioni();
+
+    // Before anything is written there: the files the program makes in the
+    // data folder are readable by whom the database is, and a folder it
+    // cannot write is said at once instead of at the first save. A missing
+    // database is the start-up's own check.
+    const QString cartella = CartellaDatiDaRiga(QApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    const QString database = AppPaths::findFile(cartella, QStringLiteral("quindaro"));
+    if (QFileInfo(database).isFile()) {
+        ImpostaModoFileDaDatabase(database);
+        QString motivo;
+        if (!CartellaScrivibile(cartella, database, &motivo)) {
+            MsgBoxW(TestoCartellaNonScrivibile(cartella, motivo), MsgBoxStyle::kOk + MsgBoxStyle::kCritical,
+                    QStringLiteral("Quindaro"));
+            return CodiceUscita::kRifiuto;
+        }
+    }
 
     // The program's one context, handed to every window from here.
     AppContext ctx;

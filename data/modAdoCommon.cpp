@@ -1,6 +1,7 @@
 // Database access layer.
 #include "data/modAdoCommon.h"
 
+#include "data/CartellaDati.h"
 #include "platform/Ansi.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
@@ -72,9 +73,29 @@ bool ripetereDopoBlocco(AppContext &ctx, int &retry)
         == MsgBoxAnswer::kRetry;
 }
 
+// The box of a failure: the Italian text first, the engine's words and the
+// number only as its detail.
 QString erroreGenerico(long number, const QString &description)
 {
-    return QStringLiteral("Errore: ") + QString::number(number) + QStringLiteral(" - ") + description;
+    return QStringLiteral("Errore: ") + TestoConDettaglio(description, QString(), number);
+}
+
+QString erroreGenerico(long number, const DbErrorItem &e)
+{
+    if (e.testo.isEmpty() && e.dettaglio.isEmpty())
+        return erroreGenerico(number, e.description.isEmpty() ? TestoErrore(Errori::kErroreDatabase) : e.description);
+    return QStringLiteral("Errore: ") + TestoConDettaglio(e.testo, e.dettaglio, number);
+}
+
+// A write the data folder refused: said once, with the cause; no retry helps.
+bool scritturaRifiutata(AppContext &ctx, DbConnection &c, const DbErrorItem &e)
+{
+    if (!ScritturaRifiutata(e))
+        return false;
+    const QString cartella = c.path().isEmpty() ? ctx.PercorsoDati : QFileInfo(c.path()).absolutePath();
+    AdoMsg(ctx, TestoScritturaRifiutata(e, cartella), MsgBoxStyle::kOk + MsgBoxStyle::kExclamation);
+    c.clearErrors();
+    return true;
 }
 
 // Shared failure handling of recordsets and commands; true means "try again".
@@ -82,8 +103,10 @@ bool gestisciErroreRecordset(AppContext &ctx, DbConnection &c, const QString &sq
 {
     const DbErrorItem last = c.errors().empty() ? DbErrorItem() : c.errors().back();
     const long number = c.errors().empty() ? AdoErrore::kUnspecified : numeroErrore(last);
+    if (!c.errors().empty() && scritturaRifiutata(ctx, c, last))
+        return false;
     if (c.errors().empty() || number != AdoErrore::kUnspecified) {
-        AdoMsg(ctx, erroreGenerico(number, last.description) + kCrLf + QStringLiteral("Recordset: ") + sql,
+        AdoMsg(ctx, erroreGenerico(number, last) + kCrLf + QStringLiteral("Recordset: ") + sql,
                MsgBoxStyle::kExclamation);
         c.clearErrors();
         return false;
@@ -210,7 +233,7 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
         const DbErrorItem last = conn.errors().back();
         const long number = numeroErrore(last);
         if (number != AdoErrore::kUnspecified) {
-            AdoMsg(ctx, erroreGenerico(number, last.description), MsgBoxStyle::kExclamation);
+            AdoMsg(ctx, erroreGenerico(number, last), MsgBoxStyle::kExclamation);
             conn.clearErrors();
             return false;
         }
@@ -300,8 +323,10 @@ bool transazione(AppContext &ctx, DbConnection &conn, bool use, bool (DbConnecti
     if ((conn.*op)())
         return true;
     const DbErrorItem last = conn.errors().empty() ? DbErrorItem() : conn.errors().back();
+    if (scritturaRifiutata(ctx, conn, last))
+        return false;
     conn.clearErrors();
-    AdoMsg(ctx, erroreGenerico(numeroErrore(last), last.description), MsgBoxStyle::kExclamation);
+    AdoMsg(ctx, erroreGenerico(numeroErrore(last), last), MsgBoxStyle::kExclamation);
     return false;
 }
 } // namespace

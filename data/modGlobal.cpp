@@ -270,6 +270,14 @@ QString TrimBlanks(const QString &text)
 
 void ShowError(long number, const QString &description, const QString &place)
 {
+    // The database layer's numbers (negative, ten digits: the one
+    // "unspecified" number, mostly) say nothing to anyone: the text alone,
+    // which names the failure in Italian with the engine's words after it.
+    if (number < 0) {
+        MsgBoxW(QStringLiteral("Errore: ") + description + QStringLiteral(" - ") + place, kStopOk,
+                QStringLiteral("Quindaro"));
+        return;
+    }
     MsgBoxW(QStringLiteral("Errore ") + QString::number(number) + QStringLiteral(": ") + description
                 + QStringLiteral(" - ") + place,
             kStopOk, QStringLiteral("Quindaro"));

@@ -2,6 +2,7 @@
 #include "data/modLocks.h"
 
 #include "data/BloccoFinestra.h"
+#include "data/CartellaDati.h"
 #include "platform/AppError.h"
 #include "platform/SetWindowPosition.h"
 #include "data/modLingua.h"
@@ -10,6 +11,7 @@
 #include "platform/MsgBox.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
@@ -75,27 +77,40 @@ bool isProgramLock(const QString &table)
     return table.compare(QLatin1String(kProgramLock), Qt::CaseInsensitive) == 0;
 }
 
+// The outcome of a lock statement.
+enum class EsitoComando {
+    Eseguito,
+    Occupato,   // the database is busy: the waiting loop tries again at its next pass
+    Fallito,    // it cannot run and the user has been told: the waiting must end
+};
+
 // Runs one lock statement (a recordset when `rs` is given). A busy database
 // is not an error worth a question: the statement simply did not run and the
-// waiting loop tries again at its next pass. Other failures are asked about;
-// "try again" repeats the statement. False: the statement did not run.
-bool eseguiLock(DbConnection &conn, const QString &sql, const QVariantList &params, Recordset *rs = nullptr)
+// waiting loop tries again at its next pass. A write the data folder refuses
+// (read-only, disk full) is said once with its cause: waiting cannot mend
+// it. Other failures are asked about; "try again" repeats the statement,
+// giving up ends the wait.
+EsitoComando eseguiLock(DbConnection &conn, const QString &sql, const QVariantList &params, Recordset *rs = nullptr)
 {
     for (;;) {
         const bool ok = rs ? rs->open(conn, sql, params) : conn.execute(sql, params);
         if (ok)
-            return true;
+            return EsitoComando::Eseguito;
         if (conn.errors().empty())
-            return false;
+            return EsitoComando::Fallito;
         const DbErrorItem e = conn.errors().back();
         conn.clearErrors();
         if (e.failure == DbFailure::Locked || e.failure == DbFailure::Exclusive)
-            return false;
+            return EsitoComando::Occupato;
+        if (ScritturaRifiutata(e)) {
+            MsgBoxW(TestoScritturaRifiutata(e, QFileInfo(conn.path()).absolutePath()),
+                    MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle());
+            return EsitoComando::Fallito;
+        }
         const int primary = e.nativeCode & 0xFF;
-        const long number = (primary == SQLITE_READONLY || primary == SQLITE_PERM) ? Errori::kPermessoNegato
-                                                                                   : -2147467259L;
-        if (GestisciErroreLock(number, e.description) != MsgBoxAnswer::kRetry)
-            return false;
+        const long number = primary == SQLITE_PERM ? Errori::kPermessoNegato : -2147467259L;
+        if (GestisciErroreLock(number, e.testo.isEmpty() ? e.description : e.testo, e.dettaglio) != MsgBoxAnswer::kRetry)
+            return EsitoComando::Fallito;
     }
 }
 
@@ -117,17 +132,23 @@ bool eseguiRilascio(DbConnection &conn, const QString &sql, const QVariantList &
     }
 }
 
-enum class StatoLock { Libero, Occupato, Ignoto };
+// Ignoto: a statement did not run (busy); Fallito: it cannot run, and the
+// user has been told.
+enum class StatoLock { Libero, Occupato, Ignoto, Fallito };
+
+StatoLock statoDaEsito(EsitoComando e) { return e == EsitoComando::Fallito ? StatoLock::Fallito : StatoLock::Ignoto; }
 
 StatoLock statoLock(AppContext &ctx, DbConnection &conn, const QString &table)
 {
     const QDateTime scadenza = appClock().now().addMSecs(-qint64(LockLeaseMs()));
-    if (!eseguiLock(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_U_MOD<?"), {scadenza}))
-        return StatoLock::Ignoto;
+    EsitoComando esito = eseguiLock(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_U_MOD<?"), {scadenza});
+    if (esito != EsitoComando::Eseguito)
+        return statoDaEsito(esito);
     Recordset rs;
-    if (!eseguiLock(conn, QStringLiteral("SELECT * FROM LOCKS WHERE LK_COMPUTER<>? AND LK_TABLE=?"),
-                    {NomeComputer(), table}, &rs))
-        return StatoLock::Ignoto;
+    esito = eseguiLock(conn, QStringLiteral("SELECT * FROM LOCKS WHERE LK_COMPUTER<>? AND LK_TABLE=?"),
+                       {NomeComputer(), table}, &rs);
+    if (esito != EsitoComando::Eseguito)
+        return statoDaEsito(esito);
     const bool occupato = !rs.Eof();
     rs.close();
     return occupato ? StatoLock::Occupato : StatoLock::Libero;
@@ -222,7 +243,7 @@ QString NomeComputer()
     return nomeProgramma(computerReale(), QString::number(QCoreApplication::applicationPid()));
 }
 
-int GestisciErroreLock(long number, const QString &description)
+int GestisciErroreLock(long number, const QString &description, const QString &dettaglio)
 {
     if (number == Errori::kPermessoNegato) {
         MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
@@ -232,8 +253,9 @@ int GestisciErroreLock(long number, const QString &description)
         const int r = MsgBoxW(Traduci(QStringLiteral("RECORDIMPEGNATO")), MsgBoxStyle::kOkCancel, ProgramTitle());
         return r == MsgBoxAnswer::kOk ? MsgBoxAnswer::kRetry : MsgBoxAnswer::kCancel;
     }
-    const int r = MsgBoxW(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(": ") + description
-                              + QStringLiteral(" in Locks"),
+    // The text first; the number, which says nothing to the user, after it.
+    const int r = MsgBoxW(QStringLiteral("Errore nel blocco degli archivi: ")
+                              + TestoConDettaglio(description, dettaglio, number),
                           MsgBoxStyle::kRetryCancel, ProgramTitle());
     return r == MsgBoxAnswer::kRetry ? MsgBoxAnswer::kRetry : MsgBoxAnswer::kCancel;
 }
@@ -243,24 +265,41 @@ bool IsLocked(AppContext &ctx, DbConnection &conn, const QString &table)
     return statoLock(ctx, conn, table) != StatoLock::Libero;
 }
 
-bool AcquisisciLock(AppContext &ctx, DbConnection &conn, const QString &table)
+namespace {
+
+StatoLock acquisisci(AppContext &ctx, DbConnection &conn, const QString &table)
 {
     const bool programma = isProgramLock(table);
-    if (!programma && statoLock(ctx, conn, table) != StatoLock::Libero)
-        return false;
-    if (!eseguiLock(conn, QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER,LK_USER,LK_TABLE,LK_U_MOD) VALUES (?,?,?,?)"),
-                    {NomeComputer(), ctx.UtenteCorrente, table, appClock().now()}))
-        return false;
-    if (!programma && statoLock(ctx, conn, table) != StatoLock::Libero) {
-        // Another computer wrote its row at the same moment (or the check
-        // could not run): both withdraw and try again at the next pass.
-        eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_USER=? AND LK_TABLE=?"),
-                       {NomeComputer(), ctx.UtenteCorrente, table});
-        return false;
+    if (!programma) {
+        const StatoLock prima = statoLock(ctx, conn, table);
+        if (prima != StatoLock::Libero)
+            return prima;
+    }
+    const EsitoComando esito =
+        eseguiLock(conn, QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER,LK_USER,LK_TABLE,LK_U_MOD) VALUES (?,?,?,?)"),
+                   {NomeComputer(), ctx.UtenteCorrente, table, appClock().now()});
+    if (esito != EsitoComando::Eseguito)
+        return statoDaEsito(esito);
+    if (!programma) {
+        const StatoLock dopo = statoLock(ctx, conn, table);
+        if (dopo != StatoLock::Libero) {
+            // Another computer wrote its row at the same moment (or the check
+            // could not run): both withdraw and try again at the next pass.
+            eseguiRilascio(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_USER=? AND LK_TABLE=?"),
+                           {NomeComputer(), ctx.UtenteCorrente, table});
+            return dopo;
+        }
     }
     if (LockLeases *l = leases(ctx, conn))
         l->preso(table);
-    return true;
+    return StatoLock::Libero;
+}
+
+} // namespace
+
+bool AcquisisciLock(AppContext &ctx, DbConnection &conn, const QString &table)
+{
+    return acquisisci(ctx, conn, table) == StatoLock::Libero;
 }
 
 bool RilasciaLock(AppContext &ctx, DbConnection &conn, const QString &table)
@@ -317,15 +356,18 @@ bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabell
         modulo = QLatin1String(kProgramLock);
 
     bool risposta = false;
+    bool fallito = false;
     for (;;) {
         bool tutte = true;
         for (int i = 0; i < tabelle.size(); ++i) {
-            if (!AcquisisciLock(ctx, conn, tabelle.at(i))) {
+            const StatoLock stato = acquisisci(ctx, conn, tabelle.at(i));
+            if (stato != StatoLock::Libero) {
                 // Holding part of a list only keeps others waiting: give the
                 // taken tables back before the pause.
                 for (int j = 0; j < i; ++j)
                     RilasciaLock(ctx, conn, tabelle.at(j));
                 tutte = false;
+                fallito = stato == StatoLock::Fallito;
                 break;
             }
         }
@@ -333,6 +375,10 @@ bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabell
             risposta = true;
             break;
         }
+        // A statement that cannot run will not run at the next pass either:
+        // the user has been told once, and the save stops here.
+        if (fallito)
+            break;
         SetTopMost(&w, true);
         appClock().processPending();
         appClock().wait(kPausaTraPassateMs);
@@ -341,7 +387,7 @@ bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabell
     }
     // A cancel pressed while the last pass ran still means the user gave up:
     // the caller must not go on holding locks it was told to drop.
-    if (w.annullato()) {
+    if (w.annullato() || fallito) {
         RilasciaLocks(ctx, conn);
         risposta = false;
     }

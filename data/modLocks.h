@@ -30,8 +30,8 @@ constexpr int kLockLeaseSeconds = 30;
 
 // Takes a lock on every table of `elencoTabelle` ("TESDOC|CLIENTI"),
 // retrying every 0.8 seconds behind the waiting window until all are taken
-// (true) or the user cancels (false, and no lock of this program is left
-// but the program lock). An empty `modulo` is set to the program's name.
+// (true) or the user cancels or a lock statement cannot run (false, and no
+// lock of this program is left but the program lock). An empty `modulo` is set to the program's name.
 // `owner`, when given, is the window that asked: it takes no input while the
 // call waits, so its save cannot start a second time inside the wait.
 // Leases are renewed for locks taken on ctx.Conn, the connection every save
@@ -85,7 +85,11 @@ constexpr int kLunghezzaComputer = 64;
 
 // Asks the user about a failed lock statement (Errori::kPermessoNegato,
 // Errori::kRecordImpegnato or another number): 2 gives up, 4 tries again.
-int GestisciErroreLock(long number, const QString &description);
+// Another number shows the Italian `description` first, the engine's
+// `dettaglio` and the number after it. A write the data folder refuses
+// (read-only, disk full) is never asked about: the lock calls say its cause
+// once and LockTables gives up at once.
+int GestisciErroreLock(long number, const QString &description, const QString &dettaglio = QString());
 
 // Seams for tests and for the second process of the lock tests: another
 // computer name, under which this program writes its rows with that name

@@ -37,6 +37,15 @@ constexpr VoceErrore kTabella[] = {
     {Errori::kDatabase, ""},
     {Errori::kOggettoChiuso, ""},
     {Errori::kProviderNonTrovato, "Lettura di questo tipo di file non disponibile"},
+    {Errori::kErroreDatabase, "Errore del database"},
+    {Errori::kValoreDuplicato, "Il valore esiste gi\xC3\xA0: la tabella non ammette doppioni"},
+    {Errori::kSolaLettura, "Il database \xC3\xA8 in sola lettura: impossibile salvare"},
+    {Errori::kMemoriaEsaurita, "Memoria esaurita"},
+    {Errori::kDatabaseDanneggiato, "Il file del database non \xC3\xA8 valido o \xC3\xA8 danneggiato"},
+    {Errori::kFileDatabase, "Impossibile aprire il file del database"},
+    {Errori::kIstruzioneNonValida, "Istruzione non valida per il database"},
+    {Errori::kBloccatoDaAltri, "Dati bloccati da un altro utente"},
+    {Errori::kRegolaTabella, "Il dato non rispetta le regole della tabella"},
 };
 
 } // namespace
@@ -55,4 +64,17 @@ AppError::AppError(long number) : AppError(number, TestoErrore(number)) {}
 AppError AppError::conSeguito(long number, const QString &seguito)
 {
     return AppError(number, TestoErrore(number) + seguito);
+}
+
+QString TestoConDettaglio(const QString &testo, const QString &dettaglio, long number)
+{
+    QString d = dettaglio.trimmed();
+    if (d == testo.trimmed())
+        d.clear();
+    if (number != 0)
+        d += (d.isEmpty() ? QStringLiteral("errore ") : QStringLiteral(" (errore ")) + QString::number(number)
+            + (d.isEmpty() ? QString() : QStringLiteral(")"));
+    if (d.isEmpty())
+        return testo;
+    return testo + QStringLiteral("\r\nDettaglio: ") + d;
 }

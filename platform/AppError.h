@@ -56,8 +56,24 @@ constexpr long kRecordImpegnato = 3046;      // the row is locked by another use
 constexpr long kDatabase = 3146;             // a failed statement or connection
 constexpr long kOggettoChiuso = 3704;        // the connection is closed
 constexpr long kProviderNonTrovato = 3706;   // no reader for this kind of source
+// What the database engine reports, each under the file engine's number of
+// the same failure, so a box says it in Italian before the engine's words.
+constexpr long kErroreDatabase = 3000;       // any failure without a number of its own
+constexpr long kValoreDuplicato = 3022;
+constexpr long kSolaLettura = 3027;
+constexpr long kMemoriaEsaurita = 3035;
+constexpr long kDatabaseDanneggiato = 3049;
+constexpr long kFileDatabase = 3051;         // the file cannot be opened
+constexpr long kIstruzioneNonValida = 3075;
+constexpr long kBloccatoDaAltri = 3260;
+constexpr long kRegolaTabella = 3316;        // a required value missing, a rule of the table broken
 } // namespace Errori
 
 // The standard text of a number in the table; "" for a number the table does
 // not hold or whose places always give their own text.
 QString TestoErrore(long number);
+
+// An error as a box shows it: the Italian text first, then on a line of its
+// own the detail a technician asks for: the engine's own words and the
+// number. Without either, the text alone.
+QString TestoConDettaglio(const QString &testo, const QString &dettaglio, long number = 0);

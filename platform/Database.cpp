@@ -135,7 +135,10 @@ QAtomicInt g_connectionSerial;
 
 const QString kConnessioneChiusa = QStringLiteral("Connessione chiusa");
 
-DbFailure failureOf(int code)
+// `aperta`: the connection was open, so a file that cannot be opened is
+// the journal beside the database, which a folder the program cannot write
+// refuses.
+DbFailure failureOf(int code, bool aperta = false)
 {
     switch (code & 0xFF) {
     case SQLITE_BUSY:
@@ -147,9 +150,38 @@ DbFailure failureOf(int code)
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_READONLY:
-        return DbFailure::CannotOpen;
+        return aperta ? DbFailure::ReadOnly : DbFailure::CannotOpen;
+    case SQLITE_FULL:
+        return DbFailure::DiskFull;
     default:
         return DbFailure::Other;
+    }
+}
+
+// The error table's number of an engine result code.
+long numeroDi(int code, DbFailure f)
+{
+    if (f == DbFailure::ReadOnly)
+        return Errori::kSolaLettura;
+    switch (code & 0xFF) {
+    case SQLITE_ERROR: return Errori::kIstruzioneNonValida;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return Errori::kPermessoNegato;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Errori::kBloccatoDaAltri;
+    case SQLITE_NOMEM: return Errori::kMemoriaEsaurita;
+    case SQLITE_READONLY: return Errori::kSolaLettura;
+    case SQLITE_IOERR: return Errori::kErroreIoPeriferica;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Errori::kDatabaseDanneggiato;
+    case SQLITE_FULL: return Errori::kDiscoPieno;
+    case SQLITE_CANTOPEN: return Errori::kFileDatabase;
+    case SQLITE_CONSTRAINT:
+        return (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) ? Errori::kValoreDuplicato
+                                                                                         : Errori::kRegolaTabella;
+    case SQLITE_MISMATCH: return Errori::kTipoNonCorrispondente;
+    case SQLITE_RANGE: return Errori::kIndiceFuoriIntervallo;
+    default: return Errori::kErroreDatabase;
     }
 }
 
@@ -347,6 +379,8 @@ bool DbConnection::open(const QString &path, Mode mode)
         recordError(e);
         if (m_errors.back().failure == DbFailure::Locked)
             m_errors.back().failure = DbFailure::Exclusive;
+        else if (m_errors.back().failure == DbFailure::ReadOnly)
+            m_errors.back().failure = DbFailure::CannotOpen;   // nothing was written: the open failed
         q.finish();
         close();
         return false;
@@ -402,7 +436,20 @@ void DbConnection::recordError(const QSqlError &e)
     if (!ok)
         code = SQLITE_ERROR;
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    recordError(failureOf(code), code, text);
+    recordEngineError(failureOf(code, m_handle != nullptr), code, text, code);
+}
+
+void DbConnection::recordEngineError(DbFailure f, int code, const QString &engineText, int extendedCode)
+{
+    recordError(f, code, QString());
+    DbErrorItem &item = m_errors.back();
+    item.number = numeroDi((extendedCode & 0xFF) == (code & 0xFF) ? extendedCode : code, f);
+    item.testo = TestoErrore(item.number);
+    item.dettaglio = engineText.trimmed();
+    // The engine's words last, so a report that adds its place after the
+    // description reads on from them.
+    item.description = item.dettaglio.isEmpty() ? item.testo
+                                                : item.testo + QStringLiteral(". Dettaglio: ") + item.dettaglio;
 }
 
 void DbConnection::recordError(DbFailure f, int code, const QString &text)
@@ -411,13 +458,15 @@ void DbConnection::recordError(DbFailure f, int code, const QString &text)
     item.failure = f;
     item.nativeCode = code;
     item.sqlState = QString::number(code);
+    item.testo = text;
     item.description = text;
     m_errors.push_back(item);
 }
 
 void DbConnection::recordSqliteError(int code)
 {
-    recordError(failureOf(code), code, QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    recordEngineError(failureOf(code, m_handle != nullptr), code, QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                      m_handle ? sqlite3_extended_errcode(m_handle) : code);
 }
 
 QVariant DbConnection::toStored(const QVariant &v)

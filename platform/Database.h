@@ -34,6 +34,8 @@ enum class DbFailure {
     Exclusive,    // the file is held exclusively by another program
     NotDatabase,  // the file is not a database (or is damaged)
     CannotOpen,   // missing file or no access
+    ReadOnly,     // a write refused: the file or its folder cannot be written
+    DiskFull,     // a write refused: no room left on the disk
     Other,
 };
 
@@ -43,6 +45,12 @@ struct DbErrorItem
     DbFailure failure = DbFailure::Other;
     int nativeCode = 0;     // the SQLite result code
     QString sqlState;       // text form of the code, like a provider's state
+    // The error table's Italian text and, as its detail, the engine's own
+    // words; description holds both, so a caller showing it shows the
+    // Italian first. A failure of the layer itself has its text alone.
+    long number = 0;        // the error table's number (AppError), 0 for the layer's own texts
+    QString testo;
+    QString dettaglio;
     QString description;
 };
 
@@ -113,6 +121,8 @@ public:
 
 private:
     void recordSqliteError(int code);
+    // An engine failure: the table's Italian text with the engine's as detail.
+    void recordEngineError(DbFailure f, int code, const QString &engineText, int extendedCode);
 
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;

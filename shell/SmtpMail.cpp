@@ -344,9 +344,13 @@ QString InviaSmtp(const ImpostazioniSmtp &s, const MessaggioMail &m)
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    // With SSL asked for on another port than 465 the connection must turn
-    // to TLS (STARTTLS) before anything else, the password included.
-    if (s.ssl && s.port != kPortaImplicita)
+    // Outside implicit TLS the connection must turn to TLS (STARTTLS) before
+    // anything else whenever SSL is asked for or a password goes along: a
+    // server that does not offer it gets no password in clear. Only a
+    // server taking mail without a login may be spoken to in clear.
+    const bool cifrata = s.ssl && s.port == kPortaImplicita;
+    const bool richiedeStartTls = !cifrata && (s.ssl || !user.isEmpty());
+    if (richiedeStartTls)
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -365,6 +369,8 @@ QString InviaSmtp(const ImpostazioniSmtp &s, const MessaggioMail &m)
     curl_easy_cleanup(curl);
     if (rc == CURLE_OK)
         return QStringLiteral("ok");
+    if (rc == CURLE_USE_SSL_FAILED && richiedeStartTls)
+        return QString::fromUtf8(TestiMail::kStartTlsAssente);
     const QString dettaglio = QString::fromUtf8(erroreCurl).trimmed();
     return dettaglio.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : dettaglio;
 }

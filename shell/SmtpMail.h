@@ -1,7 +1,9 @@
 // One e-mail with an optional attached file, composed as a MIME message and
 // handed to an SMTP server over libcurl: authentication with the account's
-// user name and password, TLS with the server's certificate verified when
-// SSL is asked for (implicit TLS on port 465, STARTTLS required elsewhere).
+// user name and password, TLS with the server's certificate verified
+// (implicit TLS on port 465 with SSL; elsewhere STARTTLS, required whenever
+// SSL is asked for or a password is sent, so a password never travels in
+// clear).
 //
 // Header texts are never written raw: names and subjects outside plain ASCII
 // are encoded (RFC 2047), a sender's name is quoted, and line breaks cannot
@@ -78,4 +80,6 @@ inline const char *kNessunDestinatario = "Nessun destinatario";
 inline const char *kAllegatoNonLeggibile = "Impossibile leggere il file allegato: ";
 inline const char *kServerNonValido = "Server SMTP non valido: ";
 inline const char *kPortaNonValida = "Porta SMTP non valida: ";
+// Short enough for the mail window's status line.
+inline const char *kStartTlsAssente = "Server senza STARTTLS: la password non è stata inviata.";
 }

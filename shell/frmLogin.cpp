@@ -27,9 +27,6 @@ constexpr int kAltezzaNormale = 2850;       // twips, normal mode after leaving 
 constexpr int kAltezzaCambio = 4180;        // twips, change mode
 constexpr int kPulsantiNormale = 1800;      // twips, top of the buttons
 constexpr int kPulsantiCambio = 3120;
-// A new password is held to what the users window allows; the current one
-// is taken whole (an installation's initial password may be longer).
-constexpr int kCaratteriPassword = 10;
 
 const char *kTitoloLogin = "Login";
 const char *kLuogoActivate = "Procedura Form_Activate di Form frmLogin";
@@ -56,11 +53,14 @@ frmLogin::frmLogin(AppContext &ctx, QWidget *parent)
     txtUsername = Casella(this, "txtUsername", Twips(240, 420, 3000, 330));
     UniLabel1 = Etichetta(this, "UniLabel1", Twips(240, 870, 3000, 255));
     txtPassword = Casella(this, "txtPassword", Twips(240, 1140, 3000, 330), 0, true);
+    LimitaCasellaPassword(txtPassword);
     cmdCambiaPassword = Pulsante(this, "cmdCambiaPassword", Twips(3390, 1125, 1980, 360));
     UniLabel2 = Etichetta(this, "UniLabel2", Twips(240, 1590, 3000, 255));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", Twips(240, 1860, 3000, 330), kCaratteriPassword, true);
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", Twips(240, 1860, 3000, 330), 0, true);
+    LimitaCasellaPassword(txNuovaPassword0);
     UniLabel3 = Etichetta(this, "UniLabel3", Twips(240, 2310, 3000, 255));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", Twips(240, 2580, 3000, 330), kCaratteriPassword, true);
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", Twips(240, 2580, 3000, 330), 0, true);
+    LimitaCasellaPassword(txNuovaPassword1);
     cmdOK = Pulsante(this, "cmdOK", Twips(240, 0, 1440, 390));
     cmdCancel = Pulsante(this, "cmdCancel", Twips(1800, 0, 1440, 390));
 

@@ -18,12 +18,9 @@
 
 namespace {
 
-// As long as a new password of the login and of the users window.
-constexpr int kCaratteriPassword = 10;
-
 const char *kTitolo = "Password dell'amministratore";
 const char *kSpiegazione =
-    "L'amministratore (ADMIN) non ha ancora una password.\nSceglierla ora: servirà per accedere come ADMIN.";
+    "L'amministratore (ADMIN) non ha ancora una password.\nSceglierla ora: servirà per accedere come ADMIN.\n";
 const char *kPasswordVuota = "La password non può essere vuota.";
 const char *kGiaImpostata = "L'amministratore ha già una password: accedere con quella.";
 const char *kLuogoOK = "Procedura cmdOK_Click di Form frmPrimaPassword";
@@ -38,15 +35,17 @@ frmPrimaPassword::frmPrimaPassword(AppContext &ctx, QWidget *parent)
     setModal(true);
     setFont(Carattere());
 
-    lbSpiegazione = Etichetta(this, "lbSpiegazione", Twips(240, 150, 5100, 540));
+    lbSpiegazione = Etichetta(this, "lbSpiegazione", Twips(240, 150, 5100, 795));
     lbSpiegazione->setWordWrap(true);
-    UniLabel0 = Etichetta(this, "UniLabel0", Twips(240, 840, 3000, 255));
-    txNuovaPassword0 = Casella(this, "txNuovaPassword0", Twips(240, 1110, 3000, 330), kCaratteriPassword, true);
-    UniLabel1 = Etichetta(this, "UniLabel1", Twips(240, 1560, 3000, 255));
-    txNuovaPassword1 = Casella(this, "txNuovaPassword1", Twips(240, 1830, 3000, 330), kCaratteriPassword, true);
-    cmdOK = Pulsante(this, "cmdOK", Twips(240, 2370, 1440, 390));
-    cmdCancel = Pulsante(this, "cmdCancel", Twips(1800, 2370, 1440, 390));
-    setFixedSize(Pixel(5580), Pixel(2970));
+    UniLabel0 = Etichetta(this, "UniLabel0", Twips(240, 1095, 3000, 255));
+    txNuovaPassword0 = Casella(this, "txNuovaPassword0", Twips(240, 1365, 3000, 330), 0, true);
+    LimitaCasellaPassword(txNuovaPassword0);
+    UniLabel1 = Etichetta(this, "UniLabel1", Twips(240, 1815, 3000, 255));
+    txNuovaPassword1 = Casella(this, "txNuovaPassword1", Twips(240, 2085, 3000, 330), 0, true);
+    LimitaCasellaPassword(txNuovaPassword1);
+    cmdOK = Pulsante(this, "cmdOK", Twips(240, 2625, 1440, 390));
+    cmdCancel = Pulsante(this, "cmdCancel", Twips(1800, 2625, 1440, 390));
+    setFixedSize(Pixel(5580), Pixel(3225));
 
     setTabOrder(txNuovaPassword0, txNuovaPassword1);
     setTabOrder(txNuovaPassword1, cmdOK);
@@ -66,7 +65,7 @@ void frmPrimaPassword::SetLingua()
 {
     Riporta(u"Form_Load", u"frmPrimaPassword", [&] {
         SetCaptionW(this, QString::fromUtf8(kTitolo));
-        lbSpiegazione->setText(QString::fromUtf8(kSpiegazione));
+        lbSpiegazione->setText(QString::fromUtf8(kSpiegazione) + QString::fromUtf8(PasswordUtenti::kAvvisoLunghezza));
         UniLabel0->setText(Traduci(QStringLiteral("NUOVAPASSWORD")));
         UniLabel1->setText(Traduci(QStringLiteral("RIPETINUOVAPASSWORD")));
         cmdOK->setCaption(Traduci(QStringLiteral("CONFERMA")));

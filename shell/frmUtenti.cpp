@@ -23,7 +23,6 @@ namespace {
 
 
 constexpr int kCaratteriUtente = 10;
-constexpr int kCaratteriPassword = 10;
 
 const char *kLuogoConf = "Procedura cmdConf_Click di Form frmUtenti";
 const char *kLuogoElimina = "Procedura cmdElimina_Click di Form frmUtenti";
@@ -77,9 +76,11 @@ frmUtenti::frmUtenti(AppContext &ctx, QWidget *parent)
     Label_Bexa1 = Etichetta(this, "Label_Bexa1", QRect(188, 10, 160, 17));
     txUser = Casella(this, "txUser", QRect(188, 28, 160, 22), kCaratteriUtente);
     Label_Bexa2 = Etichetta(this, "Label_Bexa2", QRect(188, 60, 160, 17));
-    txPassword = Casella(this, "txPassword", QRect(188, 78, 160, 22), kCaratteriPassword, true);
+    txPassword = Casella(this, "txPassword", QRect(188, 78, 160, 22), 0, true);
+    LimitaCasellaPassword(txPassword);
     Label_Bexa3 = Etichetta(this, "Label_Bexa3", QRect(188, 110, 160, 17));
-    txRipetiPassword = Casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), kCaratteriPassword, true);
+    txRipetiPassword = Casella(this, "txRipetiPassword", QRect(188, 128, 160, 22), 0, true);
+    LimitaCasellaPassword(txRipetiPassword);
     ckIsAdmin = Spunta(this, "ckIsAdmin", QRect(188, 164, 160, 22));
 
     Label_Bexa4 = Etichetta(this, "Label_Bexa4", QRect(364, 10, 164, 17));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <openssl/evp.h>
@@ -33,6 +34,8 @@ const char *kAdminPasswordEsposta =
     "è leggibile da altri utenti del sistema.\r\nRendere il file leggibile solo dal proprietario "
     "(permessi 600) e avviare di nuovo il programma.";
 const char *kTitoloLogin = "Login";
+const char *kAdminPasswordLunga =
+    "La password iniziale dell'amministratore in %1 non viene usata: è più lunga di 64 caratteri.";
 
 // OpenSSL's PBKDF2: the same derivation as before, in well under half the
 // time of Qt's generic HMAC loop, which is what lets the count stay high.
@@ -212,6 +215,12 @@ EsitoPasswordAdmin ImpostaPrimaPasswordAdmin(AppContext &ctx, const QString &pas
     return impostaSeManca(ctx, password);
 }
 
+void LimitaCasellaPassword(QLineEdit *box)
+{
+    box->setMaxLength(PasswordUtenti::kCaratteriMassimi);
+    box->setToolTip(QString::fromUtf8(PasswordUtenti::kAvvisoLunghezza));
+}
+
 bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
 {
     const QString file = FileIniProgramma();
@@ -240,6 +249,12 @@ bool ApplicaPasswordInizialeAdmin(AppContext &ctx)
         // not used, and stays in the file until its mode is put right.
         if (FileLeggibileDaAltri(file)) {
             MsgBoxW(QString::fromUtf8(kAdminPasswordEsposta).arg(QDir::toNativeSeparators(file)),
+                    MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, QLatin1String(kTitoloLogin));
+            return false;
+        }
+        // The login's box takes no more: a longer one would lock ADMIN out.
+        if (password.size() > PasswordUtenti::kCaratteriMassimi) {
+            MsgBoxW(QString::fromUtf8(kAdminPasswordLunga).arg(QDir::toNativeSeparators(file)),
                     MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, QLatin1String(kTitoloLogin));
             return false;
         }

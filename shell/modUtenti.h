@@ -14,12 +14,24 @@
 
 #include <QString>
 
+class QLineEdit;
+
 namespace PasswordUtenti {
 constexpr int kIterazioni = 200000;   // a few tenths of a second per check
 constexpr int kByteSale = 16;
 constexpr int kByteChiave = 32;
 inline constexpr const char *kPrefisso = "pbkdf2$";
+// The longest password any password box takes: passwords are stored as
+// hashes, so the old column's 10 characters bind nothing; the bound only
+// keeps a pasted page out of the box.
+constexpr int kCaratteriMassimi = 64;
+// Said beside the boxes that take a password, so that a longer one is never
+// cut without a word.
+inline constexpr const char *kAvvisoLunghezza = "Al massimo 64 caratteri.";
 }
+
+// Holds `box` to the longest password and says so in its tooltip.
+void LimitaCasellaPassword(QLineEdit *box);
 
 // The stored form of `password` (hashed upper-cased, with a new salt).
 QString HashPassword(const QString &password);

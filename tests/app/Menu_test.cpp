@@ -278,7 +278,7 @@ TEST_F(MenuTest, AWindowFailingToOpenIsReportedAtItsCommand)
     m.cmdNuovoDocumento_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().texts(),
               (QStringList{"Errore 75: Errore di accesso al percorso/file - Procedura CLIENTI di Form frmMenu",
-                           "Errore -2147467259: guasto - Procedura NUOVODOCUMENTO di Form frmMenu"}));
+                           "Errore: guasto - Procedura NUOVODOCUMENTO di Form frmMenu"}));
     EXPECT_TRUE(fine.empty());
 }
 

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -243,4 +247,65 @@ TEST(Startup, CompactionWaitsForTheLastProgramOnTheDatabase)
     EXPECT_TRUE(terzo.pronto()) << terzo.err().toStdString();
     terzo.termina();
     EXPECT_EQ(terzo.exitCode(), 0);
+}
+
+// A data folder on a file system mounted read-only (root, who ignores a
+// folder's mode, cannot write there either): said at once, and the start
+// ends before anything else.
+TEST(Startup, DataFolderTheProgramCannotWriteIsSaidAtOnce)
+{
+    QTemporaryDir dir;
+    const QByteArray punto = QFile::encodeName(dir.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", punto.constData(), "tmpfs", 0, "size=8m") != 0)
+        GTEST_SKIP() << "a tmpfs of the test's own needs root";
+    struct Smonta {
+        QByteArray p;
+        ~Smonta() { ::umount2(p.constData(), MNT_DETACH); }
+    } smonta{punto};
+    installaProgramma();
+    installazione();
+    negozio(dir.path());
+    ASSERT_EQ(::mount("tmpfs", punto.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=8m"), 0);
+
+    Programma p(dir.path());
+    EXPECT_FALSE(p.pronto());
+    p.termina();
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.err().contains(QStringLiteral("Quindaro: La cartella dei dati ") + QDir::toNativeSeparators(dir.path())
+                                 + QStringLiteral("/ non è scrivibile da questo utente (file system in sola lettura)")))
+        << p.err().toStdString();
+    EXPECT_EQ(p.err().count(QStringLiteral("Quindaro: ")), 1) << p.err().toStdString();
+}
+
+// What the program creates in the data folder is readable by whom the
+// database is: its owner alone, or the group of a shared shop.
+TEST(Startup, FilesMadeInTheDataFolderTakeTheDatabasesMode)
+{
+    installaProgramma();
+    for (const QFile::Permissions modo : {QFile::ReadOwner | QFile::WriteOwner,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup}) {
+        SCOPED_TRACE(int(modo));
+        installazione();   // each new shop's administrator takes the installation's password
+        QTemporaryDir dati;
+        negozio(dati.path());
+        const QString db = QDir(dati.path()).filePath(QStringLiteral("quindaro"));
+        QFile::setPermissions(db, modo);
+        const QStringList prima = QDir(dati.path()).entryList(QDir::Files | QDir::Hidden);
+        {
+            const mode_t maschera = ::umask(022);   // the usual desktop mask, which lets everyone read
+            Programma p(dati.path());
+            ::umask(maschera);
+            ASSERT_TRUE(p.pronto()) << p.err().toStdString();
+            p.termina();
+        }
+        QStringList nuovi;
+        for (const QFileInfo &f : QDir(dati.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (prima.contains(f.fileName()))
+                continue;
+            nuovi << f.fileName();
+            EXPECT_EQ(f.permissions() & ~(modo | QFile::ReadUser | QFile::WriteUser), QFile::Permissions())
+                << f.fileName().toStdString();
+        }
+        EXPECT_FALSE(nuovi.isEmpty());
+    }
 }

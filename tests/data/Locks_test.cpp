@@ -227,7 +227,8 @@ TEST_F(Locks, FailedTestIsAskedAboutAndNeverCountsAsTaken)
     EXPECT_FALSE(AcquisisciLock(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 2);
     for (const MsgBoxRequest &r : MsgBoxRecorder::instance().shown()) {
-        EXPECT_EQ(r.text, QStringLiteral("Error -2147467259: no such column: LK_COMPUTER in Locks"));
+        EXPECT_EQ(r.text, QStringLiteral("Errore nel blocco degli archivi: Istruzione non valida per il database\r\n"
+                                         "Dettaglio: no such column: LK_COMPUTER (errore -2147467259)"));
         EXPECT_EQ(r.style, MsgBoxStyle::kRetryCancel);
         EXPECT_EQ(r.title, QStringLiteral("Quindaro"));
     }
@@ -253,8 +254,10 @@ TEST_F(Locks, ErrorQuestions)
         {70, MsgBoxAnswer::kOk, 2, QStringLiteral("[MANCAPERMESSO]"), MsgBoxStyle::kOk},
         {3046, MsgBoxAnswer::kOk, 4, QStringLiteral("[RECORDIMPEGNATO]"), MsgBoxStyle::kOkCancel},
         {3046, MsgBoxAnswer::kCancel, 2, QStringLiteral("[RECORDIMPEGNATO]"), MsgBoxStyle::kOkCancel},
-        {5, MsgBoxAnswer::kRetry, 4, QStringLiteral("Error 5: guasto in Locks"), MsgBoxStyle::kRetryCancel},
-        {5, MsgBoxAnswer::kCancel, 2, QStringLiteral("Error 5: guasto in Locks"), MsgBoxStyle::kRetryCancel},
+        {5, MsgBoxAnswer::kRetry, 4, QStringLiteral("Errore nel blocco degli archivi: guasto\r\nDettaglio: errore 5"),
+         MsgBoxStyle::kRetryCancel},
+        {5, MsgBoxAnswer::kCancel, 2, QStringLiteral("Errore nel blocco degli archivi: guasto\r\nDettaglio: errore 5"),
+         MsgBoxStyle::kRetryCancel},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.numero);

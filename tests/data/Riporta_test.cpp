@@ -20,7 +20,7 @@ TEST(Riporta, WhatEscapesIsReportedOnceWithThePlaceText)
     EXPECT_NO_THROW(Riporta(u"Form_Load", u"frmClienti", [] { throw std::runtime_error("guasto"); }));
     EXPECT_EQ(MsgBoxRecorder::instance().texts(),
               (QStringList{"Errore 75: Errore di accesso al percorso/file - Procedura cmdEmetti_Click di Form frmFatturazione",
-                           "Errore -2147467259: guasto - Procedura Form_Load di Form frmClienti"}));
+                           "Errore: guasto - Procedura Form_Load di Form frmClienti"}));
     EXPECT_EQ(LuogoModulo(u"TrovaArticolo", u"modGlobal"), QStringLiteral("Procedura TrovaArticolo di Modulo modGlobal"));
 }
 

@@ -127,8 +127,10 @@ TEST_F(AccessLayer, FailureMessagesOfRecordsetsAndCommands)
     EXPECT_FALSE(ApriRecordset(ctx, rs, sql, {1}));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     const QString text = MsgBoxRecorder::instance().last().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Errore: -2147217900 - "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("TABELLA_INESISTENTE")));
+    // The Italian text first; the engine's words and the number only as detail.
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Errore: Istruzione non valida per il database\r\nDettaglio: no such table: "
+                                               "TABELLA_INESISTENTE (errore -2147217900)")))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(kCrLf + QStringLiteral("Recordset: ") + sql)) << text.toStdString();
     EXPECT_EQ(MsgBoxRecorder::instance().last().style, 48);
     EXPECT_TRUE(ctx.Conn.errors().empty());
@@ -144,7 +146,9 @@ TEST_F(AccessLayer, FailureMessagesOfRecordsetsAndCommands)
     EXPECT_EQ(box.style, MsgBoxStyle::kAbortRetryIgnore);
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("Si sono verificati i seguenti errori ADO:") + kCrLf))
         << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains(QStringLiteral(" - UNIQUE constraint failed: PROVA_CHIAVE.a\r\n")));
+    EXPECT_TRUE(box.text.contains(QStringLiteral(" - Il valore esiste già: la tabella non ammette doppioni. "
+                                                 "Dettaglio: UNIQUE constraint failed: PROVA_CHIAVE.a\r\n")))
+        << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith(kCrLf));
     EXPECT_TRUE(ctx.Conn.errors().empty());
     EXPECT_EQ(clock.waitedMs(), 0);   // no lock, no pause
@@ -152,7 +156,8 @@ TEST_F(AccessLayer, FailureMessagesOfRecordsetsAndCommands)
     // A closed connection.
     DbConnection closed;
     EXPECT_FALSE(ApriRecordset(ctx, rs, QStringLiteral("SELECT 1"), {}, Recordset::Cursor::ForwardOnly, false, &closed));
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: 3704 - ")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(
+        QStringLiteral("Errore: Connessione chiusa\r\nDettaglio: errore 3704")));
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QStringLiteral("\r\nRecordset: SELECT 1")));
 
     // Silent: nothing shown, still False.
@@ -274,8 +279,8 @@ TEST_F(AccessLayer, TransactionRoutines)
     // A commit with no transaction open is refused and reported.
     EXPECT_FALSE(ConfermaTransazione(ctx, ctx.Conn, true));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: -")));
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral(" - ")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: Istruzione non valida")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("\r\nDettaglio: ")));
     EXPECT_EQ(MsgBoxRecorder::instance().last().style, 48);
     EXPECT_TRUE(ctx.Conn.errors().empty());
 
@@ -284,7 +289,8 @@ TEST_F(AccessLayer, TransactionRoutines)
     ASSERT_TRUE(holder.open(db.path()));
     ASSERT_TRUE(holder.execute(QStringLiteral("BEGIN IMMEDIATE")));
     EXPECT_FALSE(IniziaTransazione(ctx, ctx.Conn, true));
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: -2147467259 - ")));
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text,
+              QStringLiteral("Errore: Dati bloccati da un altro utente\r\nDettaglio: database is locked (errore -2147467259)"));
 
     // The routines keep the silent flag the last open left.
     ctx.AdoSilenzioso = true;
@@ -311,7 +317,7 @@ TEST_F(AccessLayer, ConnectionKinds)
     RegistraLettoreOrigine(TipoConnessione::Excel97, LettoreOrigine());
     EXPECT_FALSE(ApriConnessione(ctx, conn, QStringLiteral("/tmp/listino.xls"), int(TipoConnessione::Excel97)));
     EXPECT_EQ(MsgBoxRecorder::instance().last().text,
-              QStringLiteral("Errore: 3706 - Lettura di questo tipo di file non disponibile"));
+              QStringLiteral("Errore: Lettura di questo tipo di file non disponibile\r\nDettaglio: errore 3706"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
 
     // A registered reader loads the source into the connection.
@@ -338,7 +344,8 @@ TEST_F(AccessLayer, ConnectionKinds)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
 
     EXPECT_FALSE(ApriConnessione(ctx, conn, QStringLiteral("/tmp/rotto.txt"), int(TipoConnessione::TestoDelimitato)));
-    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Errore: -2147467259 - Riga 3 illeggibile"));
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text,
+              QStringLiteral("Errore: Riga 3 illeggibile\r\nDettaglio: errore -2147467259"));
     EXPECT_FALSE(conn.isOpen());
     RegistraLettoreOrigine(TipoConnessione::TestoDelimitato, LettoreOrigine());
 }
@@ -403,6 +410,6 @@ TEST_F(AccessLayer, ExistenceCheckReadsOneRowAndTellsAFailure)
     EXPECT_FALSE(EsisteRecord(ctx, QStringLiteral("SELECT a FROM NON_CE WHERE a = ?"), {1}, esiste));
     EXPECT_FALSE(esiste);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: -2147217900 - ")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: Istruzione non valida")));
     EXPECT_TRUE(ctx.Conn.errors().empty());
 }

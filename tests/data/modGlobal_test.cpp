@@ -143,7 +143,9 @@ TEST(ShowError, TextIconAndTitle)
     EXPECT_EQ(shown[0].style, 16);
     EXPECT_EQ(shown[0].buttonSet, MsgBoxStyle::kOk);
     EXPECT_EQ(shown[0].title, QStringLiteral("Quindaro"));
-    EXPECT_EQ(shown[1].text, QStringLiteral("Errore -2147217900: x -  in Quindaro.modGlobal.LeggiReparto"));
+    // The database layer's numbers are not shown: the text says it.
+    EXPECT_EQ(shown[1].text,
+              QStringLiteral("Errore: x -  in Quindaro.modGlobal.LeggiReparto"));
 }
 
 TEST(UiHelpers, SelectAllSelectsTheWholeText)

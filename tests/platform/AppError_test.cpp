@@ -67,3 +67,22 @@ TEST(AppError, PortErrorsAreCaughtAsTheProgramsErrors)
 }
 
 } // namespace
+
+TEST(AppError, TextWithItsDetailReadsItalianFirst)
+{
+    struct Caso { const char *testo, *dettaglio; long numero; const char *atteso; };
+    const Caso casi[] = {
+        {"Disco pieno", "database or disk is full", -2147467259,
+         "Disco pieno\r\nDettaglio: database or disk is full (errore -2147467259)"},
+        {"Disco pieno", "", 61, "Disco pieno\r\nDettaglio: errore 61"},
+        {"Disco pieno", "Disco pieno", 0, "Disco pieno"},
+        {"Guasto", "", 0, "Guasto"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.atteso);
+        EXPECT_EQ(TestoConDettaglio(QString::fromUtf8(c.testo), QString::fromUtf8(c.dettaglio), c.numero),
+                  QString::fromUtf8(c.atteso));
+    }
+    EXPECT_EQ(TestoErrore(Errori::kDiscoPieno), QStringLiteral("Disco pieno"));
+    EXPECT_EQ(TestoErrore(Errori::kSolaLettura), QStringLiteral("Il database è in sola lettura: impossibile salvare"));
+}

@@ -413,3 +413,40 @@ TEST(DatabaseFile, ANewFileIsReadableByItsOwnerOnly)
     EXPECT_EQ(QFile::permissions(condiviso) & 0x7077, gruppo);
     ::umask(prima);
 }
+
+// An engine failure carries the error table's Italian text, with the
+// engine's own words kept apart as its detail; the description a caller
+// shows reads Italian first.
+TEST_F(DatabaseTest, EngineFailuresGiveTheTablesItalianTextFirst)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE UNIQUE INDEX AR_UNICO ON ARTICOLI (AR_CODICE)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE OBBLIGO (X TEXT NOT NULL)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A')")));
+    struct Caso { const char *sql; long numero; const char *testo, *dettaglio; DbFailure failure; };
+    const Caso casi[] = {
+        {"INSERT INTO ARTICOLI (AR_CODICE) VALUES ('a')", 3022, "Il valore esiste già: la tabella non ammette doppioni",
+         "UNIQUE constraint failed: ARTICOLI.AR_CODICE", DbFailure::Other},
+        {"INSERT INTO OBBLIGO (X) VALUES (NULL)", 3316, "Il dato non rispetta le regole della tabella",
+         "NOT NULL constraint failed: OBBLIGO.X", DbFailure::Other},
+        {"SELECT * FROM NESSUNA", 3075, "Istruzione non valida per il database", "no such table: NESSUNA", DbFailure::Other},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_FALSE(db.execute(QString::fromUtf8(c.sql)));
+        ASSERT_FALSE(db.errors().empty());
+        const DbErrorItem &e = db.errors().back();
+        EXPECT_EQ(e.number, c.numero);
+        EXPECT_EQ(e.testo, QString::fromUtf8(c.testo));
+        EXPECT_EQ(e.dettaglio, QString::fromUtf8(c.dettaglio));
+        EXPECT_EQ(e.failure, c.failure);
+        EXPECT_EQ(db.lastErrorText(), QString::fromUtf8(c.testo) + QStringLiteral(". Dettaglio: ") + QString::fromUtf8(c.dettaglio));
+    }
+
+    // A database this connection may only read refuses writes as such.
+    DbConnection lettura;
+    ASSERT_TRUE(lettura.open(path, DbConnection::Mode::ReadOnly));
+    EXPECT_FALSE(lettura.execute(QStringLiteral("DELETE FROM ARTICOLI")));
+    EXPECT_EQ(lettura.lastFailure(), DbFailure::ReadOnly);
+    EXPECT_EQ(lettura.errors().back().number, 3027);
+    EXPECT_TRUE(lettura.lastErrorText().startsWith(QStringLiteral("Il database è in sola lettura")));
+}

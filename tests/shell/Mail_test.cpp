@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,6 +49,9 @@ logins = []
 def authenticator(server, session, envelope, mechanism, auth_data):
     ok = isinstance(auth_data, LoginPassword) and auth_data.login == b'utente' and auth_data.password == b'segreto'
     logins.append([mechanism, ok])
+    # Every login the server saw, delivered or not, and whether it came over TLS.
+    with open(os.path.join(out_dir, 'auth.log'), 'a') as f:
+        f.write('%s %s tls=%s\n' % (mechanism, ok, session.ssl is not None))
     return AuthResult(success=ok, handled=False)
 
 class Handler:
@@ -154,6 +158,14 @@ public:
         return QJsonDocument::fromJson(f.readAll()).object();
     }
     QString dir() const { return m_dir.path(); }
+    // The logins the server saw, one line each.
+    QStringList accessi() const
+    {
+        QFile f(QDir(m_out).filePath(QStringLiteral("auth.log")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
     int port = 0;
 
@@ -209,6 +221,25 @@ QString scriviAllegato(const QString &dir, const QString &name, const QByteArray
     return path;
 }
 
+// A certificate for 127.0.0.1 and its key, made by openssl in `dir`.
+bool certificato(const QTemporaryDir &dir, QString &cert, QString &key)
+{
+    cert = dir.filePath(QStringLiteral("cert.pem"));
+    key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    return openssl.waitForFinished(60000) && openssl.exitCode() == 0;
+}
+
+#define RICHIEDE_CERTIFICATO(dir, cert, key)                                               \
+    QString cert, key;                                                                     \
+    if (!certificato(dir, cert, key))                                                      \
+        GTEST_SKIP() << "openssl could not make a test certificate"
+
 QString sha256(const QByteArray &b) { return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex()); }
 
 class MailTest : public ::testing::Test
@@ -246,8 +277,11 @@ protected:
 
 TEST_F(MailTest, MessageDeliveredWithAuthenticationAndHeadersAsAParserReadsThem)
 {
+    QTemporaryDir certificati;
+    RICHIEDE_CERTIFICATO(certificati, cert, key);
     FakeSmtp server;
-    RICHIEDE_SMTP(server);
+    RICHIEDE_SMTP(server, {QStringLiteral("starttls"), cert, key});
+    SetSmtpCaBundle(cert);
 
     const QByteArray pdf = QByteArray("%PDF-1.4\n") + QByteArray(5000, '\x7f') + QByteArray("\n%%EOF\n");
     const QString allegato = scriviAllegato(server.dir(), QStringLiteral("doc20260115100000.pdf"), pdf);
@@ -269,6 +303,9 @@ TEST_F(MailTest, MessageDeliveredWithAuthenticationAndHeadersAsAParserReadsThem)
     ASSERT_EQ(server.messaggi(), 1);
     const QJsonObject r = server.messaggio(0);
     EXPECT_TRUE(r.value(QLatin1String("authenticated")).toBool());
+    // SSL was not ticked, yet the password went over TLS.
+    EXPECT_TRUE(r.value(QLatin1String("tls")).toBool());
+    EXPECT_EQ(server.accessi(), QStringList{QStringLiteral("PLAIN True tls=True")});
     EXPECT_EQ(r.value(QLatin1String("mail_from")).toString(), QStringLiteral("mario@caffe.example"));
     EXPECT_EQ(nomi(r, "rcpt_tos"), (QStringList{QStringLiteral("uno@example.com"), QStringLiteral("due@example.com")}));
     EXPECT_EQ(r.value(QLatin1String("from_count")).toInt(), 1);
@@ -312,7 +349,7 @@ TEST_F(MailTest, FailuresComeBackAsTheirDescription)
 
     struct Caso { const char *nome; std::function<void(ImpostazioniSmtp &, MessaggioMail &)> cambia; const char *contiene; };
     const Caso casi[] = {
-        {"authentication refused", [](ImpostazioniSmtp &, MessaggioMail &) {}, ""},
+        {"no TLS for the password", [](ImpostazioniSmtp &, MessaggioMail &) {}, "STARTTLS"},
         {"nobody listening", [](ImpostazioniSmtp &i, MessaggioMail &) { i.port = portaChiusa(); }, ""},
         {"missing attachment", [](ImpostazioniSmtp &, MessaggioMail &x) { x.allegato = QStringLiteral("/nessuno/doc.pdf"); },
          "/nessuno/doc.pdf"},
@@ -341,15 +378,7 @@ TEST_F(MailTest, FailuresComeBackAsTheirDescription)
 TEST_F(MailTest, TlsServerIsVerified)
 {
     QTemporaryDir dir;
-    const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
-    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
-        GTEST_SKIP() << "openssl could not make a test certificate";
+    RICHIEDE_CERTIFICATO(dir, cert, key);
 
     FakeSmtp server;
     RICHIEDE_SMTP(server, {QStringLiteral("starttls"), cert, key});
@@ -372,10 +401,44 @@ TEST_F(MailTest, TlsServerIsVerified)
     EXPECT_TRUE(server.messaggio(0).value(QLatin1String("tls")).toBool());
     EXPECT_TRUE(server.messaggio(0).value(QLatin1String("authenticated")).toBool());
 
-    // Without SSL the client does not turn to TLS, and this server refuses it.
+    // Without SSL the client turns to TLS all the same, as a password goes along.
     s.ssl = false;
-    EXPECT_NE(InviaSmtp(s, m), QStringLiteral("ok"));
-    EXPECT_EQ(server.messaggi(), 1);
+    ASSERT_EQ(InviaSmtp(s, m), QStringLiteral("ok"));
+    ASSERT_EQ(server.messaggi(), 2);
+    EXPECT_TRUE(server.messaggio(1).value(QLatin1String("tls")).toBool());
+    EXPECT_EQ(server.accessi().size(), 2);
+}
+
+TEST_F(MailTest, PasswordNeverSentToAServerWithoutStartTls)
+{
+    FakeSmtp server;
+    RICHIEDE_SMTP(server);
+    ImpostazioniSmtp s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.port = server.port;
+    s.user = QStringLiteral("utente");
+    s.password = QStringLiteral("segreto");
+    MessaggioMail m{QStringLiteral("a@example.com"), QStringLiteral("b@example.com"), QStringLiteral("x"),
+                    QStringLiteral("y"), QString()};
+
+    // The server would take the login in clear: it never gets one, and the
+    // user is told why in Italian.
+    for (bool ssl : {false, true}) {
+        SCOPED_TRACE(ssl);
+        s.ssl = ssl;
+        EXPECT_EQ(InviaSmtp(s, m), QString::fromUtf8(TestiMail::kStartTlsAssente));
+        EXPECT_EQ(server.accessi(), QStringList());
+        EXPECT_EQ(server.messaggi(), 0);
+    }
+
+    // A server taking mail without a login may still be used in clear.
+    s.ssl = false;
+    s.user.clear();
+    s.password.clear();
+    ASSERT_EQ(InviaSmtp(s, m), QStringLiteral("ok"));
+    ASSERT_EQ(server.messaggi(), 1);
+    EXPECT_FALSE(server.messaggio(0).value(QLatin1String("authenticated")).toBool());
+    EXPECT_EQ(server.accessi(), QStringList());
 }
 
 TEST(SmtpUrl, ImplicitTlsOnlyOnPort465WithSsl)
@@ -451,8 +514,11 @@ TEST_F(MailTest, WindowFirstUseSslPortSwitchAndSettingsPanel)
 
 TEST_F(MailTest, WindowSendsChecksFieldsAndShowsTheOutcome)
 {
+    QTemporaryDir certificati;
+    RICHIEDE_CERTIFICATO(certificati, cert, key);
     FakeSmtp server;
-    RICHIEDE_SMTP(server);
+    RICHIEDE_SMTP(server, {QStringLiteral("starttls"), cert, key});
+    SetSmtpCaBundle(cert);
     {
         frmMail w;
         compila(w, server.port);
@@ -487,6 +553,18 @@ TEST_F(MailTest, WindowSendsChecksFieldsAndShowsTheOutcome)
         EXPECT_FALSE(Controllo<Label_Bexa>(w, "Label2")->Text().isEmpty());
         EXPECT_TRUE(Controllo<vkMultiButton>(w, "cmdSend")->Enabled());
         EXPECT_FALSE(w.inInvio());
+
+        // A server that would take the password in clear: the window says why
+        // nothing was sent.
+        FakeSmtp inChiaro;
+        ASSERT_TRUE(inChiaro.start());
+        Controllo<QLineEdit>(w, "txtPort")->setText(QString::number(inChiaro.port));
+        w.cmdSend_Click();
+        EXPECT_EQ(Controllo<Label_Bexa>(w, "Label2")->Text(), QString::fromUtf8(TestiMail::kStartTlsAssente));
+        EXPECT_LE(QFontMetrics(Controllo<Label_Bexa>(w, "Label2")->Font()).horizontalAdvance(QString::fromUtf8(TestiMail::kStartTlsAssente)),
+                  Controllo<Label_Bexa>(w, "Label2")->width());   // whole on the status line
+        EXPECT_EQ(inChiaro.accessi(), QStringList());
+        EXPECT_EQ(inChiaro.messaggi(), 0);
     }
     // The sender comes back the next time.
     frmMail w;

@@ -3,9 +3,11 @@
 // the login checks it.
 #include "shell/frmLogin.h"
 #include "shell/frmPrimaPassword.h"
+#include "shell/frmUtenti.h"
 
 #include "UtentiFixture.h"
 #include "controls/button/vkMultiButton.h"
+#include "controls/label/Label_Bexa.h"
 #include "data/modLingua.h"
 #include "support/Controlli.h"
 
@@ -119,4 +121,72 @@ TEST_F(UtentiTest, FirstPasswordLeftOrSetMeanwhileElsewhere)
     EXPECT_EQ(adminSalvato(db), altra);
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));
     EXPECT_FALSE(w.isVisible());
+}
+
+// A password longer than the old column's ten characters is taken whole in
+// every box that takes one, up to the bound the dialog states, by real keys.
+TEST_F(UtentiTest, LongPasswordsAreTakenWholeInEveryBox)
+{
+    const QString lunga = QStringLiteral("Negozio2024");
+    frmPrimaPassword w(ctx);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(Controllo<Label_Bexa>(w, "lbSpiegazione")->Text().contains(QStringLiteral("Al massimo 64 caratteri.")));
+
+    // Two entries that differ only after the tenth character are a slip.
+    MsgBoxRecorder::instance().clear();
+    digita(w, lunga, QStringLiteral("Negozio2025"));
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, Traduci(QStringLiteral("PASSWORDDIVERSE")));
+    EXPECT_TRUE(AdminSenzaPassword(ctx));
+
+    MsgBoxRecorder::instance().clear();
+    digita(w, lunga, lunga);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_EQ(w.tag(), QStringLiteral("OK"));
+    EXPECT_TRUE(VerificaPassword(lunga, adminSalvato(db)));
+    EXPECT_FALSE(VerificaPassword(QStringLiteral("Negozio202"), adminSalvato(db)));
+
+    // The login takes it, typed in full; the change of password takes a
+    // 64-character one and no 65th key.
+    const QString massima = QString(60, QLatin1Char('x')) + QStringLiteral("Fine");
+    frmLogin login(ctx);
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    QApplication::processEvents();
+    auto *password = Controllo<QLineEdit>(login, "txtPassword");
+    password->setFocus();
+    QTest::keyClicks(password, lunga);
+    login.cmdCambiaPassword_Click();
+    ASSERT_TRUE(login.inCambioPassword());
+    for (const char *nome : {"txNuovaPassword0", "txNuovaPassword1"}) {
+        auto *box = Controllo<QLineEdit>(login, nome);
+        box->setFocus();
+        QTest::keyClicks(box, massima + QStringLiteral("!"));
+        EXPECT_EQ(box->text(), massima) << nome;
+        EXPECT_EQ(box->toolTip(), QStringLiteral("Al massimo 64 caratteri.")) << nome;
+    }
+    QTest::keyClick(Controllo<QLineEdit>(login, "txNuovaPassword1"), Qt::Key_Return);
+    EXPECT_EQ(login.tag(), QStringLiteral("OK"));
+    EXPECT_TRUE(VerificaPassword(massima, adminSalvato(db)));
+
+    // The users window: a new user with a long password logs in with it.
+    frmUtenti utenti(ctx);
+    utenti.show();
+    QApplication::processEvents();
+    Controllo<QLineEdit>(utenti, "txUser")->setText(QStringLiteral("Luca"));
+    for (const char *nome : {"txPassword", "txRipetiPassword"}) {
+        auto *box = Controllo<QLineEdit>(utenti, nome);
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("Cassa-Centrale-2024"));
+        EXPECT_EQ(box->maxLength(), 64) << nome;
+        EXPECT_EQ(box->toolTip(), QStringLiteral("Al massimo 64 caratteri.")) << nome;
+    }
+    utenti.cmdConf_Click();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
+    frmLogin luca(ctx);
+    Controllo<QLineEdit>(luca, "txtUsername")->setText(QStringLiteral("Luca"));
+    QTest::keyClicks(Controllo<QLineEdit>(luca, "txtPassword"), QStringLiteral("cassa-centrale-2024"));
+    luca.cmdOK_Click();
+    EXPECT_EQ(luca.tag(), QStringLiteral("OK"));
 }
