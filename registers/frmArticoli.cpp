@@ -17,6 +17,8 @@
 #include "registers/Immagine.h"
 #include "registers/StampaElenchi.h"
 #include "registers/frmCercaArticoli.h"
+#include "shell/DialoghiFile.h"
+#include "shell/Sound.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -540,8 +542,8 @@ void frmArticoli::cmdImmagine_Click()
 {
     Riporta(u"cmdImmagine_Click", u"frmArticoli", [&] {
         const QString titolo = QStringLiteral("Selezione immagine");
-        const QString filtro = QStringLiteral(
-            "Tutti File immagini (*.jpg,*.gif,*.bmp,*.png) (*.jpg *.jpeg *.gif *.bmp *.png)");
+        const QString filtro =
+            FiltroDialogo(QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp,*.png)|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
         const QString scelto = s_sceltaFile ? s_sceltaFile(this, titolo, filtro)
                                             : QFileDialog::getOpenFileName(this, titolo, QString(), filtro);
         if (scelto.isEmpty())

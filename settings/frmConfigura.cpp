@@ -20,6 +20,7 @@
 #include "settings/CodiciIva.h"
 #include "settings/ConfiguraAzienda.h"
 #include "settings/ConfiguraDefault.h"
+#include "shell/DialoghiFile.h"
 #include "shell/frmUtenti.h"
 
 #include <QCheckBox>
@@ -593,7 +594,8 @@ void frmConfigura::cmdBrowseLogo_Click()
 {
     Riporta(u"cmdBrowseLogo_Click", u"frmConfigura", [&] {
         const QString titolo = QStringLiteral("Selezione file logo");
-        const QString filtro = QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp) (*.jpg *.gif *.bmp *.JPG *.GIF *.BMP)");
+        const QString filtro =
+            FiltroDialogo(QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp)|*.jpg;*.gif;*.bmp;*.JPG;*.GIF;*.BMP"));
         const QString scelto = s_sceltaFile ? s_sceltaFile(this, titolo, filtro)
                                             : QFileDialog::getOpenFileName(this, titolo, QString(), filtro);
         if (scelto.isEmpty())

@@ -19,6 +19,7 @@
 #include "platform/iGrid.h"
 #include "platform/iGridFormat.h"
 #include "registers/frmCercaArticoli.h"
+#include "shell/DialoghiFile.h"
 #include "shell/Sound.h"
 #include "shell/UniStrings.h"
 #include "stock/MagazzinoLogica.h"
@@ -688,7 +689,7 @@ void frmMagazzino::esporta(iGrid *griglia, const QString &nome, const QString &l
     if (sceltaFile()) {
         percorso = sceltaFile()(this, titolo, nome);
     } else {
-        QFileDialog dlg(this, titolo, nome, QStringLiteral("File di Excel (*.xls)"));
+        QFileDialog dlg(this, titolo, nome, FiltroDialogo(QStringLiteral("File di Excel (*.xls)|*.xls")));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("xls"));
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
