@@ -56,6 +56,9 @@ constexpr int kCaratteriDescrizione = 100;
 constexpr int kCaratteriFoto = 255;
 constexpr int kCaratteriImporto = 30;
 constexpr int kCaratteriFornitore = 50;
+// The tone of a supplier name that names no supplier.
+constexpr int kBeepHz = 500;
+constexpr int kBeepMs = 300;
 
 // VAT list entries: the description, then blanks that push the code out of
 // sight in the narrow closed box, then the code.
@@ -705,8 +708,9 @@ void frmArticoli::cbFornitore_LostFocus()
     const QString testo = testoFornitore(cbFornitore->currentText());
     if (testo != cbFornitore->currentText())
         cbFornitore->setEditText(testo);
-    if (!fornitoreScelto()) {
-        QApplication::beep();
+    // An empty box names no supplier and has nothing to refuse.
+    if (!testo.isEmpty() && !fornitoreScelto()) {
+        Beep(kBeepHz, kBeepMs);
         cbFornitore->setEditText(QString());
     }
 }
