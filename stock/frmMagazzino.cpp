@@ -590,7 +590,7 @@ bool frmMagazzino::cercaArticolo(QString &codice, QString &descrizione)
 {
     if (ricercaArticolo())
         return ricercaArticolo()(this, codice, descrizione);
-    frmCercaArticoli dlg(m_ctx, this);
+    frmCercaArticoli &dlg = frmCercaArticoli::Caricata(m_cercaArticoli, m_ctx, this);
     dlg.exec();
     if (dlg.tag().isEmpty())
         return false;
