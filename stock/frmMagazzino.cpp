@@ -869,19 +869,33 @@ void frmMagazzino::txCodArt_LostFocus(int indice)
         const QString testo = TrimBlanks(box->text());
         if (testo != box->text())
             box->setText(testo);
-        // An empty box names no article: the user may leave it for the
-        // other filters (or the grid) without typing a code first, and a
-        // description filter typed beside it stays.
+        // The user edited the box since the last lookup (or its filling).
+        const bool modificato = box->isModified();
+        box->setModified(false);
         if (testo.isEmpty()) {
             if (indice == kBoxInventario)
                 lbDesArt->clear();
+            // A code the user emptied takes the description it brought with
+            // it, and the focus stays for the next code. A box that was
+            // empty already lets the focus go on to the other filters (or
+            // the grid), and a description filter typed beside it stays.
+            if (!modificato)
+                return;
+            if (indice == kBoxGiacenze)
+                txDesArt->clear();
+            else if (indice == kBoxMovimenti)
+                txDescrizione->clear();
+            if (indice != kBoxGiacenze)
+                QTimer::singleShot(0, box, [box] {
+                    if (box->isVisible())
+                        box->setFocus();
+                });
             return;
         }
-        QWidget *bersaglio = indice == kBoxGiacenze ? static_cast<QWidget *>(txDesArt)
-            : indice == kBoxMovimenti                 ? static_cast<QWidget *>(txDescrizione)
-                                                      : static_cast<QWidget *>(lbDesArt);
-        if (auto *t = qobject_cast<QLineEdit *>(bersaglio))
-            t->clear();
+        if (indice == kBoxGiacenze)
+            txDesArt->clear();
+        else if (indice == kBoxMovimenti)
+            txDescrizione->clear();
         else
             lbDesArt->clear();
         Recordset rs;
