@@ -352,7 +352,9 @@ void frmConfigura::riempiCodici(QComboBox *box, const StringEnumCollection &tabe
     box->clear();
     int indice = -1;
     for (const auto &voce : tabella) {
-        box->addItem(VoceCodice(voce->Description(), voce->Key()));
+        // The code rides with the entry, out of sight: an entry padded out to
+        // hide it would open a list wider than the screen.
+        box->addItem(voce->Description(), voce->Key());
         if (indice < 0 && voce->Key() == scelto)
             indice = box->count() - 1;
     }
@@ -515,12 +517,9 @@ bool frmConfigura::confermaAzienda()
     d.Pec = txPEC->text();
     d.InLiquidazione = ckLiquidazione->isChecked();
     d.SocioUnico = ckSocioUnico->isChecked();
-    d.RegimeFiscale = cbRegimeFiscale->currentIndex() < 0 ? QString()
-                                                          : CodiceDaVoce(cbRegimeFiscale->currentText(), kLunghezzaRegime);
-    d.SedeProvincia = cbProvinciaSede->currentIndex() < 0
-                          ? QString() : CodiceDaVoce(cbProvinciaSede->currentText(), kLunghezzaProvincia);
-    d.ProvinciaRea = cbProvinciaRea->currentIndex() < 0
-                         ? QString() : CodiceDaVoce(cbProvinciaRea->currentText(), kLunghezzaProvincia);
+    d.RegimeFiscale = CodiceDaVoce(cbRegimeFiscale->currentData().toString(), kLunghezzaRegime);
+    d.SedeProvincia = CodiceDaVoce(cbProvinciaSede->currentData().toString(), kLunghezzaProvincia);
+    d.ProvinciaRea = CodiceDaVoce(cbProvinciaRea->currentData().toString(), kLunghezzaProvincia);
 
     switch (SalvaAzienda(m_ctx, d, this)) {
     case EsitoAzienda::Salvato:
