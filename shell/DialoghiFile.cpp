@@ -6,8 +6,11 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -22,15 +25,44 @@ public:
     {
         if (event->type() == QEvent::Show)
             if (auto *dialogo = qobject_cast<QFileDialog *>(watched))
-                for (QTreeView *vista : dialogo->findChildren<QTreeView *>()) {
-                    QHeaderView *h = vista->header();
-                    for (int i = 0; i < h->count(); ++i) {
-                        const int serve = h->sectionSizeHint(i);
-                        if (!h->isSectionHidden(i) && h->sectionSize(i) < serve)
-                            h->resizeSection(i, serve);
-                    }
-                }
+                adatta(*dialogo);
         return false;
+    }
+
+private:
+    static void adatta(QFileDialog &dialogo)
+    {
+        int manca = 0;
+        for (QTreeView *vista : dialogo.findChildren<QTreeView *>()) {
+            QHeaderView *h = vista->header();
+            int totale = 0;
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i))
+                    continue;
+                const int serve = h->sectionSizeHint(i);
+                if (h->sectionSize(i) < serve)
+                    h->resizeSection(i, serve);
+                totale += h->sectionSize(i);
+            }
+            // Room for the vertical scroll bar too, which the files still
+            // being read may soon call for.
+            const QScrollBar *barra = vista->verticalScrollBar();
+            const int spazio = vista->viewport()->width() - (barra->isVisible() ? 0 : barra->sizeHint().width());
+            if (vista->isVisibleTo(&dialogo))
+                manca = std::max(manca, totale - spazio);
+        }
+        // The dialog grows by what its columns lack, as far as the screen lets it.
+        if (manca <= 0)
+            return;
+        int larghezza = dialogo.width() + manca;
+        int x = dialogo.x() - manca / 2;   // it stays centred where it was
+        if (const QScreen *schermo = dialogo.screen()) {
+            const QRect area = schermo->availableGeometry();
+            larghezza = std::min(larghezza, area.width());
+            x = std::clamp(x, area.left(), area.right() + 1 - larghezza);
+        }
+        if (larghezza > dialogo.width())
+            dialogo.setGeometry(x, dialogo.y(), larghezza, dialogo.height());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -46,10 +47,15 @@ TEST(DialoghiFile, QtsDialogShowsItsColumnHeadersWhole)
         QHeaderView *h = vista->header();
         ASSERT_GE(h->count(), 4);
         EXPECT_EQ(h->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Dimensione"));
+        int totale = 0;
         for (int i = 0; i < h->count(); ++i) {
             SCOPED_TRACE(h->model()->headerData(i, Qt::Horizontal).toString().toStdString());
             EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i));
+            totale += h->sectionSize(i);
         }
+        // The dialog grew to show them all side by side.
+        EXPECT_LE(totale, vista->viewport()->width());
+        EXPECT_LE(dialogo.width(), dialogo.screen()->availableGeometry().width());
         dialogo.reject();
     }
 }
