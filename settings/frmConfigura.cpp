@@ -29,11 +29,13 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTableView>
 #include <cmath>
 #include <utility>
 
@@ -47,6 +49,8 @@ constexpr int kCaratteriCapitale = 60;
 constexpr int kCaratteriPec = 100;
 constexpr int kCaratteriIndirizzoSede = 60;
 constexpr int kCaratteriNumeroRea = 60;
+// Room for a header's text beside its sort mark and its border.
+constexpr int kMargineIntestazione = 16;
 
 const char *kLuogoLogo = " in Quindaro.frmConfigura.LoadLogo";
 const char *kLuogoFillAliquote = "Procedura FillAliquote di Form frmConfigura";
@@ -414,22 +418,30 @@ void frmConfigura::caricaGriglia()
 }
 
 // Sized to their content the columns outgrow the grid (a long legal note
-// alone is wider than it) and push the last ones out of sight: the shown
-// columns share the grid's width instead, the widest giving way first.
+// alone is wider than it) and push the last ones out of sight: the note and
+// the nature, free texts read seldom, give way to the grid's width, each
+// down to its header; the code, the description, the rate and the
+// department by which a clerk tells the codes apart stay whole. What still
+// does not fit scrolls sideways.
 void frmConfigura::adattaColonneIva()
 {
     iGrid *g = iGridIva;
     // The cells' room is known once the grid is laid out, as it is shown.
     if (!g->isVisible())
         return;
-    std::vector<int> colonne, larghezze;
+    const QFontMetrics intestazione(g->view()->horizontalHeader()->font());
+    std::vector<int> colonne, larghezze, minimi;
     for (int c = 1; c <= g->ColCount(); ++c) {
         if (!g->ColVisible(c))
             continue;
         colonne.push_back(c);
         larghezze.push_back(g->ColWidth(c));
+        const QString chiave = g->ColKey(c);
+        const bool cede = chiave == QLatin1String(ColonneIva::kNote) || chiave == QLatin1String(ColonneIva::kNatura);
+        minimi.push_back(cede ? intestazione.horizontalAdvance(g->ColHeaderText(c)) + kMargineIntestazione
+                              : g->ColWidth(c));
     }
-    const std::vector<int> adattate = AdattaLarghezze(larghezze, g->width() - g->NonCellWidth());
+    const std::vector<int> adattate = AdattaLarghezze(larghezze, minimi, g->width() - g->NonCellWidth());
     for (size_t i = 0; i < colonne.size(); ++i)
         g->SetColWidth(colonne[i], adattate[i]);
 }
