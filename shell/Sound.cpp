@@ -35,6 +35,8 @@ constexpr int kPassoAttesaMs = 20;
 constexpr int kSfumaturaMs = 5;
 // Half of full scale: clearly heard, never clipped by the mixer.
 constexpr double kVolumeTono = 0.5;
+// What the device still holds when the sink has handed it the last samples.
+constexpr int kCodaDispositivoMs = 50;
 // The format asked of a device that states no preferred one.
 constexpr int kFrequenzaCampionamento = 44100;
 
@@ -182,14 +184,24 @@ void SoundOutput::beep(const Tone &tone)
     sorgente.open(QIODevice::ReadOnly);
     QAudioSink sink(uscita, formato);
     QEventLoop loop;
-    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&loop](QAudio::State stato) {
-        if (stato == QAudio::IdleState || stato == QAudio::StoppedState)
+    QElapsedTimer suonato;
+    // The sink runs dry once the device has taken the last samples, which
+    // it plays some time after: the tone has ended only when its length has
+    // passed too.
+    QTimer fine;
+    fine.setSingleShot(true);
+    QObject::connect(&fine, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&](QAudio::State stato) {
+        if (stato == QAudio::StoppedState)
             loop.quit();
+        else if (stato == QAudio::IdleState)
+            fine.start(int(std::max<qint64>(0, tone.durationMs + kCodaDispositivoMs - suonato.elapsed())));
     });
     // A device that stalls never holds the program for long.
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(&limite, &QTimer::timeout, &loop, &QEventLoop::quit);
+    suonato.start();
     sink.start(&sorgente);
     if (sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState) {
         limite.start(tone.durationMs + kAvvioMassimoMs);
