@@ -543,7 +543,7 @@ void frmStatistiche::cmdBrowseCli_Click()
 void frmStatistiche::cmdBrowseArt_Click()
 {
     Riporta(u"cmdBrowseArt_Click", kFinestra, [&] {
-        frmCercaArticoli cerca(m_ctx, this);
+        frmCercaArticoli &cerca = frmCercaArticoli::Caricata(m_cercaArticoli, m_ctx, this);
         cerca.exec();
         if (cerca.tag().isEmpty())
             return;

@@ -5,6 +5,7 @@
 
 #include "cash/Statistiche.h"
 
+#include <QPointer>
 #include <QWidget>
 
 struct AppContext;
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPrinter;
 class QRadioButton;
 class autoStyle;
+class frmCercaArticoli;
 class iGrid;
 class vkMultiButton;
 
@@ -83,4 +85,6 @@ private:
     QChart *m_chart = nullptr;
     QChartView *MSChart = nullptr;
     autoStyle *m_autoStyle = nullptr;
+    // The article search stays loaded between openings.
+    QPointer<frmCercaArticoli> m_cercaArticoli;
 };

@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
+#include "shell/DialoghiFile.h"
 #include "shell/UniStrings.h"
 
 #include <QApplication>
@@ -104,18 +105,7 @@ void frmImportaLista::SetScegliFile(ScegliFile f) { scelte().file = std::move(f)
 void frmImportaLista::SetScegliCodiceIva(ScegliCodiceIva f) { scelte().iva = std::move(f); }
 void frmImportaLista::SetScegliReparto(ScegliRepartoFn f) { scelte().reparto = std::move(f); }
 
-QString frmImportaLista::FiltroQt(const QString &filtro)
-{
-    const QStringList parti = filtro.split(QLatin1Char('|'));
-    if (parti.size() < 2)
-        return filtro.trimmed().isEmpty() ? QStringLiteral("*.*") : filtro.trimmed();
-    QStringList voci;
-    for (int i = 0; i + 1 < parti.size(); i += 2) {
-        const QString modelli = parti[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
-        voci << parti[i].trimmed() + QStringLiteral(" (") + modelli.trimmed() + QLatin1Char(')');
-    }
-    return voci.join(QStringLiteral(";;"));
-}
+QString frmImportaLista::FiltroQt(const QString &filtro) { return FiltroDialogo(filtro); }
 
 frmImportaLista::frmImportaLista(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {

@@ -17,6 +17,8 @@
 #include "registers/Immagine.h"
 #include "registers/StampaElenchi.h"
 #include "registers/frmCercaArticoli.h"
+#include "shell/DialoghiFile.h"
+#include "shell/Sound.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,6 +56,9 @@ constexpr int kCaratteriDescrizione = 100;
 constexpr int kCaratteriFoto = 255;
 constexpr int kCaratteriImporto = 30;
 constexpr int kCaratteriFornitore = 50;
+// The tone of a supplier name that names no supplier.
+constexpr int kBeepHz = 500;
+constexpr int kBeepMs = 300;
 
 // VAT list entries: the description, then blanks that push the code out of
 // sight in the narrow closed box, then the code.
@@ -540,8 +545,8 @@ void frmArticoli::cmdImmagine_Click()
 {
     Riporta(u"cmdImmagine_Click", u"frmArticoli", [&] {
         const QString titolo = QStringLiteral("Selezione immagine");
-        const QString filtro = QStringLiteral(
-            "Tutti File immagini (*.jpg,*.gif,*.bmp,*.png) (*.jpg *.jpeg *.gif *.bmp *.png)");
+        const QString filtro =
+            FiltroDialogo(QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp,*.png)|*.jpg;*.jpeg;*.gif;*.bmp;*.png"));
         const QString scelto = s_sceltaFile ? s_sceltaFile(this, titolo, filtro)
                                             : QFileDialog::getOpenFileName(this, titolo, QString(), filtro);
         if (scelto.isEmpty())
@@ -703,8 +708,9 @@ void frmArticoli::cbFornitore_LostFocus()
     const QString testo = testoFornitore(cbFornitore->currentText());
     if (testo != cbFornitore->currentText())
         cbFornitore->setEditText(testo);
-    if (!fornitoreScelto()) {
-        QApplication::beep();
+    // An empty box names no supplier and has nothing to refuse.
+    if (!testo.isEmpty() && !fornitoreScelto()) {
+        Beep(kBeepHz, kBeepMs);
         cbFornitore->setEditText(QString());
     }
 }

@@ -220,7 +220,17 @@ void frmCercaArticoli::cmdAnnulla_Click()
 void frmCercaArticoli::closeEvent(QCloseEvent *event)
 {
     m_tag.clear();
+    m_scaricata = true;
     QDialog::closeEvent(event);
+}
+
+frmCercaArticoli &frmCercaArticoli::Caricata(QPointer<frmCercaArticoli> &tenuta, AppContext &ctx, QWidget *parent)
+{
+    if (tenuta && tenuta->m_scaricata)
+        delete tenuta.data();
+    if (!tenuta)
+        tenuta = new frmCercaArticoli(ctx, parent);
+    return *tenuta;
 }
 
 void frmCercaArticoli::iGridCli_DblClick(iGridDoubleClickArgs &e)

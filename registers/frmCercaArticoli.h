@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 struct AppContext;
@@ -30,6 +31,12 @@ public:
     QString CellaCorrente(const QString &chiave) const;
 
     void SetLingua();
+
+    // The window a caller keeps loaded between openings, so the next opening
+    // finds the text, filters, rows and current row of the last one: made on
+    // the first call as a child of `parent`, and again once the title-bar
+    // close has unloaded it.
+    static frmCercaArticoli &Caricata(QPointer<frmCercaArticoli> &tenuta, AppContext &ctx, QWidget *parent);
 
 public slots:
     void cmdCerca_Click();
@@ -63,4 +70,5 @@ private:
 
     AppContext &m_ctx;
     QString m_tag;
+    bool m_scaricata = false;
 };

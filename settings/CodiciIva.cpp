@@ -122,33 +122,39 @@ qint64 RepartoIva(const QVariant &valore)
     return std::llround(ValNum(valore));
 }
 
-std::vector<int> AdattaLarghezze(const std::vector<int> &contenuto, int larghezza)
+std::vector<int> AdattaLarghezze(const std::vector<int> &contenuto, const std::vector<int> &minimo, int larghezza)
 {
-    std::vector<int> out = contenuto;
-    long long totale = 0;
-    for (int w : contenuto)
-        totale += w;
-    if (totale <= larghezza || contenuto.empty())
-        return out;
-    // The common width: columns narrower than it keep theirs, the others
-    // share what is left equally.
-    std::vector<int> ordinate = contenuto;
-    std::sort(ordinate.begin(), ordinate.end());
-    long long strette = 0;
-    int livello = 0;
-    const int n = int(ordinate.size());
-    for (int i = 0; i < n; ++i) {
-        const int rimaste = n - i;
-        const long long quota = (larghezza - strette) / rimaste;
-        if (quota <= ordinate[i]) {
-            livello = int(std::max<long long>(quota, 0));
-            break;
+    // Each column at the common width `livello`: its content when narrower,
+    // its minimum when wider.
+    const auto larghe = [&](int livello) {
+        std::vector<int> w(contenuto.size());
+        for (size_t i = 0; i < contenuto.size(); ++i) {
+            const int basso = std::min(i < minimo.size() ? minimo[i] : 0, contenuto[i]);
+            w[i] = std::max(basso, std::min(contenuto[i], livello));
         }
-        strette += ordinate[i];
+        return w;
+    };
+    const auto somma = [](const std::vector<int> &w) {
+        long long s = 0;
+        for (int x : w)
+            s += x;
+        return s;
+    };
+    if (contenuto.empty())
+        return {};
+    const int piuLarga = *std::max_element(contenuto.begin(), contenuto.end());
+    if (somma(contenuto) <= larghezza)
+        return contenuto;
+    // The widest common width that fits: the total only grows with it.
+    int basso = 0, alto = piuLarga;
+    while (basso < alto) {
+        const int medio = basso + (alto - basso + 1) / 2;
+        if (somma(larghe(medio)) <= larghezza)
+            basso = medio;
+        else
+            alto = medio - 1;
     }
-    for (int &w : out)
-        w = std::min(w, livello);
-    return out;
+    return larghe(basso);
 }
 
 bool RigaIvaCompleta(const RigaIva &r)

@@ -82,9 +82,11 @@ qint64 RepartoIva(const QVariant &valore);
 
 // Widths for the grid's shown columns, so that together they fit `larghezza`
 // pixels: the widest give way first, all cut to one common width, while the
-// columns narrower than that keep what their content asks. Columns that fit
-// already are left as they are.
-std::vector<int> AdattaLarghezze(const std::vector<int> &contenuto, int larghezza);
+// columns narrower than that keep what their content asks; none goes below
+// its `minimo` (a column whose minimum is its content stays whole). Columns
+// that fit already are left as they are; when even the minimums do not fit,
+// the columns get their minimums and the grid scrolls sideways.
+std::vector<int> AdattaLarghezze(const std::vector<int> &contenuto, const std::vector<int> &minimo, int larghezza);
 
 // A row is stored once its code and description are both filled.
 bool RigaIvaCompleta(const RigaIva &riga);

@@ -9,15 +9,10 @@
 namespace {
 
 const QString kTabella = QStringLiteral("CONFIGURAZIONE");
-constexpr int kBlanchiVoce = 100;
+
 } // namespace
 
 Currency ImportoDigitato(const QString &testo) { return Currency::fromDouble(ValNum(QVariant(testo))); }
-
-QString VoceCodice(const QString &descrizione, const QString &codice)
-{
-    return descrizione + QString(kBlanchiVoce, QLatin1Char(' ')) + codice;
-}
 
 QString CodiceDaVoce(const QString &voce, int lunghezza)
 {

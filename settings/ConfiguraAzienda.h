@@ -46,10 +46,8 @@ EsitoAzienda SalvaAzienda(AppContext &ctx, const ModuloAzienda &dati, QWidget *o
 // be read.
 bool CaricaDatiAzienda(AppContext &ctx);
 
-// Pick-list items of the code tables: the description, then 100 blanks that
-// push the code out of sight in the closed list, then the code. A save takes
-// the code back from the end of the chosen item.
-QString VoceCodice(const QString &descrizione, const QString &codice);
+// The code a save takes from a code-table entry (its last `lunghezza`
+// characters, trimmed); the entries show the description alone.
 QString CodiceDaVoce(const QString &voce, int lunghezza);
 
 // Per-user settings: application name and the section of the defaults.

@@ -20,6 +20,7 @@
 #include "settings/CodiciIva.h"
 #include "settings/ConfiguraAzienda.h"
 #include "settings/ConfiguraDefault.h"
+#include "shell/DialoghiFile.h"
 #include "shell/frmUtenti.h"
 
 #include <QCheckBox>
@@ -28,11 +29,13 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTableView>
 #include <cmath>
 #include <utility>
 
@@ -46,6 +49,8 @@ constexpr int kCaratteriCapitale = 60;
 constexpr int kCaratteriPec = 100;
 constexpr int kCaratteriIndirizzoSede = 60;
 constexpr int kCaratteriNumeroRea = 60;
+// Room for a header's text beside its sort mark and its border.
+constexpr int kMargineIntestazione = 16;
 
 const char *kLuogoLogo = " in Quindaro.frmConfigura.LoadLogo";
 const char *kLuogoFillAliquote = "Procedura FillAliquote di Form frmConfigura";
@@ -351,7 +356,9 @@ void frmConfigura::riempiCodici(QComboBox *box, const StringEnumCollection &tabe
     box->clear();
     int indice = -1;
     for (const auto &voce : tabella) {
-        box->addItem(VoceCodice(voce->Description(), voce->Key()));
+        // The code rides with the entry, out of sight: an entry padded out to
+        // hide it would open a list wider than the screen.
+        box->addItem(voce->Description(), voce->Key());
         if (indice < 0 && voce->Key() == scelto)
             indice = box->count() - 1;
     }
@@ -411,22 +418,30 @@ void frmConfigura::caricaGriglia()
 }
 
 // Sized to their content the columns outgrow the grid (a long legal note
-// alone is wider than it) and push the last ones out of sight: the shown
-// columns share the grid's width instead, the widest giving way first.
+// alone is wider than it) and push the last ones out of sight: the note and
+// the nature, free texts read seldom, give way to the grid's width, each
+// down to its header; the code, the description, the rate and the
+// department by which a clerk tells the codes apart stay whole. What still
+// does not fit scrolls sideways.
 void frmConfigura::adattaColonneIva()
 {
     iGrid *g = iGridIva;
     // The cells' room is known once the grid is laid out, as it is shown.
     if (!g->isVisible())
         return;
-    std::vector<int> colonne, larghezze;
+    const QFontMetrics intestazione(g->view()->horizontalHeader()->font());
+    std::vector<int> colonne, larghezze, minimi;
     for (int c = 1; c <= g->ColCount(); ++c) {
         if (!g->ColVisible(c))
             continue;
         colonne.push_back(c);
         larghezze.push_back(g->ColWidth(c));
+        const QString chiave = g->ColKey(c);
+        const bool cede = chiave == QLatin1String(ColonneIva::kNote) || chiave == QLatin1String(ColonneIva::kNatura);
+        minimi.push_back(cede ? intestazione.horizontalAdvance(g->ColHeaderText(c)) + kMargineIntestazione
+                              : g->ColWidth(c));
     }
-    const std::vector<int> adattate = AdattaLarghezze(larghezze, g->width() - g->NonCellWidth());
+    const std::vector<int> adattate = AdattaLarghezze(larghezze, minimi, g->width() - g->NonCellWidth());
     for (size_t i = 0; i < colonne.size(); ++i)
         g->SetColWidth(colonne[i], adattate[i]);
 }
@@ -514,12 +529,9 @@ bool frmConfigura::confermaAzienda()
     d.Pec = txPEC->text();
     d.InLiquidazione = ckLiquidazione->isChecked();
     d.SocioUnico = ckSocioUnico->isChecked();
-    d.RegimeFiscale = cbRegimeFiscale->currentIndex() < 0 ? QString()
-                                                          : CodiceDaVoce(cbRegimeFiscale->currentText(), kLunghezzaRegime);
-    d.SedeProvincia = cbProvinciaSede->currentIndex() < 0
-                          ? QString() : CodiceDaVoce(cbProvinciaSede->currentText(), kLunghezzaProvincia);
-    d.ProvinciaRea = cbProvinciaRea->currentIndex() < 0
-                         ? QString() : CodiceDaVoce(cbProvinciaRea->currentText(), kLunghezzaProvincia);
+    d.RegimeFiscale = CodiceDaVoce(cbRegimeFiscale->currentData().toString(), kLunghezzaRegime);
+    d.SedeProvincia = CodiceDaVoce(cbProvinciaSede->currentData().toString(), kLunghezzaProvincia);
+    d.ProvinciaRea = CodiceDaVoce(cbProvinciaRea->currentData().toString(), kLunghezzaProvincia);
 
     switch (SalvaAzienda(m_ctx, d, this)) {
     case EsitoAzienda::Salvato:
@@ -593,7 +605,8 @@ void frmConfigura::cmdBrowseLogo_Click()
 {
     Riporta(u"cmdBrowseLogo_Click", u"frmConfigura", [&] {
         const QString titolo = QStringLiteral("Selezione file logo");
-        const QString filtro = QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp) (*.jpg *.gif *.bmp *.JPG *.GIF *.BMP)");
+        const QString filtro =
+            FiltroDialogo(QStringLiteral("Tutti File immagini (*.jpg,*.gif,*.bmp)|*.jpg;*.gif;*.bmp;*.JPG;*.GIF;*.BMP"));
         const QString scelto = s_sceltaFile ? s_sceltaFile(this, titolo, filtro)
                                             : QFileDialog::getOpenFileName(this, titolo, QString(), filtro);
         if (scelto.isEmpty())

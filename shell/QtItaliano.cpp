@@ -1,6 +1,8 @@
 // Loads Qt's Italian catalogues from the place the Qt installation keeps them.
 #include "shell/QtItaliano.h"
 
+#include "shell/DialoghiFile.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -58,6 +60,7 @@ bool CaricaTraduzioni()
         return false;
     }
     QCoreApplication::installTranslator(new TestiMancanti(app));
+    AdattaDialoghiFile();
     return true;
 }
 

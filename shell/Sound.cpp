@@ -1,10 +1,15 @@
-// Sounds through Qt Multimedia, tones through the system's beep.
+// Sounds through Qt Multimedia: wave files through a sound effect, tones
+// generated here and played through an audio sink (the system's own beep is
+// silent on most Linux desktops).
 #include "shell/Sound.h"
 
 #include "platform/Clock.h"
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,6 +19,8 @@
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +31,14 @@ constexpr int kAttesaMassimaMs = 30000;
 // A sound that has not begun by then will not begin.
 constexpr int kAvvioMassimoMs = 1000;
 constexpr int kPassoAttesaMs = 20;
+// A tone rises from silence and falls back to it over this long.
+constexpr int kSfumaturaMs = 5;
+// Half of full scale: clearly heard, never clipped by the mixer.
+constexpr double kVolumeTono = 0.5;
+// What the device still holds when the sink has handed it the last samples.
+constexpr int kCodaDispositivoMs = 50;
+// The format asked of a device that states no preferred one.
+constexpr int kFrequenzaCampionamento = 44100;
 
 SoundOutput *&installed()
 {
@@ -64,7 +79,58 @@ QSoundEffect *effetto()
     return e;
 }
 
+QAudioFormat formatoPer(const QAudioDevice &uscita)
+{
+    QAudioFormat f = uscita.preferredFormat();
+    if (f.sampleRate() > 0 && f.channelCount() > 0 && f.sampleFormat() != QAudioFormat::Unknown)
+        return f;
+    f.setSampleRate(kFrequenzaCampionamento);
+    f.setChannelCount(1);
+    f.setSampleFormat(QAudioFormat::Int16);
+    return f;
+}
+
 } // namespace
+
+QByteArray ToneSamples(const Tone &tone, const QAudioFormat &format)
+{
+    const int frequenza = format.sampleRate();
+    const int canali = format.channelCount();
+    const int byteCampione = format.bytesPerSample();
+    if (frequenza <= 0 || canali <= 0 || byteCampione <= 0 || tone.durationMs <= 0 || tone.frequency < 0)
+        return QByteArray();
+    const qint64 quadri = qint64(frequenza) * tone.durationMs / 1000;
+    // A tone of a few milliseconds fades over a quarter of itself at most.
+    const qint64 sfumatura = std::max<qint64>(1, std::min<qint64>(qint64(frequenza) * kSfumaturaMs / 1000, quadri / 4));
+    QByteArray out(int(quadri * canali * byteCampione), Qt::Uninitialized);
+    char *p = out.data();
+    const double passo = 2.0 * M_PI * tone.frequency / frequenza;
+    for (qint64 i = 0; i < quadri; ++i) {
+        const qint64 dalBordo = std::min(i, quadri - 1 - i);
+        const double inviluppo = dalBordo < sfumatura ? double(dalBordo) / double(sfumatura) : 1.0;
+        const double v = kVolumeTono * inviluppo * std::sin(passo * double(i));
+        for (int c = 0; c < canali; ++c) {
+            switch (format.sampleFormat()) {
+            case QAudioFormat::UInt8:
+                *reinterpret_cast<quint8 *>(p) = quint8(std::lround(128.0 + v * 127.0));
+                break;
+            case QAudioFormat::Int16:
+                qToLittleEndian<qint16>(qint16(std::lround(v * 32767.0)), p);
+                break;
+            case QAudioFormat::Int32:
+                qToLittleEndian<qint32>(qint32(std::llround(v * 2147483647.0)), p);
+                break;
+            case QAudioFormat::Float:
+                qToLittleEndian<float>(float(v), p);
+                break;
+            default:
+                return QByteArray();
+            }
+            p += byteCampione;
+        }
+    }
+    return out;
+}
 
 bool SoundOutput::hasWaveDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
@@ -104,8 +170,46 @@ void SoundOutput::playFile(const QString &file, bool async)
 
 void SoundOutput::beep(const Tone &tone)
 {
-    QApplication::beep();
-    appClock().wait(tone.durationMs, false);
+    if (tone.durationMs <= 0)
+        return;
+    const QAudioDevice uscita = QMediaDevices::defaultAudioOutput();
+    const QAudioFormat formato = formatoPer(uscita);
+    QByteArray campioni = uscita.isNull() ? QByteArray() : ToneSamples(tone, formato);
+    if (campioni.isEmpty()) {
+        // Nothing to play it on: the caller's rhythm stays the same.
+        appClock().wait(tone.durationMs, false);
+        return;
+    }
+    QBuffer sorgente(&campioni);
+    sorgente.open(QIODevice::ReadOnly);
+    QAudioSink sink(uscita, formato);
+    QEventLoop loop;
+    QElapsedTimer suonato;
+    // The sink runs dry once the device has taken the last samples, which
+    // it plays some time after: the tone has ended only when its length has
+    // passed too.
+    QTimer fine;
+    fine.setSingleShot(true);
+    QObject::connect(&fine, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&](QAudio::State stato) {
+        if (stato == QAudio::StoppedState)
+            loop.quit();
+        else if (stato == QAudio::IdleState)
+            fine.start(int(std::max<qint64>(0, tone.durationMs + kCodaDispositivoMs - suonato.elapsed())));
+    });
+    // A device that stalls never holds the program for long.
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &loop, &QEventLoop::quit);
+    suonato.start();
+    sink.start(&sorgente);
+    if (sink.error() == QAudio::NoError && sink.state() != QAudio::StoppedState) {
+        limite.start(tone.durationMs + kAvvioMassimoMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        appClock().wait(tone.durationMs, false);
+    }
+    sink.stop();
 }
 
 void SetSoundOutput(SoundOutput *o) { installed() = o; }

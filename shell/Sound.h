@@ -3,8 +3,11 @@
 // skipped, and tones instead of the file on a machine without audio output.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
+
+class QAudioFormat;
 
 // True when the machine has at least one audio output device; asked anew on
 // every call.
@@ -32,6 +35,11 @@ std::vector<Tone> TonesFor(const QString &file);
 // beep of a refused keystroke.
 void Beep(int frequency, int durationMs);
 
+// The samples of one tone in the given format, every channel alike: a sine
+// at the tone's frequency, faded in and out over a few milliseconds so it
+// neither starts nor ends with a click. Empty for a format it cannot write.
+QByteArray ToneSamples(const Tone &tone, const QAudioFormat &format);
+
 // Where the sounds go; tests install their own.
 class SoundOutput
 {
@@ -39,7 +47,8 @@ public:
     virtual ~SoundOutput() = default;
     virtual bool hasWaveDevice();
     virtual void playFile(const QString &file, bool async);
-    // One tone, returning when it has ended.
+    // One tone, returning when it has ended: generated and played on the
+    // default audio output; without one the same time passes in silence.
     virtual void beep(const Tone &tone);
 };
 

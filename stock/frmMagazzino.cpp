@@ -19,6 +19,7 @@
 #include "platform/iGrid.h"
 #include "platform/iGridFormat.h"
 #include "registers/frmCercaArticoli.h"
+#include "shell/DialoghiFile.h"
 #include "shell/Sound.h"
 #include "shell/UniStrings.h"
 #include "stock/MagazzinoLogica.h"
@@ -589,7 +590,7 @@ bool frmMagazzino::cercaArticolo(QString &codice, QString &descrizione)
 {
     if (ricercaArticolo())
         return ricercaArticolo()(this, codice, descrizione);
-    frmCercaArticoli dlg(m_ctx, this);
+    frmCercaArticoli &dlg = frmCercaArticoli::Caricata(m_cercaArticoli, m_ctx, this);
     dlg.exec();
     if (dlg.tag().isEmpty())
         return false;
@@ -688,7 +689,7 @@ void frmMagazzino::esporta(iGrid *griglia, const QString &nome, const QString &l
     if (sceltaFile()) {
         percorso = sceltaFile()(this, titolo, nome);
     } else {
-        QFileDialog dlg(this, titolo, nome, QStringLiteral("File di Excel (*.xls)"));
+        QFileDialog dlg(this, titolo, nome, FiltroDialogo(QStringLiteral("File di Excel (*.xls)|*.xls")));
         dlg.setAcceptMode(QFileDialog::AcceptSave);
         dlg.setDefaultSuffix(QStringLiteral("xls"));
         dlg.setOption(QFileDialog::DontConfirmOverwrite);
@@ -868,19 +869,33 @@ void frmMagazzino::txCodArt_LostFocus(int indice)
         const QString testo = TrimBlanks(box->text());
         if (testo != box->text())
             box->setText(testo);
-        // An empty box names no article: the user may leave it for the
-        // other filters (or the grid) without typing a code first, and a
-        // description filter typed beside it stays.
+        // The user edited the box since the last lookup (or its filling).
+        const bool modificato = box->isModified();
+        box->setModified(false);
         if (testo.isEmpty()) {
             if (indice == kBoxInventario)
                 lbDesArt->clear();
+            // A code the user emptied takes the description it brought with
+            // it, and the focus stays for the next code. A box that was
+            // empty already lets the focus go on to the other filters (or
+            // the grid), and a description filter typed beside it stays.
+            if (!modificato)
+                return;
+            if (indice == kBoxGiacenze)
+                txDesArt->clear();
+            else if (indice == kBoxMovimenti)
+                txDescrizione->clear();
+            if (indice != kBoxGiacenze)
+                QTimer::singleShot(0, box, [box] {
+                    if (box->isVisible())
+                        box->setFocus();
+                });
             return;
         }
-        QWidget *bersaglio = indice == kBoxGiacenze ? static_cast<QWidget *>(txDesArt)
-            : indice == kBoxMovimenti                 ? static_cast<QWidget *>(txDescrizione)
-                                                      : static_cast<QWidget *>(lbDesArt);
-        if (auto *t = qobject_cast<QLineEdit *>(bersaglio))
-            t->clear();
+        if (indice == kBoxGiacenze)
+            txDesArt->clear();
+        else if (indice == kBoxMovimenti)
+            txDescrizione->clear();
         else
             lbDesArt->clear();
         Recordset rs;

@@ -5,6 +5,7 @@
 // stock-row editor opens from the stock list.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -22,6 +23,7 @@ class QLineEdit;
 class QMdiSubWindow;
 class QTabBar;
 class autoStyle;
+class frmCercaArticoli;
 class iGrid;
 class vkMultiButton;
 
@@ -152,4 +154,6 @@ private:
     // The lookup of a code box runs once per leave: Enter runs it and the
     // focus move that follows does not again.
     bool m_inRicerca = false;
+    // The article search stays loaded between openings.
+    QPointer<frmCercaArticoli> m_cercaArticoli;
 };

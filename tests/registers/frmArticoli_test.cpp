@@ -8,6 +8,7 @@
 #include "controls/label/Label_Bexa.h"
 #include "platform/MsgBox.h"
 #include "registers/Immagine.h"
+#include "shell/Sound.h"
 #include "support/Controlli.h"
 
 #include <QAbstractItemView>
@@ -43,10 +44,27 @@ void digita(const QString &testo)
         QTest::keyClicks(tastiera(), QString(c));
 }
 
+struct Toni : SoundOutput
+{
+    std::vector<std::pair<int, int>> suonati;
+    bool hasWaveDevice() override { return false; }
+    void playFile(const QString &, bool) override {}
+    void beep(const Tone &t) override { suonati.emplace_back(t.frequency, t.durationMs); }
+};
+
 class Finestra : public ArticoliTest
 {
 protected:
-    void TearDown() override { frmArticoli::SetSceltaFileImmagine({}); }
+    void SetUp() override
+    {
+        ArticoliTest::SetUp();
+        SetSoundOutput(&toni);
+    }
+    void TearDown() override
+    {
+        SetSoundOutput(nullptr);
+        frmArticoli::SetSceltaFileImmagine({});
+    }
 
     frmArticoli &apri()
     {
@@ -76,6 +94,7 @@ protected:
     }
 
     std::unique_ptr<frmArticoli> w;
+    Toni toni;
 };
 
 } // namespace
@@ -267,10 +286,17 @@ TEST_F(Finestra, SupplierIsPickedFromTheTypeAheadList)
     w->cmdSalva_Click();
     EXPECT_EQ(campo(QStringLiteral("A1"), "AR_FORNITORE").toInt(), sud);
 
-    // A name typed but not picked is no supplier: the box empties on leaving.
+    EXPECT_TRUE(toni.suonati.empty());
+
+    // A name typed but not picked is no supplier: the box beeps and empties
+    // on leaving. Passing through the empty box is silent.
     scriviIn(f, QStringLiteral("Nessuno tale"));
     esci();
     EXPECT_EQ(f->currentText(), QString());
+    EXPECT_EQ(toni.suonati, (std::vector<std::pair<int, int>>{{500, 300}}));
+    scriviIn(f, QString());
+    esci();
+    EXPECT_EQ(toni.suonati.size(), 1u);
 }
 
 TEST_F(Finestra, ThePictureFillsItsBoxAtItsOwnProportions)

@@ -80,24 +80,32 @@ TEST(CellaIva, RateOutsideAPercentageIsRefused)
     }
 }
 
-TEST(LarghezzeIva, WidestColumnsGiveWayFirst)
+TEST(LarghezzeIva, WidestColumnsGiveWayFirstDownToTheirMinimum)
 {
-    struct Caso { std::vector<int> contenuto; int spazio; std::vector<int> attese; };
+    struct Caso { std::vector<int> contenuto, minimo; int spazio; std::vector<int> attese; };
     const Caso casi[] = {
-        {{50, 100, 60}, 300, {50, 100, 60}},                // fits: untouched
-        {{53, 194, 75, 59, 407, 267}, 424, {53, 79, 75, 59, 79, 79}},
-        {{40, 400, 40}, 200, {40, 120, 40}},                // only the widest gives way
-        {{100, 100}, 100, {50, 50}},
-        {{}, 100, {}},
+        {{50, 100, 60}, {}, 300, {50, 100, 60}},                // fits: untouched
+        {{53, 194, 75, 59, 407, 267}, {}, 424, {53, 79, 75, 59, 79, 79}},
+        {{40, 400, 40}, {}, 200, {40, 120, 40}},                // only the widest gives way
+        {{100, 100}, {}, 100, {50, 50}},
+        {{}, {}, 100, {}},
+        // Columns whose minimum is their content stay whole; the others share the rest.
+        {{53, 194, 75, 59, 407, 267}, {53, 194, 75, 59, 50, 60}, 600, {53, 194, 75, 59, 109, 109}},
+        // Not even the minimums fit: the minimums, and the grid scrolls.
+        {{53, 194, 75, 59, 407, 267}, {53, 194, 75, 59, 50, 60}, 424, {53, 194, 75, 59, 50, 60}},
+        // A minimum above the content is the content.
+        {{30, 300}, {80, 0}, 200, {30, 170}},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.spazio);
-        const std::vector<int> w = AdattaLarghezze(c.contenuto, c.spazio);
+        const std::vector<int> w = AdattaLarghezze(c.contenuto, c.minimo, c.spazio);
         EXPECT_EQ(w, c.attese);
-        int totale = 0;
-        for (int x : w)
-            totale += x;
-        EXPECT_LE(totale, c.spazio);
+        int totale = 0, minimi = 0;
+        for (size_t i = 0; i < w.size(); ++i) {
+            totale += w[i];
+            minimi += std::min(i < c.minimo.size() ? c.minimo[i] : 0, c.contenuto[i]);
+        }
+        EXPECT_LE(totale, std::max(c.spazio, minimi));
     }
 }
 

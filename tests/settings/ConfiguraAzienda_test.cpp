@@ -7,11 +7,15 @@
 #include "controls/button/vkMultiButton.h"
 #include "data/frmLocked.h"
 #include "data/modLocks.h"
+#include "einvoice/FEGlobal.h"
+#include "einvoice/StringEnumCollection.h"
 #include "settings/frmConfigura.h"
 #include "support/Controlli.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -256,7 +260,6 @@ TEST_F(Azienda, WindowShowsTheRecordAndSavesTheChosenCodes)
     EXPECT_EQ(Controllo<QLineEdit>(w, "txCapitaleSociale")->text(), QStringLiteral("1000,50"));
     EXPECT_EQ(Controllo<QComboBox>(w, "cbRegimeFiscale")->count(), 18);
     EXPECT_EQ(Controllo<QComboBox>(w, "cbRegimeFiscale")->currentIndex(), -1);
-    EXPECT_TRUE(Controllo<QComboBox>(w, "cbProvinciaSede")->currentText().endsWith(QLatin1String("MI")));
     EXPECT_TRUE(Controllo<QComboBox>(w, "cbProvinciaSede")->currentText().startsWith(QLatin1String("Milano")));
     EXPECT_EQ(Controllo<QComboBox>(w, "cbNazione")->currentText(), QStringLiteral("ITALIA (IT) "));
     EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
@@ -270,8 +273,50 @@ TEST_F(Azienda, WindowShowsTheRecordAndSavesTheChosenCodes)
     w.cmdConfermaAzienda_Click();
     EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QString());
     EXPECT_EQ(campo("AZ_PROVINCIAREA").toString(), QStringLiteral("AG"));
+    EXPECT_EQ(campo("AZ_SEDEPROVINCIA").toString(), QStringLiteral("MI"));
     EXPECT_EQ(campo("AZ_Tel").toString(), QStringLiteral("02 1234"));
     EXPECT_FALSE(Controllo<vkMultiButton>(w, "cmdConfermaAzienda")->Enabled());
+}
+
+TEST_F(Azienda, CodeListsOpenWithinTheScreenAndAPickedRegimeStoresItsCode)
+{
+    ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
+    frmConfigura w(ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    const QRect schermo = w.screen()->availableGeometry();
+    for (const char *nome : {"cbRegimeFiscale", "cbProvinciaSede", "cbProvinciaRea"}) {
+        SCOPED_TRACE(nome);
+        QComboBox *cb = Controllo<QComboBox>(w, nome);
+        cb->setFocus();
+        QTest::keyClick(cb, Qt::Key_Down, Qt::AltModifier);
+        QWidget *lista = cb->view()->window();
+        ASSERT_TRUE(lista->isVisible());
+        // As wide as its longest entry, which shows no padding.
+        int piuLunga = 0, imbottite = 0;
+        for (int i = 0; i < cb->count(); ++i) {
+            imbottite += cb->itemText(i).contains(QLatin1String("   "));
+            piuLunga = std::max(piuLunga, cb->view()->fontMetrics().horizontalAdvance(cb->itemText(i).simplified()));
+        }
+        EXPECT_EQ(imbottite, 0);
+        EXPECT_LE(lista->width(), std::max(cb->width(), piuLunga + 80));
+        EXPECT_LE(lista->width(), schermo.width());
+        QTest::keyClick(cb->view(), Qt::Key_Escape);
+        EXPECT_FALSE(lista->isVisible());
+    }
+
+    // The first regime picked with the keys: its description shows, its code is stored.
+    QComboBox *regime = Controllo<QComboBox>(w, "cbRegimeFiscale");
+    regime->setFocus();
+    QTest::keyClick(regime, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(regime->view(), Qt::Key_Home);
+    QTest::keyClick(regime->view(), Qt::Key_Return);
+    EXPECT_EQ(regime->currentIndex(), 0);
+    EXPECT_EQ(regime->currentText().toStdString(), FEGlobal().enumRegimeFiscale->Item(1)->Description().toStdString());
+    w.cmdConfermaAzienda_Click();
+    EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QStringLiteral("RF01"));
+    EXPECT_EQ(campo("AZ_SEDEPROVINCIA").toString(), QStringLiteral("MI"));
 }
 
 TEST_F(Azienda, WindowWithoutACompanyAsksForNameAndVatNumber)

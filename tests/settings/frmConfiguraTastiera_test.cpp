@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -334,27 +335,35 @@ TEST_F(Tastiera, CellsAndBoxesShowWhatIsStored)
     }
 }
 
-// A legal note wider than the grid must not push the nature out of sight.
-TEST_F(Tastiera, VatColumnsShareTheGridWidth)
+// The descriptions a clerk tells the codes by stay whole; a legal note wider
+// than the grid gives way, and the nature keeps at least its header, in
+// reach of the sideways scroll when the grid is too narrow for all.
+TEST_F(Tastiera, VatDescriptionsStayWholeAndALongNoteGivesWay)
 {
-    db.exec(QStringLiteral("UPDATE IVA SET IV_NOTE=? WHERE IV_CODICE='10'"),
-            {QStringLiteral("Operazione non soggetta ad IVA ai sensi dell'articolo 7-ter del decreto "
-                            "del Presidente della Repubblica 26 ottobre 1972, n. 633")});
+    const QString nota = QStringLiteral("Operazione non soggetta ad IVA ai sensi dell'articolo 7-ter del decreto "
+                                        "del Presidente della Repubblica 26 ottobre 1972, n. 633");
+    db.exec(QStringLiteral("UPDATE IVA SET IV_NOTE=? WHERE IV_CODICE='10'"), {nota});
     apri();
     iGrid *g = Controllo<iGrid>(*w, "iGridIva");
-    const int spazio = g->view()->viewport()->width();
-    int totale = 0;
-    for (int c = 1; c <= g->ColCount(); ++c)
-        if (g->ColVisible(c))
-            totale += g->ColWidth(c);
-    EXPECT_LE(totale, spazio);
-    const int natura = g->ColIndex(QLatin1String(ColonneIva::kNatura));
     const QHeaderView *h = g->view()->horizontalHeader();
-    EXPECT_LE(h->sectionViewportPosition(natura - 1) + h->sectionSize(natura - 1), spazio);
+    const QFontMetrics celle(g->view()->font());
+    for (int r = 1; r <= g->RowCount(); ++r) {
+        const QString d = g->CellText(r, ColonneIva::kDescrizione);
+        SCOPED_TRACE(d.toStdString());
+        EXPECT_GT(g->ColWidth(ColonneIva::kDescrizione), celle.horizontalAdvance(d));
+        EXPECT_GE(g->ColWidth(ColonneIva::kCodice), celle.horizontalAdvance(g->CellText(r, ColonneIva::kCodice)));
+    }
+    EXPECT_LT(g->ColWidth(ColonneIva::kNote), celle.horizontalAdvance(nota));
+    const int natura = g->ColIndex(QLatin1String(ColonneIva::kNatura));
     EXPECT_GE(g->ColWidth(natura), QFontMetrics(h->font()).horizontalAdvance(QStringLiteral("natura IVA")));
-    // The narrow columns keep the width of their content.
-    EXPECT_GE(g->ColWidth(ColonneIva::kCodice),
-              QFontMetrics(h->font()).horizontalAdvance(g->ColHeaderText(ColonneIva::kCodice)));
+
+    // Scrolled to its end the grid shows the nature whole.
+    QScrollBar *lato = g->view()->horizontalScrollBar();
+    lato->setValue(lato->maximum());
+    QApplication::processEvents();
+    const int spazio = g->view()->viewport()->width();
+    EXPECT_LE(h->sectionViewportPosition(natura - 1) + h->sectionSize(natura - 1), spazio);
+    EXPECT_GE(h->sectionViewportPosition(natura - 1), 0);
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 // Sounds: the 0.1-second repeat filter, the tones without an audio device,
-// and the real output, which must stay quiet and calm without a device.
+// the tones' samples, and the real output, which keeps a tone's length with
+// or without a device.
 #include "shell/Sound.h"
 
 #include "platform/Clock.h"
 #include "support/TestEnv.h"
 
+#include <QAudioDevice>
+#include <QAudioFormat>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMediaDevices>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,16 +105,82 @@ TEST_F(Sound, RealOutputNeverFails)
     for (const char *name : {"error.wav", "rowok.wav"})
         TestEnv::installProgramFile(QString::fromLatin1(name));
     const QString dir = TestEnv::programFolder();
-    (void)HasWaveDevice();
-    int ms = 0;
+    const bool device = !QMediaDevices::audioOutputs().isEmpty();
+    EXPECT_EQ(HasWaveDevice(), device);
+
+    // A tone lasts its length whether a device plays it or not: without one
+    // the time passes on the program's clock, with one it passes playing.
+    QElapsedTimer real;
+    real.start();
+    Beep(500, 300);
+    if (device)
+        EXPECT_GE(real.elapsed(), 250);
+    else
+        EXPECT_EQ(m_clock.waitedMs(), 300);
+
+    // Wave files, one missing, played both ways: each returns, and without a
+    // device each stands in with its tone.
+    int secondi = 0;
+    int files = 0;
     for (const QString &f : {QDir(dir).filePath(QStringLiteral("rowok.wav")), QDir(dir).filePath(QStringLiteral("error.wav")),
                              QDir(dir).filePath(QStringLiteral("manca.wav"))}) {
         for (bool async : {true, false}) {
-            at(QTime(12, 0, 0, ms += 200));
+            at(QTime(12, 0, ++secondi));
             PlayWave(f, async);
+            ++files;
         }
     }
-    SUCCEED();
+    if (!device)
+        EXPECT_EQ(m_clock.waitedMs(), 300 + files * 40);
+}
+
+TEST(ToneSamples, ASineOfTheToneInEachFormat)
+{
+    struct Caso { QAudioFormat::SampleFormat formato; int frequenza, canali; };
+    const Caso casi[] = {{QAudioFormat::Int16, 8000, 1},
+                         {QAudioFormat::Float, 48000, 2},
+                         {QAudioFormat::UInt8, 22050, 1},
+                         {QAudioFormat::Int32, 44100, 2}};
+    const Tone tono{500, 300};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.frequenza);
+        QAudioFormat f;
+        f.setSampleFormat(c.formato);
+        f.setSampleRate(c.frequenza);
+        f.setChannelCount(c.canali);
+        const QByteArray b = ToneSamples(tono, f);
+        const int quadri = c.frequenza * 300 / 1000;
+        ASSERT_EQ(b.size(), quadri * f.bytesPerFrame());
+
+        // Channel by channel the same value, normalised to -1..1.
+        std::vector<double> v;
+        for (int i = 0; i < quadri; ++i) {
+            double canale[2] = {};
+            for (int k = 0; k < c.canali; ++k) {
+                const char *p = b.constData() + i * f.bytesPerFrame() + k * f.bytesPerSample();
+                canale[k] = double(f.normalizedSampleValue(p));
+            }
+            if (c.canali == 2)
+                ASSERT_NEAR(canale[0], canale[1], 1e-6) << i;
+            v.push_back(canale[0]);
+        }
+        // 500 Hz for 0.3 s: 150 periods, two zero crossings each.
+        int passaggi = 0;
+        for (size_t i = 1; i < v.size(); ++i)
+            passaggi += (v[i - 1] < 0) != (v[i] < 0);
+        EXPECT_NEAR(passaggi, 300, 3);
+        // Loud in the middle, silent at both ends: no click.
+        double picco = 0;
+        for (double x : v)
+            picco = std::max(picco, std::abs(x));
+        EXPECT_GT(picco, 0.4);
+        EXPECT_LT(picco, 0.6);
+        EXPECT_LT(std::abs(v.front()), 0.02);
+        EXPECT_LT(std::abs(v.back()), 0.02);
+    }
+
+    QAudioFormat ignoto;
+    EXPECT_TRUE(ToneSamples(tono, ignoto).isEmpty());
 }
 
 TEST(SoundFiles, ShippedWavesAreValid)

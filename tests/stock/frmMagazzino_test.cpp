@@ -9,6 +9,7 @@
 #include "platform/iGrid.h"
 #include "shell/Sound.h"
 #include "support/Controlli.h"
+#include "support/Modale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -464,6 +465,103 @@ TEST_F(FinestraMagazzino, CountsEnteredByCodeOrBarcodeAreStoredOncePerArticle)
                            QStringLiteral("Inventario registrato.")}));
     EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 2);
     EXPECT_DOUBLE_EQ(quanti(QStringLiteral("A")), 5);
+}
+
+TEST_F(FinestraMagazzino, TheArticleSearchKeepsItsTextRowsAndRowBetweenOpenings)
+{
+    articolo(QStringLiteral("A"), QStringLiteral("Pasta"), 1);
+    articolo(QStringLiteral("B"), QStringLiteral("Pasta integrale"), 1);
+    articolo(QStringLiteral("C"), QStringLiteral("Riso"), 1);
+    apri();
+    struct Visto { QString testo; int righe = 0; QString corrente; };
+    // Opens the search from its button; `azione` gets the search window.
+    auto cerca = [&](std::function<void(QDialog *)> azione) {
+        quandoModale("frmCercaArticoli", std::move(azione));
+        premi("cmdBrowseArt");
+    };
+    auto visto = [](QDialog *d) {
+        iGrid *g = Controllo<iGrid>(*d, "iGridCli");
+        const int r = g->CurRow();
+        return Visto{Controllo<QLineEdit>(*d, "Text1")->text(), g->RowCount(),
+                     r > 0 ? g->CellValue(r, QStringLiteral("RD_CODART")).toString() : QString()};
+    };
+    auto sceltaB = [](QDialog *d) {
+        iGrid *g = Controllo<iGrid>(*d, "iGridCli");
+        for (int r = 1; r <= g->RowCount(); ++r)
+            if (g->CellValue(r, QStringLiteral("RD_CODART")).toString() == QLatin1String("B"))
+                g->SetCurRow(r);
+        QMetaObject::invokeMethod(d, "cmdSeleziona_Click");
+    };
+
+    Visto prima, seconda, dopoChiusura;
+    cerca([&](QDialog *d) {
+        prima = visto(d);
+        QLineEdit *t = Controllo<QLineEdit>(*d, "Text1");
+        t->setFocus();
+        QTest::keyClicks(t, QStringLiteral("pasta"));
+        QTest::keyClick(t, Qt::Key_Return);
+        sceltaB(d);
+    });
+    EXPECT_EQ(prima.righe, 3);   // a fresh window lists every article
+    EXPECT_EQ(c<QLineEdit>("txCodArt1")->text(), QStringLiteral("B"));
+    EXPECT_EQ(c<QLineEdit>("txDescrizione")->text(), QStringLiteral("Pasta integrale"));
+
+    // Opened again: the same text, rows and row; a cancel changes nothing.
+    cerca([&](QDialog *d) {
+        seconda = visto(d);
+        QMetaObject::invokeMethod(d, "cmdAnnulla_Click");
+    });
+    EXPECT_EQ(seconda.testo, QStringLiteral("pasta"));
+    EXPECT_EQ(seconda.righe, 2);
+    EXPECT_EQ(seconda.corrente, QStringLiteral("B"));
+    EXPECT_EQ(c<QLineEdit>("txCodArt1")->text(), QStringLiteral("B"));
+
+    // The title-bar close unloads it: the next opening starts afresh.
+    cerca([](QDialog *d) { d->close(); });
+    cerca([&](QDialog *d) {
+        dopoChiusura = visto(d);
+        QMetaObject::invokeMethod(d, "cmdAnnulla_Click");
+    });
+    EXPECT_EQ(dopoChiusura.testo, QString());
+    EXPECT_EQ(dopoChiusura.righe, 3);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'\n').toStdString();
+}
+
+TEST_F(FinestraMagazzino, EmptyingTheJournalsArticleCodeClearsItsDescriptionAndKeepsTheFocus)
+{
+    articolo(QStringLiteral("A"), QStringLiteral("Pasta"), 1);
+    apri();
+    QLineEdit *codice = c<QLineEdit>("txCodArt1");
+    QLineEdit *descrizione = c<QLineEdit>("txDescrizione");
+    codice->setFocus();
+    QTest::keyClicks(codice, QStringLiteral("A"));
+    QTest::keyClick(codice, Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_EQ(descrizione->text(), QStringLiteral("Pasta"));
+
+    // The code emptied: the description of the article it named goes, and
+    // the focus comes back to the code.
+    codice->setFocus();
+    codice->selectAll();
+    QTest::keyClick(codice, Qt::Key_Delete);
+    QTest::keyClick(codice, Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_EQ(descrizione->text(), QString());
+    EXPECT_TRUE(codice->hasFocus());
+
+    // Left empty again, it lets the focus go: a description typed as the
+    // filter stays.
+    QTest::keyClick(codice, Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_FALSE(codice->hasFocus());
+    descrizione->setFocus();
+    QTest::keyClicks(descrizione, QStringLiteral("past"));
+    codice->setFocus();
+    QTest::keyClick(codice, Qt::Key_Tab);
+    QTest::qWait(10);
+    EXPECT_EQ(descrizione->text(), QStringLiteral("past"));
+    premi("cmdAggiorna");
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'\n').toStdString();
 }
 
 TEST_F(FinestraMagazzino, TheMainWindowShowsOneWarehouseWindowMaximised)
