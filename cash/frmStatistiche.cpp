@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsLayout>
@@ -436,13 +437,54 @@ void frmStatistiche::AggiornaGrafico()
     adattaEtichette();
 }
 
-// The chart cuts a label that finds no room to "...": the labels' text is
-// made smaller until every one reads whole (or the smallest size is reached).
+// The chart cuts a label that finds no room to "...", and each cut label
+// costs it a search through shorter forms of the text at every layout. The
+// labels' size is therefore worked out first from the room the chart leaves
+// them (a bar's share of the height, at most two fifths of the width for the
+// left axis; a label's share of the width for the bottom one), and one layout
+// checks it; only a label still cut shrinks the text again.
 void frmStatistiche::adattaEtichette()
 {
-    const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
+    constexpr int kMassimo = 12, kMinimo = 6;
+    constexpr qreal kQuotaAsse = 0.4;    // the widest share the chart gives a side axis
+    constexpr qreal kMargineEtichetta = 10;
+    QAbstractAxis *asse = nullptr;
+    for (QAbstractAxis *a : m_chart->axes(Qt::Horizontal | Qt::Vertical))
+        if (!qobject_cast<QValueAxis *>(a))
+            asse = a;
+    if (!asse)
+        return;
+    QStringList etichette;
+    if (auto *b = qobject_cast<QBarCategoryAxis *>(asse))
+        etichette = b->categories();
+    else if (auto *c = qobject_cast<QCategoryAxis *>(asse))
+        etichette = c->categoriesLabels();
+    if (etichette.isEmpty())
+        return;
+
+    const QRectF area = m_chart->geometry().isEmpty() ? QRectF(QPointF(), MSChart->size()) : m_chart->geometry();
+    const QMarginsF margini = m_chart->margins();
+    const qreal larghezza = area.width() - margini.left() - margini.right();
+    const qreal altezza = area.height() - margini.top() - margini.bottom();
+    const qreal titolo = QFontMetricsF(asse->titleFont()).height();
+    const bool laterale = asse->orientation() == Qt::Vertical;
+    const qreal postoLargo =
+        laterale ? kQuotaAsse * larghezza - titolo - 2 * kMargineEtichetta : larghezza / etichette.size() - kMargineEtichetta;
+    const qreal postoAlto = laterale ? altezza / etichette.size() - kMargineEtichetta : kQuotaAsse * altezza - titolo;
+
+    QFont f = Carattere(false, 8);
+    int px = kMassimo;
+    for (; px > kMinimo; --px) {
+        f.setPixelSize(px);
+        const QFontMetricsF fm(f);
+        qreal widest = 0;
+        for (const QString &e : etichette)
+            widest = std::max(widest, fm.horizontalAdvance(e));
+        if (widest + 2 <= postoLargo && fm.height() + 2 <= postoAlto)
+            break;
+    }
+
     auto troncate = [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (m_chart->layout())
             m_chart->layout()->activate();
         if (!MSChart->scene())
@@ -453,12 +495,11 @@ void frmStatistiche::adattaEtichette()
                 return true;
         return false;
     };
-    for (int px = 12; px >= 6 && troncate(); --px) {
-        QFont f = Carattere(false, 8);
+    for (;; --px) {
         f.setPixelSize(px);
-        for (QAbstractAxis *a : assi)
-            if (!qobject_cast<QValueAxis *>(a))
-                a->setLabelsFont(f);
+        asse->setLabelsFont(f);
+        if (px <= kMinimo || !troncate())
+            break;
     }
 }
 
