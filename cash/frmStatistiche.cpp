@@ -45,6 +45,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Statistiche;
 
@@ -395,6 +396,26 @@ void frmStatistiche::AggiornaGrafico()
     asseY->applyNiceNumbers();
     asseY->setLabelsFont(Carattere(false, 8));
 
+    {
+        // As many steps as the widest number leaves room for along the
+        // bottom, so no figure is cut to "...".
+        const QFontMetricsF fm(asseY->labelsFont());
+        const QString formato = asseY->labelFormat();
+        const QLocale it(QLocale::Italian, QLocale::Italy);
+        const int decimali = formato.contains(QLatin1String(".2")) ? 2 : 0;
+        qreal largo = 0;
+        for (double v : {asseY->min(), asseY->max()})
+            largo = std::max(largo, fm.horizontalAdvance(it.toString(v, 'f', decimali)));
+        if (int(m_punti.size()) <= kMassimoBarre && largo > 0) {
+            const qreal spazio = 0.6 * MSChart->width();
+            const int tacche = std::clamp(int(spazio / (largo * 1.4)) + 1, 2, asseY->tickCount());
+            if (tacche < asseY->tickCount()) {
+                asseY->setTickCount(tacche);
+                asseY->applyNiceNumbers();
+            }
+        }
+    }
+
     if (int(m_punti.size()) <= kMassimoBarre) {
         // Horizontal bars, first group at the top: the labels read whole.
         auto *set = new QBarSet(misura);
@@ -437,69 +458,39 @@ void frmStatistiche::AggiornaGrafico()
     adattaEtichette();
 }
 
-// The chart cuts a label that finds no room to "...", and each cut label
-// costs it a search through shorter forms of the text at every layout. The
-// labels' size is therefore worked out first from the room the chart leaves
-// them (a bar's share of the height, at most two fifths of the width for the
-// left axis; a label's share of the width for the bottom one), and one layout
-// checks it; only a label still cut shrinks the text again.
+// The chart cuts a label that finds no room to "...": the labels' text is
+// made smaller until every one reads whole (or the smallest size is reached).
+// Each size costs a layout, so the value axis keeps its figures whole by
+// its number of steps and never sets this search off.
 void frmStatistiche::adattaEtichette()
 {
-    constexpr int kMassimo = 12, kMinimo = 6;
-    constexpr qreal kQuotaAsse = 0.4;    // the widest share the chart gives a side axis
-    constexpr qreal kMargineEtichetta = 10;
-    QAbstractAxis *asse = nullptr;
-    for (QAbstractAxis *a : m_chart->axes(Qt::Horizontal | Qt::Vertical))
-        if (!qobject_cast<QValueAxis *>(a))
-            asse = a;
-    if (!asse)
-        return;
-    QStringList etichette;
-    if (auto *b = qobject_cast<QBarCategoryAxis *>(asse))
-        etichette = b->categories();
-    else if (auto *c = qobject_cast<QCategoryAxis *>(asse))
-        etichette = c->categoriesLabels();
-    if (etichette.isEmpty())
-        return;
-
-    const QRectF area = m_chart->geometry().isEmpty() ? QRectF(QPointF(), MSChart->size()) : m_chart->geometry();
-    const QMarginsF margini = m_chart->margins();
-    const qreal larghezza = area.width() - margini.left() - margini.right();
-    const qreal altezza = area.height() - margini.top() - margini.bottom();
-    const qreal titolo = QFontMetricsF(asse->titleFont()).height();
-    const bool laterale = asse->orientation() == Qt::Vertical;
-    const qreal postoLargo =
-        laterale ? kQuotaAsse * larghezza - titolo - 2 * kMargineEtichetta : larghezza / etichette.size() - kMargineEtichetta;
-    const qreal postoAlto = laterale ? altezza / etichette.size() - kMargineEtichetta : kQuotaAsse * altezza - titolo;
-
-    QFont f = Carattere(false, 8);
-    int px = kMassimo;
-    for (; px > kMinimo; --px) {
-        f.setPixelSize(px);
-        const QFontMetricsF fm(f);
-        qreal widest = 0;
-        for (const QString &e : etichette)
-            widest = std::max(widest, fm.horizontalAdvance(e));
-        if (widest + 2 <= postoLargo && fm.height() + 2 <= postoAlto)
-            break;
-    }
-
-    auto troncate = [&] {
-        if (m_chart->layout())
-            m_chart->layout()->activate();
-        if (!MSChart->scene())
-            return false;
-        for (QGraphicsItem *it : MSChart->scene()->items())
-            if (auto *t = dynamic_cast<QGraphicsTextItem *>(it); t && t->isVisible()
-                                                                   && t->toPlainText().endsWith(QLatin1String("...")))
+    const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
+    // The chart's own items, walked as they hang: the scene's list of every
+    // item would be sorted by stacking order first.
+    std::function<bool(const QGraphicsItem *)> tagliata = [&](const QGraphicsItem *item) {
+        for (const QGraphicsItem *figlio : item->childItems()) {
+            if (!figlio->isVisible())
+                continue;
+            if (auto *t = qgraphicsitem_cast<const QGraphicsTextItem *>(figlio);
+                t && t->toPlainText().endsWith(QLatin1String("...")))
                 return true;
+            if (tagliata(figlio))
+                return true;
+        }
         return false;
     };
-    for (;; --px) {
+    auto troncate = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (m_chart->layout())
+            m_chart->layout()->activate();
+        return tagliata(m_chart);
+    };
+    for (int px = 12; px >= 6 && troncate(); --px) {
+        QFont f = Carattere(false, 8);
         f.setPixelSize(px);
-        asse->setLabelsFont(f);
-        if (px <= kMinimo || !troncate())
-            break;
+        for (QAbstractAxis *a : assi)
+            if (!qobject_cast<QValueAxis *>(a))
+                a->setLabelsFont(f);
     }
 }
 
