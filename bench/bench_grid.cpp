@@ -1,9 +1,9 @@
 // Timing of the grid's fill from a query: 100,000 records of five fields read
 // through a forward-only recordset into a shown grid, then the fit of every
-// column and one paint. Prints the best and the median of a few runs, and
-// beside the fill the same rows read through the SQLite C API (one
-// statement, each value made into the cell value the grid keeps): the limit
-// of the storage.
+// column and one paint. Beside the fill, in the same round, the same rows
+// read through the SQLite C API (one statement, each value made into the
+// cell value the grid keeps): the limit of the storage. Prints the best and
+// the median of a few rounds, and the fill's ratio to the limit.
 // With "--shot <file.png>" it also saves a picture of a small grid showing
 // formats, a tick column, a drop-down column and a bold total row.
 #include "platform/Database.h"
@@ -118,6 +118,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     std::vector<double> read, fill, raw, fit, write, paint;
+    // Every round times the limit, the plain read and the grid's fill in
+    // turn, so the three see the same machine at the same moment.
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer r;
         r.start();
@@ -145,23 +147,23 @@ int main(int argc, char **argv)
         raw.push_back(r.nsecsElapsed() / 1e6);
         if (int(rows.size()) != kRows)
             return 1;
-    }
-    for (int run = 0; run < kRuns; ++run) {
+        rows.clear();
+
         // The same query read alone, to tell the recordset's share from the grid's.
-        Recordset plain;
-        QElapsedTimer r;
-        r.start();
-        if (!plain.open(conn, QStringLiteral("SELECT MV_CODICE, MV_DESCRIZIONE, MV_QUANTITA, MV_IMPORTO, MV_DATA FROM MOV ORDER BY MV_ID")))
-            return 1;
-        qint64 sink = 0;
-        for (; !plain.Eof(); plain.MoveNext())
-            for (int f = 0; f < plain.fieldCount(); ++f)
-                sink += plain.Value(f).isNull() ? 0 : 1;
-        read.push_back(r.nsecsElapsed() / 1e6);
-        if (sink == 0)
-            return 1;
-    }
-    for (int run = 0; run < kRuns; ++run) {
+        {
+            Recordset plain;
+            r.restart();
+            if (!plain.open(conn, QStringLiteral("SELECT MV_CODICE, MV_DESCRIZIONE, MV_QUANTITA, MV_IMPORTO, MV_DATA FROM MOV ORDER BY MV_ID")))
+                return 1;
+            qint64 sink = 0;
+            for (; !plain.Eof(); plain.MoveNext())
+                for (int f = 0; f < plain.fieldCount(); ++f)
+                    sink += plain.Value(f).isNull() ? 0 : 1;
+            read.push_back(r.nsecsElapsed() / 1e6);
+            if (sink == 0)
+                return 1;
+        }
+
         grid.Clear(true);
         Recordset rs;
         QElapsedTimer t;
@@ -211,5 +213,7 @@ int main(int argc, char **argv)
                 *std::min_element(write.begin(), write.end()), median(write));
     std::printf("one paint of the view:      best %.1f ms, median %.1f ms\n",
                 *std::min_element(paint.begin(), paint.end()), median(paint));
+    std::printf("fill: ours %.1f ms, limit %.1f ms, ratio %.2fx (goal <= 2x: %s)\n", median(fill), median(raw),
+                median(fill) / median(raw), median(fill) <= 2 * median(raw) ? "met" : "NOT met");
     return 0;
 }

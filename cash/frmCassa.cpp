@@ -473,11 +473,29 @@ std::vector<Cassa::Movimento> frmCassa::Movimenti() const
 
 void frmCassa::Totalizza()
 {
-    const std::vector<Cassa::Movimento> righe = Movimenti();
-    for (int r = 1; r <= int(righe.size()); ++r)
-        m_grid->SetCellForeColor(r, Col::CA_IMPORTO,
-                                 righe[size_t(r - 1)].Tipo == QLatin1String(Cassa::kUscita) ? kRosso : QColor(Qt::black));
-    lbTotale->setText(iGridFormat::Format(Cassa::Totale(righe).toDouble(), m_ctx.Formati.FormatoValuta));
+    // Runs after every edit over a year of rows: only the two cells that
+    // make the total are read, and a colour is written only where it changes.
+    iGrid &g = *m_grid;
+    const int cTipo = g.ColIndex(Col::CA_TIPO), cImporto = g.ColIndex(Col::CA_IMPORTO);
+    const QColor nero(Qt::black);
+    Currency totale;
+    const int righe = g.RowCount();
+    for (int r = 1; r <= righe; ++r) {
+        const QString testoTipo = g.CellValue(r, cTipo).toString();
+        const QStringView tipo = QStringView(testoTipo).trimmed();
+        const bool uscita = tipo == QLatin1String(Cassa::kUscita);
+        const QColor colore = g.CellForeColor(r, cImporto);
+        if (uscita ? colore != kRosso : (colore.isValid() && colore != nero))
+            g.SetCellForeColor(r, cImporto, uscita ? kRosso : nero);
+        if (!g.RowVisible(r))
+            continue;
+        const Currency importo = denaro(g.CellValue(r, cImporto));
+        if (tipo == QLatin1String(Cassa::kEntrata))
+            totale += importo;
+        else
+            totale -= importo;
+    }
+    lbTotale->setText(iGridFormat::Format(totale.toDouble(), m_ctx.Formati.FormatoValuta));
 }
 
 bool frmCassa::CheckRow()

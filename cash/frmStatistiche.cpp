@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsLayout>
@@ -44,6 +45,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Statistiche;
 
@@ -394,6 +396,26 @@ void frmStatistiche::AggiornaGrafico()
     asseY->applyNiceNumbers();
     asseY->setLabelsFont(Carattere(false, 8));
 
+    {
+        // As many steps as the widest number leaves room for along the
+        // bottom, so no figure is cut to "...".
+        const QFontMetricsF fm(asseY->labelsFont());
+        const QString formato = asseY->labelFormat();
+        const QLocale it(QLocale::Italian, QLocale::Italy);
+        const int decimali = formato.contains(QLatin1String(".2")) ? 2 : 0;
+        qreal largo = 0;
+        for (double v : {asseY->min(), asseY->max()})
+            largo = std::max(largo, fm.horizontalAdvance(it.toString(v, 'f', decimali)));
+        if (int(m_punti.size()) <= kMassimoBarre && largo > 0) {
+            const qreal spazio = 0.6 * MSChart->width();
+            const int tacche = std::clamp(int(spazio / (largo * 1.4)) + 1, 2, asseY->tickCount());
+            if (tacche < asseY->tickCount()) {
+                asseY->setTickCount(tacche);
+                asseY->applyNiceNumbers();
+            }
+        }
+    }
+
     if (int(m_punti.size()) <= kMassimoBarre) {
         // Horizontal bars, first group at the top: the labels read whole.
         auto *set = new QBarSet(misura);
@@ -438,20 +460,30 @@ void frmStatistiche::AggiornaGrafico()
 
 // The chart cuts a label that finds no room to "...": the labels' text is
 // made smaller until every one reads whole (or the smallest size is reached).
+// Each size costs a layout, so the value axis keeps its figures whole by
+// its number of steps and never sets this search off.
 void frmStatistiche::adattaEtichette()
 {
     const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
+    // The chart's own items, walked as they hang: the scene's list of every
+    // item would be sorted by stacking order first.
+    std::function<bool(const QGraphicsItem *)> tagliata = [&](const QGraphicsItem *item) {
+        for (const QGraphicsItem *figlio : item->childItems()) {
+            if (!figlio->isVisible())
+                continue;
+            if (auto *t = qgraphicsitem_cast<const QGraphicsTextItem *>(figlio);
+                t && t->toPlainText().endsWith(QLatin1String("...")))
+                return true;
+            if (tagliata(figlio))
+                return true;
+        }
+        return false;
+    };
     auto troncate = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (m_chart->layout())
             m_chart->layout()->activate();
-        if (!MSChart->scene())
-            return false;
-        for (QGraphicsItem *it : MSChart->scene()->items())
-            if (auto *t = dynamic_cast<QGraphicsTextItem *>(it); t && t->isVisible()
-                                                                   && t->toPlainText().endsWith(QLatin1String("...")))
-                return true;
-        return false;
+        return tagliata(m_chart);
     };
     for (int px = 12; px >= 6 && troncate(); --px) {
         QFont f = Carattere(false, 8);

@@ -5,14 +5,34 @@
 #include "data/Riporta.h"
 #include "einvoice/vkpFatturaElettronica.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
+#include "platform/ClassRegistry.h"
+#include "platform/PropertyBag.h"
 
 #include <QCloseEvent>
+#include <QMetaMethod>
 #include <QStyle>
 
 namespace {
 
+constexpr int kButtonTypeWindowsXP = 3;
 constexpr int kColorSchemeWindows = 1;
 constexpr qreal kPuntiFinestraFe = 8.25;
+constexpr quint32 kDispIdCaption = 0x6803000C;
+constexpr const char *kClassePulsante = "vkpButton.vkMultiButton";
+
+// The library's button with its design-time properties, or null when the
+// registry cannot make one.
+QWidget *pulsanteLibreria(QWidget *parent, const PropertyBag &progetto, const QString &testo)
+{
+    QObject *oggetto = ClassRegistry::Create(QLatin1String(kClassePulsante), parent);
+    auto *pulsante = qobject_cast<QWidget *>(oggetto);
+    if (!pulsante || !QMetaObject::invokeMethod(pulsante, "ReadProperties", Q_ARG(PropertyBag, progetto))) {
+        delete oggetto;
+        return nullptr;
+    }
+    ClassRegistry::PutByDispId(pulsante, kDispIdCaption, testo);
+    return pulsante;
+}
 
 } // namespace
 
@@ -30,11 +50,26 @@ frmFatturaElettronica::frmFatturaElettronica(vkpFatturaElettronica &fe, QWidget 
     FEView = new vkpFatturaElettronicaView(this);
     FEView->setGeometry(Twips(60, 60, 9075, 7275));
 
-    cmdFine = Pulsante(this, "cmdFine", Twips(7680, 7380, 1455, 375), QStringLiteral("fine"),
-                       AspettoPulsante::WindowsXP, f);
-    cmdFine->setColorScheme(kColorSchemeWindows);
-    cmdFine->setShowFocusRect(true);
-    connect(cmdFine, &vkMultiButton::Click, this, &frmFatturaElettronica::cmdFine_Click);
+    const PropertyBag progetto{{QStringLiteral("BTYPE"), kButtonTypeWindowsXP},
+                               {QStringLiteral("COLTYPE"), kColorSchemeWindows},
+                               {QStringLiteral("FOCUSR"), true},
+                               {QStringLiteral("FONT"), f}};
+    cmdFine = pulsanteLibreria(this, progetto, QStringLiteral("fine"));
+    if (cmdFine) {
+        // Only the Click event is handled; the object's type belongs to the library.
+        const QMetaObject *mo = cmdFine->metaObject();
+        connect(cmdFine, mo->method(mo->indexOfSignal("Click()")), this,
+                metaObject()->method(metaObject()->indexOfSlot("cmdFine_Click()")));
+    } else {
+        // A program whose button library is missing still lets the user out
+        // of the window: the program's own build of the same button.
+        auto *proprio = Pulsante(this, "cmdFine", Twips(7680, 7380, 1455, 375), progetto);
+        proprio->setCaption(QStringLiteral("fine"));
+        connect(proprio, &vkMultiButton::Click, this, &frmFatturaElettronica::cmdFine_Click);
+        cmdFine = proprio;
+    }
+    cmdFine->setObjectName(QStringLiteral("cmdFine"));
+    cmdFine->setGeometry(Twips(7680, 7380, 1455, 375));
 
     // The control was set up before it had pages: give them the set-up, and
     // whatever the control already holds.

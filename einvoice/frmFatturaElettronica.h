@@ -2,12 +2,13 @@
 // and the "fine" button. The invoice's owner (FatturaElettronica) makes it,
 // hidden, when the invoice must be shown, and runs it modally when a file
 // could not be written, opening on the error page. Closing it tells the
-// owner, which ends the invoice with it.
+// owner, which ends the invoice with it. Its button is the button library's
+// own build, made through the class registry and reached by its members'
+// dispatch identifiers, as the window was designed to host it.
 #pragma once
 
 #include <QDialog>
 
-class vkMultiButton;
 class vkpFatturaElettronica;
 class vkpFatturaElettronicaView;
 
@@ -40,5 +41,5 @@ private:
 
     // Controls, under their design names (tests find them by these).
     vkpFatturaElettronicaView *FEView = nullptr;
-    vkMultiButton *cmdFine = nullptr;
+    QWidget *cmdFine = nullptr;
 };

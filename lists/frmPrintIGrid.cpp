@@ -6,6 +6,7 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "platform/AppError.h"
+#include "platform/ClassRegistry.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
 #include "preview/Pages.h"
@@ -22,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTimer>
 
 namespace frmPrintIGrid {
 
@@ -36,8 +38,28 @@ constexpr qint32 kCentimetri = 7;
 constexpr qint32 kNero = 0;
 constexpr qint32 kAllineaDestra = 2;
 constexpr qint32 kAllineaTesto = 4;   // drawn as left, word-wrapped from the top
+// Pages laid out at each turn of the event loop while the preview is shown:
+// a few milliseconds of work, so the window stays responsive.
+constexpr int kPagineAllaVolta = 2;
 
 const char *kNessunaStampante = "Non risulta installata alcuna stampante";
+
+// The preview is the library's registered class, made anew for every print.
+constexpr const char16_t *kClassePreview = u"Pagora.Preview";
+constexpr int kOggettoNonCreato = 429;   // the run time's "cannot create object"
+
+// A new preview from the library, through the class registry.
+std::unique_ptr<Pagora::Preview> creaPreview()
+{
+    QString motivo;
+    std::unique_ptr<QObject> oggetto(ClassRegistry::Create(QString::fromUtf16(kClassePreview), nullptr, &motivo));
+    auto *preview = qobject_cast<Pagora::Preview *>(oggetto.get());
+    if (!preview)
+        throw AppError(kOggettoNonCreato, QStringLiteral("Impossibile creare l'oggetto %1")
+                                              .arg(QString::fromUtf16(kClassePreview)));
+    oggetto.release();
+    return std::unique_ptr<Pagora::Preview>(preview);
+}
 
 DialogoSalvataggio &dialogoSalvataggio()
 {
@@ -111,76 +133,96 @@ Adattamento RegolaAdattamento(const QList<int> &pixel, float h, float W, float t
     return a;
 }
 
-void CostruisciPagine(Pagora::Pages &pages, const iGrid &grid, const QList<CampoStampa> &campi, float h, float v,
-                      float larghezza, float altezza, const QString &titolo, const QDate &oggi, float t)
+Impaginazione::Impaginazione(Pagora::Pages &pages, const iGrid &grid, const QList<CampoStampa> &campi, float h,
+                             float v, float larghezza, float altezza, const QString &titolo, const QDate &oggi,
+                             float t)
+    : m_pages(pages), m_grid(grid), m_h(h), m_v(v), m_titolo(titolo),
+      m_data(oggi.toString(QStringLiteral("dd/MM/yyyy")))
 {
     pages.setLandscape(false);
     pages.setScaleMode(kCentimetri);
     pages.setWidth(larghezza);
     pages.setHeight(altezza);
 
-    QList<CampoStampa> stampati;
     QList<int> pixel;
-    QList<qint32> allinea;
     for (const CampoStampa &c : campi)
         if (c.checked) {
-            stampati << c;
+            m_chiavi << c.key;
+            m_intestazioni << c.header;
             pixel << grid.ColWidth(c.key);
-            allinea << allineamento(grid, c.key);
+            m_allinea << allineamento(grid, c.key);
         }
-    const Adattamento a = RegolaAdattamento(pixel, h, pages.Width(), t);
-    if (a.orizzontale) {
+    m_a = RegolaAdattamento(pixel, h, pages.Width(), t);
+    if (m_a.orizzontale) {
         pages.setLandscape(true);
         pages.setScaleMode(kCentimetri);
         pages.setHeight(kLandscapeH);
         pages.setWidth(kLandscapeW);
     }
-    QList<float> larghezze;
     for (int p : pixel)
-        larghezze << a.s * w8(p, t);
+        m_larghezze << m_a.s * w8(p, t);
+    m_H = pages.Height();
+    m_righe = grid.RowCount();
+}
 
-    const QString data = oggi.toString(QStringLiteral("dd/MM/yyyy"));
-    const float H = pages.Height();
-    bool nuovaPagina = true;
-    qint16 numeroPagina = 0;
-    float y = 0;
-    std::shared_ptr<Pagora::Page> pagina;
-    const int righe = grid.RowCount();
-    for (int row = 1; row <= righe; ++row) {
-        if (nuovaPagina) {
-            pages.Add();
-            nuovaPagina = false;
-            ++numeroPagina;
-            pages.SetFont(QStringLiteral("Arial"), 12, true, false, false, false, 0);
-            pagina = pages.ActivePage();
-            const float W = pagina->Width();
-            pagina->DrawText(titolo, W / 2 - 10, v, 20, 0.5f, kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
-            pagina->SetFont(QStringLiteral("Arial"), 10, true, false, false, false, 0);
-            pagina->DrawText(data, W - 2 - h, v, 2, 0.5f, kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
-            // The number is written with the blank of its sign: "pag.  1".
-            pagina->DrawText(QStringLiteral("pag.  ") + QString::number(numeroPagina), W - 2 - h, v + 0.5f, 2, 0.5f,
-                             kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
-            pagina->DrawLine(h, v + 1, W - h, v + 1, kNero, 1);
-            float x = h + a.o;
-            for (int i = 0; i < stampati.size(); ++i) {
-                pagina->DrawText(stampati[i].header, x, v + 1.1f, larghezze[i], 0.4f, kNero, Pagora::kNoColor,
-                                 allinea[i], 0);
-                x += 0.2f + larghezze[i];
-            }
-            pagina->DrawLine(h, v + 1.6f, W - h, v + 1.6f, kNero, 1);
-            pagina->SetFont(QStringLiteral("Arial"), a.f, false, false, false, false, 0);
-            y = v + 1.7f;
-        }
-        float x = h + a.o;
-        for (int i = 0; i < stampati.size(); ++i) {
-            pagina->DrawText(testoCella(grid, row, stampati[i].key), x, y, larghezze[i], a.r, kNero,
-                             Pagora::kNoColor, allinea[i], 0);
-            x += 0.2f + larghezze[i];
-        }
-        y += a.r;
-        if (H - v - 0.5f <= y)
-            nuovaPagina = true;
+void Impaginazione::nuovaPagina()
+{
+    m_pages.Add();
+    m_nuova = false;
+    ++m_numeroPagina;
+    m_pages.SetFont(QStringLiteral("Arial"), 12, true, false, false, false, 0);
+    m_pagina = m_pages.ActivePage();
+    Pagora::Page &pagina = *m_pagina;
+    const float W = pagina.Width(), h = m_h, v = m_v;
+    pagina.DrawText(m_titolo, W / 2 - 10, v, 20, 0.5f, kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
+    pagina.SetFont(QStringLiteral("Arial"), 10, true, false, false, false, 0);
+    pagina.DrawText(m_data, W - 2 - h, v, 2, 0.5f, kNero, Pagora::kNoColor, Pagora::prvAlignleft, 0);
+    // The number is written with the blank of its sign: "pag.  1".
+    pagina.DrawText(QStringLiteral("pag.  ") + QString::number(m_numeroPagina), W - 2 - h, v + 0.5f, 2, 0.5f, kNero,
+                    Pagora::kNoColor, Pagora::prvAlignleft, 0);
+    pagina.DrawLine(h, v + 1, W - h, v + 1, kNero, 1);
+    float x = h + m_a.o;
+    for (int i = 0; i < m_intestazioni.size(); ++i) {
+        pagina.DrawText(m_intestazioni[i], x, v + 1.1f, m_larghezze[i], 0.4f, kNero, Pagora::kNoColor, m_allinea[i],
+                        0);
+        x += 0.2f + m_larghezze[i];
     }
+    pagina.DrawLine(h, v + 1.6f, W - h, v + 1.6f, kNero, 1);
+    pagina.SetFont(QStringLiteral("Arial"), m_a.f, false, false, false, false, 0);
+    m_y = v + 1.7f;
+}
+
+bool Impaginazione::Avanza(int pagine)
+{
+    int fatte = 0;
+    for (; m_row <= m_righe; ++m_row) {
+        if (m_nuova) {
+            // The mark of a full page is acted on only when a row follows,
+            // so no empty page is ever added.
+            if (fatte >= pagine)
+                return true;
+            nuovaPagina();
+        }
+        Pagora::Page &pagina = *m_pagina;
+        float x = m_h + m_a.o;
+        for (int i = 0; i < m_chiavi.size(); ++i) {
+            pagina.DrawText(testoCella(m_grid, m_row, m_chiavi[i]), x, m_y, m_larghezze[i], m_a.r, kNero,
+                            Pagora::kNoColor, m_allinea[i], 0);
+            x += 0.2f + m_larghezze[i];
+        }
+        m_y += m_a.r;
+        if (m_H - m_v - 0.5f <= m_y) {
+            m_nuova = true;
+            ++fatte;
+        }
+    }
+    return false;
+}
+
+void CostruisciPagine(Pagora::Pages &pages, const iGrid &grid, const QList<CampoStampa> &campi, float h, float v,
+                      float larghezza, float altezza, const QString &titolo, const QDate &oggi, float t)
+{
+    Impaginazione(pages, grid, campi, h, v, larghezza, altezza, titolo, oggi, t).Completa();
 }
 
 double NumeroMargine(const QString &testo)
@@ -386,31 +428,62 @@ void Finestra::cmdStampa_Click()
         return;
     }
     std::unique_ptr<Pagora::Preview> preview;
-    const bool fatto = Riporta(u"cmdStampa_Click", kFinestra, [&] {
-        try {
-            const float h = float(NumeroMargine(txMargHor->text()) / 10);
-            const float v = float(NumeroMargine(txMargVert->text()) / 10);
-            MouseBusy();
-            preview = std::make_unique<Pagora::Preview>();
-            Prw = preview.get();
-            Pagora::Preview::setApplication(QStringLiteral("Quindaro"));
-            connect(Prw, &Pagora::Preview::Exporting, this, &Finestra::Prw_Exporting);
-            const QRectF area = Pagora::CurrentPrinter().pageRect(QPrinter::Millimeter);
-            hide();
-            if (mGrid)
-                CostruisciPagine(Prw->Pages(), *mGrid, Campi(), h, v, float(area.width() / 10),
-                                 float(area.height() / 10), mTitle, QDate::currentDate());
-            if (ckAnteprima->isChecked()) {
-                MouseNormal();
-                Prw->Show();
-            } else {
-                Prw->PrintPages();
+    std::unique_ptr<Impaginazione> impaginazione;
+    QTimer seguito;
+    // The library's errors reach the user as the window's own.
+    auto guardia = [&](const std::function<void()> &corpo) {
+        return Riporta(u"cmdStampa_Click", kFinestra, [&] {
+            try {
+                corpo();
+            } catch (const Pagora::Error &e) {
+                throw AppError(e.number(), e.description());
             }
-        } catch (const Pagora::Error &e) {
-            throw AppError(e.number(), e.description());
+        });
+    };
+    auto completa = [&] {
+        seguito.stop();
+        if (impaginazione)
+            impaginazione->Completa();
+    };
+    guardia([&] {
+        const float h = float(NumeroMargine(txMargHor->text()) / 10);
+        const float v = float(NumeroMargine(txMargVert->text()) / 10);
+        MouseBusy();
+        preview = creaPreview();
+        Prw = preview.get();
+        Pagora::Preview::setApplication(QStringLiteral("Quindaro"));
+        // A print or an export takes every page: the layout is finished first.
+        connect(Prw, &Pagora::Preview::Printing, this, [&] { guardia(completa); });
+        connect(Prw, &Pagora::Preview::Exporting, this, [&](Pagora::ARDestination &) { guardia(completa); });
+        connect(Prw, &Pagora::Preview::Exporting, this, &Finestra::Prw_Exporting);
+        const QRectF area = Pagora::CurrentPrinter().pageRect(QPrinter::Millimeter);
+        hide();
+        if (mGrid)
+            impaginazione = std::make_unique<Impaginazione>(Prw->Pages(), *mGrid, Campi(), h, v,
+                                                            float(area.width() / 10), float(area.height() / 10),
+                                                            mTitle, QDate::currentDate());
+        if (ckAnteprima->isChecked()) {
+            // The preview opens on the first page; the others are laid out
+            // a few at a time while it is shown.
+            if (impaginazione && impaginazione->Avanza(1)) {
+                connect(&seguito, &QTimer::timeout, this, [&] {
+                    if (!guardia([&] {
+                            if (!impaginazione->Avanza(kPagineAllaVolta))
+                                seguito.stop();
+                        }))
+                        seguito.stop();
+                });
+                seguito.start(0);
+            }
+            MouseNormal();
+            Prw->Show();
+        } else {
+            completa();
+            Prw->PrintPages();
         }
     });
-    Q_UNUSED(fatto);
+    seguito.stop();
+    impaginazione.reset();
     Prw = nullptr;
     preview.reset();
     MouseNormal();

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class iGrid;
 class QWidget;
@@ -21,6 +22,7 @@ class Label_Bexa;
 class QCheckBox;
 
 namespace Pagora {
+class Page;
 class Pages;
 class Preview;
 }
@@ -62,7 +64,40 @@ struct CampoStampa
 // Lays the grid's rows out on `pages` (empty on entry): portrait pages of the
 // given printable size in cm, landscape 29.7 x 21 when the fit rule says so,
 // title, date and page number on every page, the rules and the headings of
-// the checked fields, one line per grid row (hidden rows too).
+// the checked fields, one line per grid row (hidden rows too). The sheet is
+// set up at once; the pages are made a few at a time by Avanza, so the
+// preview can show the first page while the others are still to come.
+class Impaginazione
+{
+public:
+    Impaginazione(Pagora::Pages &pages, const iGrid &grid, const QList<CampoStampa> &campi, float h, float v,
+                  float larghezza, float altezza, const QString &titolo, const QDate &oggi,
+                  float t = kTwipsPerPixel);
+    // Lays out rows until `pagine` more pages are full or the grid ends;
+    // true while rows are left.
+    bool Avanza(int pagine);
+    void Completa() { while (Avanza(64)) {} }
+    bool Finita() const { return m_row > m_righe; }
+
+private:
+    void nuovaPagina();
+
+    Pagora::Pages &m_pages;
+    const iGrid &m_grid;
+    float m_h, m_v;
+    QString m_titolo, m_data;
+    Adattamento m_a;
+    QList<QString> m_chiavi, m_intestazioni;
+    QList<float> m_larghezze;
+    QList<qint32> m_allinea;
+    float m_H = 0, m_y = 0;
+    bool m_nuova = true;
+    qint16 m_numeroPagina = 0;
+    int m_row = 1, m_righe = 0;
+    std::shared_ptr<Pagora::Page> m_pagina;
+};
+
+// The whole layout at once.
 void CostruisciPagine(Pagora::Pages &pages, const iGrid &grid, const QList<CampoStampa> &campi, float h, float v,
                       float larghezza, float altezza, const QString &titolo, const QDate &oggi,
                       float t = kTwipsPerPixel);

@@ -79,7 +79,7 @@ float Pages::PixelsPerUnit(qint32 scaleMode)
 
 // --- Page -------------------------------------------------------------------
 
-Page::Page() : PrinterPort(DefaultPort()) {}
+Page::Page() = default;
 
 qint32 Page::convert(float v) const
 {
@@ -359,6 +359,13 @@ std::shared_ptr<Page> Pages::Add()
     if (m_pages.size() >= 32767)
         PlatformError(ErroreSistema::Overflow, PagesSource());
     std::shared_ptr<Page> p(new Page);
+    // The system is asked for its printer once per collection: a long list
+    // would otherwise ask the print system again for every page.
+    if (!m_portaLetta) {
+        m_porta = DefaultPort();
+        m_portaLetta = true;
+    }
+    p->PrinterPort = m_porta;
     p->m_index = qint16(m_pages.size() + 1);
     p->m_foglio.paperSize = m_foglio.paperSize;
     p->m_scaleMode = m_scaleMode;

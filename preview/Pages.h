@@ -181,6 +181,8 @@ private:
     FontMap m_fonts;
     clsRangeSelector m_range;
     PagesEvents *m_owner = nullptr;   // not owned
+    QString m_porta;                  // the system printer's port, asked at the first page
+    bool m_portaLetta = false;
 };
 
 } // namespace Pagora

@@ -217,7 +217,8 @@ void PageBox::mouseReleaseEvent(QMouseEvent *e)
 frmPreview::frmPreview(PreviewPrivate &p) : QDialog(nullptr), m_p(p)
 {
     setObjectName(QStringLiteral("frmPreview"));
-    setWindowTitle(QStringLiteral(" "));
+    // A window with no title reads as broken on a desktop that shows it.
+    setWindowTitle(QStringLiteral("Anteprima di stampa"));
     setFont(StripFont());
     resize(572, 417);
 }
@@ -759,9 +760,13 @@ void Preview::Show()
 {
     d->pages.fontMap().Create();
     if (d->pages.Count() > 0) {
+        // Selecting the page renders it unless the redraw is locked; it is
+        // drawn once more only when that render was skipped.
+        const bool bloccato = d->lockRedraw;
         d->pages.SelectPage(1);
         d->lockRedraw = false;
-        d->prvRenderPage();
+        if (bloccato)
+            d->prvRenderPage();
         d->prvApplyZoom(5);
     }
     if (d->container != d->form)

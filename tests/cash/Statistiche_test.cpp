@@ -9,7 +9,11 @@
 
 #include <QAbstractBarSeries>
 #include <QBarSet>
+#include <QApplication>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -305,4 +309,38 @@ TEST_F(StatisticheTest, TheWindowShowsGroupsBoldTotalsAndTheirChart)
     EXPECT_EQ(g.ColHeaderText(1), QStringLiteral("Anno"));
     EXPECT_EQ(w.PuntiMostrati().front().Etichetta, QStringLiteral("2026-1"));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(" | ").toStdString();
+}
+
+TEST_F(StatisticheTest, TheChartsLabelsReadWholeForManyLongGroups)
+{
+    // Ten more departments with long names, one sale each.
+    for (int i = 3; i <= 12; ++i) {
+        db.exec(QStringLiteral("INSERT INTO CATMER1 (CM1_ID, CM1_DESCRIZIONE) VALUES (?, ?)"),
+                {i, QStringLiteral("Reparto casalinghi %1").arg(i)});
+        const QString codice = QStringLiteral("B%1").arg(i);
+        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_CAT1, AR_COSTO) VALUES (?, 'x', ?, 1)"),
+                {codice, QString::number(i)});
+        const qint64 t = testata("S", "2026-03-01 10:00:00", "Rossi", "Mario", "VENDITA");
+        riga(t, qPrintable(codice), "x", i, 1, 2.0 * i, "ANNA");
+    }
+    frmStatistiche w(ctx);
+    w.resize(792, 562);
+    w.show();
+    QTest::mouseClick(Controllo<QRadioButton>(w, "opRaggruppa3"), Qt::LeftButton);
+    premi(w, "cmdStatistiche");
+    ASSERT_GE(w.PuntiMostrati().size(), 12u);
+    for (int tipo = 0; tipo < 3; ++tipo) {
+        SCOPED_TRACE(tipo);
+        QTest::mouseClick(Controllo<QRadioButton>(w, qPrintable(QStringLiteral("opTipoGrafico%1").arg(tipo))),
+                          Qt::LeftButton);
+        QApplication::processEvents();
+        QStringList viste;
+        for (QGraphicsItem *it : Controllo<QChartView>(w, "MSChart")->scene()->items())
+            if (auto *t = dynamic_cast<QGraphicsTextItem *>(it); t && t->isVisible())
+                viste << t->toPlainText();
+        for (const QString &t : viste)
+            EXPECT_FALSE(t.endsWith(QLatin1String("..."))) << t.toStdString();
+        for (int i = 3; i <= 12; ++i)
+            EXPECT_TRUE(viste.contains(QStringLiteral("Reparto casalinghi %1").arg(i))) << i;
+    }
 }

@@ -83,6 +83,14 @@ TEST_F(frmCassaTest, ARowTypedAndSavedTwiceIsStoredOnce)
     w.Totalizza();
     EXPECT_EQ(totale(w), QStringLiteral("15,00"));
     EXPECT_EQ(g.CellForeColor(2, QStringLiteral("CA_IMPORTO")), QColor(255, 0, 0));
+    // Money in again: the amount is no longer red; then out once more.
+    g.SetCellValue(2, QStringLiteral("CA_TIPO"), QStringLiteral("E"));
+    w.Totalizza();
+    EXPECT_EQ(totale(w), QStringLiteral("25,00"));
+    EXPECT_NE(g.CellForeColor(2, QStringLiteral("CA_IMPORTO")), QColor(255, 0, 0));
+    g.SetCellValue(2, QStringLiteral("CA_TIPO"), QStringLiteral("U"));
+    w.Totalizza();
+    EXPECT_EQ(g.CellForeColor(2, QStringLiteral("CA_IMPORTO")), QColor(255, 0, 0));
     g.SetCurRow(1);
     MsgBoxRecorder::instance().clear();
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kYes);

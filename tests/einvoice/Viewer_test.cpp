@@ -10,6 +10,7 @@
 #include "einvoice/FatturaElettronica.h"
 #include "einvoice/frmFatturaElettronica.h"
 #include "einvoice/vkpFatturaElettronicaView.h"
+#include "platform/ClassRegistry.h"
 #include "platform/iGrid.h"
 #include "support/Controlli.h"
 #include "support/TestEnv.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +55,15 @@ protected:
     void SetUp() override
     {
         m_previousExec = fatt.SetExecHandler([this](frmFatturaElettronica &) { ++modalRuns; });
+        // The button library beside the program, registered as the build does.
+        const QString libreria = QStringLiteral("libpvkButton.so");
+        TestEnv::installProgramFile(libreria);
+        QString errore;
+        ASSERT_EQ(ClassRegistry::RegisterLibrary(QDir(TestEnv::programFolder()).filePath(libreria),
+                                                 QDir(TestEnv::programFolder()).filePath(QStringLiteral("classes.ini")),
+                                                 &errore),
+                  ClassRegistry::kOk)
+            << errore.toStdString();
     }
     void TearDown() override
     {
@@ -186,7 +197,14 @@ TEST_F(ViewerTest, NewWindowOpensOnAnEmptyErrorPage)
     frmFatturaElettronica &f = form();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Dati Fattura Elettronica"));
-    EXPECT_EQ(Controllo<vkMultiButton>(f, "cmdFine")->Caption(), QStringLiteral("fine"));
+    // The end button is the button library's build with its design values.
+    QWidget *fine = Controllo<QWidget>(f, "cmdFine");
+    EXPECT_STREQ(fine->metaObject()->className(), "vkpButton::vkMultiButton");
+    EXPECT_EQ(fine->property("Caption").toString(), QStringLiteral("fine"));
+    EXPECT_EQ(fine->property("ButtonType").toInt(), 3);
+    EXPECT_EQ(fine->property("ColorScheme").toInt(), 1);
+    EXPECT_TRUE(fine->property("ShowFocusRect").toBool());
+    EXPECT_EQ(fine->geometry(), QRect(512, 492, 97, 25));
     ASSERT_EQ(Controllo<QTabWidget>(v(), "SSTab")->count(), 5);
     const char *const schede[] = {"DATI AZIENDA", "DATI CLIENTE", "DATI DOCUMENTO", "DATI PAGAMENTO", "ERRORI"};
     for (int i = 0; i < 5; ++i)
@@ -427,6 +445,16 @@ TEST_F(ViewerTest, TotalsRowsEdgeCases)
         EXPECT_FALSE(fatt.FinestraCaricata());
         EXPECT_NE(&form(), before);
     }
+}
+
+TEST_F(ViewerTest, ClickingTheLibrarysEndButtonUnloadsTheWindow)
+{
+    frmFatturaElettronica *prima = &form();
+    prima->show();
+    QWidget *fine = Controllo<QWidget>(*prima, "cmdFine");
+    // The library's build has no click timer: the click notice itself closes.
+    QTest::mouseClick(fine, Qt::LeftButton, Qt::NoModifier, fine->rect().center());
+    EXPECT_FALSE(fatt.FinestraCaricata());
 }
 
 TEST_F(ViewerTest, PersonKindAlboAndListsFromTheText)

@@ -3,13 +3,18 @@
 #include "lists/frmPrintIGrid.h"
 
 #include "controls/button/vkMultiButton.h"
+#include "platform/ClassRegistry.h"
 #include "platform/iGrid.h"
 #include "preview/FontMap.h"
 #include "preview/Pages.h"
 #include "preview/Preview.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -296,6 +301,45 @@ TEST(PrintIGrid, MarginNumbersAndExportNames)
 
 // ---- the window ----
 
+const QString kLibreriaPreview = QStringLiteral("libPagora.so");
+
+QString LibreriaInstallata() { return QDir(TestEnv::programFolder()).filePath(kLibreriaPreview); }
+
+// The preview library beside this test's program, registered as the build
+// registers it. A link rather than a copy: the test already runs the built
+// library, and one library loaded twice would make two unrelated classes.
+void RegistraPreview()
+{
+    const QString registro = QDir(TestEnv::programFolder()).filePath(QStringLiteral("classes.ini"));
+    QFile::remove(LibreriaInstallata());
+    ASSERT_TRUE(QFile::link(QDir(TestEnv::builtProgramFolder()).filePath(kLibreriaPreview), LibreriaInstallata()));
+    ASSERT_TRUE(ClassRegistry::RegisterClass(
+        registro, {QStringLiteral("Pagora.Preview"), QStringLiteral("{6C1F2B7E-3D4A-4E8B-9A51-0F27C3D8B964}"),
+                   kLibreriaPreview}));
+}
+
+// The library's printer writes to a PDF file for the test, and is put back.
+class StampaSuPdf
+{
+public:
+    StampaSuPdf() : m_printer(Pagora::CurrentPrinter())
+    {
+        m_printer.setOutputFormat(QPrinter::PdfFormat);
+        m_printer.setOutputFileName(m_dir.filePath(QStringLiteral("stampa.pdf")));
+        m_printer.setPageSize(QPageSize(QPageSize::A4));
+    }
+    ~StampaSuPdf()
+    {
+        m_printer.setOutputFileName(QString());
+        m_printer.setOutputFormat(QPrinter::NativeFormat);
+    }
+    QString file() const { return m_printer.outputFileName(); }
+
+private:
+    QTemporaryDir m_dir;
+    QPrinter &m_printer;
+};
+
 class FinestraStampa : public ::testing::Test
 {
 protected:
@@ -307,6 +351,7 @@ protected:
                                     {"IMPOSTASTAMPANTE", "Imposta stampante"},
                                     {"STAMPADATI", "Stampa dati"},
                                     {"ANNULLA", "Annulla"}});
+        RegistraPreview();
     }
     AppContext m_ctx;
 };
@@ -418,19 +463,7 @@ QWidget *Visibile(const char *nome)
 
 TEST_F(FinestraStampa, APrintHidesTheWindowWhichKeepsItsMarginsUntilItIsClosed)
 {
-    QTemporaryDir dir;
-    QPrinter &printer = Pagora::CurrentPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("x.pdf")));
-    struct Ripristina
-    {
-        QPrinter &p;
-        ~Ripristina()
-        {
-            p.setOutputFileName(QString());
-            p.setOutputFormat(QPrinter::NativeFormat);
-        }
-    } ripristina{printer};
+    StampaSuPdf pdf;
     auto g = Griglia(3);
 
     // First print: a margin of 12 typed, the print started, the preview
@@ -476,25 +509,103 @@ TEST_F(FinestraStampa, APrintHidesTheWindowWhichKeepsItsMarginsUntilItIsClosed)
     EXPECT_EQ(margine, QStringLiteral("7"));
 }
 
+TEST_F(FinestraStampa, ThePreviewIsMadeByTheRegisteredLibraryAndReleasedWhenClosed)
+{
+    StampaSuPdf pdf;
+    auto g = Griglia(3);
+    Finestra f(m_ctx);
+    f.Carica(*g, QStringLiteral("T"));
+    f.show();
+
+    // While the preview is open the library counts its object alive; once
+    // the preview is closed the print has released it.
+    int vivaDurante = -1;
+    QTimer::singleShot(0, [&] {
+        vivaDurante = ClassRegistry::CanUnloadNow(LibreriaInstallata());
+        if (QWidget *p = Visibile("frmPreview"))
+            p->close();
+    });
+    QTest::mouseClick(f.findChild<vkMultiButton *>(QStringLiteral("cmdStampa")), Qt::LeftButton);
+    EXPECT_EQ(vivaDurante, ClassRegistry::kFalse);
+    EXPECT_EQ(ClassRegistry::CanUnloadNow(LibreriaInstallata()), ClassRegistry::kOk);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    // Without the class in the registry there is no preview: the print says
+    // so through the window's error report and shows nothing.
+    ASSERT_TRUE(ClassRegistry::UnregisterClass(QDir(TestEnv::programFolder()).filePath(QStringLiteral("classes.ini")),
+                                               QStringLiteral("Pagora.Preview")));
+    f.show();
+    bool anteprima = false;
+    QTimer guardia;   // a preview would be closed; none is expected
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&] {
+        if (QWidget *p = Visibile("frmPreview")) {
+            anteprima = true;
+            p->close();
+        }
+    });
+    guardia.start(0);
+    QTest::mouseClick(f.findChild<vkMultiButton *>(QStringLiteral("cmdStampa")), Qt::LeftButton);
+    EXPECT_FALSE(anteprima);
+    ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text,
+              QStringLiteral("Errore 429: Impossibile creare l'oggetto Pagora.Preview - Procedura cmdStampa_Click di "
+                             "Form frmPrintIGrid"));
+}
+
+// The text of a label of the shown preview.
+QString Etichetta(QWidget *preview, const char *nome)
+{
+    auto *l = preview->findChild<QLabel *>(QLatin1String(nome));
+    return l ? l->text() : QString();
+}
+
+TEST_F(FinestraStampa, ALongListOpensOnItsFirstPageAndAnExportStillTakesEveryRow)
+{
+    StampaSuPdf pdf;
+    auto g = Griglia(400);
+    Finestra f(m_ctx);
+    f.Carica(*g, QStringLiteral("Giacenze"));
+    const QRectF area = Pagora::CurrentPrinter().pageRect(QPrinter::Millimeter);
+    Pagora::Pages attese;
+    CostruisciPagine(attese, *g, f.Campi(), 0.7f, 0.7f, float(area.width() / 10), float(area.height() / 10),
+                     QStringLiteral("Giacenze"), QDate::currentDate());
+    ASSERT_GT(attese.Count(), 3);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("lista"));
+    const DialogoSalvataggio prima =
+        ImpostaDialogoSalvataggio([&](const QString &, const QString &, const QString &, QWidget *) { return csv; });
+    f.show();
+
+    // The preview is up with the first page alone laid out; an export asked
+    // for at once still writes every row.
+    QString allApertura, dopoEsportazione;
+    QTimer::singleShot(0, [&] {
+        QWidget *p = Visibile("frmPreview");
+        ASSERT_TRUE(p);
+        allApertura = Etichetta(p, "lblPageIndex");
+        p->findChild<QAction *>(QStringLiteral("mnuFormat1"))->trigger();
+        dopoEsportazione = Etichetta(p, "lblPageIndex");
+        p->close();
+    });
+    QTest::mouseClick(f.findChild<vkMultiButton *>(QStringLiteral("cmdStampa")), Qt::LeftButton);
+    ImpostaDialogoSalvataggio(prima);
+    EXPECT_EQ(allApertura, QStringLiteral("Pag. 1/1"));
+    EXPECT_EQ(dopoEsportazione, QStringLiteral("Pag. 1/%1").arg(attese.Count()));
+    QFile file(csv + QStringLiteral(".csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString testo = QString::fromLatin1(file.readAll());
+    for (const char *cella : {"C1", "Articolo 200", "C400"})
+        EXPECT_TRUE(testo.contains(QLatin1String(cella))) << cella;
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
 TEST_F(FinestraStampa, ADirectPrintReachesThePrinterWithTheLaidOutRows)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("stampa.pdf"));
-    QPrinter &printer = Pagora::CurrentPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    struct Ripristina
-    {
-        QPrinter &p;
-        ~Ripristina()
-        {
-            p.setOutputFileName(QString());
-            p.setOutputFormat(QPrinter::NativeFormat);
-        }
-    } ripristina{printer};
+    StampaSuPdf stampa;
+    const QString pdf = stampa.file();
 
     auto g = Griglia(3);
     g->SetColVisible(QStringLiteral("DES"), false);

@@ -87,6 +87,7 @@ TEST(PreviewWindow, KeysMoveThroughThePages)
     FillPages(preview.Pages(), 10);
     EXPECT_EQ(LabelText(preview, "lblPageIndex"), QStringLiteral("Pag. 0/10"));
     WhileShown(preview, [&](QWidget *area) {
+        EXPECT_EQ(preview.window()->windowTitle(), QStringLiteral("Anteprima di stampa"));
         EXPECT_EQ(LabelText(preview, "lblPageIndex"), QStringLiteral("Pag. 1/10"));
         QTest::keyClick(area, Qt::Key_PageDown);
         QTest::keyClick(area, Qt::Key_PageDown);
