@@ -48,7 +48,14 @@ QString IdentificatoreSql(const QString &name);
 
 // The readers themselves, on an open (in-memory) connection. False with the
 // reason in `error` when the file cannot be read.
+// An .xls workbook is read by the program quindaro-xls beside the
+// executable, in a process of its own (its format library is not safe on
+// crafted files); the sheets come back over a pipe.
 bool LeggiXls(DbConnection &conn, const QString &path, bool header, QString &error);
+// The reader program LeggiXls starts; another one for tests ("" for the one
+// beside the executable).
+QString LettoreXls();
+void ImpostaLettoreXls(const QString &programma);
 bool LeggiXlsx(DbConnection &conn, const QString &path, bool header, QString &error);
 // separator: its first character; "" is ",", "TAB" (any case) or "\t" a tab.
 // The text is UTF-8 with its byte-order mark, or UTF-8 that reads as such
