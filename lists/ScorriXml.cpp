@@ -163,7 +163,12 @@ ScorriXml::Evento ScorriXml::prossimo()
             const QByteArrayView grezzo(d + m_pos, fine - m_pos);
             m_pos = fine;
             if (m_lunghezze.empty()) {
-                for (char c : grezzo)
+                // A byte-order mark before the declaration is no text.
+                QByteArrayView fuori = grezzo;
+                if (!m_iniziato && fuori.startsWith("\xEF\xBB\xBF"))
+                    fuori = fuori.sliced(3);
+                m_iniziato = true;
+                for (char c : fuori)
                     if (!spazio(c))
                         return errore(QStringLiteral("testo fuori dall'elemento principale"));
                 continue;
@@ -178,6 +183,7 @@ ScorriXml::Evento ScorriXml::prossimo()
             return Evento::Testo;
         }
 
+        m_iniziato = true;
         // A tag: all of it must be in the buffer.
         auto cerca = [&](const char *fine, qsizetype da) -> qsizetype {
             const qsizetype i = m_buffer.indexOf(fine, da);

@@ -60,6 +60,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_finito = false;
+    bool m_iniziato = false;
     bool m_fineSospesa = false;          // a <x/> gives its end next
     QByteArrayView m_nome;
     QByteArrayView m_tag;                // the last start tag's inside
