@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <cstring>
 #include <functional>
 #include <quazip/quazip.h>
@@ -136,20 +138,28 @@ double limiteImport(const QString &csv)
 // clear_refs starts a new peak from what is resident now.
 long kib(const char *voce)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
+    // Read as a stream: the file reports no size.
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
         return 0;
-    for (const QByteArray &riga : f.readAll().split('\n'))
-        if (riga.startsWith(voce))
-            return riga.mid(int(std::strlen(voce))).trimmed().split(' ').value(0).toLong();
-    return 0;
+    char riga[256];
+    long v = 0;
+    const size_t n = std::strlen(voce);
+    while (std::fgets(riga, sizeof riga, f))
+        if (std::strncmp(riga, voce, n) == 0)
+            v = std::atol(riga + n);
+    std::fclose(f);
+    return v;
 }
 
 void nuovoPicco()
 {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+    // Freed memory the allocator still holds would be reused unseen.
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
 }
 
 struct Misura
