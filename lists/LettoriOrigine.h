@@ -17,7 +17,10 @@
 // F1, F2 ... A workbook's columns and rows are those of its used range, from
 // the first to the last cell holding something, so an empty column or row
 // inside the range is kept (its cells Null) and column positions stay the
-// ones the user sees.
+// ones the user sees. A cell or row reference past a sheet's limits (row
+// 1,048,576, column XFD) names no real cell: the file is refused, as is a
+// delimited text whose quote is never closed (it would swallow every record
+// after it).
 //
 // Values keep their kind: workbook numbers are numbers (whole numbers as
 // integers), texts are texts, booleans -1/0, dates and times the workbook's
