@@ -580,7 +580,7 @@ private:
         const QByteArrayView tv(tipo);
 
         bool haV = false, haInline = false;
-        m_v.clear();
+        m_v.resize(0);   // keeps its room: clear() would give it back at every cell
         const int base = x.profondita();
         for (;;) {
             const ScorriXml::Evento e = x.prossimo();

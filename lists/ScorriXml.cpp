@@ -41,7 +41,7 @@ ScorriXml::ScorriXml(QIODevice &device) : m_device(device) {}
 
 bool ScorriXml::decodifica(QByteArrayView g, QByteArray &out)
 {
-    out.clear();
+    out.resize(0);
     out.reserve(g.size());
     for (qsizetype i = 0; i < g.size(); ++i) {
         const char c = g[i];
@@ -95,6 +95,8 @@ bool ScorriXml::riempi()
     if (m_buffer.size() >= kMassimoToken)
         return false;
     const qsizetype prima = m_buffer.size();
+    if (m_buffer.capacity() < prima + kPezzo)
+        m_buffer.reserve(prima + 2 * kPezzo);
     m_buffer.resize(prima + kPezzo);
     const qint64 letti = m_device.read(m_buffer.data() + prima, kPezzo);
     if (letti <= 0) {
@@ -201,7 +203,8 @@ ScorriXml::Evento ScorriXml::prossimo()
             continue;
         }
         const QByteArrayView resto(m_buffer.constData() + m_pos, m_buffer.size() - m_pos);
-        if (resto.startsWith("<!--")) {
+        const char segno = resto.size() > 1 ? resto[1] : 0;
+        if (segno == '!' && resto.startsWith("<!--")) {
             const qsizetype f = cerca("-->", m_pos + 4);
             const int esito = completa(f);
             if (esito == 0)
@@ -211,7 +214,7 @@ ScorriXml::Evento ScorriXml::prossimo()
             m_pos = f + 3;
             continue;
         }
-        if (resto.startsWith("<![CDATA[")) {
+        if (segno == '!' && resto.startsWith("<![CDATA[")) {
             const qsizetype f = cerca("]]>", m_pos + 9);
             const int esito = completa(f);
             if (esito == 0)
@@ -225,7 +228,7 @@ ScorriXml::Evento ScorriXml::prossimo()
             m_pos = f + 3;
             return Evento::Testo;
         }
-        if (resto.startsWith("<?")) {
+        if (segno == '?') {
             const qsizetype f = cerca("?>", m_pos + 2);
             const int esito = completa(f);
             if (esito == 0)
@@ -235,7 +238,7 @@ ScorriXml::Evento ScorriXml::prossimo()
             m_pos = f + 2;
             continue;
         }
-        if (resto.startsWith("<!"))
+        if (segno == '!')
             // A document type could declare entities that grow without end.
             return errore(QStringLiteral("dichiarazione di tipo di documento non ammessa"));
 
@@ -338,7 +341,7 @@ QByteArray ScorriXml::attributoTesto(QByteArrayView nome) const
 
 bool ScorriXml::testoStringa(QByteArray &out)
 {
-    out.clear();
+    out.resize(0);   // its room is kept for the next string
     const int base = profondita();
     int fonetico = 0, inT = 0;
     for (;;) {
