@@ -4,6 +4,10 @@
 // inserted into a shop database, with categories, VAT associations and net
 // prices). The limit beside them: the sqlite3 shell's .import of the same
 // file into a fresh database, run from here. Prints the figures and ratios.
+//
+//   bench_importa          the list as a delimited text file
+//   bench_importa xlsx     the same list as an .xlsx workbook (the limit
+//                          stays the .import of the text file)
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
@@ -21,6 +25,8 @@
 #endif
 
 #include <QApplication>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,6 +66,66 @@ bool scriviListino(const QString &path)
              + ",9;" + QByteArray::number(i % 12) + "\r\n";
     }
     return f.write(b) == b.size();
+}
+
+// The same list as a workbook: the heading and the texts as shared strings,
+// the numbers as numbers, as a spreadsheet program writes them.
+bool scriviListinoXlsx(const QString &testo, const QString &path)
+{
+    QFile f(testo);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> righe = f.readAll().split('\n');
+    QByteArray sst, dati;
+    int condivise = 0;
+    auto xml = [](QByteArray t) {
+        return t.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+    };
+    int r = 0;
+    for (QByteArray riga : righe) {
+        if (riga.endsWith('\r'))
+            riga.chop(1);
+        if (riga.isEmpty())
+            continue;
+        ++r;
+        dati += "<row r=\"" + QByteArray::number(r) + "\">";
+        int c = 0;
+        for (const QByteArray &v : riga.split(';')) {
+            const QByteArray ref = QByteArray(1, char('A' + c++)) + QByteArray::number(r);
+            if (v.isEmpty())
+                continue;
+            bool numero = false;
+            QByteArray(v).replace(',', '.').toDouble(&numero);
+            if (numero && r > 1 && !v.startsWith('0') && c != 3) {
+                dati += "<c r=\"" + ref + "\"><v>" + QByteArray(v).replace(',', '.') + "</v></c>";
+            } else {
+                sst += "<si><t>" + xml(v) + "</t></si>";
+                dati += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(condivise++) + "</v></c>";
+            }
+        }
+        dati += "</row>";
+    }
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    auto membro = [&](const QString &nome, const QByteArray &testo) {
+        QuaZipFile m(&zip);
+        m.open(QIODevice::WriteOnly, QuaZipNewInfo(nome));
+        m.write(testo);
+        m.close();
+    };
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    membro(QStringLiteral("xl/workbook.xml"),
+           "<workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+           "<sheets><sheet name=\"Listino\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    membro(QStringLiteral("xl/_rels/workbook.xml.rels"),
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+           "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+           "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    membro(QStringLiteral("xl/sharedStrings.xml"), "<sst " + ns + ">" + sst + "</sst>");
+    membro(QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet " + ns + "><sheetData>" + dati + "</sheetData></worksheet>");
+    zip.close();
+    return true;
 }
 
 #ifndef QUINDARO_LETTORI_ORIGINE
@@ -160,6 +226,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool xlsx = argc > 1 && QByteArray(argv[1]) == "xlsx";
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     int scatole = 0;
     SetMsgBoxHandler([&](const MsgBoxRequest &r) {
@@ -193,17 +260,20 @@ int main(int argc, char **argv)
     {
         QFile ini(dati.filePath(QStringLiteral("importer.ini")));
         ini.open(QIODevice::WriteOnly);
-        ini.write("[PRESET]\r\nPRESET1=Grossista\r\nNAME1=G\r\n[G]\r\nFILETYPE=CSV\r\nFILESEPARATOR=;\r\n"
+        ini.write(QByteArray("[PRESET]\r\nPRESET1=Grossista\r\nNAME1=G\r\n[G]\r\n")
+                  + (xlsx ? "FILETYPE=XLSX\r\nFILETABLE=*\r\n" : "FILETYPE=CSV\r\nFILESEPARATOR=;\r\n") +
                   "FILEHASHEADING=1\r\nFIELD1=V,AR_CODICE,0\r\nFIELD2=V,AR_DESCRIZIONE,1\r\nFIELD3=V,AR_BARCODE,2\r\n"
                   "FIELD4=V,AR_IVA,3\r\nFIELD5=V,AR_CAT1,4\r\nFIELD6=X,AR_CAT2,\r\nFIELD7=V,AR_COSTO,5,6\r\n"
                   "FIELD8=V,AR_PREZZONETTO,7\r\nFIELD9=V,AR_P1,8\r\nFIELD10=V,QUANTITA,9\r\n"
                   "IVA_1=22%,22\r\nIVA_2=10%,10\r\n");
     }
     const QString listino = dati.filePath(QStringLiteral("listino.csv"));
-    if (!scriviListino(listino)) {
+    const QString cartella = dati.filePath(QStringLiteral("listino.xlsx"));
+    if (!scriviListino(listino) || (xlsx && !scriviListinoXlsx(listino, cartella))) {
         std::fprintf(stderr, "cannot write the list\n");
         return 1;
     }
+    const QString sorgenteScelta = xlsx ? cartella : listino;
 #ifdef QUINDARO_LETTORI_ORIGINE
     RegistraLettoriOrigine();
     const char *lettore = "the program's readers";
@@ -211,7 +281,7 @@ int main(int argc, char **argv)
     RegistraLettoreOrigine(TipoConnessione::TestoDelimitato, leggiTesto);
     const char *lettore = "the benchmark's own text reader";
 #endif
-    frmImportaLista::SetScegliFile([&](QWidget *, const QString &, const QString &, const QString &) { return listino; });
+    frmImportaLista::SetScegliFile([&](QWidget *, const QString &, const QString &, const QString &) { return sorgenteScelta; });
 
     frmImportaLista w(ctx);
     w.show();
@@ -235,7 +305,7 @@ int main(int argc, char **argv)
     ImporterPreset preset = CaricaPreset(PercorsoImporter(ctx.PercorsoDati), 1);
     DbConnection sorgente;
     Recordset righe;
-    const double caricamento = ms([&] { ApriSorgente(ctx, preset, listino, sorgente, righe); });
+    const double caricamento = ms([&] { ApriSorgente(ctx, preset, sorgenteScelta, sorgente, righe); });
     righe.close();
     sorgente.close();
 
@@ -263,7 +333,8 @@ int main(int argc, char **argv)
         shell.waitForFinished(120000);
     });
 
-    std::printf("supplier list of %d rows (%s)\n", kRighe, lettore);
+    std::printf("supplier list of %d rows as %s (%s)\n", kRighe, xlsx ? "an .xlsx workbook" : "a delimited text",
+                lettore);
     std::printf("preview:    %9.1f ms  (%d rows shown; limit 5000 ms)\n", anteprima, righeAnteprima);
     std::printf("update run: %9.1f ms  (%lld articles; limit 60000 ms)\n", run, articoli);
     std::printf("  of which loading the file: %9.1f ms\n", caricamento);

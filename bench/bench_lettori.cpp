@@ -4,7 +4,9 @@
 // on the same machine and data: `sqlite3 .import` of the same text file into
 // an in-memory database (the CLI's own run, start-up included), and the
 // same rows, already split, inserted through SQLite's C API with one
-// prepared statement in one transaction. Medians of several rounds.
+// prepared statement in one transaction. Each round times the limits and
+// ours in turn; the medians are printed, with the memory each load took at
+// its peak over what the process held before it.
 //
 //   bench_lettori [rows]
 #include "data/modAdoCommon.h"
@@ -19,6 +21,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <cstring>
 #include <functional>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -29,18 +34,6 @@ namespace {
 
 constexpr int kRound = 5;
 constexpr int kColonne = 8;
-
-double mediana(const std::function<double()> &prova)
-{
-    std::vector<double> ms;
-    for (int round = -1; round < kRound; ++round) {
-        const double m = prova();
-        if (round >= 0)
-            ms.push_back(m);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 
 QStringList riga(int i)
 {
@@ -141,17 +134,69 @@ double limiteImport(const QString &csv)
     return t.nsecsElapsed() / 1e6;
 }
 
-double nostro(const std::function<bool(DbConnection &, QString &)> &leggi)
+// The resident memory of the process and its peak, in KiB; writing 5 to
+// clear_refs starts a new peak from what is resident now.
+long kib(const char *voce)
 {
+    // Read as a stream: the file reports no size.
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char riga[256];
+    long v = 0;
+    const size_t n = std::strlen(voce);
+    while (std::fgets(riga, sizeof riga, f))
+        if (std::strncmp(riga, voce, n) == 0)
+            v = std::atol(riga + n);
+    std::fclose(f);
+    return v;
+}
+
+void nuovoPicco()
+{
+    // Freed memory the allocator still holds would be reused unseen.
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+struct Misura
+{
+    double ms = 0;
+    double mib = 0;   // peak over the resident memory before the load
+    double sqlite = 0;   // of which the database's own pages and caches (MiB)
+};
+
+Misura nostro(const std::function<bool(DbConnection &, QString &)> &leggi)
+{
+    nuovoPicco();
+    sqlite3_memory_highwater(1);
+    const sqlite3_int64 basePagine = sqlite3_memory_used();
+    const long prima = kib("VmRSS:");
     QElapsedTimer t;
     t.start();
-    DbConnection conn;
-    conn.openMemory();
-    QString err;
-    if (!leggi(conn, err))
-        std::fprintf(stderr, "errore: %s\n", qPrintable(err));
-    return t.nsecsElapsed() / 1e6;
+    Misura m;
+    {
+        DbConnection conn;
+        conn.openMemory();
+        QString err;
+        if (!leggi(conn, err))
+            std::fprintf(stderr, "errore: %s\n", qPrintable(err));
+        m.ms = t.nsecsElapsed() / 1e6;
+        m.sqlite = double(sqlite3_memory_highwater(0) - basePagine) / 1048576.0;
+    }
+    m.mib = double(kib("VmHWM:") - prima) / 1024.0;
+    return m;
 }
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 
 } // namespace
 
@@ -165,22 +210,37 @@ int main(int argc, char **argv)
     scriviCsv(csv, righe);
     scriviXlsx(xlsx, righe);
 
-    const double cApi = mediana([&] { return limiteCApi(righe); });
     const bool cli = !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
-    const double imp = cli ? mediana([&] { return limiteImport(csv); }) : 0;
-    const double testo = mediana([&] {
-        return nostro([&](DbConnection &c, QString &e) { return LeggiTestoDelimitato(c, csv, true, QStringLiteral(","), e); });
-    });
-    const double foglio = mediana([&] {
-        return nostro([&](DbConnection &c, QString &e) { return LeggiXlsx(c, xlsx, true, e); });
-    });
-    std::printf("supplier list of %d rows, %d columns (median of %d rounds)\n", righe, kColonne, kRound);
-    std::printf("limit, C API, split rows, one prepared INSERT: %8.1f ms\n", cApi);
+    std::vector<double> cApi, imp, testo, foglio, memTesto, memFoglio, dbTesto, dbFoglio;
+    // One warm-up round, then the rounds that count, each timing all in turn.
+    for (int round = -1; round < kRound; ++round) {
+        const double c = limiteCApi(righe);
+        const double i = cli ? limiteImport(csv) : 0;
+        const Misura t = nostro([&](DbConnection &conn, QString &e) {
+            return LeggiTestoDelimitato(conn, csv, true, QStringLiteral(","), e);
+        });
+        const Misura x = nostro([&](DbConnection &conn, QString &e) { return LeggiXlsx(conn, xlsx, true, e); });
+        if (round < 0)
+            continue;
+        cApi.push_back(c);
+        imp.push_back(i);
+        testo.push_back(t.ms);
+        foglio.push_back(x.ms);
+        memTesto.push_back(t.mib);
+        memFoglio.push_back(x.mib);
+        dbTesto.push_back(t.sqlite);
+        dbFoglio.push_back(x.sqlite);
+    }
+    const double mc = mediana(cApi), mi = mediana(imp), mt = mediana(testo), mx = mediana(foglio);
+    std::printf("supplier list of %d rows, %d columns (median of %d rounds, timed in turn)\n", righe, kColonne, kRound);
+    std::printf("limit, C API, split rows, one prepared INSERT: %8.1f ms\n", mc);
     if (cli)
-        std::printf("limit, sqlite3 .import of the text file:      %8.1f ms\n", imp);
-    std::printf("ours, delimited text:                          %8.1f ms  ratio %.2f to .import, %.2f to C API\n",
-                testo, cli ? testo / imp : 0.0, testo / cApi);
-    std::printf("ours, .xlsx workbook:                          %8.1f ms  ratio %.2f to .import, %.2f to C API\n",
-                foglio, cli ? foglio / imp : 0.0, foglio / cApi);
+        std::printf("limit, sqlite3 .import of the text file:      %8.1f ms\n", mi);
+    std::printf("ours, delimited text:                          %8.1f ms  ratio %.2f to .import, %.2f to C API; "
+                "peak +%.1f MiB, of which the database %.1f\n",
+                mt, cli ? mt / mi : 0.0, mt / mc, mediana(memTesto), mediana(dbTesto));
+    std::printf("ours, .xlsx workbook:                          %8.1f ms  ratio %.2f to .import, %.2f to C API; "
+                "peak +%.1f MiB, of which the database %.1f (goal <= 2 to .import)\n",
+                mx, cli ? mx / mi : 0.0, mx / mc, mediana(memFoglio), mediana(dbFoglio));
     return 0;
 }

@@ -286,13 +286,14 @@ qint32 AggiornamentoArticoli::AbbinaCategoria(DbConnection &db, int livello, con
 
 QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant &valore)
 {
-    const QString testo = NullStr(valore);
+    // Matched as the associations are kept: without the blanks around it.
+    const QString testo = NullStr(valore).trimmed();
     const QString cercato = testo.toUpper();
     if (m_inCorsa)
         if (auto it = m_ivaNote.constFind(cercato); it != m_ivaNote.constEnd())
             return *it;
     for (const IvaAssociation &a : m_preset.Iva)
-        if (a.Key.toUpper() == cercato) {
+        if (a.Key.trimmed().toUpper() == cercato) {
             const QString codice = a.Value().trimmed();
             if (m_inCorsa)
                 m_ivaNote.insert(cercato, codice);

@@ -163,10 +163,13 @@ ImporterPreset CaricaPreset(const QString &fileIni, int n)
         if (riga.isEmpty())
             break;
         const QStringList parti = riga.split(QLatin1Char(','));
+        // The value in the one form it is written and matched in: a list's
+        // " 22 " and the line's "22" are one association.
+        const QString valore = parti[0].trimmed();
         // A line without its code, or a value already associated, is left out.
-        if (parti.size() < 2 || p.Iva.Contiene(parti[0]))
+        if (parti.size() < 2 || p.Iva.Contiene(valore))
             continue;
-        p.Iva.Add(parti[0], parti[1]);
+        p.Iva.Add(valore, parti[1].trimmed());
     }
     return p;
 }
@@ -179,9 +182,13 @@ bool ValoreScrivibile(const QString &valore)
     return true;
 }
 
-bool AggiungiAssociazioneIva(const QString &fileIni, ImporterPreset &preset, const QString &valore,
-                             const QString &codice)
+bool AggiungiAssociazioneIva(const QString &fileIni, ImporterPreset &preset, const QString &valoreLetto,
+                             const QString &codiceScelto)
 {
+    // Blanks around either part would not survive the settings file, which
+    // trims its values: the association is kept as it reads back.
+    const QString valore = valoreLetto.trimmed();
+    const QString codice = codiceScelto.trimmed();
     if (!preset.Iva.Contiene(valore))
         preset.Iva.Add(valore, codice);
     if (!ValoreScrivibile(valore) || !ValoreScrivibile(codice) || preset.Sezione.trimmed().isEmpty())

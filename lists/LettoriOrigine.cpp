@@ -1,21 +1,31 @@
 // Readers of supplier files into the in-memory database.
 #include "lists/LettoriOrigine.h"
 
+#include "lists/ScorriXml.h"
+#include "lists/lettorexls/Protocollo.h"
+
 #include "data/modAdoCommon.h"
 #include "platform/Ansi.h"
 #include "platform/Database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
-#include <freexl.h>
 #include <mdbtools.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -315,16 +325,35 @@ bool caricaFogli(DbConnection &conn, const std::vector<Foglio> &fogli, bool head
 
 // ---- .xlsx ----
 
-// "AB12" -> column 28, row 12 (0 when missing).
-void riferimento(QStringView ref, int &riga, int &colonna)
+// The largest sheet a workbook can hold: 1,048,576 rows, 16,384 columns
+// (A to XFD). A reference past them is no real cell.
+constexpr int kMaxRigheFoglio = 1048576;
+constexpr int kMaxColonneFoglio = 16384;
+
+// "AB12" -> column 28, row 12 (0 for a part that is missing). False for a
+// reference of another form or past a sheet's limits.
+bool riferimento(QByteArrayView ref, int &riga, int &colonna)
 {
     riga = 0;
     colonna = 0;
-    int i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i)
-        colonna = colonna * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-    for (; i < ref.size() && ref[i].isDigit(); ++i)
-        riga = riga * 10 + (ref[i].unicode() - '0');
+    qsizetype i = 0;
+    for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])); ++i) {
+        if (i >= 3)
+            return false;
+        colonna = colonna * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+    }
+    const qsizetype lettere = i;
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i) {
+        if (i - lettere >= 7)
+            return false;
+        riga = riga * 10 + (ref[i] - '0');
+    }
+    return i == ref.size() && colonna <= kMaxColonneFoglio && riga <= kMaxRigheFoglio;
+}
+
+QString testoRiferimento(QByteArrayView ref)
+{
+    return QString::fromUtf8(ref.first(qMin<qsizetype>(ref.size(), 40))) + (ref.size() > 40 ? QStringLiteral("…") : QString());
 }
 
 bool leggiMembro(QuaZip &zip, const QString &nome, QByteArray &dati)
@@ -339,31 +368,6 @@ bool leggiMembro(QuaZip &zip, const QString &nome, QByteArray &dati)
     return true;
 }
 
-// Text of the <t> elements inside the current element (runs joined,
-// phonetic runs left out); the reader ends on the element's end.
-QString testoInterno(QXmlStreamReader &x)
-{
-    QString out;
-    const QStringView fine = x.name();
-    const QString nomeFine = fine.toString();
-    int fonetico = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == QLatin1String("rPh"))
-                ++fonetico;
-            else if (x.name() == QLatin1String("t") && !fonetico)
-                out += x.readElementText();
-        } else if (x.isEndElement()) {
-            if (x.name() == QLatin1String("rPh"))
-                --fonetico;
-            else if (x.name() == nomeFine)
-                break;
-        }
-    }
-    return out;
-}
-
 QString destinazione(const QString &target)
 {
     if (target.startsWith(QLatin1Char('/')))
@@ -374,85 +378,432 @@ QString destinazione(const QString &target)
     return QStringLiteral("xl/") + t;
 }
 
-bool leggiFoglioXlsx(const QByteArray &dati, const QStringList &condivise, Foglio &f, QString &error)
+// The shared strings of a workbook, end to end in UTF-8: what every cell
+// that names one binds without a copy.
+struct TestiCondivisi
 {
-    QXmlStreamReader x(dati);
-    int rigaCorrente = 0, colonnaCorrente = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("row")) {
-            const QString r = x.attributes().value(QLatin1String("r")).toString();
-            rigaCorrente = r.isEmpty() ? rigaCorrente + 1 : r.toInt();
-            colonnaCorrente = 0;
-        } else if (x.name() == QLatin1String("c")) {
-            const auto attr = x.attributes();
-            int r = 0, c = 0;
-            riferimento(attr.value(QLatin1String("r")), r, c);
-            if (!r)
-                r = rigaCorrente;
-            if (!c)
-                c = colonnaCorrente + 1;
-            colonnaCorrente = c;
-            const QString tipo = attr.value(QLatin1String("t")).toString();
-            QString v;
-            bool haV = false;
-            QString inlinea;
-            bool haInline = false;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement()) {
-                    if (x.name() == QLatin1String("v")) {
-                        v = x.readElementText();
-                        haV = true;
-                    } else if (x.name() == QLatin1String("is")) {
-                        inlinea = testoInterno(x);
-                        haInline = true;
-                    } else {
-                        x.skipCurrentElement();
-                    }
-                } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
-                    break;
-                }
-            }
-            QVariant val;
-            if (tipo == QLatin1String("inlineStr")) {
-                if (haInline)
-                    val = inlinea;
-            } else if (!haV) {
-                // a cell with only a style holds nothing
-            } else if (tipo == QLatin1String("s")) {
-                bool ok = false;
-                const int i = v.toInt(&ok);
-                if (!ok || i < 0 || i >= condivise.size()) {
-                    error = QStringLiteral("testo condiviso %1 inesistente").arg(v);
+    QByteArray testi;
+    std::vector<qsizetype> inizi{0};
+
+    qsizetype conta() const { return qsizetype(inizi.size()) - 1; }
+    QByteArrayView operator[](qsizetype i) const { return QByteArrayView(testi).sliced(inizi[i], inizi[i + 1] - inizi[i]); }
+};
+
+bool leggiTestiCondivisi(QIODevice &membro, TestiCondivisi &out, QString &error)
+{
+    ScorriXml x(membro);
+    QByteArray testo;
+    for (;;) {
+        switch (x.prossimo()) {
+        case ScorriXml::Evento::Inizio:
+            if (x.nome() == "si") {
+                if (!x.testoStringa(testo)) {
+                    error = x.errore();
                     return false;
                 }
-                val = condivise[i];
-            } else if (tipo == QLatin1String("str")) {
-                val = v;
-            } else if (tipo == QLatin1String("b")) {
-                val = QVariant(v.trimmed() == QLatin1String("1"));
-            } else if (tipo == QLatin1String("e")) {
-                // an error value (#N/D …) reads as no value
-            } else if (tipo == QLatin1String("d")) {
-                val = serialeDi(QDateTime::fromString(v, Qt::ISODate));
-            } else {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                val = ok ? numero(d) : QVariant(v);
+                out.testi += testo;
+                out.inizi.push_back(out.testi.size());
             }
-            if (r > 0 && c > 0)
-                f.cella(r, c, val);
+            break;
+        case ScorriXml::Evento::Errore:
+            error = x.errore();
+            return false;
+        case ScorriXml::Evento::FineDocumento:
+            return true;
+        default:
+            break;
         }
     }
-    if (x.hasError()) {
-        error = x.errorString();
+}
+
+// One sheet streamed into its table: each row is inserted as it is read,
+// through one prepared statement, so only the row in hand is held. The
+// columns are added as wider rows come (a row stored before reads Null in a
+// column added after it); at the end they are named from the heading and cut
+// to the used range, from its first column to its last.
+class CaricaFoglioXlsx
+{
+public:
+    CaricaFoglioXlsx(sqlite3 *db, const TestiCondivisi &condivisi, bool header, QString &error)
+        : m_db(db), m_condivisi(condivisi), m_header(header), m_error(error)
+    {
+        m_maxColonne = sqlite3_limit(db, SQLITE_LIMIT_COLUMN, -1);
+    }
+    ~CaricaFoglioXlsx() { sqlite3_finalize(m_insert); }
+
+    bool leggi(QIODevice &membro, const QString &tabella)
+    {
+        ScorriXml x(membro);
+        int rigaCorrente = 0, colonnaCorrente = 0;
+        bool inRiga = false;
+        for (;;) {
+            switch (x.prossimo()) {
+            case ScorriXml::Evento::Inizio:
+                if (x.nome() == "row") {
+                    const QByteArrayView r = x.attributo("r");
+                    if (r.isEmpty()) {
+                        ++rigaCorrente;
+                    } else {
+                        int riga = 0, colonna = 0;
+                        if (!riferimento(r, riga, colonna) || colonna != 0 || riga == 0)
+                            return rifiuta(QStringLiteral("il numero di riga \"%1\" è fuori dai limiti di un foglio")
+                                               .arg(testoRiferimento(r)));
+                        rigaCorrente = riga;
+                    }
+                    colonnaCorrente = 0;
+                    m_celle.clear();
+                    m_propri = 0;
+                    inRiga = true;
+                } else if (x.nome() == "c" && inRiga) {
+                    if (!cella(x, rigaCorrente, colonnaCorrente))
+                        return false;
+                }
+                break;
+            case ScorriXml::Evento::Fine:
+                if (x.nome() == "row" && inRiga) {
+                    inRiga = false;
+                    if (!fineRiga(rigaCorrente))
+                        return false;
+                }
+                break;
+            case ScorriXml::Evento::Testo:
+                break;
+            case ScorriXml::Evento::Errore:
+                m_error = x.errore();
+                return false;
+            case ScorriXml::Evento::FineDocumento:
+                return fine(tabella);
+            }
+        }
+    }
+
+private:
+    struct Cella
+    {
+        int colonna;
+        enum Tipo { Intero, Reale, Testo } tipo;
+        qint64 intero;
+        double reale;
+        QByteArrayView testo;
+    };
+
+    bool rifiuta(const QString &perche)
+    {
+        m_error = perche;
         return false;
     }
-    return true;
-}
+
+    bool esegui(const QByteArray &sql)
+    {
+        char *msg = nullptr;
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+            m_error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(m_db));
+            sqlite3_free(msg);
+            return false;
+        }
+        return true;
+    }
+
+    static QByteArray colonnaProvvisoria(int c) { return "\"c." + QByteArray::number(c) + '"'; }
+
+    // A text of the row that is not a shared string, kept until the row is stored.
+    QByteArrayView proprio(QByteArrayView t)
+    {
+        if (m_propri == qsizetype(m_testiPropri.size()))
+            m_testiPropri.emplace_back();
+        QByteArray &b = m_testiPropri[size_t(m_propri++)];
+        b.resize(t.size());
+        if (!t.isEmpty())
+            std::memcpy(b.data(), t.data(), size_t(t.size()));
+        return b;
+    }
+
+    // A number as it is written in <v>; false when it is none.
+    static bool numeroXml(QByteArrayView v, Cella &c)
+    {
+        while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\n' || v.front() == '\t'))
+            v = v.sliced(1);
+        while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\n' || v.back() == '\t'))
+            v.chop(1);
+        if (v.isEmpty())
+            return false;
+        const char *p = v.data(), *e = p + v.size();
+        long long i = 0;
+        auto ri = std::from_chars(p, e, i);
+        if (ri.ec == std::errc() && ri.ptr == e && std::llabs(i) < 9007199254740992LL) {
+            c.tipo = Cella::Intero;
+            c.intero = i;
+            return true;
+        }
+        double d = 0;
+        auto rd = std::from_chars(p, e, d);
+        if (rd.ec != std::errc() || rd.ptr != e || !std::isfinite(d))
+            return false;
+        if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
+            c.tipo = Cella::Intero;
+            c.intero = qint64(d);
+        } else {
+            c.tipo = Cella::Reale;
+            c.reale = d;
+        }
+        return true;
+    }
+
+    static void salta(ScorriXml &x)
+    {
+        const int base = x.profondita();
+        for (;;) {
+            const ScorriXml::Evento e = x.prossimo();
+            if (e == ScorriXml::Evento::Errore || e == ScorriXml::Evento::FineDocumento)
+                return;
+            if (e == ScorriXml::Evento::Fine && x.profondita() < base)
+                return;
+        }
+    }
+
+    bool cella(ScorriXml &x, int riga, int &colonnaCorrente)
+    {
+        const QByteArrayView ref = x.attributo("r");
+        int r = 0, c = 0;
+        if (!ref.isEmpty() && !riferimento(ref, r, c))
+            return rifiuta(QStringLiteral("la cella \"%1\" è fuori dai limiti di un foglio").arg(testoRiferimento(ref)));
+        if (r != 0 && r != riga)
+            return rifiuta(QStringLiteral("la cella \"%1\" non appartiene alla riga %2").arg(testoRiferimento(ref)).arg(riga));
+        if (c == 0)
+            c = colonnaCorrente + 1;
+        if (c > kMaxColonneFoglio)
+            return rifiuta(QStringLiteral("la riga %1 va oltre l'ultima colonna di un foglio").arg(riga));
+        colonnaCorrente = c;
+        char tipo[12] = {};
+        const QByteArrayView t = x.attributo("t");
+        std::memcpy(tipo, t.data(), size_t(qMin<qsizetype>(t.size(), sizeof tipo - 1)));
+        const QByteArrayView tv(tipo);
+
+        bool haV = false, haInline = false;
+        m_v.resize(0);   // keeps its room: clear() would give it back at every cell
+        const int base = x.profondita();
+        for (;;) {
+            const ScorriXml::Evento e = x.prossimo();
+            if (e == ScorriXml::Evento::Errore) {
+                m_error = x.errore();
+                return false;
+            }
+            if (e == ScorriXml::Evento::FineDocumento)
+                return rifiuta(QStringLiteral("il foglio finisce dentro una cella"));
+            if (e == ScorriXml::Evento::Fine && x.profondita() < base)
+                break;
+            if (e != ScorriXml::Evento::Inizio)
+                continue;
+            if (x.nome() == "v") {
+                haV = true;
+                const int livello = x.profondita();
+                for (;;) {
+                    const ScorriXml::Evento ev = x.prossimo();
+                    if (ev == ScorriXml::Evento::Testo)
+                        m_v.append(x.testo().data(), x.testo().size());
+                    else if (ev == ScorriXml::Evento::Fine && x.profondita() < livello)
+                        break;
+                    else if (ev == ScorriXml::Evento::Inizio)
+                        salta(x);
+                    else if (ev == ScorriXml::Evento::Errore || ev == ScorriXml::Evento::FineDocumento) {
+                        m_error = x.errore().isEmpty() ? QStringLiteral("il foglio finisce dentro una cella") : x.errore();
+                        return false;
+                    }
+                }
+            } else if (x.nome() == "is") {
+                if (!x.testoStringa(m_inline)) {
+                    m_error = x.errore();
+                    return false;
+                }
+                haInline = true;
+            } else {
+                salta(x);
+            }
+        }
+
+        Cella cel{c, Cella::Testo, 0, 0, {}};
+        if (tv == "inlineStr") {
+            if (!haInline || m_inline.isEmpty())
+                return true;
+            cel.testo = proprio(m_inline);
+        } else if (!haV) {
+            return true;   // a cell with only a style holds nothing
+        } else if (tv == "s") {
+            bool ok = false;
+            const qsizetype i = QByteArrayView(m_v).trimmed().toLongLong(&ok);
+            if (!ok || i < 0 || i >= m_condivisi.conta())
+                return rifiuta(QStringLiteral("testo condiviso %1 inesistente").arg(QString::fromUtf8(m_v.left(20))));
+            cel.testo = m_condivisi[i];
+            if (cel.testo.isEmpty())
+                return true;
+        } else if (tv == "str") {
+            if (m_v.isEmpty())
+                return true;
+            cel.testo = proprio(m_v);
+        } else if (tv == "b") {
+            cel.tipo = Cella::Intero;
+            cel.intero = QByteArrayView(m_v).trimmed() == "1" ? -1 : 0;
+        } else if (tv == "e") {
+            return true;   // an error value (#N/D …) reads as no value
+        } else if (tv == "d") {
+            const QVariant v = serialeDi(QDateTime::fromString(QString::fromUtf8(m_v), Qt::ISODate));
+            if (v.isNull())
+                return true;
+            if (v.typeId() == QMetaType::LongLong) {
+                cel.tipo = Cella::Intero;
+                cel.intero = v.toLongLong();
+            } else {
+                cel.tipo = Cella::Reale;
+                cel.reale = v.toDouble();
+            }
+        } else if (!numeroXml(m_v, cel)) {
+            if (m_v.isEmpty())
+                return true;
+            cel.tipo = Cella::Testo;
+            cel.testo = proprio(m_v);
+        }
+        m_celle.push_back(cel);
+        return true;
+    }
+
+    bool larghezza(int colonne)
+    {
+        if (colonne <= m_larghezza)
+            return true;
+        if (colonne > m_maxColonne)
+            return rifiuta(QStringLiteral("il foglio ha più di %1 colonne").arg(m_maxColonne));
+        sqlite3_finalize(m_insert);
+        m_insert = nullptr;
+        if (m_larghezza == 0) {
+            QByteArray defs;
+            for (int c = 1; c <= colonne; ++c)
+                defs += (c > 1 ? "," : "") + colonnaProvvisoria(c);
+            if (!esegui("CREATE TABLE \"[carico]\" (" + defs + ")"))
+                return false;
+        } else {
+            for (int c = m_larghezza + 1; c <= colonne; ++c)
+                if (!esegui("ALTER TABLE \"[carico]\" ADD COLUMN " + colonnaProvvisoria(c)))
+                    return false;
+        }
+        m_larghezza = colonne;
+        QByteArray segni;
+        for (int c = 1; c <= colonne; ++c)
+            segni += c > 1 ? ",?" : "?";
+        const QByteArray sql = "INSERT INTO \"[carico]\" VALUES (" + segni + ")";
+        if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_insert, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        return true;
+    }
+
+    bool passo()
+    {
+        if (sqlite3_step(m_insert) != SQLITE_DONE) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        sqlite3_reset(m_insert);
+        return true;
+    }
+
+    bool fineRiga(int riga)
+    {
+        if (m_celle.empty())
+            return true;
+        // Rows stand in the order of the sheet; one out of order goes after the last.
+        if (riga <= m_ultimaRiga)
+            riga = m_ultimaRiga + 1;
+        int massima = 0;
+        for (const Cella &c : m_celle) {
+            massima = qMax(massima, c.colonna);
+            m_primaColonna = m_primaColonna ? qMin(m_primaColonna, c.colonna) : c.colonna;
+        }
+        m_ultimaColonna = qMax(m_ultimaColonna, massima);
+        if (!larghezza(massima))
+            return false;
+        if (m_header && !m_intestazioneLetta) {
+            m_intestazioneLetta = true;
+            for (const Cella &c : m_celle) {
+                if (int(m_intestazione.size()) < c.colonna)
+                    m_intestazione.resize(size_t(c.colonna));
+                m_intestazione[size_t(c.colonna - 1)] =
+                    c.tipo == Cella::Testo ? QVariant(QString::fromUtf8(c.testo))
+                                           : c.tipo == Cella::Intero ? QVariant(c.intero) : QVariant(c.reale);
+            }
+            m_ultimaRiga = riga;
+            return true;
+        }
+        // The empty rows inside the used range stay rows, as the user sees them.
+        if (m_ultimaRiga > 0) {
+            sqlite3_clear_bindings(m_insert);
+            for (int r = m_ultimaRiga + 1; r < riga; ++r)
+                if (!passo())
+                    return false;
+        }
+        sqlite3_clear_bindings(m_insert);
+        for (const Cella &c : m_celle) {
+            switch (c.tipo) {
+            case Cella::Intero: sqlite3_bind_int64(m_insert, c.colonna, c.intero); break;
+            case Cella::Reale: sqlite3_bind_double(m_insert, c.colonna, c.reale); break;
+            case Cella::Testo:
+                sqlite3_bind_text(m_insert, c.colonna, c.testo.data(), int(c.testo.size()), SQLITE_STATIC);
+                break;
+            }
+        }
+        m_ultimaRiga = riga;
+        return passo();
+    }
+
+    bool fine(const QString &tabella)
+    {
+        sqlite3_finalize(m_insert);
+        m_insert = nullptr;
+        const QByteArray nome = IdentificatoreSql(tabella).toUtf8();
+        if (m_larghezza == 0) {
+            // Nothing in the sheet: a table of one column and no rows.
+            return esegui("CREATE TABLE " + nome + " ("
+                          + IdentificatoreSql(nomiColonne(nullptr, 1).value(0)).toUtf8() + ")");
+        }
+        const int prima = m_primaColonna, ultima = m_ultimaColonna;
+        std::vector<QVariant> intestazione;
+        for (int c = prima; c <= ultima; ++c)
+            intestazione.push_back(c - 1 < int(m_intestazione.size()) ? m_intestazione[size_t(c - 1)] : QVariant());
+        const QStringList nomi = nomiColonne(m_header ? &intestazione : nullptr, ultima - prima + 1);
+        if (prima == 1 && ultima == m_larghezza) {
+            for (int c = 1; c <= ultima; ++c)
+                if (!esegui("ALTER TABLE \"[carico]\" RENAME COLUMN " + colonnaProvvisoria(c) + " TO "
+                            + IdentificatoreSql(nomi[c - 1]).toUtf8()))
+                    return false;
+            return esegui("ALTER TABLE \"[carico]\" RENAME TO " + nome);
+        }
+        // The used range begins past column A: its columns copied into the table.
+        QByteArray defs, scelte;
+        for (int c = prima; c <= ultima; ++c) {
+            defs += (c > prima ? "," : "") + IdentificatoreSql(nomi[c - prima]).toUtf8();
+            scelte += (c > prima ? "," : "") + colonnaProvvisoria(c);
+        }
+        return esegui("CREATE TABLE " + nome + " (" + defs + ")")
+               && esegui("INSERT INTO " + nome + " SELECT " + scelte + " FROM \"[carico]\" ORDER BY rowid")
+               && esegui("DROP TABLE \"[carico]\"");
+    }
+
+    sqlite3 *m_db;
+    const TestiCondivisi &m_condivisi;
+    bool m_header;
+    QString &m_error;
+    int m_maxColonne = 2000;
+    sqlite3_stmt *m_insert = nullptr;
+    int m_larghezza = 0;                 // columns of the table so far
+    int m_ultimaRiga = 0;                // sheet row of the last row stored (or the heading)
+    int m_primaColonna = 0, m_ultimaColonna = 0;
+    bool m_intestazioneLetta = false;
+    std::vector<QVariant> m_intestazione;   // by sheet column, from 1
+    std::vector<Cella> m_celle;             // of the row in hand
+    std::vector<QByteArray> m_testiPropri;
+    qsizetype m_propri = 0;
+    QByteArray m_v, m_inline;
+};
 
 } // namespace
 
@@ -476,15 +827,21 @@ QStringList TabelleOrigine(DbConnection &conn)
 
 bool LeggiXlsx(DbConnection &conn, const QString &path, bool header, QString &error)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        error = testoFile(path) + QStringLiteral(" non è una cartella di lavoro Excel (.xlsx) leggibile.");
+    const QString illeggibile = testoFile(path) + QStringLiteral(" non è una cartella di lavoro Excel (.xlsx) leggibile.");
+    sqlite3 *db = conn.handle();
+    if (!db) {
+        error = QStringLiteral("Connessione non aperta");
         return false;
     }
-    QByteArray wb, rels, ss;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        error = illeggibile;
+        return false;
+    }
+    QByteArray wb, rels;
     if (!leggiMembro(zip, QStringLiteral("xl/workbook.xml"), wb)
         || !leggiMembro(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels)) {
-        error = testoFile(path) + QStringLiteral(" non è una cartella di lavoro Excel (.xlsx) leggibile.");
+        error = illeggibile;
         return false;
     }
     // Relationship ids to the members of the sheets.
@@ -498,123 +855,307 @@ bool LeggiXlsx(DbConnection &conn, const QString &path, bool header, QString &er
                     = destinazione(x.attributes().value(QLatin1String("Target")).toString());
         }
     }
-    QStringList condivise;
-    if (leggiMembro(zip, QStringLiteral("xl/sharedStrings.xml"), ss)) {
-        QXmlStreamReader x(ss);
+    // The sheets in the workbook's order, by name and member.
+    std::vector<std::pair<QString, QString>> fogli;
+    {
+        QXmlStreamReader x(wb);
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si"))
-                condivise << testoInterno(x);
+            if (!(x.isStartElement() && x.name() == QLatin1String("sheet")))
+                continue;
+            const QString nome = x.attributes().value(QLatin1String("name")).toString();
+            QString id;
+            for (const QXmlStreamAttribute &a : x.attributes())
+                if (a.name() == QLatin1String("id"))
+                    id = a.value().toString();
+            auto it = obiettivi.find(id);
+            if (it == obiettivi.end()) {
+                error = testoFile(path) + QStringLiteral(": manca il foglio ") + nome + QLatin1Char('.');
+                return false;
+            }
+            fogli.emplace_back(nome, it->second);
         }
-        if (x.hasError()) {
-            error = testoFile(path) + QStringLiteral(": ") + x.errorString();
+        if (x.hasError() || fogli.empty()) {
+            error = illeggibile;
             return false;
         }
     }
-    std::vector<Foglio> fogli;
-    QXmlStreamReader x(wb);
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!(x.isStartElement() && x.name() == QLatin1String("sheet")))
-            continue;
-        Foglio f;
-        f.nome = x.attributes().value(QLatin1String("name")).toString();
-        QString id;
-        for (const QXmlStreamAttribute &a : x.attributes())
-            if (a.name() == QLatin1String("id"))
-                id = a.value().toString();
-        auto it = obiettivi.find(id);
-        QByteArray dati;
-        if (it == obiettivi.end() || !leggiMembro(zip, it->second, dati)) {
-            error = testoFile(path) + QStringLiteral(": manca il foglio ") + f.nome + QLatin1Char('.');
-            return false;
-        }
+    wb.clear();
+    rels.clear();
+
+    TestiCondivisi condivisi;
+    if (zip.setCurrentFile(QStringLiteral("xl/sharedStrings.xml"), QuaZip::csInsensitive)) {
+        QuaZipFile f(&zip);
         QString err;
-        if (!leggiFoglioXlsx(dati, condivise, f, err)) {
-            error = testoFile(path) + QStringLiteral(", foglio ") + f.nome + QStringLiteral(": ") + err;
+        if (!f.open(QIODevice::ReadOnly) || !leggiTestiCondivisi(f, condivisi, err)) {
+            error = testoFile(path) + QStringLiteral(": ") + (err.isEmpty() ? QStringLiteral("testi condivisi illeggibili") : err);
             return false;
         }
-        fogli.push_back(std::move(f));
     }
-    if (x.hasError() || fogli.empty()) {
-        error = testoFile(path) + QStringLiteral(" non è una cartella di lavoro Excel (.xlsx) leggibile.");
+
+    // Every sheet in one transaction: a failure leaves no table.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
-    return caricaFogli(conn, fogli, header, error);
+    auto annulla = [&](const QString &perche) {
+        error = perche;
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    };
+    QSet<QString> nomi;
+    for (const auto &[nome, membro] : fogli) {
+        const QString tabella = nome + QLatin1Char('$');
+        if (nomi.contains(tabella.toLower()))
+            continue;
+        nomi.insert(tabella.toLower());
+        if (!zip.setCurrentFile(membro, QuaZip::csInsensitive))
+            return annulla(testoFile(path) + QStringLiteral(": manca il foglio ") + nome + QLatin1Char('.'));
+        QuaZipFile f(&zip);
+        if (!f.open(QIODevice::ReadOnly))
+            return annulla(testoFile(path) + QStringLiteral(": manca il foglio ") + nome + QLatin1Char('.'));
+        QString err;
+        CaricaFoglioXlsx carica(db, condivisi, header, err);
+        if (!carica.leggi(f, tabella))
+            return annulla(testoFile(path) + QStringLiteral(", foglio ") + nome + QStringLiteral(": ") + err);
+        f.close();
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return annulla(QString::fromUtf8(sqlite3_errmsg(db)));
+    return true;
 }
 
 // ---- .xls ----
 
+namespace {
+
+QString &programmaXlsImpostato()
+{
+    static QString p;
+    return p;
+}
+
+// The reader process's records, checked as they come: a process that a
+// crafted file took over may write anything, so nothing it says is trusted
+// past the format's own limits.
+class RecordXls
+{
+public:
+    explicit RecordXls(QProcess &p) : m_p(p) {}
+
+    // The next record; false at the end of the output, on a malformed
+    // record or when the process takes longer than the limit.
+    bool prossimo(std::uint8_t &tipo, QByteArrayView &payload)
+    {
+        for (;;) {
+            const qsizetype disponibili = m_dati.size() - m_pos;
+            if (disponibili >= 5) {
+                const auto *d = reinterpret_cast<const unsigned char *>(m_dati.constData() + m_pos);
+                const std::uint32_t n = std::uint32_t(d[1]) | std::uint32_t(d[2]) << 8 | std::uint32_t(d[3]) << 16
+                                        | std::uint32_t(d[4]) << 24;
+                if (n > ProtocolloXls::kMassimoPayload)
+                    return false;
+                if (disponibili >= 5 + qsizetype(n)) {
+                    tipo = d[0];
+                    payload = QByteArrayView(m_dati.constData() + m_pos + 5, n);
+                    m_pos += 5 + qsizetype(n);
+                    return true;
+                }
+            }
+            if (m_pos > (1 << 20)) {
+                m_dati.remove(0, m_pos);
+                m_pos = 0;
+            }
+            if (m_fine)
+                return false;
+            if (m_p.state() == QProcess::NotRunning) {
+                const QByteArray resto = m_p.readAllStandardOutput();
+                if (resto.isEmpty())
+                    m_fine = true;
+                m_dati += resto;
+                continue;
+            }
+            if (m_tempo.hasExpired())
+                return false;
+            m_p.waitForReadyRead(int(std::clamp<qint64>(m_tempo.remainingTime(), 1, 200)));
+            m_dati += m_p.readAllStandardOutput();
+        }
+    }
+
+private:
+    QProcess &m_p;
+    QByteArray m_dati;
+    qsizetype m_pos = 0;
+    bool m_fine = false;
+    // A workbook of the format's largest size reads in seconds: a reader
+    // still going after this is stuck on its file.
+    QDeadlineTimer m_tempo{120000};
+};
+
+std::uint64_t intero(QByteArrayView b, qsizetype da, int byte)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < byte; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(b[da + i])) << (8 * i);
+    return v;
+}
+
+} // namespace
+
+void ImpostaLettoreXls(const QString &programma) { programmaXlsImpostato() = programma; }
+
+QString LettoreXls()
+{
+    if (!programmaXlsImpostato().isEmpty())
+        return programmaXlsImpostato();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(ProtocolloXls::kNomeProgramma));
+}
+
 bool LeggiXls(DbConnection &conn, const QString &path, bool header, QString &error)
 {
-    const void *h = nullptr;
-    const QByteArray nome = QFile::encodeName(path);
+    namespace px = ProtocolloXls;
+    const QString illeggibile = testoFile(path) + QStringLiteral(" non è una cartella di lavoro Excel 97-2003 (.xls) leggibile.");
     if (!QFileInfo::exists(path)) {
         error = testoFile(path) + QStringLiteral(" non esiste.");
         return false;
     }
-    if (freexl_open(nome.constData(), &h) != FREEXL_OK) {
-        if (h)
-            freexl_close(h);
-        error = testoFile(path) + QStringLiteral(" non è una cartella di lavoro Excel 97-2003 (.xls) leggibile.");
+    const QString programma = LettoreXls();
+    if (!QFileInfo(programma).isExecutable()) {
+        error = QStringLiteral("Manca il programma di lettura dei file .xls (") + programma
+                + QStringLiteral("): reinstallare il programma.");
         return false;
     }
-    struct Chiudi { const void *h; ~Chiudi() { freexl_close(h); } } chiudi{h};
-    unsigned int protetto = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &protetto) == FREEXL_OK && protetto == FREEXL_BIFF_OBFUSCATED) {
-        error = testoFile(path) + QStringLiteral(" è protetto da password.");
+    QProcess p;
+    p.setProgram(programma);
+    p.setArguments({QFileInfo(path).absoluteFilePath()});
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QIODevice::ReadOnly);
+    if (!p.waitForStarted(30000)) {
+        error = QStringLiteral("Il programma di lettura dei file .xls (") + programma
+                + QStringLiteral(") non si avvia: ") + p.errorString();
         return false;
     }
-    unsigned int quanti = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &quanti) != FREEXL_OK || quanti == 0) {
-        error = testoFile(path) + QStringLiteral(" non contiene fogli.");
-        return false;
-    }
-    std::vector<Foglio> fogli;
-    for (unsigned int s = 0; s < quanti; ++s) {
-        Foglio f;
-        const char *nomeFoglio = nullptr;
-        if (freexl_get_worksheet_name(h, (unsigned short)s, &nomeFoglio) != FREEXL_OK
-            || freexl_select_active_worksheet(h, (unsigned short)s) != FREEXL_OK) {
-            error = testoFile(path) + QStringLiteral(": foglio %1 illeggibile.").arg(s + 1);
-            return false;
-        }
-        f.nome = QString::fromUtf8(nomeFoglio);
-        unsigned int righe = 0;
-        unsigned short colonne = 0;
-        if (freexl_worksheet_dimensions(h, &righe, &colonne) != FREEXL_OK) {
-            error = testoFile(path) + QStringLiteral(", foglio ") + f.nome + QStringLiteral(" illeggibile.");
-            return false;
-        }
-        for (unsigned int r = 0; r < righe; ++r) {
-            for (unsigned short c = 0; c < colonne; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK)
-                    continue;
-                QVariant val;
-                switch (v.type) {
-                case FREEXL_CELL_INT: val = QVariant(qint64(v.value.int_value)); break;
-                case FREEXL_CELL_DOUBLE: val = numero(v.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: val = QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_DATE:
-                    val = serialeDi(QDateTime(QDate::fromString(QString::fromUtf8(v.value.text_value), QStringLiteral("yyyy-MM-dd")), QTime(0, 0)));
-                    break;
-                case FREEXL_CELL_DATETIME:
-                    val = serialeDi(QDateTime::fromString(QString::fromUtf8(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-                    break;
-                case FREEXL_CELL_TIME: {
-                    const QTime t = QTime::fromString(QString::fromUtf8(v.value.text_value), QStringLiteral("HH:mm:ss"));
-                    if (t.isValid())
-                        val = t.msecsSinceStartOfDay() / 86400000.0;
-                    break;
-                }
-                default: break;
-                }
-                f.cella(int(r) + 1, int(c) + 1, val);
+    struct Termina
+    {
+        QProcess &p;
+        ~Termina()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
             }
         }
-        fogli.push_back(std::move(f));
+    } termina{p};
+
+    std::vector<Foglio> fogli;
+    std::uint32_t righe = 0, colonne = 0;
+    std::int64_t ultima = -1;    // row * columns + column of the last cell: cells come in order
+    bool dimensioni = false, finito = false;
+    RecordXls record(p);
+    std::uint8_t tipo = 0;
+    QByteArrayView dati;
+    while (!finito && record.prossimo(tipo, dati)) {
+        switch (tipo) {
+        case px::Foglio:
+            if (fogli.size() >= px::kMassimoFogli) {
+                error = illeggibile;
+                return false;
+            }
+            fogli.emplace_back();
+            fogli.back().nome = QString::fromUtf8(dati);
+            dimensioni = false;
+            break;
+        case px::Dimensioni:
+            if (fogli.empty() || dati.size() != 6) {
+                error = illeggibile;
+                return false;
+            }
+            righe = std::uint32_t(intero(dati, 0, 4));
+            colonne = std::uint32_t(intero(dati, 4, 2));
+            if (righe > px::kMassimoRighe || colonne > px::kMassimoColonne) {
+                error = illeggibile;
+                return false;
+            }
+            dimensioni = true;
+            ultima = -1;
+            break;
+        case px::Cella: {
+            if (!dimensioni || dati.size() < 7) {
+                error = illeggibile;
+                return false;
+            }
+            const std::uint32_t r = std::uint32_t(intero(dati, 0, 4));
+            const std::uint32_t c = std::uint32_t(intero(dati, 4, 2));
+            const std::int64_t posizione = std::int64_t(r) * colonne + c;
+            if (r >= righe || c >= colonne || posizione <= ultima) {
+                error = illeggibile;
+                return false;
+            }
+            ultima = posizione;
+            const std::uint8_t k = std::uint8_t(dati[6]);
+            const QByteArrayView v = dati.sliced(7);
+            QVariant val;
+            switch (k) {
+            case px::Intero:
+            case px::Reale: {
+                if (v.size() != 8) {
+                    error = illeggibile;
+                    return false;
+                }
+                const std::uint64_t bit = intero(v, 0, 8);
+                if (k == px::Intero) {
+                    val = QVariant(qint64(bit));
+                } else {
+                    double d = 0;
+                    std::memcpy(&d, &bit, sizeof d);
+                    if (std::isfinite(d))
+                        val = numero(d);
+                }
+                break;
+            }
+            case px::Testo: val = QString::fromUtf8(v); break;
+            case px::Data:
+                val = serialeDi(QDateTime(QDate::fromString(QString::fromUtf8(v), QStringLiteral("yyyy-MM-dd")), QTime(0, 0)));
+                break;
+            case px::DataOra:
+                val = serialeDi(QDateTime::fromString(QString::fromUtf8(v), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                break;
+            case px::Ora: {
+                const QTime t = QTime::fromString(QString::fromUtf8(v), QStringLiteral("HH:mm:ss"));
+                if (t.isValid())
+                    val = t.msecsSinceStartOfDay() / 86400000.0;
+                break;
+            }
+            default:
+                error = illeggibile;
+                return false;
+            }
+            fogli.back().cella(int(r) + 1, int(c) + 1, val);
+            break;
+        }
+        case px::Errore:
+            switch (dati.size() == 1 ? std::uint8_t(dati[0]) : 0) {
+            case px::Protetto: error = testoFile(path) + QStringLiteral(" è protetto da password."); break;
+            case px::SenzaFogli: error = testoFile(path) + QStringLiteral(" non contiene fogli."); break;
+            case px::FoglioIlleggibile:
+                error = testoFile(path) + QStringLiteral(": foglio %1 illeggibile.").arg(fogli.size() + 1);
+                break;
+            default: error = illeggibile;
+            }
+            return false;
+        case px::Fine:
+            finito = true;
+            break;
+        default:
+            error = illeggibile;
+            return false;
+        }
+    }
+    // An end never written: the reader stopped on the file (or was stopped).
+    if (!finito || fogli.empty()) {
+        error = illeggibile;
+        return false;
     }
     return caricaFogli(conn, fogli, header, error);
 }
@@ -663,8 +1204,12 @@ struct CampiTesto
     }
 };
 
-CampiTesto campiTesto(const QString &t, QChar sep)
+// A quote opened and never closed would take every record after it into
+// one field: `rigaAperta` then says the line (from 1) where it opens, and the
+// records are not to be used.
+CampiTesto campiTesto(const QString &t, QChar sep, int &rigaAperta)
 {
+    rigaAperta = 0;
     CampiTesto out;
     out.campi.reserve(size_t(t.size() / 8) + 16);
     const QChar *d = t.constData();
@@ -679,14 +1224,15 @@ CampiTesto campiTesto(const QString &t, QChar sep)
         // One field from i.
         CampoTesto campo;
         if (d[i] == QLatin1Char('"')) {
+            const int apertura = i;
             ++i;
             int inizio = i;
             QString proprio;
             bool diviso = false;
             for (;;) {
                 if (i >= n) {
-                    proprio += QStringView(d + inizio, i - inizio);
-                    break;
+                    rigaAperta = 1 + int(std::count(d, d + apertura, QLatin1Char('\n')));
+                    return out;
                 }
                 if (d[i] == QLatin1Char('"')) {
                     proprio += QStringView(d + inizio, i - inizio);
@@ -800,7 +1346,13 @@ bool LeggiTestoDelimitato(DbConnection &conn, const QString &path, bool header, 
             testo = FromAnsi(dati);
     }
     dati.clear();
-    const CampiTesto righe = campiTesto(testo, separatoreDi(separator));
+    int rigaAperta = 0;
+    const CampiTesto righe = campiTesto(testo, separatoreDi(separator), rigaAperta);
+    if (rigaAperta > 0) {
+        error = testoFile(path) + QStringLiteral(": le virgolette aperte alla riga %1 non sono mai chiuse; "
+                                                 "correggere il file e riprovare.").arg(rigaAperta);
+        return false;
+    }
 
     std::vector<QVariant> intestazione;
     size_t inizio = 0;

@@ -17,7 +17,10 @@
 // F1, F2 ... A workbook's columns and rows are those of its used range, from
 // the first to the last cell holding something, so an empty column or row
 // inside the range is kept (its cells Null) and column positions stay the
-// ones the user sees.
+// ones the user sees. A cell or row reference past a sheet's limits (row
+// 1,048,576, column XFD) names no real cell: the file is refused, as is a
+// delimited text whose quote is never closed (it would swallow every record
+// after it).
 //
 // Values keep their kind: workbook numbers are numbers (whole numbers as
 // integers), texts are texts, booleans -1/0, dates and times the workbook's
@@ -48,7 +51,14 @@ QString IdentificatoreSql(const QString &name);
 
 // The readers themselves, on an open (in-memory) connection. False with the
 // reason in `error` when the file cannot be read.
+// An .xls workbook is read by the program quindaro-xls beside the
+// executable, in a process of its own (its format library is not safe on
+// crafted files); the sheets come back over a pipe.
 bool LeggiXls(DbConnection &conn, const QString &path, bool header, QString &error);
+// The reader program LeggiXls starts; another one for tests ("" for the one
+// beside the executable).
+QString LettoreXls();
+void ImpostaLettoreXls(const QString &programma);
 bool LeggiXlsx(DbConnection &conn, const QString &path, bool header, QString &error);
 // separator: its first character; "" is ",", "TAB" (any case) or "\t" a tab.
 // The text is UTF-8 with its byte-order mark, or UTF-8 that reads as such

@@ -7,6 +7,7 @@
 #include "data/Riporta.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
+#include "lists/ImporterAnteprima.h"
 #include "data/modLingua.h"
 #include "platform/AppError.h"
 #include "platform/MsgBox.h"
@@ -135,6 +136,26 @@ QVariant valorePer(const ColonnaTabella &col, const QVariant &v)
     if (tipoDichiarato(col.tipo.toUtf8().constData()) == TipoColonna::Valuta)
         return DbMoney(Currency::fromDouble(d));
     return v;
+}
+
+// A cell for a number or money column: a text that reads as a number
+// ("12,50", "12.5") is that number, blanks are no value, any other text
+// (a word, a date) is no value the column could store and is refused.
+bool valoreNumerico(const ColonnaTabella &col, const QVariant &v, QVariant &out)
+{
+    out = v;
+    if (v.typeId() != QMetaType::QString || testoDichiarato(col.tipo))
+        return true;
+    const QString testo = v.toString();
+    if (testo.trimmed().isEmpty()) {
+        out = QVariant();
+        return true;
+    }
+    double d = 0;
+    if (!NumeroCella(testo, d))
+        return false;
+    out = valorePer(col, QVariant(d));
+    return true;
 }
 
 } // namespace
@@ -270,7 +291,9 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
                     destinazioni.append(c);
                 }
 
+                int rigaFoglio = 1;   // the heading
                 for (; !rs.Eof(); rs.MoveNext()) {
+                    ++rigaFoglio;
                     const QVariant chiave = valorePer(*colChiave, rs.Value(iChiave));
                     if (chiave.isNull() || (chiave.typeId() == QMetaType::QString && chiave.toString().isEmpty()))
                         continue;
@@ -279,7 +302,12 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
                     QStringList nomi;
                     QVariantList valori;
                     for (int j = 0; j < campi.size(); ++j) {
-                        const QVariant v = valorePer(*destinazioni[j], rs.Value(campi[j]));
+                        QVariant v;
+                        if (!valoreNumerico(*destinazioni[j], valorePer(*destinazioni[j], rs.Value(campi[j])), v))
+                            throw AppError(Errori::kTipoNonCorrispondente,
+                                           QStringLiteral("Foglio %1, riga %2, colonna %3: \"%4\" non è un numero")
+                                               .arg(foglio).arg(rigaFoglio).arg(destinazioni[j]->nome,
+                                                                              rs.Value(campi[j]).toString()));
                         if (v.isNull() && destinazioni[j]->nonNullo)
                             continue;
                         nomi.append(quota(destinazioni[j]->nome));

@@ -178,6 +178,21 @@ void frmImportaLista::Form_Load()
     g.AddCol(QStringLiteral("QUANTITA"), Traduci(QStringLiteral("quant.")));
 }
 
+QString frmImportaLista::CodiceIvaDocumento(const QString &valore) const
+{
+    const PresetField *regola = m_preset.Campi.Trova(QStringLiteral("AR_IVA"));
+    if (!regola)
+        return QString();
+    // The preview marks a column rule by the upper-case op only.
+    if (regola->FieldOp != QLatin1String("V"))
+        return valore.trimmed();
+    const QString cercato = valore.trimmed().toUpper();
+    for (const IvaAssociation &a : m_preset.Iva)
+        if (a.Key.trimmed().toUpper() == cercato)
+            return a.Value().trimmed();
+    return QString();
+}
+
 void frmImportaLista::cbPreset_Click()
 {
     Riporta(u"cbPreset_Click", kFinestra, [&] {

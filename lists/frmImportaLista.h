@@ -37,6 +37,11 @@ public:
     iGrid &Griglia() const { return *iGridAnteprima; }
     // The chosen file, "" until one has been chosen.
     QString FileScelto() const { return m_file; }
+    // The program's VAT code for a preview row's CODIVA value: a column
+    // rule shows the supplier's own value, which goes through the loaded
+    // preset's associations (those learned by the run included); a literal
+    // rule's value is a code already. "" when no association knows the value.
+    QString CodiceIvaDocumento(const QString &valore) const;
 
     // The file-open dialog: title and filter in, chosen path out ("" when
     // cancelled). Tests put their own in its place.

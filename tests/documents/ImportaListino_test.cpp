@@ -36,13 +36,15 @@ protected:
             {{QStringLiteral("grossista.txt"),
               {{"Codice", "Descrizione", "EAN", "IVA", "Reparto", "Costo", "Prezzo", "Pezzi"},
                {"VT10", "Viti 10 mm", "8001", "22", "Ferramenta", "2,5", "4", "12"},
-               {"CL3", "Colla rapida", "", "10", "", "3,3333", "", ""}}}});
+               {"CL3", "Colla rapida", "", "IVA10", "", "3,3333", "", ""},
+               {"ZZ9", "Senza aliquota", "", "IVA99", "", "1", "", "1"}}}});
         frmImportaLista::SetScegliFile([file](QWidget *, const QString &, const QString &, const QString &) { return file; });
         InstallaImportaListino(ctx);
     }
     void TearDown() override
     {
         frmImportaLista::SetScegliFile(nullptr);
+        frmImportaLista::SetScegliCodiceIva(nullptr);
         RitiraOriginiDiProva();
         FatturazioneTest::TearDown();
     }
@@ -77,9 +79,19 @@ protected:
     }
 };
 
+// The supplier's VAT values become the program's codes on the rows: through
+// the preset, through the code the user chose in the run, or (no choice) the
+// article's own; the document's empty typing row is not left before them.
 TEST_F(ImportaListinoTest, ACompletedRunBringsThePreviewRowsIntoTheDocument)
 {
+    QStringList domande;
+    frmImportaLista::SetScegliCodiceIva([&](QWidget *, const QString &, const QString &valore) {
+        domande << valore;
+        return valore == QLatin1String("IVA10") ? QStringLiteral("10") : QString();
+    });
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA) VALUES ('ZZ9', 'Vecchio', '04')"));
     apriNuovo();
+    ASSERT_EQ(w->Righe().Righe().size(), 1u) << "a new document has its typing row";
     auto *bottone = c<vkMultiButton>("cmdImportaXls");
     ASSERT_TRUE(bottone->isEnabled());
     nellaFinestra([](QWidget &d) {
@@ -90,8 +102,11 @@ TEST_F(ImportaListinoTest, ACompletedRunBringsThePreviewRowsIntoTheDocument)
     QTest::mouseClick(bottone, Qt::LeftButton);
     QTest::qWait(300);
 
+    EXPECT_EQ(domande, (QStringList{"IVA10", "IVA99"}));
     const std::vector<RigaDocumento> righe = conCodice();
-    ASSERT_EQ(righe.size(), 2u);
+    ASSERT_EQ(righe.size(), 3u);
+    EXPECT_EQ(w->Righe().Righe().size(), 3u) << "no empty row stays before the imported ones";
+    EXPECT_EQ(w->Righe().Righe().front().Codice, QStringLiteral("VT10"));
     EXPECT_EQ(righe[0].Codice, QStringLiteral("VT10"));
     EXPECT_EQ(righe[0].Descrizione, QStringLiteral("Viti 10 mm"));
     EXPECT_EQ(righe[0].CodIva, QStringLiteral("22"));
@@ -100,6 +115,8 @@ TEST_F(ImportaListinoTest, ACompletedRunBringsThePreviewRowsIntoTheDocument)
     EXPECT_EQ(righe[0].Sconto, 0.0);
     EXPECT_EQ(righe[0].Totale, Currency::fromDouble(30.0));
     EXPECT_EQ(righe[1].Codice, QStringLiteral("CL3"));
+    EXPECT_EQ(righe[1].CodIva, QStringLiteral("10")) << "the code chosen in the run, not the supplier's value";
+    EXPECT_EQ(righe[2].CodIva, QStringLiteral("04")) << "no code chosen: the article's own";
     EXPECT_DOUBLE_EQ(righe[1].Quantita, 0.0) << "an empty quantity reads as 0";
     EXPECT_EQ(righe[1].Prezzo, Currency::fromDouble(3.3333));
     EXPECT_EQ(righe[1].Totale, Currency());
@@ -107,7 +124,7 @@ TEST_F(ImportaListinoTest, ACompletedRunBringsThePreviewRowsIntoTheDocument)
     EXPECT_FALSE(box("txTOTALE")->text().isEmpty());
     EXPECT_NE(box("txTOTALE")->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(w->Modificato());
-    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE IN ('VT10','CL3')")), 2)
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE IN ('VT10','CL3','ZZ9')")), 3)
         << "the run stored the articles";
     EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 0) << "the document itself is stored only when issued";
 }

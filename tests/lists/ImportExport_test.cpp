@@ -263,6 +263,51 @@ TEST_F(ImportExportTest, ImportFailuresAreToldAndWriteNothing)
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 1);
 }
 
+// A cell that is no number for a number or money column (a word for the
+// cost, a date for the price) stops the file at that row, naming the row and
+// the column; the rows before it stay written, that row and the rest are not.
+TEST_F(ImportExportTest, TextInANumberColumnIsRefusedWithItsRowAndColumn)
+{
+    articolo(QStringLiteral("A2"), QStringLiteral("originale"), 7);
+    struct Caso
+    {
+        const char *nome;
+        QVariant costo, prezzo;   // of the second data row, A2
+        const char *colonna;
+        const char *valore;
+    };
+    const Caso casi[] = {
+        {"parola nel costo", "dodici", 3, "AR_COSTO", "dodici"},
+        {"data nel prezzo", 5, "05/01/2024", "AR_P1", "05/01/2024"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        db.exec(QStringLiteral("DELETE FROM ARTICOLI WHERE AR_CODICE <> 'A2'"));
+        cartellaDi(QStringLiteral("articoli.xls"), {"AR_CODICE", "AR_DESCRIZIONE", "AR_COSTO", "AR_P1"},
+                   {{"A1", "prima", "1,5", 2}, {"A2", "cambiata", c.costo, c.prezzo}, {"A3", "dopo", 4, 8}},
+                   {TipoColonna::Testo, TipoColonna::Testo, TipoColonna::Testo, TipoColonna::Testo});
+        MsgBoxRecorder::instance().clear();
+        frmImportExport f(ctx);
+        spunta(f, "ckImportArticoli");
+        cartellaNelBox(f, "txImportFolder", cartella);
+        f.cmdImport_Click();
+        const QStringList t = testi();
+        ASSERT_EQ(t.size(), 2) << t.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(t[0].contains(QStringLiteral("riga 3, colonna %1: \"%2\" non è un numero")
+                                      .arg(QLatin1String(c.colonna), QString::fromUtf8(c.valore))))
+            << t[0].toStdString();
+        EXPECT_TRUE(t[1].startsWith(QStringLiteral("Importazione non riuscita"))) << t[1].toStdString();
+        EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT AR_COSTO FROM ARTICOLI WHERE AR_CODICE='A1'")).toDouble(), 1.5)
+            << "a number written as text is that number";
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE='A2'")).toString(),
+                  "originale");
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(AR_COSTO) || typeof(AR_P1) FROM ARTICOLI WHERE AR_CODICE='A2'"))
+                      .toString(),
+                  "realreal");
+        EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='A3'")), 0);
+    }
+}
+
 // One sales workbook per calendar day, whatever the documents' times; a day
 // already written is not written again; only sales document types count.
 TEST_F(ImportExportTest, DailySalesWorkbooks)

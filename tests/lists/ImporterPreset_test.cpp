@@ -2,6 +2,7 @@
 // keeps or leaves out, the values written back (never a line that reads back
 // as another), the department file and the two-character counter.
 #include "ImporterFixture.h"
+#include "lists/ImporterAggiorna.h"
 #include "lists/ImporterPreset.h"
 #include "platform/AppError.h"
 
@@ -117,6 +118,32 @@ TEST_F(PresetTest, ALearnedAssociationTakesTheFirstFreeKeyAndAValueThatWouldBrea
         EXPECT_TRUE(p.Iva.Contiene(QString::fromLatin1(cattivo))) << "kept for the run in hand";
     }
     EXPECT_EQ(righeIni(), prima) << "the file keeps every line as it was";
+}
+
+// A supplier's VAT value with blanks around it ("  5% " in a cell) is
+// learned once: written, read back and matched in one form, so the next run
+// finds it instead of asking again.
+TEST_F(PresetTest, AVatValueWithBlanksAroundIsLearnedOnceInTheFormItReadsBack)
+{
+    scriviIni({"[PRESET]", "PRESET1=P", "NAME1=S", "[S]", "FIELD1=V,AR_CODICE,0", "IVA_1= 22% , 22 "});
+    for (int corsa = 1; corsa <= 2; ++corsa) {
+        SCOPED_TRACE(corsa);
+        ImporterPreset p = CaricaPreset(fileIni(), 1);
+        ASSERT_TRUE(p.Iva.Contiene(QStringLiteral("22%")));
+        EXPECT_EQ(p.Iva.Item(QStringLiteral("22%")).Value(), QStringLiteral("22"));
+        AggiornamentoArticoli run(ctx, p, fileIni());
+        QStringList domande;
+        run.ScegliIva = [&](const QString &, const QString &valore) {
+            domande << valore;
+            return QStringLiteral(" 05 ");
+        };
+        EXPECT_EQ(run.AbbinaIVA(QStringLiteral("Viti"), QStringLiteral("  5% ")), QStringLiteral("05"));
+        EXPECT_EQ(run.AbbinaIVA(QStringLiteral("Dadi"), QStringLiteral("22% ")), QStringLiteral("22"));
+        EXPECT_EQ(domande, corsa == 1 ? QStringList{QStringLiteral("5%")} : QStringList())
+            << "the second run finds what the first learned";
+    }
+    EXPECT_EQ(GetIniFile(QStringLiteral("IVA_2"), QString(), fileIni(), QStringLiteral("S")), QStringLiteral("5%,05"));
+    EXPECT_TRUE(GetIniFile(QStringLiteral("IVA_3"), QString(), fileIni(), QStringLiteral("S")).isEmpty());
 }
 
 TEST_F(PresetTest, DepartmentsAreFoundByCodeAndAChoiceIsAppendedOnlyWhenItReadsBack)

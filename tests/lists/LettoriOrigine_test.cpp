@@ -10,7 +10,9 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -172,8 +174,6 @@ TEST_F(LettoriOrigine, DelimitedTextFieldEdges)
         {"dopo.csv", "\"ab\"cd;\"\";\"x\"\"\"\n", {{"t:abcd", "null", "t:x\""}}},
         // A separator at the very end adds an empty field.
         {"fine.csv", "a;b;", {{"t:a", "t:b", "null"}}},
-        // A quote left open runs to the end of the text.
-        {"aperta.csv", "a;\"b;c\nd", {{"t:a", "t:b;c\nd"}}},
         // Signs and both decimal separators; a number column with one text stays text.
         {"numeri.csv", "+5;-0,5;7\n-12;3.25;x\n", {{"i:5", "r:-0.5", "t:7"}, {"i:-12", "r:3.25", "t:x"}}},
         // Blank lines between records are no records.
@@ -185,6 +185,37 @@ TEST_F(LettoriOrigine, DelimitedTextFieldEdges)
         DbConnection conn;
         ASSERT_TRUE(apri(conn, file(QString::fromLatin1(c.nome)), TipoConnessione::TestoDelimitato, false, QStringLiteral(";")));
         EXPECT_EQ(Righe(conn, QString::fromLatin1(c.nome)), c.righe);
+    }
+}
+
+// A quote opened and never closed would swallow every record after it: the
+// file is refused with the line where the quote opens, nothing is loaded.
+TEST_F(LettoriOrigine, AnUnclosedQuoteIsToldWithItsLineAndNothingIsMerged)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray testo;
+        int riga;
+    };
+    const Caso casi[] = {
+        {"aperta.csv", "a;\"b;c\nd", 1},
+        // A closed quoted field with a line break inside counts its lines.
+        {"dopo.csv", "Codice;Descrizione\r\nA1;\"Vite\r\nlunga\"\r\nA2;\"Dado M3;2\r\nA3;Rondella;1\r\n", 4},
+        {"fine.csv", "A1;x\nA2;y\nA3;\"", 3},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviFile(file(QString::fromLatin1(c.nome)), c.testo);
+        MsgBoxRecorder::instance().clear();
+        DbConnection conn;
+        EXPECT_FALSE(apri(conn, file(QString::fromLatin1(c.nome)), TipoConnessione::TestoDelimitato, true,
+                          QStringLiteral(";")));
+        EXPECT_FALSE(conn.isOpen());
+        ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+        const QString testo = MsgBoxRecorder::instance().last().text;
+        EXPECT_TRUE(testo.contains(QStringLiteral("virgolette aperte alla riga %1 ").arg(c.riga))) << testo.toStdString();
+        EXPECT_TRUE(testo.contains(QString::fromLatin1(c.nome))) << testo.toStdString();
     }
 }
 
@@ -303,6 +334,57 @@ TEST_F(LettoriOrigine, XlsxCellKindsSharedAndInlineStringsAndTheUsedRange)
     EXPECT_EQ(tutte[0][0], QStringLiteral("t:Codice"));
 }
 
+// A reference past a sheet's limits names no real cell (a hostile file's
+// row 1,000,000,000, column letters or digits that would overflow): the file
+// is refused at once with the reference named. Within the limits only the
+// cells there are count: a wider row later adds its columns.
+TEST_F(LettoriOrigine, XlsxRefusesReferencesPastASheetsLimits)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString dati;
+        QString detto;   // part of the message
+    };
+    const QString a1 = QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    const Caso casi[] = {
+        {"miliardo.xlsx", a1 + "<row r=\"1000000000\"><c r=\"A1000000000\"><v>2</v></c></row>",
+         "\"1000000000\" è fuori dai limiti"},
+        {"riga.xlsx", a1 + "<row r=\"1048577\"><c><v>2</v></c></row>", "\"1048577\" è fuori dai limiti"},
+        {"lettere.xlsx", "<row r=\"1\"><c r=\"" + QString(40, QLatin1Char('A')) + "1\"><v>1</v></c></row>",
+         "la cella \"AAAA"},
+        {"cifre.xlsx", "<row r=\"1\"><c r=\"A" + QString(30, QLatin1Char('9')) + "\"><v>1</v></c></row>",
+         "la cella \"A999"},
+        {"colonna.xlsx", "<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>", "la cella \"XFE1\" è fuori dai limiti"},
+        {"riga diversa.xlsx", "<row r=\"2\"><c r=\"B7\"><v>1</v></c></row>", "non appartiene alla riga 2"},
+        {"troppe.xlsx", "<row r=\"1\"><c r=\"XFD1\"><v>1</v></c></row>", "colonne"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviXlsx(file(QString::fromLatin1(c.nome)), {{QStringLiteral("Listino"), c.dati}});
+        MsgBoxRecorder::instance().clear();
+        DbConnection conn;
+        EXPECT_FALSE(apri(conn, file(QString::fromLatin1(c.nome)), TipoConnessione::Excel2007));
+        EXPECT_FALSE(conn.isOpen());
+        ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+        const QString testo = MsgBoxRecorder::instance().last().text;
+        EXPECT_TRUE(testo.contains(QStringLiteral("foglio Listino: ")) && testo.contains(c.detto)) << testo.toStdString();
+    }
+
+    ScriviXlsx(file(QStringLiteral("largo.xlsx")),
+               {{QStringLiteral("F"), QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>"
+                                                     "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"
+                                                     "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"D3\"><v>4</v></c></row>")}});
+    DbConnection conn;
+    ASSERT_TRUE(apri(conn, file(QStringLiteral("largo.xlsx")), TipoConnessione::Excel2007));
+    QStringList colonne;
+    const auto righe = Righe(conn, QStringLiteral("F$"), &colonne);
+    EXPECT_EQ(colonne, (QStringList{"a", "F2", "F3", "F4"}));
+    ASSERT_EQ(righe.size(), 2u);
+    EXPECT_EQ(righe[0], (QStringList{"i:1", "null", "null", "null"}));
+    EXPECT_EQ(righe[1], (QStringList{"i:2", "null", "null", "i:4"}));
+}
+
 TEST_F(LettoriOrigine, XlsxSheetsKeepTheirOrderAndOddNamesAreQuoted)
 {
     ScriviXlsx(file(QStringLiteral("s.xlsx")),
@@ -382,6 +464,69 @@ TEST_F(LettoriOrigine, XlsFromLibreOfficeReadsSheetsTypesAndDates)
     ControllaListino(conn);
 }
 
+// The .xls reader runs in a process of its own beside the program: a
+// reader that a crafted file brings down, or that writes what no workbook
+// holds, fails only that file, with the reader's message. The stand-ins
+// below write the records a reader would.
+TEST_F(LettoriOrigine, XlsIsReadInAProcessOfItsOwnAndWhatItWritesIsChecked)
+{
+    EXPECT_TRUE(QFileInfo(LettoreXls()).isExecutable()) << LettoreXls().toStdString();
+    EXPECT_EQ(QFileInfo(LettoreXls()).absolutePath(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath())
+        << "shipped beside the program";
+    ScriviFile(file(QStringLiteral("l.xls")), "qualunque");
+    // Records: type, length (4 bytes), payload; printf's octal escapes.
+    const char *foglio = "F\\003\\000\\000\\000abc";
+    const char *dimensioni = "D\\006\\000\\000\\000\\002\\000\\000\\000\\001\\000";
+    struct Caso
+    {
+        const char *nome;
+        QByteArray corpo;   // of the shell script
+        const char *detto;
+    };
+    const Caso casi[] = {
+        {"cade", QByteArray("printf '") + foglio + "'\nkill -SEGV $$\n", "non è una cartella di lavoro Excel 97-2003"},
+        {"muto", "exit 0\n", "non è una cartella di lavoro Excel 97-2003"},
+        {"protetto", "printf 'E\\001\\000\\000\\000\\002'\n", "è protetto da password"},
+        {"fuori", QByteArray("printf '") + foglio + dimensioni
+                      + "C\\017\\000\\000\\000\\007\\000\\000\\000\\000\\000\\001\\001\\000\\000\\000\\000\\000\\000\\000Z\\000\\000\\000\\000'\n",
+         "non è una cartella di lavoro Excel 97-2003"},
+        {"enorme", "printf 'F\\377\\377\\377\\177'\n", "non è una cartella di lavoro Excel 97-2003"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString script = file(QString::fromLatin1(c.nome) + QStringLiteral(".sh"));
+        ScriviFile(script, "#!/bin/sh\n" + c.corpo);
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ImpostaLettoreXls(script);
+        MsgBoxRecorder::instance().clear();
+        DbConnection conn;
+        EXPECT_FALSE(apri(conn, file(QStringLiteral("l.xls")), TipoConnessione::Excel97));
+        EXPECT_FALSE(conn.isOpen());
+        ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+        EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QString::fromUtf8(c.detto)))
+            << MsgBoxRecorder::instance().last().text.toStdString();
+    }
+    ImpostaLettoreXls(QString());
+
+    // The real reader on damaged copies of a real workbook: each one is read
+    // or refused with one message, and the program goes on.
+    QFile originale(QDir(TestEnv::sourceFolder()).filePath(QStringLiteral("tests/lists/data/listino.xls")));
+    ASSERT_TRUE(originale.open(QIODevice::ReadOnly));
+    const QByteArray byte = originale.readAll();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        QByteArray guasto = byte;
+        const int da = 512 + int((qint64(i) * 7919 * 13) % qMax(1, int(guasto.size()) - 600));
+        for (int k = 0; k < 64; ++k)
+            guasto[da + k] = char(0xFF - guasto[da + k]);
+        ScriviFile(file(QStringLiteral("guasto.xls")), guasto);
+        MsgBoxRecorder::instance().clear();
+        DbConnection conn;
+        if (!apri(conn, file(QStringLiteral("guasto.xls")), TipoConnessione::Excel97))
+            EXPECT_EQ(MsgBoxRecorder::instance().count(), 1);
+    }
+}
+
 TEST_F(LettoriOrigine, XlsAndXlsxOfOneWorkbookReadAlike)
 {
     // The workbook of the fixture written here, converted by LibreOffice
@@ -415,11 +560,44 @@ TEST_F(LettoriOrigine, XlsAndXlsxOfOneWorkbookReadAlike)
 
 // ---- Access ----
 
+// A real Access 97 database, written by tests/lists/data/accesso.py (no
+// tool at hand writes one), read back row by row: each user table under its
+// own name, the system tables left out, every kind of value as the import
+// takes it.
+TEST_F(LettoriOrigine, AnAccessDatabaseIsReadRowByRow)
+{
+    const QString script = QDir(TestEnv::sourceFolder()).filePath(QStringLiteral("tests/lists/data/accesso.py"));
+    QProcess py;
+    py.start(QStringLiteral("python3"), {script, file(QStringLiteral("listino.mdb"))});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+
+    DbConnection conn;
+    ASSERT_TRUE(apri(conn, file(QStringLiteral("listino.mdb")), TipoConnessione::Database));
+    EXPECT_EQ(TabelleOrigine(conn), (QStringList{"Listino", "Vuota"}));
+    QStringList colonne;
+    const auto righe = Righe(conn, QStringLiteral("Listino"), &colonne);
+    EXPECT_EQ(colonne, (QStringList{"Codice", "Descrizione", "Costo", "Pezzi", "Peso", "Attivo", "Note"}));
+    ASSERT_EQ(righe.size(), 3u);
+    EXPECT_EQ(righe[0], (QStringList{"t:A001", "t:Vite M3", "r:1.5", "i:100", "r:0.25", "i:-1", "null"}));
+    EXPECT_EQ(righe[1], (QStringList{"t:00123", QStringLiteral("t:Caffè \"speciale\""), "r:12.3456", "i:-3", "null",
+                                     "i:0", "t:tostato"}));
+    EXPECT_EQ(righe[2], (QStringList{"t:B7", "null", "null", "null", "i:2", "i:-1", "null"}));
+    EXPECT_TRUE(Righe(conn, QStringLiteral("Vuota"), &colonne).empty());
+    EXPECT_EQ(colonne, QStringList{QStringLiteral("Solo")});
+
+    // The import's own query on it.
+    Recordset rs;
+    ASSERT_TRUE(ApriRecordset(m_ctx, rs, QStringLiteral("SELECT * FROM Listino"), {}, Recordset::Cursor::ForwardOnly,
+                              false, &conn));
+    EXPECT_EQ(rs.Str(QStringLiteral("Descrizione")), QStringLiteral("Vite M3"));
+}
+
 TEST_F(LettoriOrigine, AccessFilesAreToldApartAndAFakeOneIsRefused)
 {
-    // No tool here writes an Access database, so only the way in is tested:
-    // the name or the file's opening marks it, and a file that only looks
-    // like one fails with the reader's message instead of opening as ours.
+    // The name or the file's opening marks an Access database, and a file
+    // that only looks like one fails with the reader's message instead of
+    // opening as ours.
     ScriviFile(file(QStringLiteral("finto.mdb")), "non sono un database");
     ScriviFile(file(QStringLiteral("marcato.dat")), QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, '\0'));
     ScriviFile(file(QStringLiteral("altro.dat")), "SQLite format 3");
