@@ -40,9 +40,9 @@ bool copia(const QString &da, const QString &a)
         destinazione.cancelWriting();
         return false;
     }
-    // The shop edits its templates: the copy is its owner's to change, not
-    // read-only as an installed program folder may hold the original.
-    destinazione.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The copy is a new file written from the contents, so a read-only
+    // original gives a template the shop can edit, with the mode of the
+    // data folder's other new files (its owner's, or its group's too).
     return destinazione.commit();
 }
 
