@@ -6,6 +6,7 @@
 // both see the same machine; medians of the rounds. Goal: within 2x.
 //
 //   bench_cassa [rows]
+#include "EseguiSql.h"
 #include "Misure.h"
 #include "NegozioDiProva.h"
 #include "cash/Cassa.h"
@@ -25,17 +26,6 @@
 namespace {
 
 constexpr int kRound = 7;
-
-bool esegui(sqlite3 *db, const char *sql)
-{
-    char *errore = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &errore) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, errore);
-        sqlite3_free(errore);
-        return false;
-    }
-    return true;
-}
 
 // A year of movements, money in and out, some of them from documents.
 bool popola(sqlite3 *db, int righe)

@@ -5,6 +5,7 @@
 // of 30 ms a chart.
 //
 //   bench_grafico [rows]
+#include "EseguiSql.h"
 #include "Misure.h"
 #include "NegozioDiProva.h"
 #include "cash/frmStatistiche.h"
@@ -26,17 +27,6 @@ namespace {
 constexpr int kRound = 9;
 constexpr double kObiettivoMs = 30;
 const char *const kUtenti[] = {"ANNA", "LUCA", "MARIO", "GIULIA", "PAOLO"};
-
-bool esegui(sqlite3 *db, const char *sql)
-{
-    char *errore = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &errore) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, errore);
-        sqlite3_free(errore);
-        return false;
-    }
-    return true;
-}
 
 // A year of sales: articles in 20 departments and 10 lines, five users.
 bool popola(sqlite3 *db, int righe)

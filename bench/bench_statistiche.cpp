@@ -7,6 +7,7 @@
 // grouping must stay under 3 s and within 1.5 times the limit.
 //
 //   bench_statistiche [rows]
+#include "EseguiSql.h"
 #include "NegozioDiProva.h"
 #include "cash/Statistiche.h"
 #include "cash/frmStatistiche.h"
@@ -34,17 +35,6 @@ constexpr int kRighePerDocumento = 10;
 constexpr int kArticoli = 2000;
 constexpr int kClienti = 300;
 const char *const kUtenti[] = {"ANNA", "LUCA", "MARIO", "GIULIA", "PAOLO"};
-
-bool esegui(sqlite3 *db, const char *sql)
-{
-    char *errore = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &errore) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, errore);
-        sqlite3_free(errore);
-        return false;
-    }
-    return true;
-}
 
 bool popola(DbConnection &conn, int righe)
 {

@@ -87,6 +87,18 @@ QStringList nomiColonne(const std::vector<QVariant> *intestazione, int count)
     return out;
 }
 
+// One statement on the in-memory database; the engine's words in `errore`.
+bool eseguiSql(sqlite3 *db, const QByteArray &sql, QString &errore)
+{
+    char *msg = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        errore = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
 // Loads tables through one prepared INSERT each, all in one transaction.
 class Caricatore
 {
@@ -238,16 +250,7 @@ private:
         }
     }
 
-    bool esegui(const QByteArray &sql)
-    {
-        char *msg = nullptr;
-        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            m_error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(m_db));
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
-    }
+    bool esegui(const QByteArray &sql) { return eseguiSql(m_db, sql, m_error); }
     void chiudiInsert()
     {
         if (m_insert)
@@ -493,16 +496,7 @@ private:
         return false;
     }
 
-    bool esegui(const QByteArray &sql)
-    {
-        char *msg = nullptr;
-        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            m_error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(m_db));
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
-    }
+    bool esegui(const QByteArray &sql) { return eseguiSql(m_db, sql, m_error); }
 
     static QByteArray colonnaProvvisoria(int c) { return "\"c." + QByteArray::number(c) + '"'; }
 

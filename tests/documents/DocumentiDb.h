@@ -8,6 +8,8 @@
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 class DocumentiDb : public ::testing::Test
@@ -20,5 +22,15 @@ protected:
     {
         ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         MsgBoxRecorder::instance().clear();
+    }
+    // The country and province lists the e-invoice checks look up in the data
+    // folder, as a new shop receives them.
+    static void elenchiNellaCartellaDati()
+    {
+        for (const char *nome : {"paesi.csv", "province.csv"}) {
+            const QString n = QString::fromLatin1(nome);
+            ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(n),
+                                    QDir(TestEnv::dataFolder()).filePath(n)));
+        }
     }
 };

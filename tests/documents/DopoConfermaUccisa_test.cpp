@@ -73,11 +73,9 @@ protected:
     void SetUp() override
     {
         DocumentiDb::SetUp();
-        for (const char *nome : {"paesi.csv", "province.csv"}) {
-            const QString n = QString::fromLatin1(nome);
-            ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(n),
-                                    QDir(TestEnv::dataFolder()).filePath(n)));
-        }
+        elenchiNellaCartellaDati();
+        if (HasFatalFailure())
+            return;
         CheckErrorsFE::Install();
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
         ctx.UtenteCorrente = QStringLiteral("ADMIN");

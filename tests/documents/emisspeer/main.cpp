@@ -8,6 +8,7 @@
 #include "data/AppContext.h"
 #include "documents/ArchiviaDocumento.h"
 #include "documents/CompilaFatturaElettronica.h"
+#include "documents/DocumentNumbering.h"
 #include "documents/DocumentTotals.h"
 #include "documents/ScontrinoDocumento.h"
 #include "einvoice/CheckErrorsFE.h"
@@ -55,8 +56,9 @@ int main(int argc, char **argv)
     Documento d;
     d.Testata.Tipo = fattura ? QStringLiteral("F") : QStringLiteral("S");
     d.Testata.DescrizioneTipo = fattura ? QStringLiteral("FATTURA IMMEDIATA") : QStringLiteral("SCONTRINO");
-    d.Testata.Numero = 1;
     d.Testata.DataDocumento = QDate(2026, 12, 10);
+    // Each run issues the next number, as the window proposes it.
+    d.Testata.Numero = NumeroDocumento(ctx, d.Testata.Tipo, QString(), d.Testata.DataDocumento).Numero;
     d.Testata.IdCausale = 1;
     d.Testata.Causale = QStringLiteral("VENDITA");
     if (fattura) {
