@@ -53,7 +53,7 @@ int leggiChiusura()
 
 } // namespace
 
-DEMO::DEMO()
+DEMO::DEMO(EcrState &stato) : FiscalDriver(stato)
 {
     m_matricola = ReadFiskoraIni(QStringLiteral("MATRICOLADEMO"), QStringLiteral("25IAT123456"), kSezioneModello);
     Ecr().ModoRT = ValEcr(ReadFiskoraIni(QStringLiteral("IN_RT_MODE"), QStringLiteral("1"), QStringLiteral("CONFIG"))) == 1.0;

@@ -14,7 +14,7 @@ class DEMO : public FiscalDriver
 public:
     // Reads the serial number, the RT mode (published in ModoRT) and the
     // receipt number that simulates "not found", and tells the mode in a box.
-    DEMO();
+    explicit DEMO(EcrState &stato);
 
     bool PrendeCodiceLotteria(MembroLotteria membro) const override;
 

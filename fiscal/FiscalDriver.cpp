@@ -130,13 +130,13 @@ DriverFactory RegistraDriver(long modello, DriverFactory factory)
     return previous;
 }
 
-std::unique_ptr<FiscalDriver> CreaDriver(long modello)
+std::unique_ptr<FiscalDriver> CreaDriver(long modello, EcrState &stato)
 {
     auto &r = registro();
     auto it = r.find(modello);
     if (it == r.end())
         return nullptr;
-    return it->second();
+    return it->second(stato);
 }
 
 bool DriverRegistrato(long modello)

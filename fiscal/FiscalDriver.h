@@ -19,6 +19,7 @@
 #include <memory>
 
 class Comm;
+struct EcrState;
 
 // Status a driver member answers. 0 is done; every other value means the
 // operation did not happen as asked. Drivers may answer further codes of
@@ -100,7 +101,12 @@ enum class MembroLotteria {
 class FiscalDriver
 {
 public:
+    // The state is the facade's: the driver reads its settings into it when it
+    // is made (the trace switch, the RT mode...) and keeps using it while it lives.
+    explicit FiscalDriver(EcrState &stato) : m_stato(stato) {}
     virtual ~FiscalDriver();
+    FiscalDriver(const FiscalDriver &) = delete;
+    FiscalDriver &operator=(const FiscalDriver &) = delete;
 
     // Public flags: fNoTest skips or shortens the connection test (the facade
     // hands its own copy over after the test); f_silent leaves out the
@@ -177,19 +183,25 @@ public:
     virtual bool IsRT();
 
 protected:
+    EcrState &Stato() const { return m_stato; }
+
     Comm *m_commObj = nullptr;
+
+private:
+    EcrState &m_stato;
 };
 
 // --- Building a driver from its model number ---------------------------------
 
-using DriverFactory = std::function<std::unique_ptr<FiscalDriver>()>;
+// A factory builds its driver on the state of the facade that asks for it.
+using DriverFactory = std::function<std::unique_ptr<FiscalDriver>(EcrState &)>;
 
 // Registers the class of a model and answers the factory it replaces (empty
 // when none). Tests put fakes in place this way and restore the answer
 // afterwards; an empty factory removes the model.
 DriverFactory RegistraDriver(long modello, DriverFactory factory);
 // A new driver of the model, or null when no class is registered for it.
-std::unique_ptr<FiscalDriver> CreaDriver(long modello);
+std::unique_ptr<FiscalDriver> CreaDriver(long modello, EcrState &stato);
 bool DriverRegistrato(long modello);
 
 // Registration from the driver's own source file, at program load:
@@ -206,4 +218,4 @@ struct RegistrazioneDriver
 #define QUINDARO_REGISTRA_DRIVER_CAT(a, b) QUINDARO_REGISTRA_DRIVER_CAT2(a, b)
 #define QUINDARO_REGISTRA_DRIVER(modello, Classe)                                                          \
     static const RegistrazioneDriver QUINDARO_REGISTRA_DRIVER_CAT(s_registrazioneDriver_, __LINE__)(       \
-        (modello), [] { return std::unique_ptr<FiscalDriver>(new Classe()); });
+        (modello), [](EcrState &stato) { return std::unique_ptr<FiscalDriver>(new Classe(stato)); });

@@ -132,7 +132,7 @@ void Fiskora::setModelloRegistratore(long vData)
         const ModelloEcr *modello = TrovaModelloEcr(vData);
         m_driver.reset();
         if (modello)
-            m_driver = CreaDriver(vData);
+            m_driver = CreaDriver(vData, Ecr());
         if (!m_driver) {
             // Also the models whose driver class is not part of this build.
             GeneraErrore(ErroreEcr::kRegistratoreNonSupportato, QString::fromUtf8(kTestoRegistratoreNonSupportato));

@@ -42,7 +42,7 @@ QString trattini() { return QString(kColonne, QLatin1Char('-')); }
 
 } // namespace
 
-LINEPRINTER::LINEPRINTER()
+LINEPRINTER::LINEPRINTER(EcrState &stato) : FiscalDriver(stato)
 {
     m_matricola = ReadFiskoraIni(QStringLiteral("MATRICOLADEMO"), QStringLiteral("25IAT123456"), SezioneModello(999));
 }

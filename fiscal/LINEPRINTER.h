@@ -19,7 +19,7 @@ class QPrinter;
 class LINEPRINTER : public FiscalDriver
 {
 public:
-    LINEPRINTER();
+    explicit LINEPRINTER(EcrState &stato);
     ~LINEPRINTER() override;
 
     // Where the printouts go. The program prints on the system's default

@@ -33,7 +33,7 @@ struct Registro
 class Registratore : public FiscalDriver
 {
 public:
-    explicit Registratore(Registro &r) : m_r(r) {}
+    Registratore(EcrState &s, Registro &r) : FiscalDriver(s), m_r(r) {}
     long VerificaRegistratoreConnesso() override { return 0; }
     long InviaChiusuraFiscale() override
     {
@@ -59,7 +59,7 @@ protected:
         CassaDb::SetUp();
         Ecr() = EcrState();
         Ecr().EcrConnesso = true;
-        salvato = RegistraDriver(kModello, [this] { return std::make_unique<Registratore>(reg); });
+        salvato = RegistraDriver(kModello, [this](EcrState &s) { return std::make_unique<Registratore>(s, reg); });
         fiskora.setModelloRegistratore(kModello);
         ASSERT_NE(fiskora.driver(), nullptr);
         ctx.reg = &fiskora;

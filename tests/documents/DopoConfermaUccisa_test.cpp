@@ -33,7 +33,7 @@ constexpr long kModello = 0;
 class Registratore : public FiscalDriver
 {
 public:
-    explicit Registratore(QStringList &chiamate) : m_chiamate(chiamate) {}
+    Registratore(EcrState &s, QStringList &chiamate) : FiscalDriver(s), m_chiamate(chiamate) {}
     bool PrendeCodiceLotteria(MembroLotteria) const override { return true; }
     long VerificaRegistratoreConnesso() override { return 0; }
     long InviaAperturaScontrino(long, const QString &) override { return fatto(QStringLiteral("Apertura")); }
@@ -191,7 +191,7 @@ TEST_F(DopoConfermaUccisa, AReceiptStoredButNeverSentIsPrintedOnceLater)
     QStringList chiamate;
     Ecr().EcrConnesso = true;
     const DriverFactory salvato =
-        RegistraDriver(kModello, [&chiamate] { return std::make_unique<Registratore>(chiamate); });
+        RegistraDriver(kModello, [&chiamate](EcrState &s) { return std::make_unique<Registratore>(s, chiamate); });
     Fiskora fiskora;
     fiskora.setModelloRegistratore(kModello);
     ASSERT_NE(fiskora.driver(), nullptr);

@@ -39,7 +39,7 @@ struct Registro
 class Registratore : public FiscalDriver
 {
 public:
-    explicit Registratore(Registro &r) : m_r(r) {}
+    Registratore(EcrState &s, Registro &r) : FiscalDriver(s), m_r(r) {}
 
     bool PrendeCodiceLotteria(MembroLotteria) const override { return true; }
     long VerificaRegistratoreConnesso() override { return 0; }
@@ -118,7 +118,7 @@ protected:
         SetPercorsoIniDati(ini());
         Ecr() = EcrState();
         Ecr().EcrConnesso = true;
-        salvato = RegistraDriver(kModello, [this] { return std::make_unique<Registratore>(reg); });
+        salvato = RegistraDriver(kModello, [this](EcrState &s) { return std::make_unique<Registratore>(s, reg); });
         fiskora.setModelloRegistratore(kModello);
         ASSERT_NE(fiskora.driver(), nullptr);
         ctx.reg = &fiskora;

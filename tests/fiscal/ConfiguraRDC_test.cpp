@@ -46,6 +46,7 @@ private:
 // A network printer that answers the connection test with `stato`.
 struct ReteFinta : FiscalDriver
 {
+    using FiscalDriver::FiscalDriver;
     static inline long stato = 0;
     long VerificaRegistratoreConnesso() override { return stato; }
 };
@@ -199,7 +200,7 @@ TEST_F(ConfiguraRDCTest, ProveSulSimulatoERestaLaFacciataProvata)
 
 TEST_F(ConfiguraRDCTest, ModelliDiReteEPorteMancanti)
 {
-    RegistraDriver(41, [] { return std::unique_ptr<FiscalDriver>(new ReteFinta()); });
+    RegistraDriver(41, [](EcrState &s) { return std::unique_ptr<FiscalDriver>(new ReteFinta(s)); });
     frmConfiguraRDC w(m_ctx, m_titolare);
     scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("RCH-PRINTF ETHERNET"), w,
            &frmConfiguraRDC::lstModelli_Click);

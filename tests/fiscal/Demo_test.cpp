@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<DEMO> crea(bool rt)
     {
         scriviIni(rt ? "[CONFIG]\r\nIN_RT_MODE=1\r\n" : "[CONFIG]\r\nIN_RT_MODE=0\r\n");
-        auto d = std::make_unique<DEMO>();
+        auto d = std::make_unique<DEMO>(Ecr());
         MsgBoxRecorder::instance().clear();
         return d;
     }
@@ -527,7 +527,7 @@ TEST_F(DemoTest, CreazioneAnnunciaIlModo)
         scriviIni(c.ini);
         MsgBoxRecorder::instance().clear();
         Ecr().ModoRT = !c.rt;
-        DEMO d;
+        DEMO d(Ecr());
         EXPECT_EQ(Ecr().ModoRT, c.rt);
         ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
         if (c.prima) {
@@ -538,11 +538,11 @@ TEST_F(DemoTest, CreazioneAnnunciaIlModo)
         EXPECT_FALSE(Ecr().Rotolo.Esiste());
     }
     scriviIni("[0]\r\nMATRICOLADEMO=11AAA000001\r\nSIMULATE_ERR_ON_VOID_REFUND=7\r\n");
-    DEMO d;
+    DEMO d(Ecr());
     EXPECT_EQ(d.Query(QStringLiteral("MAT")), QStringLiteral("11AAA000001"));
     EXPECT_EQ(d.NumeroErroreSimulato(), 7);
     scriviIni("[0]\r\nSIMULATE_ERR_ON_VOID_REFUND=40000\r\n");
-    EXPECT_THROW(DEMO(), AppError);
+    EXPECT_THROW(DEMO{Ecr()}, AppError);
 }
 
 TEST_F(DemoTest, ContatoreIllegibileFermaLApertura)

@@ -35,7 +35,7 @@ struct Comportamento
 class FakeDriver : public FiscalDriver
 {
 public:
-    explicit FakeDriver(Comportamento &c) : m_c(c)
+    FakeDriver(EcrState &s, Comportamento &c) : FiscalDriver(s), m_c(c)
     {
         ++m_c.creati;
         if (m_c.maxTextLenAllaCreazione >= 0)
@@ -108,7 +108,7 @@ protected:
         Ecr().EcrConnesso = true;
         Ecr().Comm1 = &comm;
         for (const ModelloEcr &m : ModelliEcr())
-            salvati[m.numero] = RegistraDriver(m.numero, [this] { return std::make_unique<FakeDriver>(c); });
+            salvati[m.numero] = RegistraDriver(m.numero, [this](EcrState &s) { return std::make_unique<FakeDriver>(s, c); });
         connect();
     }
     void TearDown() override
@@ -522,6 +522,7 @@ constexpr int kPorta = 4;
 class EchoDriver : public FiscalDriver
 {
 public:
+    using FiscalDriver::FiscalDriver;
     long VerificaRegistratoreConnesso() override
     {
         CommObj()->OutputBytes(QByteArray("\x05"));   // ENQ
@@ -549,7 +550,7 @@ TEST(FiskoraPorta, FacadeSetsUpAPortAFakePrinterAnswersOn)
     PeerClock clock(QDateTime(QDate(2026, 2, 2), QTime(9, 0)));
     clock.addPeer(&peer);
     setAppClock(&clock);
-    const DriverFactory old = RegistraDriver(34, [] { return std::make_unique<EchoDriver>(); });
+    const DriverFactory old = RegistraDriver(34, [](EcrState &s) { return std::make_unique<EchoDriver>(s); });
     Ecr() = EcrState();
     Ecr().EcrConnesso = true;
     Ecr().Comm1 = &comm;

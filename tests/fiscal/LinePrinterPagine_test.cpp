@@ -65,7 +65,7 @@ TEST(LinePrinterPagine, RigheAlleMisureDelMotoreEACapoPaginaAllaRigaCheNonSta)
 
     constexpr int kRighe = 90;
     {
-        LINEPRINTER lp;
+        LINEPRINTER lp(Ecr());
         lp.InviaAperturaScontrinoNF(0);
         for (int i = 1; i <= kRighe; ++i)
             lp.InviaTesto(QStringLiteral("RIGA%1").arg(i));

@@ -128,7 +128,7 @@ TEST_F(LinePrinterTest, ScontrinoSuPdf)
 {
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("NUMEROSCONTRINO"), QStringLiteral("41"));
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("CONTANTE"), QStringLiteral("100"));
-    LINEPRINTER lp;
+    LINEPRINTER lp(Ecr());
     lp.InviaAperturaScontrino(0, QString());
     lp.InviaRiga(2, eur("1,25"), 1, QStringLiteral("  Penne rigate da 500 grammi"), Currency(), 10);
     lp.InviaRiga(1, eur("40"), 2, QString(), Currency(), -5);
@@ -163,7 +163,7 @@ TEST_F(LinePrinterTest, ScontrinoSuPdf)
 TEST_F(LinePrinterTest, NumerazioneEPagamentiDellaChiusura)
 {
     Ecr().ModoRT = false;
-    LINEPRINTER lp;
+    LINEPRINTER lp(Ecr());
     for (int i = 0; i < 2; ++i) {
         lp.InviaAperturaScontrino(0, QString());
         lp.InviaRiga(1, eur("10"), 3, QStringLiteral("Quaderno"), Currency(), 0);
@@ -196,7 +196,7 @@ TEST_F(LinePrinterTest, ChiusuraFiscaleERapporti)
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("TOTALE10"), QStringLiteral("9"));
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("NUMEROSCONTRINO"), QStringLiteral("12"));
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("NONPAGATOSSN"), QStringLiteral("3"));
-    LINEPRINTER lp;
+    LINEPRINTER lp(Ecr());
     lp.InviaRapportoTotali();
     lp.InviaGiornaleIVA();
     lp.InviaChiusuraFiscale();
@@ -223,7 +223,7 @@ TEST_F(LinePrinterTest, ChiusuraFiscaleERapporti)
 // receipt, and a subtotal discount on an empty receipt divided by zero.
 TEST_F(LinePrinterTest, TotaleAzzeratoAllAperturaEScontoSuZero)
 {
-    LINEPRINTER lp;
+    LINEPRINTER lp(Ecr());
     lp.InviaAperturaScontrino(0, QString());
     EXPECT_NO_THROW(lp.InviaSubtotale(eur("5"), 0));
     EXPECT_EQ(lp.TotaleCorrente(), eur("-5"));
@@ -239,7 +239,7 @@ TEST_F(LinePrinterTest, TotaleAzzeratoAllAperturaEScontoSuZero)
 TEST_F(LinePrinterTest, LogoMancanteEStampanteAssente)
 {
     QFile::remove(QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.bmp")));
-    LINEPRINTER lp;
+    LINEPRINTER lp(Ecr());
     try {
         lp.InviaAperturaScontrino(0, QString());
         FAIL() << "no error";

@@ -3,6 +3,7 @@
 // after each, until it is stopped. Its program folder is the one it is given;
 // its counters are the per-user ones of the environment it inherits.
 #include "fiscal/DEMO.h"
+#include "fiscal/modFiskora.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char **argv)
     AppPaths::setProgramFolder(QString::fromLocal8Bit(argv[1]));
     SetMsgBoxHandler([](const MsgBoxRequest &r) { return r.defaultAnswer(); });
 
-    DEMO stampante;
+    DEMO stampante(Ecr());
     const Currency dieci = Currency::fromDouble(10);
     for (long n = 1;; ++n) {
         stampante.InviaAperturaScontrino(0, QString());
