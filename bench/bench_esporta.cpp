@@ -5,6 +5,7 @@
 // API with one statement prepared once into an in-memory table, and the bare
 // write of the workbook's bytes to a file. Prints the best and the median of
 // a few runs and the ratio to the SQLite limit.
+#include "ApplicazioneBenchmark.h"
 #include "data/AppContext.h"
 #include "lists/modEsportaExcel.h"
 #include "platform/MsgBox.h"
@@ -122,9 +123,7 @@ double writeLimit(const QByteArray &bytes, const QString &path)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     // Boxes are answered at once: the export's closing message is not timed.
     int boxes = 0;
     SetMsgBoxHandler([&](const MsgBoxRequest &) { ++boxes; return MsgBoxAnswer::kOk; });

@@ -6,6 +6,7 @@
 // the median of a few rounds, and the fill's ratio to the limit.
 // With "--shot <file.png>" it also saves a picture of a small grid showing
 // formats, a tick column, a drop-down column and a bold total row.
+#include "ApplicazioneBenchmark.h"
 #include "platform/Database.h"
 #include "platform/iGrid.h"
 
@@ -98,10 +99,7 @@ void shot(const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const QStringList args = app.arguments();
     const int s = args.indexOf(QStringLiteral("--shot"));
     if (s >= 0 && s + 1 < args.size())

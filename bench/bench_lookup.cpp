@@ -9,6 +9,7 @@
 // processor time of the measuring thread.
 //
 //   bench_lookup [articles] [customers] [documents]
+#include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modArticoli.h"
@@ -502,10 +503,7 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int articoli = argc > 1 ? atoi(argv[1]) : 200000;
     const int clienti = argc > 2 ? atoi(argv[2]) : 50000;
     const int documenti = argc > 3 ? atoi(argv[3]) : 200000;

@@ -8,6 +8,7 @@
 // on a copy of the shop), and the ratio of the two. Medians of a few rounds.
 //
 //   bench_magazzino
+#include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
@@ -265,10 +266,7 @@ int registrazioneLimite(sqlite3 *db)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
 
     NegozioDiProva negozio;
     if (!negozio.prepara(true))

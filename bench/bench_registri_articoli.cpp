@@ -7,6 +7,7 @@
 // the same query run through the SQLite C API with a prepared statement,
 // every value read: the limit of the storage. Prints the best and the median
 // of a few runs and the ratios.
+#include "ApplicazioneBenchmark.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "platform/AppPaths.h"
@@ -117,10 +118,7 @@ double cApi(DbConnection &conn, const QString &testo, int &righe)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     SetMsgBoxHandler([](const MsgBoxRequest &r) {
         std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
         return r.defaultAnswer();

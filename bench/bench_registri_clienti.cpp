@@ -8,6 +8,7 @@
 // time (what the user waits) and in processor time of the measuring thread.
 //
 //   bench_registri_clienti [customers]
+#include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
@@ -174,10 +175,7 @@ int grezzo(sqlite3 *db, const QString &testo, TipoAnagrafica tipo)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int clienti = argc > 1 ? atoi(argv[1]) : 50000;
 
     NegozioDiProva negozio;

@@ -11,6 +11,7 @@
 // Medians of several rounds, with the spread, in wall time.
 //
 //   bench_ricerca_documenti [documents]
+#include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
@@ -176,10 +177,7 @@ void riga(const char *cosa, const Figura &f, const char *extra = "")
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int documenti = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
 
     NegozioDiProva negozio;

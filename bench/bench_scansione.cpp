@@ -11,6 +11,7 @@
 // the measuring thread.
 //
 //   bench_scansione [articles] [scans]
+#include "ApplicazioneBenchmark.h"
 #include "Misure.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
@@ -109,10 +110,7 @@ void stampa(const char *cosa, const Figura &f, double limite)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int nArticoli = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
     const int nScansioni = argc > 2 ? std::max(10, atoi(argv[2])) : 400;
 

@@ -7,6 +7,7 @@
 // grouping must stay under 3 s and within 1.5 times the limit.
 //
 //   bench_statistiche [rows]
+#include "ApplicazioneBenchmark.h"
 #include "EseguiSql.h"
 #include "NegozioDiProva.h"
 #include "cash/Statistiche.h"
@@ -139,10 +140,7 @@ double mediana(const std::function<void()> &prova)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int righe = argc > 1 ? atoi(argv[1]) : 500000;
 
     NegozioDiProva negozio;

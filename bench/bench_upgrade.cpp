@@ -5,6 +5,7 @@
 // start on a database that is already current.
 //
 //   bench_upgrade [documents]      (default 200000)
+#include "ApplicazioneBenchmark.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "platform/MsgBox.h"
@@ -135,10 +136,7 @@ qint64 conta(DbConnection &conn, const QString &sql)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     SetMsgBoxHandler([](const MsgBoxRequest &r) {
         std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
         return MsgBoxAnswer::kOk;
