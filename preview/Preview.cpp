@@ -33,6 +33,10 @@ InputBoxHandler g_inputBox;
 
 constexpr int kStripHeight = 24;
 constexpr int kBarSize = 16;
+constexpr int kFormWidth = 572, kFormHeight = 417;
+constexpr int kLabelWidth = 95, kLabelHeight = 20;
+constexpr int kRangeLeft = kFormWidth - 1 - kLabelWidth;
+constexpr int kPageIndexLeft = kRangeLeft - 1 - kLabelWidth;
 
 enum Command { cFirst = 1, cPrevious = 2, cGoto = 3, cNext = 4, cLast = 5, cPrint = 7, cExport = 8, cZoom = 10,
                cPrinter = 12, cCustom = 13, cClose = 14, cEsc = 15 };
@@ -220,7 +224,7 @@ frmPreview::frmPreview(PreviewPrivate &p) : QDialog(nullptr), m_p(p)
     // A window with no title reads as broken on a desktop that shows it.
     setWindowTitle(QStringLiteral("Anteprima di stampa"));
     setFont(StripFont());
-    resize(572, 417);
+    resize(kFormWidth, kFormHeight);
 }
 
 void frmPreview::closeEvent(QCloseEvent *e)
@@ -274,12 +278,15 @@ PreviewPrivate::PreviewPrivate(Preview &qq) : q(qq)
     }
     lblPageIndex = new DoubleClickLabel(QStringLiteral("Nessuna pag."), picPreview);
     lblPageIndex->setObjectName(QStringLiteral("lblPageIndex"));
-    lblPageIndex->setGeometry(388, 1, 95, 20);
+    // The two labels keep their size and the pixel between them, but stand
+    // 8 pixels left of where they were first drawn: there the range label
+    // ran 7 pixels past the right edge of the window at its own size.
+    lblPageIndex->setGeometry(kPageIndexLeft, 1, kLabelWidth, kLabelHeight);
     lblPageIndex->setAlignment(Qt::AlignCenter);
     lblPageIndex->setFont(Carattere("Tahoma", 8.25, true));
     lblRange = new DoubleClickLabel(QStringLiteral("Tutte"), picPreview);
     lblRange->setObjectName(QStringLiteral("lblRange"));
-    lblRange->setGeometry(484, 1, 95, 20);
+    lblRange->setGeometry(kRangeLeft, 1, kLabelWidth, kLabelHeight);
     for (QLabel *l : {static_cast<QLabel *>(lblPageIndex), static_cast<QLabel *>(lblRange)}) {
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);

@@ -246,6 +246,39 @@ TEST(PreviewWindow, ToolbarTipsAndTheEmptyPreview)
     });
 }
 
+TEST(PreviewWindow, ThePageAndRangeLabelsShowWholeInTheWindow)
+{
+    Preview preview;
+    FillPages(preview.Pages(), 10);
+    WhileShown(preview, [&](QWidget *area) {
+        QWidget *form = preview.window();
+        EXPECT_EQ(form->size(), QSize(572, 417));
+        auto *index = form->findChild<QLabel *>(QStringLiteral("lblPageIndex"));
+        auto *range = form->findChild<QLabel *>(QStringLiteral("lblRange"));
+        ASSERT_NE(index, nullptr);
+        ASSERT_NE(range, nullptr);
+        for (QLabel *l : {index, range}) {
+            SCOPED_TRACE(l->objectName().toStdString());
+            const QRect inForm(l->mapTo(form, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(form->rect().contains(inForm)) << inForm.x() << "+" << inForm.width();
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_TRUE(l->visibleRegion().boundingRect() == l->rect());
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
+        }
+        EXPECT_EQ(range->text(), QStringLiteral("Tutte"));
+        EXPECT_FALSE(index->geometry().intersects(range->geometry()));
+        // The labels leave the toolbar's items free: the close item is the
+        // last one, and right of it the strip has no tip.
+        for (int x = index->x() - 1; x >= 0; --x) {
+            QTest::mouseMove(area, QPoint(x, 10));
+            if (!area->toolTip().isEmpty()) {
+                EXPECT_EQ(area->toolTip(), QStringLiteral("Chiudi l'anteprima"));
+                break;
+            }
+        }
+    });
+}
+
 TEST(PreviewWindow, TheRegistryMakesAPreview)
 {
     QString error;
