@@ -1,6 +1,7 @@
 // Times the grid print of a long list: 10,000 rows of a warehouse-like grid
 // printed through the real print window, from the click on the print button
-// until the preview has painted its first page, against the limit: drawing
+// until the preview's window has painted its first page and handed it to the
+// screen, against the limit: drawing
 // that same first page once, as the preview draws it (fonts made, display
 // list built, painted on a page-sized image). The two are timed in turn in
 // every round. Goal: the first page within 3x its drawing.
@@ -65,25 +66,40 @@ QWidget *visibile(const char *nome)
     return nullptr;
 }
 
-// Ends the measure when the preview's page box is first painted, then closes
-// the preview.
-class PrimaPagina : public QObject
+// Ends the measure when the event in which the preview's page box was first
+// painted has been handled whole: the page is drawn, scaled into the box and
+// the window's surface flushed, so the clerk sees it. Then closes the preview.
+class Banco : public QApplication
 {
 public:
+    using QApplication::QApplication;
     QElapsedTimer orologio;
     double ms = -1;
-    bool eventFilter(QObject *o, QEvent *e) override
+    bool notify(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && ms < 0) {
-            // The page is drawn by now: the box only copies its picture.
+        ++m_livello;
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("picPage"))
+            m_dipinta = true;
+        const bool r = QApplication::notify(o, e);
+        if (--m_livello == 0 && m_dipinta && ms < 0) {
             ms = orologio.nsecsElapsed() / 1e6;
             QTimer::singleShot(0, [] {
                 if (QWidget *p = visibile("frmPreview"))
                     p->close();
             });
         }
-        return false;
+        return r;
     }
+    void riparti()
+    {
+        ms = -1;
+        m_dipinta = false;
+        orologio.start();
+    }
+
+private:
+    int m_livello = 0;
+    bool m_dipinta = false;
 };
 
 } // namespace
@@ -92,7 +108,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Banco app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     const int righe = argc > 1 ? atoi(argv[1]) : 10000;
 
@@ -150,16 +166,10 @@ int main(int argc, char **argv)
         finestra.Carica(griglia, QStringLiteral("Movimenti"));
         finestra.show();
         QApplication::processEvents();
-        PrimaPagina spia;
-        QTimer::singleShot(0, [&] {
-            if (QWidget *p = visibile("frmPreview"))
-                if (QWidget *box = p->findChild<QWidget *>(QStringLiteral("picPage")))
-                    box->installEventFilter(&spia);
-        });
-        spia.orologio.start();
+        app.riparti();
         finestra.cmdStampa_Click();
         if (round >= 0) {
-            nostra.us.push_back(spia.ms);
+            nostra.us.push_back(app.ms);
             limite.us.push_back(l);
         }
     }
