@@ -44,6 +44,32 @@ constexpr int kPagineAllaVolta = 2;
 
 const char *kNessunaStampante = "Non risulta installata alcuna stampante";
 
+// The preview window's first paint waits for nothing but the first page: the
+// rest of the layout starts once the page box has been painted, or after
+// this long should the window never be painted (hidden behind a minimised
+// owner).
+constexpr int kAttesaPrimaPaginaMs = 250;
+
+// Starts a timer once the page box it watches is painted.
+class DopoPrimaPagina : public QObject
+{
+public:
+    explicit DopoPrimaPagina(QTimer &timer) : m_timer(timer) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // The timer fires once the event loop is back: after this paint
+            // has reached the screen.
+            m_timer.start(0);
+        }
+        return false;
+    }
+
+private:
+    QTimer &m_timer;
+};
+
 // The preview is the library's registered class, made anew for every print.
 constexpr const char16_t *kClassePreview = u"Pagora.Preview";
 constexpr int kOggettoNonCreato = 429;   // the run time's "cannot create object"
@@ -430,6 +456,7 @@ void Finestra::cmdStampa_Click()
     std::unique_ptr<Pagora::Preview> preview;
     std::unique_ptr<Impaginazione> impaginazione;
     QTimer seguito;
+    std::unique_ptr<DopoPrimaPagina> attesa;
     // The library's errors reach the user as the window's own.
     auto guardia = [&](const std::function<void()> &corpo) {
         return Riporta(u"cmdStampa_Click", kFinestra, [&] {
@@ -473,7 +500,19 @@ void Finestra::cmdStampa_Click()
                         }))
                         seguito.stop();
                 });
-                seguito.start(0);
+                QWidget *pagina = Prw->window()->findChild<QWidget *>(QStringLiteral("picPage"));
+                if (pagina) {
+                    attesa = std::make_unique<DopoPrimaPagina>(seguito);
+                    pagina->installEventFilter(attesa.get());
+                    QTimer::singleShot(kAttesaPrimaPaginaMs, &seguito, [&, pagina] {
+                        if (!seguito.isActive() && !impaginazione->Finita()) {
+                            pagina->removeEventFilter(attesa.get());
+                            seguito.start(0);
+                        }
+                    });
+                } else {
+                    seguito.start(0);
+                }
             }
             MouseNormal();
             Prw->Show();

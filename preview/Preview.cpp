@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QStyle>
@@ -46,7 +47,7 @@ constexpr int kColorWindow = 5;
 constexpr int kColorAppWorkspace = 12;
 
 // The toolbar's pictures, drawn from the style's own icons.
-QIcon ImageFor(int index)
+QIcon IconFor(int index)
 {
     QStyle *s = QApplication::style();
     switch (index) {
@@ -64,6 +65,21 @@ QIcon ImageFor(int index)
 }
 
 QFont StripFont() { return Carattere("Tahoma", 8.25); }
+
+// A toolbar picture as the strip draws it. The style makes the greyed look
+// of a disabled item pixel by pixel, which is most of the time the first
+// paint of the window takes; the pictures never change, so each is made
+// once and kept in the application's pixmap cache.
+QPixmap ImageFor(int index, bool enabled)
+{
+    const QString key = QStringLiteral("Pagora.toolbar.%1.%2").arg(index).arg(enabled ? 1 : 0);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = IconFor(index).pixmap(16, 16, enabled ? QIcon::Normal : QIcon::Disabled);
+        QPixmapCache::insert(key, pm);
+    }
+    return pm;
+}
 
 // The library's errors keep their fixed texts for callers and logs; the
 // window says the ones it can meet in Italian.
@@ -408,7 +424,7 @@ void PreviewPrivate::prvDrawToolbarItem(QPainter &painter, int index, bool down)
     painter.drawLine(it.Left, 22, it.Right, 22);
     const int shift = down ? 1 : 0;
     if (it.ImageIndex >= 0) {
-        const QPixmap pm = ImageFor(it.ImageIndex).pixmap(16, 16, it.Enabled ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pm = ImageFor(it.ImageIndex, it.Enabled);
         painter.drawPixmap(it.Left + 3 + shift, 4 + shift, pm);
     }
     if (!it.Caption.isEmpty()) {
@@ -435,7 +451,14 @@ void PreviewPrivate::prvUpdateToolbar()
     items[cLast].Enabled = pages.CanMovePage(5);
     items[cPrint].Enabled = HasPrinter();
     items[cExport].Enabled = items[9].Enabled = items[cZoom].Enabled = true;
-    picPreview->update();
+    updateStrip();
+}
+
+// Only the strip: a page added while the preview is shown repaints the
+// items, not the page and the bars below them.
+void PreviewPrivate::updateStrip()
+{
+    picPreview->update(0, 0, picPreview->width(), kStripHeight);
 }
 
 void PreviewPrivate::prvDisableNavigation()
@@ -443,7 +466,7 @@ void PreviewPrivate::prvDisableNavigation()
     for (int i = 1; i <= 10; ++i)
         items[size_t(i)].Enabled = false;
     if (!lockRedraw)
-        picPreview->update();
+        updateStrip();
 }
 
 void PreviewPrivate::prvRunCommand(int code)

@@ -102,6 +102,7 @@ public:
     void prvDrawToolbarItem(QPainter &painter, int index, bool pressed);
     int prvHitTest(int x) const;
     void prvUpdateToolbar();
+    void updateStrip();
     void prvDisableNavigation();
     void prvRunCommand(int code);
     void prvNavigate(int code);
