@@ -279,6 +279,55 @@ TEST(PreviewWindow, ThePageAndRangeLabelsShowWholeInTheWindow)
     });
 }
 
+TEST(PreviewWindow, ANewPreviewOpensAsNewWhateverTheLastOneLeft)
+{
+    {
+        Preview first;
+        FillPages(first.Pages(), 3);
+        WhileShown(first, [&](QWidget *area) {
+            first.window()->resize(800, 600);
+            Trigger(first, "mnuZoom", 0);   // 100 %: the page is panned with the bars
+            AnswerInputBox(QStringLiteral("2"));
+            QTest::mouseDClick(first.window()->findChild<QLabel *>(QStringLiteral("lblRange")), Qt::LeftButton);
+            EXPECT_EQ(LabelText(first, "lblRange"), QStringLiteral("2"));
+            QTest::mouseMove(area, QPoint(130, 10));
+        });
+    }
+    {
+        // One lent to a client's window that is gone with it.
+        Preview lent;
+        FillPages(lent.Pages(), 1);
+        auto *host = new QWidget;
+        host->resize(300, 200);
+        lent.setContainer(host);
+        delete host;
+    }
+    Preview empty;
+    WhileShown(empty, [&](QWidget *area) {
+        EXPECT_EQ(empty.window()->size(), QSize(572, 417));
+        EXPECT_EQ(area->size(), QSize(572, 417));
+        EXPECT_EQ(LabelText(empty, "lblPageIndex"), QStringLiteral("Nessuna pag."));
+        EXPECT_EQ(LabelText(empty, "lblRange"), QStringLiteral("Tutte"));
+        EXPECT_FALSE(PageBox(empty)->isVisible());
+        EXPECT_TRUE(area->toolTip().isEmpty());
+        for (const char *bar : {"HScroll1", "VScroll1"})
+            EXPECT_FALSE(empty.window()->findChild<QScrollBar *>(QLatin1String(bar))->isEnabled()) << bar;
+    });
+    Preview next;
+    FillPages(next.Pages(), 2);
+    WhileShown(next, [&](QWidget *area) {
+        EXPECT_EQ(LabelText(next, "lblPageIndex"), QStringLiteral("Pag. 1/2"));
+        QWidget *view = next.window()->findChild<QWidget *>(QStringLiteral("picViewPort"));
+        EXPECT_LE(PageBox(next)->width(), view->width() - 8);   // the whole page again
+        QTest::keyClick(area, Qt::Key_PageDown);
+        EXPECT_EQ(next.currentPage(), 2);
+        AnswerInputBox(QStringLiteral("1"));
+        QTest::mouseDClick(next.window()->findChild<QLabel *>(QStringLiteral("lblRange")), Qt::LeftButton);
+        EXPECT_EQ(next.Pages().Selection(), QStringLiteral("1"));
+        EXPECT_FALSE(next.Pages().Item(2)->Enabled());
+    });
+}
+
 TEST(PreviewWindow, TheRegistryMakesAPreview)
 {
     QString error;
