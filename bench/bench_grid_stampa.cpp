@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kRound = 7;
+constexpr int kRound = 21;
 
 void riempi(iGrid &g, int righe)
 {
@@ -74,7 +74,7 @@ class Banco : public QApplication
 public:
     using QApplication::QApplication;
     QElapsedTimer orologio;
-    double ms = -1;
+    double ms = -1, cpuMs = -1;
     bool notify(QObject *o, QEvent *e) override
     {
         ++m_livello;
@@ -83,6 +83,7 @@ public:
         const bool r = QApplication::notify(o, e);
         if (--m_livello == 0 && m_dipinta && ms < 0) {
             ms = orologio.nsecsElapsed() / 1e6;
+            cpuMs = (cpuUs() - m_cpuInizio) / 1e3;
             QTimer::singleShot(0, [] {
                 if (QWidget *p = visibile("frmPreview"))
                     p->close();
@@ -92,13 +93,15 @@ public:
     }
     void riparti()
     {
-        ms = -1;
+        ms = cpuMs = -1;
         m_dipinta = false;
+        m_cpuInizio = cpuUs();
         orologio.start();
     }
 
 private:
     int m_livello = 0;
+    double m_cpuInizio = 0;
     bool m_dipinta = false;
 };
 
@@ -138,10 +141,12 @@ int main(int argc, char **argv)
     AppContext ctx;
     frmPrintIGrid::Finestra finestra(ctx);
 
-    Figura nostra, limite;
+    // Wall time is what the clerk waits; the thread's processor time is the
+    // same work unaffected by other programs on a busy machine.
+    Figura nostra, limite, nostraCpu, limiteCpu;
     for (int round = -1; round < kRound; ++round) {
         // The limit: the same first page, drawn once as the preview draws it.
-        double l = 0;
+        double l = 0, lCpu = 0;
         {
             Pagora::Pages pages;
             frmPrintIGrid::Finestra campi(ctx);
@@ -150,6 +155,7 @@ int main(int argc, char **argv)
                                          float(area.height() / 10), QStringLiteral("Movimenti"), QDate::currentDate())
                 .Avanza(1);
             QElapsedTimer t;
+            const double c0 = cpuUs();
             t.start();
             pages.fontMap().Create();
             const std::shared_ptr<Pagora::Page> p = pages.pages().front();
@@ -160,6 +166,7 @@ int main(int argc, char **argv)
             PageEngine::Paint(painter, p->DisplayList(), pages.fontMap().engineFonts(), false);
             painter.end();
             l = t.nsecsElapsed() / 1e6;
+            lCpu = (cpuUs() - c0) / 1e3;
         }
 
         // Ours: the print button of the real window, until the first page is painted.
@@ -171,6 +178,8 @@ int main(int argc, char **argv)
         if (round >= 0) {
             nostra.us.push_back(app.ms);
             limite.us.push_back(l);
+            nostraCpu.us.push_back(app.cpuMs);
+            limiteCpu.us.push_back(lCpu);
         }
     }
     int pagine = 0;
@@ -190,6 +199,8 @@ int main(int argc, char **argv)
     std::printf("%-30s %10s %10s %7s\n", "", "ours ms", "limit ms", "ratio");
     std::printf("%-30s %10.2f %10.2f %6.2fx\n", "first page shown", nostra.mediana(), limite.mediana(),
                 nostra.mediana() / limite.mediana());
+    std::printf("%-30s %10.2f %10.2f %6.2fx\n", "  processor time", nostraCpu.mediana(), limiteCpu.mediana(),
+                nostraCpu.mediana() / limiteCpu.mediana());
     std::printf("goal: within 3x drawing the page: %s\n", nostra.mediana() <= 3 * limite.mediana() ? "met" : "NOT met");
     return negozio.messaggi() || nostra.minimo() < 0 ? 1 : 0;
 }
