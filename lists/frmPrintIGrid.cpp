@@ -110,13 +110,13 @@ QString salvaConDialogo(const QString &titolo, const QString &estensione, const 
 float w8(int pixel, float t) { return t * float(pixel) / 535.0f; }
 float w10(int pixel, float t) { return t * float(pixel) / 428.0f; }
 
-QString testoCella(const iGrid &grid, int row, const QString &key)
+QString testoCella(const iGrid &grid, int row, int col)
 {
-    if (grid.CellType(row, key) == iGridCellType::Check) {
-        const QVariant v = NullVal(grid.CellValue(row, key));
+    if (grid.CellType(row, col) == iGridCellType::Check) {
+        const QVariant v = NullVal(grid.CellValue(row, col));
         return v.toDouble() != 0 ? QStringLiteral("X") : QString();
     }
-    return grid.CellText(row, key);
+    return grid.CellText(row, col);
 }
 
 qint32 allineamento(const iGrid &grid, const QString &key)
@@ -173,7 +173,8 @@ Impaginazione::Impaginazione(Pagora::Pages &pages, const iGrid &grid, const QLis
     QList<int> pixel;
     for (const CampoStampa &c : campi)
         if (c.checked) {
-            m_chiavi << c.key;
+            // The column's number, found once rather than by its key at every cell.
+            m_colonne << grid.ColIndex(c.key);
             m_intestazioni << c.header;
             pixel << grid.ColWidth(c.key);
             m_allinea << allineamento(grid, c.key);
@@ -231,8 +232,8 @@ bool Impaginazione::Avanza(int pagine)
         }
         Pagora::Page &pagina = *m_pagina;
         float x = m_h + m_a.o;
-        for (int i = 0; i < m_chiavi.size(); ++i) {
-            pagina.DrawText(testoCella(m_grid, m_row, m_chiavi[i]), x, m_y, m_larghezze[i], m_a.r, kNero,
+        for (int i = 0; i < m_colonne.size(); ++i) {
+            pagina.DrawText(testoCella(m_grid, m_row, m_colonne[i]), x, m_y, m_larghezze[i], m_a.r, kNero,
                             Pagora::kNoColor, m_allinea[i], 0);
             x += 0.2f + m_larghezze[i];
         }
