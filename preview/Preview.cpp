@@ -326,9 +326,9 @@ void PreviewPrivate::buildWindow()
     }
     lblPageIndex = new DoubleClickLabel(QStringLiteral("Nessuna pag."), picPreview);
     lblPageIndex->setObjectName(QStringLiteral("lblPageIndex"));
-    // The two labels keep their size and the pixel between them, but stand
-    // 8 pixels left of where they were first drawn: there the range label
-    // ran 7 pixels past the right edge of the window at its own size.
+    // The two labels keep their size and the pixel between them, and the
+    // range label ends inside the window at its design size: at x = 388 and
+    // 484 it would run 7 pixels past the right edge.
     lblPageIndex->setGeometry(kPageIndexLeft, 1, kLabelWidth, kLabelHeight);
     lblPageIndex->setAlignment(Qt::AlignCenter);
     lblPageIndex->setFont(Carattere("Tahoma", 8.25, true));
@@ -396,7 +396,6 @@ void PreviewPrivate::buildWindow()
         if (PreviewPrivate *p = f->owner())
             p->guarded([p] { p->chooseRange(); });
     });
-
 }
 
 // The window is one per process and each preview is made anew: rather than
