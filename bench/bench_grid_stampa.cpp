@@ -1,6 +1,7 @@
 // Times the grid print of a long list: 10,000 rows of a warehouse-like grid
 // printed through the real print window, from the click on the print button
-// until the preview has painted its first page, against the limit: drawing
+// until the preview's window has painted its first page and handed it to the
+// screen, against the limit: drawing
 // that same first page once, as the preview draws it (fonts made, display
 // list built, painted on a page-sized image). The two are timed in turn in
 // every round. Goal: the first page within 3x its drawing.
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kRound = 7;
+constexpr int kRound = 21;
 
 void riempi(iGrid &g, int righe)
 {
@@ -65,25 +66,43 @@ QWidget *visibile(const char *nome)
     return nullptr;
 }
 
-// Ends the measure when the preview's page box is first painted, then closes
-// the preview.
-class PrimaPagina : public QObject
+// Ends the measure when the event in which the preview's page box was first
+// painted has been handled whole: the page is drawn, scaled into the box and
+// the window's surface flushed, so the clerk sees it. Then closes the preview.
+class Banco : public QApplication
 {
 public:
+    using QApplication::QApplication;
     QElapsedTimer orologio;
-    double ms = -1;
-    bool eventFilter(QObject *o, QEvent *e) override
+    double ms = -1, cpuMs = -1;
+    bool notify(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && ms < 0) {
-            // The page is drawn by now: the box only copies its picture.
+        ++m_livello;
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("picPage"))
+            m_dipinta = true;
+        const bool r = QApplication::notify(o, e);
+        if (--m_livello == 0 && m_dipinta && ms < 0) {
             ms = orologio.nsecsElapsed() / 1e6;
+            cpuMs = (cpuUs() - m_cpuInizio) / 1e3;
             QTimer::singleShot(0, [] {
                 if (QWidget *p = visibile("frmPreview"))
                     p->close();
             });
         }
-        return false;
+        return r;
     }
+    void riparti()
+    {
+        ms = cpuMs = -1;
+        m_dipinta = false;
+        m_cpuInizio = cpuUs();
+        orologio.start();
+    }
+
+private:
+    int m_livello = 0;
+    double m_cpuInizio = 0;
+    bool m_dipinta = false;
 };
 
 } // namespace
@@ -92,7 +111,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Banco app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     const int righe = argc > 1 ? atoi(argv[1]) : 10000;
 
@@ -122,10 +141,12 @@ int main(int argc, char **argv)
     AppContext ctx;
     frmPrintIGrid::Finestra finestra(ctx);
 
-    Figura nostra, limite;
+    // Wall time is what the clerk waits; the thread's processor time is the
+    // same work unaffected by other programs on a busy machine.
+    Figura nostra, limite, nostraCpu, limiteCpu;
     for (int round = -1; round < kRound; ++round) {
         // The limit: the same first page, drawn once as the preview draws it.
-        double l = 0;
+        double l = 0, lCpu = 0;
         {
             Pagora::Pages pages;
             frmPrintIGrid::Finestra campi(ctx);
@@ -134,6 +155,7 @@ int main(int argc, char **argv)
                                          float(area.height() / 10), QStringLiteral("Movimenti"), QDate::currentDate())
                 .Avanza(1);
             QElapsedTimer t;
+            const double c0 = cpuUs();
             t.start();
             pages.fontMap().Create();
             const std::shared_ptr<Pagora::Page> p = pages.pages().front();
@@ -144,23 +166,20 @@ int main(int argc, char **argv)
             PageEngine::Paint(painter, p->DisplayList(), pages.fontMap().engineFonts(), false);
             painter.end();
             l = t.nsecsElapsed() / 1e6;
+            lCpu = (cpuUs() - c0) / 1e3;
         }
 
         // Ours: the print button of the real window, until the first page is painted.
         finestra.Carica(griglia, QStringLiteral("Movimenti"));
         finestra.show();
         QApplication::processEvents();
-        PrimaPagina spia;
-        QTimer::singleShot(0, [&] {
-            if (QWidget *p = visibile("frmPreview"))
-                if (QWidget *box = p->findChild<QWidget *>(QStringLiteral("picPage")))
-                    box->installEventFilter(&spia);
-        });
-        spia.orologio.start();
+        app.riparti();
         finestra.cmdStampa_Click();
         if (round >= 0) {
-            nostra.us.push_back(spia.ms);
+            nostra.us.push_back(app.ms);
             limite.us.push_back(l);
+            nostraCpu.us.push_back(app.cpuMs);
+            limiteCpu.us.push_back(lCpu);
         }
     }
     int pagine = 0;
@@ -180,6 +199,8 @@ int main(int argc, char **argv)
     std::printf("%-30s %10s %10s %7s\n", "", "ours ms", "limit ms", "ratio");
     std::printf("%-30s %10.2f %10.2f %6.2fx\n", "first page shown", nostra.mediana(), limite.mediana(),
                 nostra.mediana() / limite.mediana());
+    std::printf("%-30s %10.2f %10.2f %6.2fx\n", "  processor time", nostraCpu.mediana(), limiteCpu.mediana(),
+                nostraCpu.mediana() / limiteCpu.mediana());
     std::printf("goal: within 3x drawing the page: %s\n", nostra.mediana() <= 3 * limite.mediana() ? "met" : "NOT met");
     return negozio.messaggi() || nostra.minimo() < 0 ? 1 : 0;
 }

@@ -44,6 +44,32 @@ constexpr int kPagineAllaVolta = 2;
 
 const char *kNessunaStampante = "Non risulta installata alcuna stampante";
 
+// The preview window's first paint waits for nothing but the first page: the
+// rest of the layout starts once the page box has been painted, or after
+// this long should the window never be painted (hidden behind a minimised
+// owner).
+constexpr int kAttesaPrimaPaginaMs = 250;
+
+// Starts a timer once the page box it watches is painted.
+class DopoPrimaPagina : public QObject
+{
+public:
+    explicit DopoPrimaPagina(QTimer &timer) : m_timer(timer) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // The timer fires once the event loop is back: after this paint
+            // has reached the screen.
+            m_timer.start(0);
+        }
+        return false;
+    }
+
+private:
+    QTimer &m_timer;
+};
+
 // The preview is the library's registered class, made anew for every print.
 constexpr const char16_t *kClassePreview = u"Pagora.Preview";
 constexpr int kOggettoNonCreato = 429;   // the run time's "cannot create object"
@@ -84,13 +110,13 @@ QString salvaConDialogo(const QString &titolo, const QString &estensione, const 
 float w8(int pixel, float t) { return t * float(pixel) / 535.0f; }
 float w10(int pixel, float t) { return t * float(pixel) / 428.0f; }
 
-QString testoCella(const iGrid &grid, int row, const QString &key)
+QString testoCella(const iGrid &grid, int row, int col)
 {
-    if (grid.CellType(row, key) == iGridCellType::Check) {
-        const QVariant v = NullVal(grid.CellValue(row, key));
+    if (grid.CellType(row, col) == iGridCellType::Check) {
+        const QVariant v = NullVal(grid.CellValue(row, col));
         return v.toDouble() != 0 ? QStringLiteral("X") : QString();
     }
-    return grid.CellText(row, key);
+    return grid.CellText(row, col);
 }
 
 qint32 allineamento(const iGrid &grid, const QString &key)
@@ -147,7 +173,8 @@ Impaginazione::Impaginazione(Pagora::Pages &pages, const iGrid &grid, const QLis
     QList<int> pixel;
     for (const CampoStampa &c : campi)
         if (c.checked) {
-            m_chiavi << c.key;
+            // The column's number, found once rather than by its key at every cell.
+            m_colonne << grid.ColIndex(c.key);
             m_intestazioni << c.header;
             pixel << grid.ColWidth(c.key);
             m_allinea << allineamento(grid, c.key);
@@ -205,8 +232,8 @@ bool Impaginazione::Avanza(int pagine)
         }
         Pagora::Page &pagina = *m_pagina;
         float x = m_h + m_a.o;
-        for (int i = 0; i < m_chiavi.size(); ++i) {
-            pagina.DrawText(testoCella(m_grid, m_row, m_chiavi[i]), x, m_y, m_larghezze[i], m_a.r, kNero,
+        for (int i = 0; i < m_colonne.size(); ++i) {
+            pagina.DrawText(testoCella(m_grid, m_row, m_colonne[i]), x, m_y, m_larghezze[i], m_a.r, kNero,
                             Pagora::kNoColor, m_allinea[i], 0);
             x += 0.2f + m_larghezze[i];
         }
@@ -430,6 +457,7 @@ void Finestra::cmdStampa_Click()
     std::unique_ptr<Pagora::Preview> preview;
     std::unique_ptr<Impaginazione> impaginazione;
     QTimer seguito;
+    std::unique_ptr<DopoPrimaPagina> attesa;
     // The library's errors reach the user as the window's own.
     auto guardia = [&](const std::function<void()> &corpo) {
         return Riporta(u"cmdStampa_Click", kFinestra, [&] {
@@ -473,7 +501,19 @@ void Finestra::cmdStampa_Click()
                         }))
                         seguito.stop();
                 });
-                seguito.start(0);
+                QWidget *pagina = Prw->window()->findChild<QWidget *>(QStringLiteral("picPage"));
+                if (pagina) {
+                    attesa = std::make_unique<DopoPrimaPagina>(seguito);
+                    pagina->installEventFilter(attesa.get());
+                    QTimer::singleShot(kAttesaPrimaPaginaMs, &seguito, [&, pagina] {
+                        if (!seguito.isActive() && !impaginazione->Finita()) {
+                            pagina->removeEventFilter(attesa.get());
+                            seguito.start(0);
+                        }
+                    });
+                } else {
+                    seguito.start(0);
+                }
             }
             MouseNormal();
             Prw->Show();

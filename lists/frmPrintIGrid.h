@@ -87,7 +87,8 @@ private:
     float m_h, m_v;
     QString m_titolo, m_data;
     Adattamento m_a;
-    QList<QString> m_chiavi, m_intestazioni;
+    QList<int> m_colonne;
+    QList<QString> m_intestazioni;
     QList<float> m_larghezze;
     QList<qint32> m_allinea;
     float m_H = 0, m_y = 0;

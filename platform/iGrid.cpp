@@ -122,9 +122,23 @@ bool inside(const QWidget *w, const QWidget *ancestor)
     return false;
 }
 
-// What a number cell takes: digits, signs and both decimal marks (the grid
-// shows the comma, the number pad gives the point).
-bool numberChar(QChar c)
+Qt::Alignment alignmentOf(int flags)
+{
+    Qt::Alignment a = (flags & iGridTextFlags::kRight)    ? Qt::AlignRight
+                      : (flags & iGridTextFlags::kCenter) ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    return a | Qt::AlignVCenter;
+}
+
+// The letters typed so far into a drop-down editor, kept on the editor
+// itself: a new editor starts with none.
+constexpr const char *kTypedProperty = "iGridTyped";
+
+} // namespace
+
+// --- Drop-down and number cells ---------------------------------------------------
+
+bool iGrid::numberChar(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('.')
            || c == QLatin1Char('-') || c == QLatin1Char('+');
@@ -132,7 +146,7 @@ bool numberChar(QChar c)
 
 // Keeps letters out of a number cell's editor whatever brings them (a
 // paste, a drop), not only the keys the grid sees.
-class NumberOnly : public QValidator
+class iGrid::NumberOnly : public QValidator
 {
 public:
     using QValidator::QValidator;
@@ -142,10 +156,7 @@ public:
     }
 };
 
-// A number cell: a plain cell shown with a number pattern (digit
-// placeholders in its first section, or a named number format), which takes
-// no letters.
-bool isNumberFormat(const QString &format)
+bool iGrid::isNumberFormat(const QString &format)
 {
     const QString f = format.trimmed();
     for (const char *named : {"general number", "fixed", "standard", "percent"})
@@ -169,22 +180,21 @@ bool isNumberFormat(const QString &format)
     return false;
 }
 
-// A drop-down cell: a column with a list that exists.
-bool isListCell(const iGridModel &m, int col)
+bool iGrid::isListCell(int col) const
 {
-    if (col < 1 || col > m.columnCount())
+    if (col < 1 || col > m_model->columnCount())
         return false;
-    const QString &key = m.column(col - 1).comboList;
-    return !key.isEmpty() && m.comboLists().Item(key);
+    const QString &key = m_model->column(col - 1).comboList;
+    return !key.isEmpty() && m_model->comboLists().Item(key);
 }
 
-bool isNumberCell(const iGridModel &m, int row, int col)
+bool iGrid::isNumberCell(int row, int col) const
 {
-    return row >= 1 && row <= m.rowCount() && col >= 1 && col <= m.columnCount() && !isListCell(m, col)
-           && isNumberFormat(m.cellFormat(row - 1, col - 1));
+    return row >= 1 && row <= m_model->rowCount() && col >= 1 && col <= m_model->columnCount() && !isListCell(col)
+           && isNumberFormat(m_model->cellFormat(row - 1, col - 1));
 }
 
-int findInList(const QComboBox *combo, const QString &start)
+int iGrid::findInList(const QComboBox *combo, const QString &start)
 {
     for (int i = 0; i < combo->count(); ++i)
         if (combo->itemText(i).startsWith(start, Qt::CaseInsensitive))
@@ -192,9 +202,8 @@ int findInList(const QComboBox *combo, const QString &start)
     return -1;
 }
 
-// Makes an item the one the editor shows and, with the list down, the one
-// it highlights; nothing is taken until Enter or a click.
-void showListItem(QComboBox *combo, int item)
+// Nothing is taken until Enter or a click.
+void iGrid::showListItem(QComboBox *combo, int item)
 {
     if (item < 0 || item >= combo->count())
         return;
@@ -207,19 +216,7 @@ void showListItem(QComboBox *combo, int item)
     }
 }
 
-Qt::Alignment alignmentOf(int flags)
-{
-    Qt::Alignment a = (flags & iGridTextFlags::kRight)    ? Qt::AlignRight
-                      : (flags & iGridTextFlags::kCenter) ? Qt::AlignHCenter
-                                                          : Qt::AlignLeft;
-    return a | Qt::AlignVCenter;
-}
-
-// The letters typed so far into a drop-down editor, kept on the editor
-// itself: a new editor starts with none.
-constexpr const char *kTypedProperty = "iGridTyped";
-
-void typeInList(QComboBox *combo, const QString &text)
+void iGrid::typeInList(QComboBox *combo, const QString &text)
 {
     QString typed = combo->property(kTypedProperty).toString();
     for (const QChar c : text) {
@@ -241,11 +238,9 @@ void typeInList(QComboBox *combo, const QString &text)
     combo->setProperty(kTypedProperty, typed);
 }
 
-// The keys of a drop-down editor, its list up or down: Enter or Tab takes,
-// Escape cancels, F2, F4 and Alt+Down drop or raise the list, letters follow
-// the entries. The keys the box would act on by itself (picking at once, as
-// the arrows, the letters and the wheel of a closed box do) never reach it.
-bool listKey(iGrid &grid, QComboBox *combo, QKeyEvent *ke)
+// The keys the box would act on by itself (picking at once, as the arrows,
+// the letters and the wheel of a closed box do) never reach it.
+bool iGrid::listKey(QComboBox *combo, QKeyEvent *ke)
 {
     const int k = ke->key();
     const bool down = combo->view()->isVisible();
@@ -262,7 +257,7 @@ bool listKey(iGrid &grid, QComboBox *combo, QKeyEvent *ke)
         return true;
     }
     if (k == Qt::Key_Escape) {
-        grid.CancelEdit();
+        CancelEdit();
         return true;
     }
     if (closing) {
@@ -271,7 +266,7 @@ bool listKey(iGrid &grid, QComboBox *combo, QKeyEvent *ke)
             if (i.isValid())
                 combo->setCurrentIndex(i.row());
         }
-        grid.CommitEdit();
+        CommitEdit();
         return true;
     }
     const auto forget = [combo] { combo->setProperty(kTypedProperty, QString()); };
@@ -323,8 +318,6 @@ bool listKey(iGrid &grid, QComboBox *combo, QKeyEvent *ke)
     }
     return false;
 }
-
-} // namespace
 
 iGrid::iGrid(QWidget *parent) : QWidget(parent)
 {
@@ -1139,7 +1132,7 @@ bool iGrid::beginEdit(EditStart how)
         line->setAlignment(alignmentOf(column.align));
         if (how != EditStart::Typing)
             line->setText(iGridFormat::Format(value));
-        if (isNumberCell(*m_model, row, col))
+        if (isNumberCell(row, col))
             line->setValidator(new NumberOnly(line));
         editor = line;
     }
@@ -1173,7 +1166,7 @@ void iGrid::TypeText(const QString &text)
         typeInList(combo, text);
         return;
     }
-    const bool number = isNumberCell(*m_model, m_editRow, m_editCol);
+    const bool number = isNumberCell(m_editRow, m_editCol);
     auto refused = [number](const QString &t) {
         return number && !std::all_of(t.cbegin(), t.cend(), numberChar);
     };
@@ -1336,7 +1329,7 @@ void iGrid::focusChanged(QWidget *old, QWidget *now)
 bool iGrid::editorKey(QKeyEvent *ke)
 {
     if (auto *combo = qobject_cast<QComboBox *>(m_editor.data()))
-        return listKey(*this, combo, ke);
+        return listKey(combo, ke);
     switch (ke->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -1368,7 +1361,7 @@ bool iGrid::gridKey(QKeyEvent *ke)
     if (m_curRow <= 0 || m_curCol <= 0 || m_curRow > RowCount() || m_curCol > ColCount())
         return false;
     const bool check = m_model->column(m_curCol - 1).type == iGridCellType::Check;
-    if (m_editable && isListCell(*m_model, m_curCol)
+    if (m_editable && isListCell(m_curCol)
         && (ke->key() == Qt::Key_F4 || ((ke->modifiers() & Qt::AltModifier) && ke->key() == Qt::Key_Down))) {
         beginEdit(EditStart::Mouse);   // as a click: the editor with its list dropped
         return true;
@@ -1395,7 +1388,7 @@ bool iGrid::gridKey(QKeyEvent *ke)
     if (!check && m_editable && isTyping(ke)) {
         const QString typed = ke->text();
         // A letter opens no number cell: it would be refused at once.
-        if (isNumberCell(*m_model, m_curRow, m_curCol) && !std::all_of(typed.cbegin(), typed.cend(), numberChar)) {
+        if (isNumberCell(m_curRow, m_curCol) && !std::all_of(typed.cbegin(), typed.cend(), numberChar)) {
             QApplication::beep();
             return true;
         }
@@ -1412,12 +1405,12 @@ bool iGrid::eventFilter(QObject *watched, QEvent *event)
     auto *combo = qobject_cast<QComboBox *>(m_editor.data());
     if (combo && watched == combo->view()
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
-        return listKey(*this, combo, static_cast<QKeyEvent *>(event));
+        return listKey(combo, static_cast<QKeyEvent *>(event));
     if (m_editor && watched == m_editor) {
         if (event->type() == QEvent::KeyPress)
             return editorKey(static_cast<QKeyEvent *>(event));
         if (combo && event->type() == QEvent::ShortcutOverride)
-            return listKey(*this, combo, static_cast<QKeyEvent *>(event));
+            return listKey(combo, static_cast<QKeyEvent *>(event));
         // The wheel over a closed box would pick the next entry at once.
         if (combo && event->type() == QEvent::Wheel)
             return true;
@@ -1490,7 +1483,7 @@ bool iGrid::eventFilter(QObject *watched, QEvent *event)
                               && i.column() + 1 == m_pressedCol;
             if (same && m_model->column(i.column()).type == iGridCellType::Check) {
                 ClickCheck(m_pressedRow, m_pressedCol);
-            } else if (same && isListCell(*m_model, m_pressedCol) && !m_editor && m_curRow == m_pressedRow
+            } else if (same && isListCell(m_pressedCol) && !m_editor && m_curRow == m_pressedRow
                        && m_curCol == m_pressedCol) {
                 // A drop-down cell drops its list at the first click, as its
                 // arrow would.

@@ -26,6 +26,7 @@
 class QTableView;
 class QModelIndex;
 class QKeyEvent;
+class QComboBox;
 class Recordset;
 
 // A column named by its key or by its number (from 1).
@@ -296,6 +297,26 @@ private:
     void placeEditor();
     bool editorKey(QKeyEvent *ke);
     bool gridKey(QKeyEvent *ke);
+
+    // A drop-down cell: a column with a list that exists. A number cell: a
+    // plain cell shown with a number pattern (digit placeholders in its
+    // first section, or a named number format), which takes no letters.
+    bool isListCell(int col) const;
+    bool isNumberCell(int row, int col) const;
+    static bool isNumberFormat(const QString &format);
+    // What a number cell takes: digits, signs and both decimal marks (the
+    // grid shows the comma, the number pad gives the point).
+    static bool numberChar(QChar c);
+    class NumberOnly;
+    // The keys of a drop-down editor, its list up or down: Enter or Tab
+    // takes, Escape cancels, F2, F4 and Alt+Down drop or raise the list,
+    // letters follow the entries.
+    bool listKey(QComboBox *combo, QKeyEvent *ke);
+    static void typeInList(QComboBox *combo, const QString &text);
+    static int findInList(const QComboBox *combo, const QString &start);
+    // Makes an item the one the editor shows and, with the list down, the
+    // one it highlights.
+    static void showListItem(QComboBox *combo, int item);
 
     QTableView *m_view = nullptr;
     iGridModel *m_model = nullptr;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QStyle>
@@ -29,10 +30,15 @@ namespace Pagora {
 namespace {
 
 QString g_application;
+QPointer<frmPreview> g_spare;   // the window a released preview left for the next
 InputBoxHandler g_inputBox;
 
 constexpr int kStripHeight = 24;
 constexpr int kBarSize = 16;
+constexpr int kFormWidth = 572, kFormHeight = 417;
+constexpr int kLabelWidth = 95, kLabelHeight = 20;
+constexpr int kRangeLeft = kFormWidth - 1 - kLabelWidth;
+constexpr int kPageIndexLeft = kRangeLeft - 1 - kLabelWidth;
 
 enum Command { cFirst = 1, cPrevious = 2, cGoto = 3, cNext = 4, cLast = 5, cPrint = 7, cExport = 8, cZoom = 10,
                cPrinter = 12, cCustom = 13, cClose = 14, cEsc = 15 };
@@ -42,7 +48,7 @@ constexpr int kColorWindow = 5;
 constexpr int kColorAppWorkspace = 12;
 
 // The toolbar's pictures, drawn from the style's own icons.
-QIcon ImageFor(int index)
+QIcon IconFor(int index)
 {
     QStyle *s = QApplication::style();
     switch (index) {
@@ -60,6 +66,21 @@ QIcon ImageFor(int index)
 }
 
 QFont StripFont() { return Carattere("Tahoma", 8.25); }
+
+// A toolbar picture as the strip draws it. The style makes the greyed look
+// of a disabled item pixel by pixel, which is most of the time the first
+// paint of the window takes; the pictures never change, so each is made
+// once and kept in the application's pixmap cache.
+QPixmap ImageFor(int index, bool enabled)
+{
+    const QString key = QStringLiteral("Pagora.toolbar.%1.%2").arg(index).arg(enabled ? 1 : 0);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = IconFor(index).pixmap(16, 16, enabled ? QIcon::Normal : QIcon::Disabled);
+        QPixmapCache::insert(key, pm);
+    }
+    return pm;
+}
 
 // The library's errors keep their fixed texts for callers and logs; the
 // window says the ones it can meet in Italian.
@@ -99,7 +120,7 @@ InputBoxHandler SetInputBoxHandler(InputBoxHandler handler)
 
 // --- Widgets ----------------------------------------------------------------------
 
-PreviewArea::PreviewArea(PreviewPrivate &p, QWidget *parent) : QWidget(parent), m_p(p)
+PreviewArea::PreviewArea(PreviewPrivate &p, QWidget *parent) : QWidget(parent), m_p(&p)
 {
     setObjectName(QStringLiteral("picPreview"));
     setMouseTracking(true);
@@ -109,46 +130,48 @@ PreviewArea::PreviewArea(PreviewPrivate &p, QWidget *parent) : QWidget(parent), 
 
 void PreviewArea::paintEvent(QPaintEvent *)
 {
+    if (!m_p)
+        return;
     QPainter painter(this);
     painter.fillRect(QRect(0, 0, width(), kStripHeight), Sys(OleColor::kColorBtnFace));
     painter.setFont(StripFont());
-    for (size_t i = 1; i < m_p.items.size(); ++i)
-        m_p.prvDrawToolbarItem(painter, int(i), int(i) == m_p.pressed);
+    for (size_t i = 1; i < m_p->items.size(); ++i)
+        m_p->prvDrawToolbarItem(painter, int(i), int(i) == m_p->pressed);
 }
 
 void PreviewArea::mouseMoveEvent(QMouseEvent *e)
 {
-    m_p.hot = e->position().y() < kStripHeight ? m_p.prvHitTest(int(e->position().x())) : 0;
-    const QString tip = m_p.hot ? m_p.items[size_t(m_p.hot)].ToolTip : QString();
+    m_p->hot = e->position().y() < kStripHeight ? m_p->prvHitTest(int(e->position().x())) : 0;
+    const QString tip = m_p->hot ? m_p->items[size_t(m_p->hot)].ToolTip : QString();
     setToolTip(tip);
 }
 
 void PreviewArea::mousePressEvent(QMouseEvent *e)
 {
-    m_p.hot = e->position().y() < kStripHeight ? m_p.prvHitTest(int(e->position().x())) : 0;
-    if (m_p.hot && m_p.items[size_t(m_p.hot)].Enabled) {
-        m_p.pressed = m_p.hot;
+    m_p->hot = e->position().y() < kStripHeight ? m_p->prvHitTest(int(e->position().x())) : 0;
+    if (m_p->hot && m_p->items[size_t(m_p->hot)].Enabled) {
+        m_p->pressed = m_p->hot;
         update();
     }
 }
 
 void PreviewArea::mouseReleaseEvent(QMouseEvent *e)
 {
-    m_p.pressed = 0;
+    m_p->pressed = 0;
     update();
-    m_p.hot = e->position().y() < kStripHeight ? m_p.prvHitTest(int(e->position().x())) : 0;
-    if (m_p.hot && m_p.items[size_t(m_p.hot)].Enabled)
-        m_p.prvRunCommand(m_p.hot);
+    m_p->hot = e->position().y() < kStripHeight ? m_p->prvHitTest(int(e->position().x())) : 0;
+    if (m_p->hot && m_p->items[size_t(m_p->hot)].Enabled)
+        m_p->prvRunCommand(m_p->hot);
 }
 
 void PreviewArea::keyPressEvent(QKeyEvent *e)
 {
     switch (e->key()) {
-    case Qt::Key_Escape: m_p.prvRunCommand(cEsc); break;
-    case Qt::Key_PageUp: m_p.prvRunCommand(cPrevious); break;
-    case Qt::Key_PageDown: m_p.prvRunCommand(cNext); break;
-    case Qt::Key_End: m_p.prvRunCommand(cLast); break;
-    case Qt::Key_Home: m_p.prvRunCommand(cFirst); break;
+    case Qt::Key_Escape: m_p->prvRunCommand(cEsc); break;
+    case Qt::Key_PageUp: m_p->prvRunCommand(cPrevious); break;
+    case Qt::Key_PageDown: m_p->prvRunCommand(cNext); break;
+    case Qt::Key_End: m_p->prvRunCommand(cLast); break;
+    case Qt::Key_Home: m_p->prvRunCommand(cFirst); break;
     default: e->ignore(); return;
     }
     e->accept();
@@ -156,8 +179,10 @@ void PreviewArea::keyPressEvent(QKeyEvent *e)
 
 void PreviewArea::resizeEvent(QResizeEvent *)
 {
-    m_p.layoutArea();
-    m_p.prvApplyZoom(m_p.zoom);
+    if (!m_p)
+        return;
+    m_p->layoutArea();
+    m_p->prvApplyZoom(m_p->zoom);
 }
 
 bool PreviewArea::event(QEvent *e)
@@ -173,7 +198,7 @@ bool PreviewArea::event(QEvent *e)
     return QWidget::event(e);
 }
 
-PageBox::PageBox(PreviewPrivate &p, QWidget *parent) : QWidget(parent), m_p(p)
+PageBox::PageBox(PreviewPrivate &p, QWidget *parent) : QWidget(parent), m_p(&p)
 {
     setObjectName(QStringLiteral("picPage"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -183,44 +208,53 @@ PageBox::PageBox(PreviewPrivate &p, QWidget *parent) : QWidget(parent), m_p(p)
 void PageBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_p.surface.isNull() || !m_p.pages.ActivePage()) {
+    if (!m_p || m_p->surface.isNull() || !m_p->pages.ActivePage()) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(rect(), m_p.surface);
+    painter.drawImage(rect(), m_p->surface);
     // Outside the selection: a chessboard of black pixels darkens the page
     // at every zoom, laid over the scaled image so it stays sharp.
-    if (!m_p.pages.ActivePage()->Enabled())
+    if (!m_p->pages.ActivePage()->Enabled())
         painter.fillRect(rect(), QBrush(Qt::black, Qt::Dense4Pattern));
 }
 
 void PageBox::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && cursor().shape() == Qt::OpenHandCursor) {
-        m_p.dragStart = e->globalPosition().toPoint();
-        m_p.dragging = true;
+        m_p->dragStart = e->globalPosition().toPoint();
+        m_p->dragging = true;
         setCursor(Qt::ClosedHandCursor);
     } else {
-        m_p.dragging = false;
+        m_p->dragging = false;
     }
 }
 
 void PageBox::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (m_p.dragging) {
+    if (m_p->dragging) {
         setCursor(Qt::OpenHandCursor);
-        m_p.endPan(e->globalPosition().toPoint());
+        m_p->endPan(e->globalPosition().toPoint());
     }
 }
 
-frmPreview::frmPreview(PreviewPrivate &p) : QDialog(nullptr), m_p(p)
+frmPreview::frmPreview(PreviewPrivate &p) : QDialog(nullptr), m_p(&p)
 {
     setObjectName(QStringLiteral("frmPreview"));
     // A window with no title reads as broken on a desktop that shows it.
     setWindowTitle(QStringLiteral("Anteprima di stampa"));
     setFont(StripFont());
-    resize(572, 417);
+    resize(kFormWidth, kFormHeight);
+}
+
+void frmPreview::bind(PreviewPrivate *p)
+{
+    m_p = p;
+    for (auto *area : findChildren<PreviewArea *>(QString(), Qt::FindDirectChildrenOnly))
+        area->bind(p);
+    for (auto *box : findChildren<PageBox *>())
+        box->bind(p);
 }
 
 void frmPreview::closeEvent(QCloseEvent *e)
@@ -234,14 +268,14 @@ void frmPreview::closeEvent(QCloseEvent *e)
 
 void frmPreview::resizeEvent(QResizeEvent *)
 {
-    if (m_p.container == this)
-        m_p.fitToContainer();
+    if (m_p && m_p->container == this)
+        m_p->fitToContainer();
 }
 
 void frmPreview::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Escape) {
-        m_p.prvRunCommand(cEsc);
+        m_p->prvRunCommand(cEsc);
         return;
     }
     QDialog::keyPressEvent(e);
@@ -251,7 +285,22 @@ void frmPreview::keyPressEvent(QKeyEvent *e)
 
 PreviewPrivate::PreviewPrivate(Preview &qq) : q(qq)
 {
+    if (frmPreview *spare = g_spare.data()) {
+        g_spare.clear();
+        adoptWindow(spare);
+    } else {
+        buildWindow();
+    }
+    container = form;
+    picPreview->setGeometry(0, 0, form->width(), form->height());
+    layoutArea();
+    BuildToolbar();
+}
+
+void PreviewPrivate::buildWindow()
+{
     form = new frmPreview(*this);
+    frmPreview *f = form;
     picPreview = new PreviewArea(*this, form);
     picViewPort = new QWidget(picPreview);
     picViewPort->setObjectName(QStringLiteral("picViewPort"));
@@ -269,17 +318,23 @@ PreviewPrivate::PreviewPrivate(Preview &qq) : q(qq)
         bar->setInvertedAppearance(true);    // the value is the page's edge: moving on lowers it
         bar->setInvertedControls(false);
         bar->setTracking(false);
-        QObject::connect(bar, &QScrollBar::valueChanged, form,
-                         [this, bar](int v) { if (!inScrollSetup) DoScroll(v, bar == VScroll1); });
+        QObject::connect(bar, &QScrollBar::valueChanged, form, [f, bar](int v) {
+            PreviewPrivate *p = f->owner();
+            if (p && !p->inScrollSetup)
+                p->DoScroll(v, bar == p->VScroll1);
+        });
     }
     lblPageIndex = new DoubleClickLabel(QStringLiteral("Nessuna pag."), picPreview);
     lblPageIndex->setObjectName(QStringLiteral("lblPageIndex"));
-    lblPageIndex->setGeometry(388, 1, 95, 20);
+    // The two labels keep their size and the pixel between them, and the
+    // range label ends inside the window at its design size: at x = 388 and
+    // 484 it would run 7 pixels past the right edge.
+    lblPageIndex->setGeometry(kPageIndexLeft, 1, kLabelWidth, kLabelHeight);
     lblPageIndex->setAlignment(Qt::AlignCenter);
     lblPageIndex->setFont(Carattere("Tahoma", 8.25, true));
     lblRange = new DoubleClickLabel(QStringLiteral("Tutte"), picPreview);
     lblRange->setObjectName(QStringLiteral("lblRange"));
-    lblRange->setGeometry(484, 1, 95, 20);
+    lblRange->setGeometry(kRangeLeft, 1, kLabelWidth, kLabelHeight);
     for (QLabel *l : {static_cast<QLabel *>(lblPageIndex), static_cast<QLabel *>(lblRange)}) {
         l->setFrameShape(QFrame::Box);
         l->setAutoFillBackground(true);
@@ -287,8 +342,14 @@ PreviewPrivate::PreviewPrivate(Preview &qq) : q(qq)
         pl.setColor(QPalette::Window, Sys(kColorWindow));
         l->setPalette(pl);
     }
-    QObject::connect(lblPageIndex, &DoubleClickLabel::doubleClicked, form, [this] { guarded([this] { prvNavigate(cGoto); }); });
-    QObject::connect(lblRange, &DoubleClickLabel::doubleClicked, form, [this] { guarded([this] { chooseRange(); }); });
+    QObject::connect(lblPageIndex, &DoubleClickLabel::doubleClicked, form, [f] {
+        if (PreviewPrivate *p = f->owner())
+            p->guarded([p] { p->prvNavigate(cGoto); });
+    });
+    QObject::connect(lblRange, &DoubleClickLabel::doubleClicked, form, [f] {
+        if (PreviewPrivate *p = f->owner())
+            p->guarded([p] { p->chooseRange(); });
+    });
 
     mnuZoom = new QMenu(QStringLiteral("Zoom"), form);
     mnuZoom->setObjectName(QStringLiteral("mnuZoom"));
@@ -298,7 +359,10 @@ PreviewPrivate::PreviewPrivate(Preview &qq) : q(qq)
     for (int i = 0; i < ratios.size(); ++i) {
         QAction *a = mnuZoom->addAction(ratios.at(i));
         a->setObjectName(QStringLiteral("mnuRatio%1").arg(i));
-        QObject::connect(a, &QAction::triggered, form, [this, i] { guarded([this, i] { prvApplyZoom(i); }); });
+        QObject::connect(a, &QAction::triggered, form, [f, i] {
+            if (PreviewPrivate *p = f->owner())
+                p->guarded([p, i] { p->prvApplyZoom(i); });
+        });
     }
     mnuExport = new QMenu(QStringLiteral("Esporta"), form);
     mnuExport->setObjectName(QStringLiteral("mnuExport"));
@@ -306,30 +370,88 @@ PreviewPrivate::PreviewPrivate(Preview &qq) : q(qq)
     for (int i = 0; i < formats.size(); ++i) {
         QAction *a = mnuExport->addAction(formats.at(i));
         a->setObjectName(QStringLiteral("mnuFormat%1").arg(i));
-        QObject::connect(a, &QAction::triggered, form, [this, i] { runExport(ARDestination(i + 2)); });
+        QObject::connect(a, &QAction::triggered, form, [f, i] {
+            if (PreviewPrivate *p = f->owner())
+                p->runExport(ARDestination(i + 2));
+        });
     }
     mnuTools = new QMenu(QStringLiteral("Strumenti"), form);
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
     QAction *printer = mnuTools->addAction(QStringLiteral("Scegli stampante"));
     printer->setObjectName(QStringLiteral("mnuSet0"));
-    QObject::connect(printer, &QAction::triggered, form, [this] {
-        guarded([this] {
-            clsPrintDialog dlg;
-            dlg.setMin(1);
-            dlg.setMax(1000);
-            dlg.FLAGS = 12;
-            dlg.hWndOwner = container;
-            dlg.ShowPrinter();
-        });
+    QObject::connect(printer, &QAction::triggered, form, [f] {
+        if (PreviewPrivate *p = f->owner())
+            p->guarded([p] {
+                clsPrintDialog dlg;
+                dlg.setMin(1);
+                dlg.setMax(1000);
+                dlg.FLAGS = 12;
+                dlg.hWndOwner = p->container;
+                dlg.ShowPrinter();
+            });
     });
     QAction *range = mnuTools->addAction(QStringLiteral("Scegli pagine"));
     range->setObjectName(QStringLiteral("mnuSet1"));
-    QObject::connect(range, &QAction::triggered, form, [this] { guarded([this] { chooseRange(); }); });
+    QObject::connect(range, &QAction::triggered, form, [f] {
+        if (PreviewPrivate *p = f->owner())
+            p->guarded([p] { p->chooseRange(); });
+    });
+}
 
-    container = form;
-    picPreview->setGeometry(0, 0, form->width(), form->height());
-    layoutArea();
-    BuildToolbar();
+// The window is one per process and each preview is made anew: rather than
+// building the window and its controls again, a released preview leaves
+// them hidden for the next, which puts back what the last one changed, so
+// the window opens as a new one would (at its design size, centred).
+void PreviewPrivate::adoptWindow(frmPreview *spare)
+{
+    form = spare;
+    picPreview = form->findChild<PreviewArea *>(QStringLiteral("picPreview"), Qt::FindDirectChildrenOnly);
+    picViewPort = picPreview->findChild<QWidget *>(QStringLiteral("picViewPort"), Qt::FindDirectChildrenOnly);
+    picPage = picViewPort->findChild<PageBox *>(QStringLiteral("picPage"), Qt::FindDirectChildrenOnly);
+    VScroll1 = picPreview->findChild<QScrollBar *>(QStringLiteral("VScroll1"), Qt::FindDirectChildrenOnly);
+    HScroll1 = picPreview->findChild<QScrollBar *>(QStringLiteral("HScroll1"), Qt::FindDirectChildrenOnly);
+    lblPageIndex = picPreview->findChild<DoubleClickLabel *>(QStringLiteral("lblPageIndex"), Qt::FindDirectChildrenOnly);
+    lblRange = picPreview->findChild<DoubleClickLabel *>(QStringLiteral("lblRange"), Qt::FindDirectChildrenOnly);
+    mnuZoom = form->findChild<QMenu *>(QStringLiteral("mnuZoom"), Qt::FindDirectChildrenOnly);
+    mnuExport = form->findChild<QMenu *>(QStringLiteral("mnuExport"), Qt::FindDirectChildrenOnly);
+    mnuTools = form->findChild<QMenu *>(QStringLiteral("mnuTools"), Qt::FindDirectChildrenOnly);
+    form->bind(this);
+
+    if (form->windowState() != Qt::WindowNoState)
+        form->setWindowState(Qt::WindowNoState);
+    form->setAttribute(Qt::WA_Moved, false);
+    form->resize(kFormWidth, kFormHeight);
+    picPreview->show();
+    picPreview->setToolTip(QString());
+    picPage->hide();
+    picPage->unsetCursor();
+    inScrollSetup = true;
+    for (QScrollBar *bar : {VScroll1, HScroll1}) {
+        bar->setEnabled(false);
+        bar->setRange(0, 99);
+        bar->setSingleStep(1);
+        bar->setPageStep(10);
+        bar->setValue(0);
+    }
+    inScrollSetup = false;
+    lblPageIndex->setText(QStringLiteral("Nessuna pag."));
+    lblRange->setText(QStringLiteral("Tutte"));
+}
+
+void PreviewPrivate::releaseWindow()
+{
+    form->hide();
+    // A window whose preview area went with a client's window it was lent
+    // to is not whole any more.
+    const bool whole = form->findChild<PreviewArea *>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    form->bind(nullptr);
+    if (whole && !g_spare) {
+        form->setModal(false);
+        g_spare = form;
+    } else {
+        delete form;
+    }
+    form = nullptr;
 }
 
 void PreviewPrivate::guarded(const std::function<void()> &body)
@@ -401,7 +523,7 @@ void PreviewPrivate::prvDrawToolbarItem(QPainter &painter, int index, bool down)
     painter.drawLine(it.Left, 22, it.Right, 22);
     const int shift = down ? 1 : 0;
     if (it.ImageIndex >= 0) {
-        const QPixmap pm = ImageFor(it.ImageIndex).pixmap(16, 16, it.Enabled ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pm = ImageFor(it.ImageIndex, it.Enabled);
         painter.drawPixmap(it.Left + 3 + shift, 4 + shift, pm);
     }
     if (!it.Caption.isEmpty()) {
@@ -428,7 +550,14 @@ void PreviewPrivate::prvUpdateToolbar()
     items[cLast].Enabled = pages.CanMovePage(5);
     items[cPrint].Enabled = HasPrinter();
     items[cExport].Enabled = items[9].Enabled = items[cZoom].Enabled = true;
-    picPreview->update();
+    updateStrip();
+}
+
+// Only the strip: a page added while the preview is shown repaints the
+// items, not the page and the bars below them.
+void PreviewPrivate::updateStrip()
+{
+    picPreview->update(0, 0, picPreview->width(), kStripHeight);
 }
 
 void PreviewPrivate::prvDisableNavigation()
@@ -436,7 +565,7 @@ void PreviewPrivate::prvDisableNavigation()
     for (int i = 1; i <= 10; ++i)
         items[size_t(i)].Enabled = false;
     if (!lockRedraw)
-        picPreview->update();
+        updateStrip();
 }
 
 void PreviewPrivate::prvRunCommand(int code)
@@ -652,7 +781,7 @@ Preview::~Preview()
     d->pages.AttachPreview(nullptr);
     if (d->container && d->container != d->form)
         d->picPreview->setParent(d->form);
-    delete d->form;
+    d->releaseWindow();
 }
 
 QString Preview::Application() { return g_application; }

@@ -46,6 +46,7 @@ class PreviewArea : public QWidget
     Q_OBJECT
 public:
     PreviewArea(PreviewPrivate &p, QWidget *parent);
+    void bind(PreviewPrivate *p) { m_p = p; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -57,7 +58,7 @@ protected:
     bool event(QEvent *) override;
 
 private:
-    PreviewPrivate &m_p;
+    PreviewPrivate *m_p;
 };
 
 // The page box: the page image at the zoom, dragged to pan.
@@ -66,6 +67,7 @@ class PageBox : public QWidget
     Q_OBJECT
 public:
     PageBox(PreviewPrivate &p, QWidget *parent);
+    void bind(PreviewPrivate *p) { m_p = p; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -73,7 +75,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override;
 
 private:
-    PreviewPrivate &m_p;
+    PreviewPrivate *m_p;
 };
 
 class frmPreview : public QDialog
@@ -81,6 +83,10 @@ class frmPreview : public QDialog
     Q_OBJECT
 public:
     explicit frmPreview(PreviewPrivate &p);
+    // The object the window works for; none while it waits, hidden, for the
+    // next one.
+    PreviewPrivate *owner() const { return m_p; }
+    void bind(PreviewPrivate *p);
 
 protected:
     void closeEvent(QCloseEvent *) override;
@@ -88,13 +94,20 @@ protected:
     void keyPressEvent(QKeyEvent *) override;
 
 private:
-    PreviewPrivate &m_p;
+    PreviewPrivate *m_p;
 };
 
 class PreviewPrivate
 {
 public:
     explicit PreviewPrivate(Preview &q);
+    // Makes the window and its controls, connected through the window to
+    // whichever object it works for.
+    void buildWindow();
+    // Takes the window a released preview left, back as at its design.
+    void adoptWindow(frmPreview *spare);
+    // Releases the window: kept hidden for the next preview, or deleted.
+    void releaseWindow();
 
     void BuildToolbar();
     void prvAddToolbarItem(const QString &key, const QString &caption, int image, const QString &tip, bool enabled,
@@ -102,6 +115,7 @@ public:
     void prvDrawToolbarItem(QPainter &painter, int index, bool pressed);
     int prvHitTest(int x) const;
     void prvUpdateToolbar();
+    void updateStrip();
     void prvDisableNavigation();
     void prvRunCommand(int code);
     void prvNavigate(int code);

@@ -600,6 +600,56 @@ TEST_F(FinestraStampa, ALongListOpensOnItsFirstPageAndAnExportStillTakesEveryRow
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
+// Notes the page label the first time the page box it watches is painted.
+class PrimoDisegno : public QObject
+{
+public:
+    QWidget *preview = nullptr;
+    QString etichetta;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && etichetta.isEmpty())
+            etichetta = Etichetta(preview, "lblPageIndex");
+        return false;
+    }
+};
+
+TEST_F(FinestraStampa, TheFirstPageIsPaintedBeforeTheRestIsLaidOutAndThenTheRestFollows)
+{
+    StampaSuPdf pdf;
+    auto g = Griglia(400);
+    Finestra f(m_ctx);
+    f.Carica(*g, QStringLiteral("Giacenze"));
+    const QRectF area = Pagora::CurrentPrinter().pageRect(QPrinter::Millimeter);
+    Pagora::Pages attese;
+    CostruisciPagine(attese, *g, f.Campi(), 0.7f, 0.7f, float(area.width() / 10), float(area.height() / 10),
+                     QStringLiteral("Giacenze"), QDate::currentDate());
+    ASSERT_GT(attese.Count(), 3);
+    const QString tutte = QStringLiteral("Pag. 1/%1").arg(attese.Count());
+    f.show();
+
+    PrimoDisegno spia;
+    QString allaFine;
+    QTimer::singleShot(0, [&] {
+        QWidget *p = Visibile("frmPreview");
+        ASSERT_TRUE(p);
+        spia.preview = p;
+        QWidget *pagina = p->findChild<QWidget *>(QStringLiteral("picPage"));
+        ASSERT_TRUE(pagina);
+        pagina->installEventFilter(&spia);
+        // The window is painted, then the layout goes on a few pages at each
+        // turn of the event loop until every page is there.
+        for (int giro = 0; giro < 100000 && Etichetta(p, "lblPageIndex") != tutte; ++giro)
+            QCoreApplication::processEvents();
+        allaFine = Etichetta(p, "lblPageIndex");
+        p->close();
+    });
+    QTest::mouseClick(f.findChild<vkMultiButton *>(QStringLiteral("cmdStampa")), Qt::LeftButton);
+    EXPECT_EQ(spia.etichetta, QStringLiteral("Pag. 1/1"));
+    EXPECT_EQ(allaFine, tutte);
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
 TEST_F(FinestraStampa, ADirectPrintReachesThePrinterWithTheLaidOutRows)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())

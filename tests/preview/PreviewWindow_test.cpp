@@ -246,6 +246,88 @@ TEST(PreviewWindow, ToolbarTipsAndTheEmptyPreview)
     });
 }
 
+TEST(PreviewWindow, ThePageAndRangeLabelsShowWholeInTheWindow)
+{
+    Preview preview;
+    FillPages(preview.Pages(), 10);
+    WhileShown(preview, [&](QWidget *area) {
+        QWidget *form = preview.window();
+        EXPECT_EQ(form->size(), QSize(572, 417));
+        auto *index = form->findChild<QLabel *>(QStringLiteral("lblPageIndex"));
+        auto *range = form->findChild<QLabel *>(QStringLiteral("lblRange"));
+        ASSERT_NE(index, nullptr);
+        ASSERT_NE(range, nullptr);
+        for (QLabel *l : {index, range}) {
+            SCOPED_TRACE(l->objectName().toStdString());
+            const QRect inForm(l->mapTo(form, QPoint(0, 0)), l->size());
+            EXPECT_TRUE(form->rect().contains(inForm)) << inForm.x() << "+" << inForm.width();
+            EXPECT_TRUE(l->isVisible());
+            EXPECT_TRUE(l->visibleRegion().boundingRect() == l->rect());
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << l->text().toStdString();
+        }
+        EXPECT_EQ(range->text(), QStringLiteral("Tutte"));
+        EXPECT_FALSE(index->geometry().intersects(range->geometry()));
+        // The labels leave the toolbar's items free: the close item is the
+        // last one, and right of it the strip has no tip.
+        for (int x = index->x() - 1; x >= 0; --x) {
+            QTest::mouseMove(area, QPoint(x, 10));
+            if (!area->toolTip().isEmpty()) {
+                EXPECT_EQ(area->toolTip(), QStringLiteral("Chiudi l'anteprima"));
+                break;
+            }
+        }
+    });
+}
+
+TEST(PreviewWindow, ANewPreviewOpensAsNewWhateverTheLastOneLeft)
+{
+    {
+        Preview first;
+        FillPages(first.Pages(), 3);
+        WhileShown(first, [&](QWidget *area) {
+            first.window()->resize(800, 600);
+            Trigger(first, "mnuZoom", 0);   // 100 %: the page is panned with the bars
+            AnswerInputBox(QStringLiteral("2"));
+            QTest::mouseDClick(first.window()->findChild<QLabel *>(QStringLiteral("lblRange")), Qt::LeftButton);
+            EXPECT_EQ(LabelText(first, "lblRange"), QStringLiteral("2"));
+            QTest::mouseMove(area, QPoint(130, 10));
+        });
+    }
+    {
+        // One lent to a client's window that is gone with it.
+        Preview lent;
+        FillPages(lent.Pages(), 1);
+        auto *host = new QWidget;
+        host->resize(300, 200);
+        lent.setContainer(host);
+        delete host;
+    }
+    Preview empty;
+    WhileShown(empty, [&](QWidget *area) {
+        EXPECT_EQ(empty.window()->size(), QSize(572, 417));
+        EXPECT_EQ(area->size(), QSize(572, 417));
+        EXPECT_EQ(LabelText(empty, "lblPageIndex"), QStringLiteral("Nessuna pag."));
+        EXPECT_EQ(LabelText(empty, "lblRange"), QStringLiteral("Tutte"));
+        EXPECT_FALSE(PageBox(empty)->isVisible());
+        EXPECT_TRUE(area->toolTip().isEmpty());
+        for (const char *bar : {"HScroll1", "VScroll1"})
+            EXPECT_FALSE(empty.window()->findChild<QScrollBar *>(QLatin1String(bar))->isEnabled()) << bar;
+    });
+    Preview next;
+    FillPages(next.Pages(), 2);
+    WhileShown(next, [&](QWidget *area) {
+        EXPECT_EQ(LabelText(next, "lblPageIndex"), QStringLiteral("Pag. 1/2"));
+        QWidget *view = next.window()->findChild<QWidget *>(QStringLiteral("picViewPort"));
+        EXPECT_LE(PageBox(next)->width(), view->width() - 8);   // the whole page again
+        QTest::keyClick(area, Qt::Key_PageDown);
+        EXPECT_EQ(next.currentPage(), 2);
+        AnswerInputBox(QStringLiteral("1"));
+        QTest::mouseDClick(next.window()->findChild<QLabel *>(QStringLiteral("lblRange")), Qt::LeftButton);
+        EXPECT_EQ(next.Pages().Selection(), QStringLiteral("1"));
+        EXPECT_FALSE(next.Pages().Item(2)->Enabled());
+    });
+}
+
 TEST(PreviewWindow, TheRegistryMakesAPreview)
 {
     QString error;
