@@ -1,5 +1,6 @@
 // A program killed in the middle of a delete: the shop file holds the
 // document whole, or the delete whole, never a part of it.
+#include "documents/CompilaFatturaElettronica.h"
 #include "documents/EliminaDocumento.h"
 
 #include "EliminazioneFixture.h"
@@ -78,12 +79,14 @@ TEST_F(EliminazioneUccisa, KilledHalfWayTheDocumentIsWholeAndOnceLetRunItIsWholl
         ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
             << "the delete ended before its journal reached " << soglia << " bytes";
         altro.uccidi();
-        // The next reader rolls the half-written delete back.
+        // The next start clears the dead program's lock and puts back the
+        // invoice file a delete stopped before its commit had set aside; its
+        // first reader rolls the half-written delete back.
+        ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
+        RiordinaFattureAllAvvio(ctx);
         const bool prima = intatto();
         EXPECT_TRUE(prima || eliminato());
         ASSERT_TRUE(prima) << "the kill came too late to test anything";
-        // The dead program's lock goes as the next start clears it.
-        ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
     }
 
     PeerProcess altro;
