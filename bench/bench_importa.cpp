@@ -181,8 +181,9 @@ bool leggiTesto(DbConnection &conn, const QString &path, bool header, const QStr
 // the copy's ARTICOLI has no index at all (not even the code's key): the
 // difference is what keeping the register's indexes costs. Milliseconds, or
 // -1 when the copy could not be made.
-double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici = false)
+double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici, double &cpu)
 {
+    cpu = -1;
     sqlite3 *da = fonte.handle(), *a = copia.handle();
     if (senzaIndici) {
         // The unique key is part of the table: a copy of the table without it.
@@ -214,6 +215,7 @@ double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici = fa
     if (sqlite3_prepare_v2(a, "SELECT rowid FROM ARTICOLI WHERE AR_CODICE=?", -1, &cerca, nullptr) == SQLITE_OK
         && sqlite3_prepare_v2(a, QByteArray("INSERT INTO ARTICOLI (").append(colonne).append(") VALUES (?,?,?,?,?,?,?,?,?)").constData(),
                               -1, &scrivi, nullptr) == SQLITE_OK) {
+        const double c0 = cpuUs();
         tempo = ms([&] {
             const size_t righe = valori.size() / n;
             for (size_t r = 0; r < righe; ++r) {
@@ -237,6 +239,7 @@ double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici = fa
             if (sqlite3_exec(a, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                 riuscito = false;
         });
+        cpu = (cpuUs() - c0) / 1000.0;
     }
     if (!riuscito)
         tempo = -1;
@@ -515,16 +518,17 @@ int main(int argc, char **argv)
 
     // The storage's own cost of the run's writes, on a second shop, with the
     // register's indexes and without any.
-    auto copia = [&](bool senzaIndici) {
+    double storageCpu = -1, senzaIndiciCpu = -1;
+    auto copia = [&](bool senzaIndici, double &cpu) {
         const QString db2 = dati.filePath(QStringLiteral("quindaro2"));
         QFile::remove(db2);
         QFile::copy(pulito, db2);
         QFile::setPermissions(db2, QFile::ReadOwner | QFile::WriteOwner);
         DbConnection c2;
-        return c2.open(db2) ? pavimento(ctx.Conn, c2, senzaIndici) : -1.0;
+        return c2.open(db2) ? pavimento(ctx.Conn, c2, senzaIndici, cpu) : -1.0;
     };
-    const double storage = copia(false);
-    const double senzaIndici = copia(true);
+    const double storage = copia(false, storageCpu);
+    const double senzaIndici = copia(true, senzaIndiciCpu);
 
     const double r = run.mediana(), l = limite.mediana(), sh = shell.mediana();
     std::printf("supplier list of %d rows as %s (%s); medians of %d rounds\n", kRighe,
@@ -541,13 +545,16 @@ int main(int argc, char **argv)
     std::printf("ratio run / .import: %.2f wall, %.2f cpu (goal <= 2); to the shell's: %.2f wall, %.2f cpu\n", r / l,
                 runCpu.mediana() / limiteCpu.mediana(), r / sh, runCpu.mediana() / shellCpu.mediana());
     std::printf("the same articles written straight into a second shop (lookup + insert,\n"
-                "  prepared once, batches of 1,000): %9.1f ms; into a plain ARTICOLI without indexes: %9.1f ms\n",
-                storage, senzaIndici);
+                "  prepared once, batches of 1,000): %9.1f ms wall, %9.1f ms cpu\n"
+                "  into a plain ARTICOLI without indexes (insert only):   %9.1f ms wall, %9.1f ms cpu\n",
+                storage, storageCpu, senzaIndici, senzaIndiciCpu);
+    const double lc = limiteCpu.mediana();
     if (storage > 0 && senzaIndici > 0)
-        std::printf("  index upkeep and lookups alone: %.1f ms = %.2f x .import\n", storage - senzaIndici,
-                    (storage - senzaIndici) / l);
+        std::printf("  index upkeep and lookups alone: %.1f ms cpu = %.2f x .import's cpu\n",
+                    storageCpu - senzaIndiciCpu, (storageCpu - senzaIndiciCpu) / lc);
     if (storage > 0)
-        std::printf("ratio storage alone / .import: %.2f; run / storage alone: %.2f\n", storage / l, r / storage);
+        std::printf("ratio storage alone / .import: %.2f cpu; run / storage alone: %.2f cpu\n", storageCpu / lc,
+                    runCpu.mediana() / storageCpu);
     std::printf("ratio preview / .import: %.2f\n", anteprima.mediana() / l);
     return 0;
 }
