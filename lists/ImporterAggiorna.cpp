@@ -21,6 +21,14 @@
 namespace {
 
 constexpr int kPassoAvanzamento = 250;
+
+// A rule's field position read as a number once (a text that is none fails
+// at the first record, as it would at every one).
+QVariant posizione(const QVariant &v)
+{
+    double n = 0;
+    return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
+}
 constexpr int kPausaBloccoMs = 50;
 constexpr int kAttesaBloccoMs = 10000;
 const QString kArticoli = QStringLiteral("ARTICOLI");
@@ -217,12 +225,6 @@ void AggiornamentoArticoli::controllaRegole(DbConnection &db)
         Regola r;
         r.campo = &f;
         const bool daColonna = f.colonna();
-        // Positions read as numbers once (a text that is none fails at the
-        // first record, as it would at every one).
-        auto posizione = [](const QVariant &v) {
-            double n = 0;
-            return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
-        };
         if (daColonna)
             r.posizione = posizione(f.FieldValue);
         if (t == QLatin1String("AR_CAT1") || t == QLatin1String("AR_CAT2")) {
@@ -345,8 +347,21 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     sqlite3_reset(cerca);
 
     // The values of the row, one slot per column; the mask tells the set ones.
-    std::vector<QVariant> valori(m_colonne.size());
+    // The row's slots are the run's, emptied after every write.
+    std::vector<QVariant> &valori = m_valori;
+    valori.resize(m_colonne.size());
+    struct Svuota {
+        std::vector<QVariant> &v;
+        quint64 &m;
+        ~Svuota()
+        {
+            for (size_t i = 0; i < v.size(); ++i)
+                if ((m >> i) & 1)
+                    v[i] = QVariant();
+        }
+    };
     quint64 maschera = 0;
+    Svuota svuota{valori, maschera};
     auto imposta = [&](int col, const QVariant &v) {
         valori[size_t(col)] = v;
         maschera |= quint64(1) << col;
@@ -516,8 +531,8 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             a.m_ivaNote.clear();
         }
     } libera{*this};
-    const PresetField &regolaCodice = m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
-    const PresetField &regolaDescrizione = m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
+    const QVariant posCodice = posizione(m_preset.Campi.Item(QStringLiteral("AR_CODICE")).FieldValue);
+    const QVariant posDescrizione = posizione(m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE")).FieldValue);
 
     std::optional<DbTransaction> lotto;
     int nelLotto = 0;
@@ -557,8 +572,8 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             }
             if (esito.Record < m_preset.FileHasHeading)
                 continue;
-            const QVariant cellaCodice = CellaRegola(sorgente, regolaCodice.FieldValue);
-            if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, regolaDescrizione.FieldValue)).isEmpty())
+            const QVariant cellaCodice = CellaRegola(sorgente, posCodice);
+            if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, posDescrizione)).isEmpty())
                 continue;
             const QString codice = CodiceImportato(cellaCodice);
             // A code cell of blanks or apostrophes only would make an article

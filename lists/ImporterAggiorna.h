@@ -107,6 +107,7 @@ private:
     struct Istruzione;
     struct IstruzioniCorsa;
     std::unique_ptr<IstruzioniCorsa> m_istruzioni;
+    std::vector<QVariant> m_valori;  // the values of the article in hand
     QString m_adesso;                // the time written into AR_U_MOD
     int m_daAdesso = 0;
 };
