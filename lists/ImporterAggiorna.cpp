@@ -112,17 +112,19 @@ std::optional<QVariant> valoreColonna(JetType tipo, const QVariant &cella)
     }
 }
 
-// A text bound as it stands (the statement copies it): a null text goes in
-// as Null, as the data layer binds it.
-int legaTesto(sqlite3_stmt *s, int i, const QString &t)
+// A text bound in the database's own encoding from `buffer`, which must
+// outlive the statement's step (SQLite then neither copies nor translates
+// it); a null text goes in as Null, as the data layer binds it.
+int legaTesto(sqlite3_stmt *s, int i, const QString &t, QByteArray &buffer)
 {
     if (t.isNull())
         return sqlite3_bind_null(s, i);
-    return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    buffer = t.toUtf8();
+    return sqlite3_bind_text(s, i, buffer.constData(), int(buffer.size()), SQLITE_STATIC);
 }
 
 // One value of an article's row, stored the way the data layer stores it.
-int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
+int legaValore(sqlite3_stmt *s, int i, const QVariant &v, QByteArray &buffer)
 {
     if (v.isNull())
         return sqlite3_bind_null(s, i);
@@ -130,7 +132,7 @@ int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
         return sqlite3_bind_double(s, i, DbConnection::toStored(v).toDouble());
     switch (v.typeId()) {
     case QMetaType::QString:
-        return legaTesto(s, i, *static_cast<const QString *>(v.constData()));
+        return legaTesto(s, i, *static_cast<const QString *>(v.constData()), buffer);
     case QMetaType::Int:
         return sqlite3_bind_int(s, i, v.toInt());
     case QMetaType::LongLong:
@@ -140,9 +142,9 @@ int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
     case QMetaType::Bool:
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return legaValore(s, i, DbConnection::toStored(v));
+        return legaValore(s, i, DbConnection::toStored(v), buffer);
     default:
-        return legaTesto(s, i, v.toString());
+        return legaTesto(s, i, v.toString(), buffer);
     }
 }
 
@@ -329,7 +331,8 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     IstruzioniCorsa &ist = *m_istruzioni;
     sqlite3_stmt *cerca = ist.cerca.s;
     sqlite3_reset(cerca);
-    if (legaTesto(cerca, 1, codice) != SQLITE_OK)
+    QByteArray testoCodice;
+    if (legaTesto(cerca, 1, codice, testoCodice) != SQLITE_OK)
         throw erroreSqlite(ist.h);
     const int trovato = sqlite3_step(cerca);
     if (trovato != SQLITE_ROW && trovato != SQLITE_DONE)
@@ -350,6 +353,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     // The row's slots are the run's, emptied after every write.
     std::vector<QVariant> &valori = m_valori;
     valori.resize(m_colonne.size());
+    m_testi.resize(m_colonne.size());
     struct Svuota {
         std::vector<QVariant> &v;
         quint64 &m;
@@ -494,7 +498,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     int n = 0;
     for (size_t i = 0; i < m_colonne.size(); ++i)
         if ((maschera >> i) & 1)
-            if (legaValore(st, ++n, valori[i]) != SQLITE_OK)
+            if (legaValore(st, ++n, valori[i], m_testi[i]) != SQLITE_OK)
                 throw erroreSqlite(ist.h);
     if (!nuovo && sqlite3_bind_int64(st, ++n, rowid) != SQLITE_OK)
         throw erroreSqlite(ist.h);

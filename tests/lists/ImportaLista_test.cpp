@@ -445,7 +445,10 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
 {
     ImporterPreset p = presetGrande();
     TabellaDiProva t{QStringLiteral("lista.csv"),
-                     {{"A", "primo", "1", ""}, {"A", "secondo", "2", ""}, {"B", "b", "3", ""}, {"A", "terzo", "4", ""}}};
+                     {{"A", "primo", "1", ""},
+                      {"A", "secondo", "2", ""},
+                      {"B", "b", "3", ""},
+                      {"A", "terzo è più “caro” €", "4", ""}}};
     const QString path = origine(QStringLiteral("lista.csv"), {t});
     DbConnection src, dbRun;
     Recordset rs;
@@ -457,7 +460,7 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     EsitoAggiornamento esito;
     run.Esegui(rs, dbRun, esito);
     EXPECT_EQ(righe, (QStringList{"Inserimento articolo: A", "Inserimento articolo: B", "Aggiornamento articolo: A"}));
-    EXPECT_EQ(articolo("A", "AR_DESCRIZIONE").toString(), QStringLiteral("terzo"));
+    EXPECT_EQ(articolo("A", "AR_DESCRIZIONE").toString(), QStringLiteral("terzo è più “caro” €")) << "stored as read";
     EXPECT_EQ(esito.Record, 4);
 }
 
