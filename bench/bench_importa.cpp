@@ -11,6 +11,7 @@
 //   bench_importa          the list as a delimited text file
 //   bench_importa xlsx     the same list as an .xlsx workbook (the limit
 //                          stays the .import of the text file)
+//   bench_importa [xlsx] N a list of N rows instead
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
@@ -48,7 +49,7 @@
 
 namespace {
 
-constexpr int kRighe = 100000;
+int kRighe = 100000;   // the rows of the list; a number on the command line sets it
 constexpr int kGiri = 3;
 
 double ms(const std::function<void()> &f)
@@ -389,6 +390,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool xlsx = argc > 1 && QByteArray(argv[1]) == "xlsx";
+    for (int i = 1; i < argc; ++i)
+        if (const int n = QByteArray(argv[i]).toInt(); n > 0)
+            kRighe = n;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     int scatole = 0;
     SetMsgBoxHandler([&](const MsgBoxRequest &r) {
