@@ -2,12 +2,16 @@
 // delimited text file: the preview (the file chosen, loaded and shown in the
 // window's grid) and the update run (the file loaded again and every article
 // inserted into a shop database, with categories, VAT associations and net
-// prices). The limit beside them: the sqlite3 shell's .import of the same
-// file into a fresh database, run from here. Prints the figures and ratios.
+// prices). The limit beside them, timed in turn with the run in every round:
+// .import of the same text file into a plain table of a fresh database, done
+// in this process as the sqlite3 shell does it, and the shell's own .import
+// for reference. Beside them, what the register's writes cost alone, with
+// its indexes and without. Prints the figures and ratios.
 //
 //   bench_importa          the list as a delimited text file
 //   bench_importa xlsx     the same list as an .xlsx workbook (the limit
 //                          stays the .import of the text file)
+//   bench_importa [xlsx] N a list of N rows instead
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
@@ -18,6 +22,7 @@
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
 #include "shell/ModIni.h"
+#include "Misure.h"
 
 #if __has_include("lists/LettoriOrigine.h")
 #include "lists/LettoriOrigine.h"
@@ -35,13 +40,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <functional>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
 
-constexpr int kRighe = 100000;
+int kRighe = 100000;   // the rows of the list; a number on the command line sets it
+constexpr int kGiri = 3;
 
 double ms(const std::function<void()> &f)
 {
@@ -169,11 +178,28 @@ bool leggiTesto(DbConnection &conn, const QString &path, bool header, const QStr
 // What the storage itself costs for the run's writes: the articles the run
 // wrote, copied into a second shop database made the same way, with one
 // lookup by code and one insert per article through statements prepared
-// once, in transactions of 1,000 as the run commits them. Milliseconds, or
+// once, in transactions of 1,000 as the run commits them. With `senzaIndici`
+// the copy's ARTICOLI has no index at all (not even the code's key): the
+// difference is what keeping the register's indexes costs. Milliseconds, or
 // -1 when the copy could not be made.
-double pavimento(DbConnection &fonte, DbConnection &copia)
+double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici, double &cpu)
 {
+    cpu = -1;
     sqlite3 *da = fonte.handle(), *a = copia.handle();
+    if (senzaIndici) {
+        // The unique key is part of the table: a copy of the table without it.
+        if (sqlite3_exec(a, "DROP TABLE ARTICOLI", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return -1;
+        QByteArray def;
+        sqlite3_stmt *d = nullptr;
+        sqlite3_prepare_v2(da, "SELECT name, type FROM pragma_table_info('ARTICOLI')", -1, &d, nullptr);
+        while (sqlite3_step(d) == SQLITE_ROW)
+            def += QByteArray(def.isEmpty() ? "" : ",") + '"' + reinterpret_cast<const char *>(sqlite3_column_text(d, 0))
+                   + "\" " + reinterpret_cast<const char *>(sqlite3_column_text(d, 1));
+        sqlite3_finalize(d);
+        if (sqlite3_exec(a, ("CREATE TABLE ARTICOLI (" + def + ")").constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return -1;
+    }
     const char *colonne = "AR_CODICE,AR_DESCRIZIONE,AR_BARCODE,AR_IVA,AR_CAT1,AR_CAT2,AR_COSTO,AR_P1,AR_U_MOD";
     const int n = 9;
     std::vector<sqlite3_value *> valori;
@@ -190,6 +216,7 @@ double pavimento(DbConnection &fonte, DbConnection &copia)
     if (sqlite3_prepare_v2(a, "SELECT rowid FROM ARTICOLI WHERE AR_CODICE=?", -1, &cerca, nullptr) == SQLITE_OK
         && sqlite3_prepare_v2(a, QByteArray("INSERT INTO ARTICOLI (").append(colonne).append(") VALUES (?,?,?,?,?,?,?,?,?)").constData(),
                               -1, &scrivi, nullptr) == SQLITE_OK) {
+        const double c0 = cpuUs();
         tempo = ms([&] {
             const size_t righe = valori.size() / n;
             for (size_t r = 0; r < righe; ++r) {
@@ -197,9 +224,13 @@ double pavimento(DbConnection &fonte, DbConnection &copia)
                     && sqlite3_exec(a, r ? "COMMIT; BEGIN IMMEDIATE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
                            != SQLITE_OK)
                     riuscito = false;
-                sqlite3_bind_value(cerca, 1, valori[r * n]);
-                sqlite3_step(cerca);
-                sqlite3_reset(cerca);
+                // Without the code's index the lookup would scan the table:
+                // the copy without indexes writes only.
+                if (!senzaIndici) {
+                    sqlite3_bind_value(cerca, 1, valori[r * n]);
+                    sqlite3_step(cerca);
+                    sqlite3_reset(cerca);
+                }
                 for (int i = 0; i < n; ++i)
                     sqlite3_bind_value(scrivi, i + 1, valori[r * n + size_t(i)]);
                 if (sqlite3_step(scrivi) != SQLITE_DONE)
@@ -209,6 +240,7 @@ double pavimento(DbConnection &fonte, DbConnection &copia)
             if (sqlite3_exec(a, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
                 riuscito = false;
         });
+        cpu = (cpuUs() - c0) / 1000.0;
     }
     if (!riuscito)
         tempo = -1;
@@ -219,6 +251,137 @@ double pavimento(DbConnection &fonte, DbConnection &copia)
     return tempo;
 }
 
+// The limit measured in this process: what the sqlite3 shell's .import does
+// with the text file, done here the same way: the file read, each line split
+// at the separator, every field bound as text to one INSERT prepared once
+// into a plain table named by the heading, all in one transaction, in a fresh
+// database file beside the shop's. Wall milliseconds, the thread's processor
+// milliseconds in `cpu`; -1 on failure.
+double importInProcesso(const QString &testo, const QString &percorsoDb, double &cpu)
+{
+    QFile::remove(percorsoDb);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(percorsoDb).constData(), &db) != SQLITE_OK)
+        return -1;
+    double tempo = -1;
+    bool riuscito = true;
+    const double c0 = cpuUs();
+    tempo = ms([&] {
+        QFile f(testo);
+        if (!f.open(QIODevice::ReadOnly)) {
+            riuscito = false;
+            return;
+        }
+        const QByteArray dati = f.readAll();
+        const char *p = dati.constData(), *fine = p + dati.size();
+        auto riga = [&](std::vector<std::pair<const char *, int>> &campi) {
+            campi.clear();
+            if (p >= fine)
+                return false;
+            const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(fine - p)));
+            const char *fr = eol ? eol : fine;
+            const char *fc = fr > p && fr[-1] == '\r' ? fr - 1 : fr;
+            const char *c = p;
+            for (;;) {
+                const char *sep = static_cast<const char *>(std::memchr(c, ';', size_t(fc - c)));
+                const char *fi = sep ? sep : fc;
+                campi.emplace_back(c, int(fi - c));
+                if (!sep)
+                    break;
+                c = sep + 1;
+            }
+            p = eol ? eol + 1 : fine;
+            return true;
+        };
+        std::vector<std::pair<const char *, int>> campi;
+        if (!riga(campi)) {
+            riuscito = false;
+            return;
+        }
+        QByteArray crea = "CREATE TABLE LISTINO (", ins = "INSERT INTO LISTINO VALUES (";
+        for (size_t i = 0; i < campi.size(); ++i) {
+            crea += (i ? ",\"" : "\"") + QByteArray(campi[i].first, campi[i].second) + "\" TEXT";
+            ins += i ? ",?" : "?";
+        }
+        crea += ')';
+        ins += ')';
+        const size_t colonne = campi.size();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_exec(db, crea.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, ins.constData(), -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            riuscito = false;
+            sqlite3_finalize(st);
+            return;
+        }
+        while (riga(campi)) {
+            if (campi.size() == 1 && campi[0].second == 0)
+                continue;
+            for (size_t i = 0; i < colonne; ++i) {
+                if (i < campi.size())
+                    sqlite3_bind_text(st, int(i) + 1, campi[i].first, campi[i].second, SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(st, int(i) + 1);
+            }
+            if (sqlite3_step(st) != SQLITE_DONE)
+                riuscito = false;
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            riuscito = false;
+    });
+    cpu = (cpuUs() - c0) / 1000.0;
+    sqlite3_close(db);
+    return riuscito ? tempo : -1;
+}
+
+// The shell's own .import of the text file into a fresh database: wall
+// milliseconds (its start included), the child's processor milliseconds in
+// `cpu`.
+double importShell(const QString &testo, const QString &percorsoDb, double &cpu)
+{
+    QFile::remove(percorsoDb);
+    rusage prima{}, dopo{};
+    getrusage(RUSAGE_CHILDREN, &prima);
+    QProcess shell;
+    const double tempo = ms([&] {
+        shell.start(QStringLiteral("sqlite3"), {percorsoDb});
+        shell.waitForStarted();
+        shell.write(QStringLiteral(".mode csv\n.separator ;\n.import '%1' LISTINO\n").arg(testo).toUtf8());
+        shell.closeWriteChannel();
+        shell.waitForFinished(120000);
+    });
+    getrusage(RUSAGE_CHILDREN, &dopo);
+    auto msDi = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    cpu = msDi(dopo.ru_utime) - msDi(prima.ru_utime) + msDi(dopo.ru_stime) - msDi(prima.ru_stime);
+    return shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0 ? tempo : -1;
+}
+
+// The process's resident memory now and at its peak since the last reset,
+// in MiB (Linux: /proc/self/status; writing 5 to clear_refs resets the peak).
+double memoriaMiB(const char *voce)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &r : f.readAll().split('\n'))
+        if (r.startsWith(voce))
+            return r.mid(int(std::strlen(voce))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+// Memory freed before (the preview's) is given back first, so the peak
+// counts what the run itself takes.
+void azzeraPicco()
+{
+    malloc_trim(0);
+    if (std::FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    sqlite3_memory_highwater(1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -227,6 +390,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool xlsx = argc > 1 && QByteArray(argv[1]) == "xlsx";
+    for (int i = 1; i < argc; ++i)
+        if (const int n = QByteArray(argv[i]).toInt(); n > 0)
+            kRighe = n;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     int scatole = 0;
     SetMsgBoxHandler([&](const MsgBoxRequest &r) {
@@ -283,6 +449,22 @@ int main(int argc, char **argv)
 #endif
     frmImportaLista::SetScegliFile([&](QWidget *, const QString &, const QString &, const QString &) { return sorgenteScelta; });
 
+    // Every round starts from the same shop, as it was before any import.
+    const QString pulito = dati.filePath(QStringLiteral("quindaro-pulito"));
+    ctx.Conn.close();
+    QFile::copy(db, pulito);
+    auto negozioPulito = [&] {
+        ctx.Conn.close();
+        QFile::remove(db);
+        QFile::copy(pulito, db);
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        return ctx.Conn.open(db);
+    };
+    if (!negozioPulito()) {
+        std::fprintf(stderr, "cannot reopen the shop\n");
+        return 1;
+    }
+
     frmImportaLista w(ctx);
     w.show();
     QApplication::processEvents();
@@ -290,15 +472,44 @@ int main(int argc, char **argv)
     cb->setCurrentIndex(0);
     w.cbPreset_Click();
 
-    const double anteprima = ms([&] {
-        w.cmdSeleziona_Click();
-        QApplication::processEvents();
-    });
-    const int righeAnteprima = w.Griglia().RowCount();
-    const double run = ms([&] { w.cmdAvvia_Click(); });
+    // The rounds: the run and its limits timed in turn, on the same data.
+    const QString fresco = dati.filePath(QStringLiteral("fresco.db"));
+    Figura anteprima, run, runCpu, limite, limiteCpu, shell, shellCpu, picco, piccoSqlite;
+    int righeAnteprima = 0;
+    qint64 articoli = 0;
+    for (int giro = 0; giro < kGiri; ++giro) {
+        if (!negozioPulito()) {
+            std::fprintf(stderr, "cannot reopen the shop\n");
+            return 1;
+        }
+        w.show();
+        anteprima.us.push_back(ms([&] {
+            w.cmdSeleziona_Click();
+            QApplication::processEvents();
+        }));
+        righeAnteprima = w.Griglia().RowCount();
+
+        double cpu = 0;
+        limite.us.push_back(importInProcesso(listino, fresco, cpu));
+        limiteCpu.us.push_back(cpu);
+
+        // The run's peak memory over what the process held before it (the
+        // preview grid's rows included in both).
+        azzeraPicco();
+        const double base = memoriaMiB("VmRSS:");
+        const qint64 baseSqlite = sqlite3_memory_used();
+        const double c0 = cpuUs();
+        run.us.push_back(ms([&] { w.cmdAvvia_Click(); }));
+        runCpu.us.push_back((cpuUs() - c0) / 1000.0);
+        picco.us.push_back(memoriaMiB("VmHWM:") - base);
+        piccoSqlite.us.push_back(double(sqlite3_memory_highwater(0) - baseSqlite) / 1048576.0);
+
+        shell.us.push_back(importShell(listino, fresco, cpu));
+        shellCpu.us.push_back(cpu);
+    }
     Recordset rs;
     rs.open(ctx.Conn, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI"));
-    const qint64 articoli = rs.Long(0);
+    articoli = rs.Long(0);
     rs.close();
 
     // How much of the run is the loading of the file alone.
@@ -309,41 +520,45 @@ int main(int argc, char **argv)
     righe.close();
     sorgente.close();
 
-    // The storage's own cost of the run's writes, on a second shop.
-    double storage = -1;
-    {
+    // The storage's own cost of the run's writes, on a second shop, with the
+    // register's indexes and without any.
+    double storageCpu = -1, senzaIndiciCpu = -1;
+    auto copia = [&](bool senzaIndici, double &cpu) {
         const QString db2 = dati.filePath(QStringLiteral("quindaro2"));
-        QFile::copy(QDir(programma).filePath(QStringLiteral("template/quindaro")), db2);
+        QFile::remove(db2);
+        QFile::copy(pulito, db2);
         QFile::setPermissions(db2, QFile::ReadOwner | QFile::WriteOwner);
-        AppContext ctx2;
-        ctx2.UtenteCorrente = QStringLiteral("ADMIN");
-        ctx2.PercorsoDati = dati.path() + QLatin1Char('/');
-        if (ctx2.Conn.open(db2) && AggiornaDB(ctx2))
-            storage = pavimento(ctx.Conn, ctx2.Conn);
-    }
+        DbConnection c2;
+        return c2.open(db2) ? pavimento(ctx.Conn, c2, senzaIndici, cpu) : -1.0;
+    };
+    const double storage = copia(false, storageCpu);
+    const double senzaIndici = copia(true, senzaIndiciCpu);
 
-    // The limit: the sqlite3 shell imports the same file into a fresh database.
-    const QString fresco = dati.filePath(QStringLiteral("fresco.db"));
-    QProcess shell;
-    const double import = ms([&] {
-        shell.start(QStringLiteral("sqlite3"), {fresco});
-        shell.waitForStarted();
-        shell.write(QStringLiteral(".mode csv\n.separator ;\n.import '%1' LISTINO\n").arg(listino).toUtf8());
-        shell.closeWriteChannel();
-        shell.waitForFinished(120000);
-    });
-
-    std::printf("supplier list of %d rows as %s (%s)\n", kRighe, xlsx ? "an .xlsx workbook" : "a delimited text",
-                lettore);
-    std::printf("preview:    %9.1f ms  (%d rows shown; limit 5000 ms)\n", anteprima, righeAnteprima);
-    std::printf("update run: %9.1f ms  (%lld articles; limit 60000 ms)\n", run, articoli);
+    const double r = run.mediana(), l = limite.mediana(), sh = shell.mediana();
+    std::printf("supplier list of %d rows as %s (%s); medians of %d rounds\n", kRighe,
+                xlsx ? "an .xlsx workbook" : "a delimited text", lettore, kGiri);
+    std::printf("preview:    %9.1f ms  (%d rows shown; limit 5000 ms)\n", anteprima.mediana(), righeAnteprima);
+    std::printf("update run: %9.1f ms wall, %9.1f ms cpu  (%lld articles)\n", r, runCpu.mediana(), articoli);
+    std::printf("  peak memory over what the process held before it: +%.1f MiB, of which SQLite's +%.1f MiB\n",
+                picco.mediana(), piccoSqlite.mediana());
     std::printf("  of which loading the file: %9.1f ms\n", caricamento);
-    std::printf("  the same articles written straight into a second shop (lookup + insert,\n"
-                "  prepared once, batches of 1,000): %9.1f ms\n", storage);
-    std::printf("sqlite3 .import of the same file: %9.1f ms\n", import);
-    std::printf("ratio run / .import: %.2f (goal <= 2)\n", run / import);
+    std::printf("limit, .import done in this process (plain table, one transaction):\n"
+                "            %9.1f ms wall, %9.1f ms cpu\n", l, limiteCpu.mediana());
+    std::printf("sqlite3 shell .import of the same file (start included):\n"
+                "            %9.1f ms wall, %9.1f ms cpu\n", sh, shellCpu.mediana());
+    std::printf("ratio run / .import: %.2f wall, %.2f cpu (goal <= 2); to the shell's: %.2f wall, %.2f cpu\n", r / l,
+                runCpu.mediana() / limiteCpu.mediana(), r / sh, runCpu.mediana() / shellCpu.mediana());
+    std::printf("the same articles written straight into a second shop (lookup + insert,\n"
+                "  prepared once, batches of 1,000): %9.1f ms wall, %9.1f ms cpu\n"
+                "  into a plain ARTICOLI without indexes (insert only):   %9.1f ms wall, %9.1f ms cpu\n",
+                storage, storageCpu, senzaIndici, senzaIndiciCpu);
+    const double lc = limiteCpu.mediana();
+    if (storage > 0 && senzaIndici > 0)
+        std::printf("  index upkeep and lookups alone: %.1f ms cpu = %.2f x .import's cpu\n",
+                    storageCpu - senzaIndiciCpu, (storageCpu - senzaIndiciCpu) / lc);
     if (storage > 0)
-        std::printf("ratio storage alone / .import: %.2f; run / storage alone: %.2f\n", storage / import, run / storage);
-    std::printf("ratio preview / .import: %.2f\n", anteprima / import);
+        std::printf("ratio storage alone / .import: %.2f cpu; run / storage alone: %.2f cpu\n", storageCpu / lc,
+                    runCpu.mediana() / storageCpu);
+    std::printf("ratio preview / .import: %.2f\n", anteprima.mediana() / l);
     return 0;
 }

@@ -21,6 +21,14 @@
 namespace {
 
 constexpr int kPassoAvanzamento = 250;
+
+// A rule's field position read as a number once (a text that is none fails
+// at the first record, as it would at every one).
+QVariant posizione(const QVariant &v)
+{
+    double n = 0;
+    return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
+}
 constexpr int kPausaBloccoMs = 50;
 constexpr int kAttesaBloccoMs = 10000;
 const QString kArticoli = QStringLiteral("ARTICOLI");
@@ -104,17 +112,19 @@ std::optional<QVariant> valoreColonna(JetType tipo, const QVariant &cella)
     }
 }
 
-// A text bound as it stands (the statement copies it): a null text goes in
-// as Null, as the data layer binds it.
-int legaTesto(sqlite3_stmt *s, int i, const QString &t)
+// A text bound in the database's own encoding from `buffer`, which must
+// outlive the statement's step (SQLite then neither copies nor translates
+// it); a null text goes in as Null, as the data layer binds it.
+int legaTesto(sqlite3_stmt *s, int i, const QString &t, QByteArray &buffer)
 {
     if (t.isNull())
         return sqlite3_bind_null(s, i);
-    return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+    buffer = t.toUtf8();
+    return sqlite3_bind_text(s, i, buffer.constData(), int(buffer.size()), SQLITE_STATIC);
 }
 
 // One value of an article's row, stored the way the data layer stores it.
-int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
+int legaValore(sqlite3_stmt *s, int i, const QVariant &v, QByteArray &buffer)
 {
     if (v.isNull())
         return sqlite3_bind_null(s, i);
@@ -122,7 +132,7 @@ int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
         return sqlite3_bind_double(s, i, DbConnection::toStored(v).toDouble());
     switch (v.typeId()) {
     case QMetaType::QString:
-        return legaTesto(s, i, *static_cast<const QString *>(v.constData()));
+        return legaTesto(s, i, *static_cast<const QString *>(v.constData()), buffer);
     case QMetaType::Int:
         return sqlite3_bind_int(s, i, v.toInt());
     case QMetaType::LongLong:
@@ -132,9 +142,9 @@ int legaValore(sqlite3_stmt *s, int i, const QVariant &v)
     case QMetaType::Bool:
     case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return legaValore(s, i, DbConnection::toStored(v));
+        return legaValore(s, i, DbConnection::toStored(v), buffer);
     default:
-        return legaTesto(s, i, v.toString());
+        return legaTesto(s, i, v.toString(), buffer);
     }
 }
 
@@ -217,12 +227,6 @@ void AggiornamentoArticoli::controllaRegole(DbConnection &db)
         Regola r;
         r.campo = &f;
         const bool daColonna = f.colonna();
-        // Positions read as numbers once (a text that is none fails at the
-        // first record, as it would at every one).
-        auto posizione = [](const QVariant &v) {
-            double n = 0;
-            return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
-        };
         if (daColonna)
             r.posizione = posizione(f.FieldValue);
         if (t == QLatin1String("AR_CAT1") || t == QLatin1String("AR_CAT2")) {
@@ -327,7 +331,8 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     IstruzioniCorsa &ist = *m_istruzioni;
     sqlite3_stmt *cerca = ist.cerca.s;
     sqlite3_reset(cerca);
-    if (legaTesto(cerca, 1, codice) != SQLITE_OK)
+    QByteArray testoCodice;
+    if (legaTesto(cerca, 1, codice, testoCodice) != SQLITE_OK)
         throw erroreSqlite(ist.h);
     const int trovato = sqlite3_step(cerca);
     if (trovato != SQLITE_ROW && trovato != SQLITE_DONE)
@@ -345,8 +350,22 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     sqlite3_reset(cerca);
 
     // The values of the row, one slot per column; the mask tells the set ones.
-    std::vector<QVariant> valori(m_colonne.size());
+    // The row's slots are the run's, emptied after every write.
+    std::vector<QVariant> &valori = m_valori;
+    valori.resize(m_colonne.size());
+    m_testi.resize(m_colonne.size());
+    struct Svuota {
+        std::vector<QVariant> &v;
+        quint64 &m;
+        ~Svuota()
+        {
+            for (size_t i = 0; i < v.size(); ++i)
+                if ((m >> i) & 1)
+                    v[i] = QVariant();
+        }
+    };
     quint64 maschera = 0;
+    Svuota svuota{valori, maschera};
     auto imposta = [&](int col, const QVariant &v) {
         valori[size_t(col)] = v;
         maschera |= quint64(1) << col;
@@ -479,7 +498,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     int n = 0;
     for (size_t i = 0; i < m_colonne.size(); ++i)
         if ((maschera >> i) & 1)
-            if (legaValore(st, ++n, valori[i]) != SQLITE_OK)
+            if (legaValore(st, ++n, valori[i], m_testi[i]) != SQLITE_OK)
                 throw erroreSqlite(ist.h);
     if (!nuovo && sqlite3_bind_int64(st, ++n, rowid) != SQLITE_OK)
         throw erroreSqlite(ist.h);
@@ -516,8 +535,8 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             a.m_ivaNote.clear();
         }
     } libera{*this};
-    const PresetField &regolaCodice = m_preset.Campi.Item(QStringLiteral("AR_CODICE"));
-    const PresetField &regolaDescrizione = m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE"));
+    const QVariant posCodice = posizione(m_preset.Campi.Item(QStringLiteral("AR_CODICE")).FieldValue);
+    const QVariant posDescrizione = posizione(m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE")).FieldValue);
 
     std::optional<DbTransaction> lotto;
     int nelLotto = 0;
@@ -557,8 +576,8 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             }
             if (esito.Record < m_preset.FileHasHeading)
                 continue;
-            const QVariant cellaCodice = CellaRegola(sorgente, regolaCodice.FieldValue);
-            if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, regolaDescrizione.FieldValue)).isEmpty())
+            const QVariant cellaCodice = CellaRegola(sorgente, posCodice);
+            if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, posDescrizione)).isEmpty())
                 continue;
             const QString codice = CodiceImportato(cellaCodice);
             // A code cell of blanks or apostrophes only would make an article

@@ -15,6 +15,7 @@
 #include "platform/Database.h"
 #include "platform/DbTypes.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -107,6 +108,8 @@ private:
     struct Istruzione;
     struct IstruzioniCorsa;
     std::unique_ptr<IstruzioniCorsa> m_istruzioni;
+    std::vector<QVariant> m_valori;  // the values of the article in hand
+    std::vector<QByteArray> m_testi; // their texts as bound, until the write is done
     QString m_adesso;                // the time written into AR_U_MOD
     int m_daAdesso = 0;
 };

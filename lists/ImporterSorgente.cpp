@@ -144,6 +144,14 @@ bool ApriSorgente(AppContext &ctx, ImporterPreset &preset, const QString &percor
     return true;
 }
 
+bool RiapriSorgente(AppContext &ctx, DbConnection &conn, const QString &tabella, Recordset &rs)
+{
+    rs.close();
+    return conn.isOpen()
+           && ApriRecordset(ctx, rs, QStringLiteral("SELECT * FROM ") + Identificatore(tabella), {},
+                            Recordset::Cursor::ForwardOnly, false, &conn);
+}
+
 int ContaRecord(DbConnection &conn, const QString &tabella)
 {
     QSqlQuery q(conn.database());

@@ -38,5 +38,10 @@ QString Identificatore(const QString &nome);
 bool ApriSorgente(AppContext &ctx, ImporterPreset &preset, const QString &percorso, DbConnection &conn,
                   Recordset &rs, QString *tabella = nullptr);
 
+// The records of a table of a source ApriSorgente opened, again from the
+// first (forward-only). False when they cannot be read; the user has been
+// told, as by ApriSorgente.
+bool RiapriSorgente(AppContext &ctx, DbConnection &conn, const QString &tabella, Recordset &rs);
+
 // Records of the opened table (for the progress bar); 0 on failure.
 int ContaRecord(DbConnection &conn, const QString &tabella);

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QListWidget>
@@ -120,6 +121,33 @@ frmImportaLista::frmImportaLista(AppContext &ctx, QWidget *parent) : QDialog(par
 
 frmImportaLista::~frmImportaLista() = default;
 
+frmImportaLista::ImprontaFile frmImportaLista::improntaDi(const QString &percorso)
+{
+    const QFileInfo fi(percorso);
+    ImprontaFile i;
+    if (!fi.exists())
+        return i;
+    i.dimensione = fi.size();
+    i.modificato = fi.lastModified();
+    i.cambiato = fi.metadataChangeTime();
+    return i;
+}
+
+bool frmImportaLista::sorgenteTenutaValida() const
+{
+    return m_sorgente && m_sorgente->isOpen() && !m_tabellaSorgente.isEmpty() && m_impronta.dimensione >= 0
+           && improntaDi(m_file) == m_impronta;
+}
+
+void frmImportaLista::lasciaSorgente()
+{
+    if (m_sorgente)
+        m_sorgente->close();
+    m_sorgente.reset();
+    m_tabellaSorgente.clear();
+    m_impronta = ImprontaFile();
+}
+
 void frmImportaLista::creaControlli()
 {
     const QFont pulsanti = Carattere("MS Sans Serif", 8.25);
@@ -201,6 +229,8 @@ void frmImportaLista::cbPreset_Click()
         const int n = cbPreset->currentIndex() < 0 ? 0 : cbPreset->currentData().toInt();
         if (n < 1)
             return;
+        // Another preset may read the file otherwise (heading, separator, sheet).
+        lasciaSorgente();
         m_preset = CaricaPreset(PercorsoImporter(m_ctx.PercorsoDati), n);
     });
 }
@@ -277,7 +307,10 @@ void frmImportaLista::cmdSeleziona_Click()
             }
         };
         MouseBusy();
-        DbConnection sorgente;
+        lasciaSorgente();
+        const ImprontaFile impronta = improntaDi(m_file);
+        auto tenuta = std::make_unique<DbConnection>();
+        DbConnection &sorgente = *tenuta;
         Recordset rs;
         QString tabella;
         if (!ApriSorgente(m_ctx, m_preset, m_file, sorgente, rs, &tabella)) {
@@ -313,7 +346,11 @@ void frmImportaLista::cmdSeleziona_Click()
         for (int c = 1; c <= g.ColCount(); ++c)
             g.AutoFitCol(c);
         rs.close();
-        sorgente.close();
+        // The loaded records stay for the run, which reads them again from
+        // the start.
+        m_sorgente = std::move(tenuta);
+        m_tabellaSorgente = tabella;
+        m_impronta = impronta;
         if (errore)
             std::rethrow_exception(errore);
     });
@@ -338,11 +375,28 @@ void frmImportaLista::avvia()
                 this);
         return;
     }
-    DbConnection sorgente;
+    // The records the preview loaded, when the file is still as it was;
+    // else the file is loaded again.
+    if (!sorgenteTenutaValida()) {
+        lasciaSorgente();
+        const ImprontaFile impronta = improntaDi(m_file);
+        auto nuova = std::make_unique<DbConnection>();
+        Recordset prova;
+        QString t;
+        if (!ApriSorgente(m_ctx, m_preset, m_file, *nuova, prova, &t))
+            return;   // the list stays shown over the grid
+        prova.close();
+        m_sorgente = std::move(nuova);
+        m_tabellaSorgente = t;
+        m_impronta = impronta;
+    }
+    DbConnection &sorgente = *m_sorgente;
+    const QString tabella = m_tabellaSorgente;
     Recordset rs;
-    QString tabella;
-    if (!ApriSorgente(m_ctx, m_preset, m_file, sorgente, rs, &tabella))
-        return;   // the list stays shown over the grid
+    if (!RiapriSorgente(m_ctx, sorgente, tabella, rs)) {
+        lasciaSorgente();
+        return;
+    }
     // The run's own connection to the shop database: a failure is told and
     // the window stays as it was.
     DbConnection db;
@@ -372,7 +426,6 @@ void frmImportaLista::avvia()
     aggiungiRighe();
     inCorso(false);
     rs.close();
-    sorgente.close();
     db.close();
 
     const QString conteggio = QStringLiteral(" (") + QString::number(esito.Inseriti) + QLatin1Char(' ')
@@ -394,6 +447,7 @@ void frmImportaLista::avvia()
     MsgBoxW(Traduci(QStringLiteral("Importazione completata")) + conteggio, MsgBoxStyle::kInformation, QString(),
             QString(), this);
     m_tag = QStringLiteral("OK");
+    lasciaSorgente();
     Lista->hide();
     accept();
 }

@@ -8,6 +8,7 @@
 
 #include "lists/ImporterPreset.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <memory>
 
 struct AppContext;
+class DbConnection;
 class QComboBox;
 class QListWidget;
 class QProgressBar;
@@ -90,6 +92,8 @@ private:
     void inCorso(bool si);
     void aggiungiRighe();
     QString creaIdSpec(int livello);
+    bool sorgenteTenutaValida() const;
+    void lasciaSorgente();
     QString codiceSp(int livello, const QString &descrizione);
 
     AppContext &m_ctx;
@@ -101,6 +105,21 @@ private:
     int m_totale = 0;           // records of the source, for the progress bar
     QStringList m_righeDaMostrare;
     QElapsedTimer m_orologio;   // since the window was last brought up to date
+    // The source the preview loaded, kept for the run so the file is read
+    // once: its table, and the file as it was then (a file changed since is
+    // read again).
+    std::unique_ptr<DbConnection> m_sorgente;
+    QString m_tabellaSorgente;
+    struct ImprontaFile
+    {
+        qint64 dimensione = -1;
+        QDateTime modificato, cambiato;
+        bool operator==(const ImprontaFile &o) const
+        {
+            return dimensione == o.dimensione && modificato == o.modificato && cambiato == o.cambiato;
+        }
+    } m_impronta;
+    static ImprontaFile improntaDi(const QString &percorso);
 
     Label_Bexa *Label0 = nullptr;
     QComboBox *cbPreset = nullptr;

@@ -202,6 +202,43 @@ TEST_F(ImportaListaTest, RunWritesTheArticlesByEveryRuleAndHidesWithOK)
     EXPECT_EQ(db.count(QStringLiteral("CATMER1"), QStringLiteral("CM1_DESCRIZIONE='Nuova'")), 1);
 }
 
+TEST_F(ImportaListaTest, TheRunTakesTheRecordsThePreviewLoadedUnlessTheFileChangedSince)
+{
+    int letture = 0;
+    for (TipoConnessione k : {TipoConnessione::Excel97, TipoConnessione::Excel2007})
+        RegistraLettoreOrigine(k, [&](DbConnection &c, const QString &path, bool header, const QString &sep,
+                                      QString &errore) {
+            ++letture;
+            return leggiOrigineDiProva(c, path, header, sep, errore);
+        });
+    fileDaScegliere = listinoRossi();
+    apri();
+    scegliPreset(0);
+    premi("cmdSeleziona");
+    ASSERT_EQ(letture, 1);
+    premi("cmdAvvia");
+    EXPECT_EQ(letture, 1) << "the file is read once for the preview and the run";
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Importazione completata (2 inseriti, 0 aggiornati)"));
+    EXPECT_EQ(articolo("AB1", "AR_DESCRIZIONE").toString(), QStringLiteral("Viti"));
+
+    // The file rewritten after the preview: the run reads it as it is now.
+    w = std::make_unique<frmImportaLista>(ctx);
+    w->show();
+    scegliPreset(0);
+    premi("cmdSeleziona");
+    ASSERT_EQ(letture, 2);
+    origini()[fileDaScegliere].front().righe.append({"N9", "Nuovo", "", "22%", "", 1, 0, 1, 1, 1, "PZ", 1});
+    {
+        QFile f(fileDaScegliere);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("cambiato");
+    }
+    premi("cmdAvvia");
+    EXPECT_EQ(letture, 3);
+    EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Importazione completata (1 inseriti, 2 aggiornati)"));
+    EXPECT_EQ(articolo("N9", "AR_DESCRIZIONE").toString(), QStringLiteral("Nuovo"));
+}
+
 TEST_F(ImportaListaTest, APresetWithFewRulesRunsAndAListWithoutArticlesSaysSo)
 {
     fileDaScegliere = origine(QStringLiteral("corto.csv"),
@@ -408,7 +445,10 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
 {
     ImporterPreset p = presetGrande();
     TabellaDiProva t{QStringLiteral("lista.csv"),
-                     {{"A", "primo", "1", ""}, {"A", "secondo", "2", ""}, {"B", "b", "3", ""}, {"A", "terzo", "4", ""}}};
+                     {{"A", "primo", "1", ""},
+                      {"A", "secondo", "2", ""},
+                      {"B", "b", "3", ""},
+                      {"A", "terzo è più “caro” €", "4", ""}}};
     const QString path = origine(QStringLiteral("lista.csv"), {t});
     DbConnection src, dbRun;
     Recordset rs;
@@ -420,7 +460,7 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     EsitoAggiornamento esito;
     run.Esegui(rs, dbRun, esito);
     EXPECT_EQ(righe, (QStringList{"Inserimento articolo: A", "Inserimento articolo: B", "Aggiornamento articolo: A"}));
-    EXPECT_EQ(articolo("A", "AR_DESCRIZIONE").toString(), QStringLiteral("terzo"));
+    EXPECT_EQ(articolo("A", "AR_DESCRIZIONE").toString(), QStringLiteral("terzo è più “caro” €")) << "stored as read";
     EXPECT_EQ(esito.Record, 4);
 }
 
