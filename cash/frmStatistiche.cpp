@@ -33,6 +33,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -41,10 +42,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Statistiche;
@@ -59,6 +62,7 @@ constexpr qreal kPuntiGriglia = 8;
 constexpr int kMassimoBarre = 24;
 constexpr int kEtichetteLinea = 6;
 constexpr int kLunghezzaEtichetta = 30;
+constexpr int kPixelEtichettaMassimo = 12, kPixelEtichettaMinimo = 6;
 const QString kTutte = QStringLiteral("- tutte -");
 
 QString tr_(const char *chiave) { return Traduci(QLatin1String(chiave)); }
@@ -69,9 +73,30 @@ frmStatistiche::SceltaFile &sceltaFile()
     return s;
 }
 
+// A long label keeps its start and its end, where groups of one kind
+// differ ("Reparto alimentari … 12"), with an ellipsis between.
 QString corta(const QString &t)
 {
-    return t.size() <= kLunghezzaEtichetta ? t : t.left(kLunghezzaEtichetta - 1) + QChar(0x2026);
+    if (t.size() <= kLunghezzaEtichetta)
+        return t;
+    const int fine = (kLunghezzaEtichetta - 1) / 2, inizio = kLunghezzaEtichetta - 1 - fine;
+    return t.left(inizio).trimmed() + QChar(0x2026) + t.right(fine).trimmed();
+}
+
+// The chart's category axes keep one category per distinct text and drop
+// the repeats, which would leave bars without their label or labels on the
+// wrong bars: a label met again gets zero-width spaces, which show nothing.
+QStringList distinte(QStringList etichette)
+{
+    QSet<QString> viste;
+    for (QString &e : etichette) {
+        if (e.isNull())
+            e = QLatin1String("");   // the axis takes no null text
+        while (viste.contains(e))
+            e += QChar(0x200B);
+        viste.insert(e);
+    }
+    return etichette;
 }
 
 } // namespace
@@ -428,9 +453,11 @@ void frmStatistiche::AggiornaGrafico()
         serie->append(set);
         m_chart->addSeries(serie);
         auto *asse = new QBarCategoryAxis;
+        etichette = distinte(etichette);
         asse->append(etichette);
         asse->setTitleText(asseX);
-        asse->setLabelsFont(Carattere(false, 7.5));
+        m_chart->legend()->show();
+        adattaCarattereBarre(*asse, *asseY, asseX);
         m_chart->addAxis(asse, Qt::AlignLeft);
         m_chart->addAxis(asseY, Qt::AlignBottom);
         serie->attachAxis(asse);
@@ -444,8 +471,12 @@ void frmStatistiche::AggiornaGrafico()
         auto *asse = new QCategoryAxis;
         asse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         const int passo = std::max(1, int(m_punti.size()) / kEtichetteLinea);
+        QStringList etichette;
         for (int i = 0; i < int(m_punti.size()); i += passo)
-            asse->append(corta(m_punti[size_t(i)].Etichetta), i);
+            etichette << corta(m_punti[size_t(i)].Etichetta);
+        etichette = distinte(etichette);
+        for (int i = 0, k = 0; i < int(m_punti.size()); i += passo, ++k)
+            asse->append(etichette.at(k), i);
         asse->setRange(0, int(m_punti.size()) - 1);
         asse->setTitleText(asseX);
         asse->setLabelsFont(Carattere(false, 7.5));
@@ -458,39 +489,116 @@ void frmStatistiche::AggiornaGrafico()
     adattaEtichette();
 }
 
+// The size of the bar labels, found before the chart lays itself out: the
+// chart lays out again at every change of font, so trying sizes on the chart
+// itself would cost a layout each. The chart cuts a label to "..." when its
+// box (the text set as rich text, half a pixel of margin around it) is wider
+// than the label column or taller than its share of the axis: the column is
+// at most 0.4 of the width inside the chart's margins, less the axis title's
+// line; the share is the height down to the legend over the bars plus two,
+// less 4 pixels above and below. The design's size is kept where it fits,
+// otherwise the largest that does. Many bars leave a share too small for any
+// size: then the chart is told not to cut, and the size is the largest whose
+// line fits the bar's own height in the plot and whose text fits the column.
+void frmStatistiche::adattaCarattereBarre(QBarCategoryAxis &asse, const QAbstractAxis &asseValori,
+                                          const QString &titolo) const
+{
+    constexpr qreal kMargineTesto = 0.5, kSpazioEtichetta = 4, kSpazioTitolo = 2, kQuotaAsse = 0.4;
+    const QStringList etichette = asse.categories();
+    QGraphicsTextItem misura;
+    misura.document()->setDocumentMargin(kMargineTesto);
+    auto scatola = [&](const QFont &f, const QString &testo) {
+        misura.setFont(f);
+        misura.setHtml(testo);
+        return misura.boundingRect().size();
+    };
+
+    qreal sinistra = 0, sopra = 0, destra = 0, sotto = 0;
+    if (m_chart->layout())
+        m_chart->layout()->getContentsMargins(&sinistra, &sopra, &destra, &sotto);
+    const QMargins margini = m_chart->margins();
+    const QSizeF area = m_chart->size();
+    const qreal larghezza = area.width() - sinistra - destra - margini.left() - margini.right();
+    qreal fondo = area.height() - sotto - margini.bottom();
+    if (m_chart->legend()->isVisible())
+        fondo -= m_chart->legend()->effectiveSizeHint(Qt::PreferredSize, QSizeF(-1, -1)).height();
+    const qreal colonna =
+        std::floor(kQuotaAsse * larghezza) - (titolo.isEmpty() ? 0 : scatola(asse.titleFont(), titolo).height());
+    const int barre = int(etichette.size());
+    const qreal quota = std::floor(fondo) / (barre + 2) - 2 * kSpazioEtichetta;
+
+    // The widest label by its advance is the one to measure; all are one line.
+    auto piuLarga = [&](const QFont &f) {
+        const QFontMetricsF fm(f);
+        QString larga;
+        qreal massimo = -1;
+        for (const QString &e : etichette) {
+            if (const qreal w = fm.horizontalAdvance(e); w > massimo) {
+                massimo = w;
+                larga = e;
+            }
+        }
+        return scatola(f, larga);
+    };
+    std::vector<QFont> candidati{Carattere(false, 7.5)};
+    for (int px = kPixelEtichettaMassimo; px >= kPixelEtichettaMinimo; --px) {
+        QFont f = Carattere(false, 7.5);
+        f.setPixelSize(px);
+        candidati.push_back(f);
+    }
+    for (const QFont &f : candidati) {
+        const QSizeF s = piuLarga(f);
+        if (s.width() <= colonna && s.height() <= quota) {
+            asse.setTruncateLabels(true);
+            asse.setLabelsFont(f);
+            return;
+        }
+    }
+    const qreal cima = sopra + margini.top()
+                       + (m_chart->title().isEmpty() ? 0 : scatola(m_chart->titleFont(), m_chart->title()).height() + 1);
+    const qreal asseSotto = scatola(asseValori.labelsFont(), QStringLiteral("0")).height() + kSpazioEtichetta
+                            + scatola(asseValori.titleFont(), asseValori.titleText()).height() + 2 * kSpazioTitolo;
+    const qreal barra = (std::floor(fondo) - cima - asseSotto) / std::max(barre, 1);
+    asse.setTruncateLabels(false);
+    for (const QFont &f : candidati) {
+        const QSizeF s = piuLarga(f);
+        if (s.width() <= colonna && s.height() <= barra) {
+            asse.setLabelsFont(f);
+            return;
+        }
+    }
+    asse.setLabelsFont(candidati.back());
+}
+
 // The chart cuts a label that finds no room to "...": the labels' text is
 // made smaller until every one reads whole (or the smallest size is reached).
-// Each size costs a layout, so the value axis keeps its figures whole by
-// its number of steps and never sets this search off.
+// Each size costs a layout: the bar labels come with a size already found
+// to fit, so for them this only checks the one layout the chart makes
+// anyway, and the value axis keeps its figures whole by its number of steps.
 void frmStatistiche::adattaEtichette()
 {
     const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
-    // The chart's own items, walked as they hang: the scene's list of every
-    // item would be sorted by stacking order first.
-    std::function<bool(const QGraphicsItem *)> tagliata = [&](const QGraphicsItem *item) {
-        for (const QGraphicsItem *figlio : item->childItems()) {
-            if (!figlio->isVisible())
-                continue;
-            if (auto *t = qgraphicsitem_cast<const QGraphicsTextItem *>(figlio);
-                t && t->toPlainText().endsWith(QLatin1String("...")))
-                return true;
-            if (tagliata(figlio))
-                return true;
-        }
-        return false;
-    };
+    // The chart says itself, once laid out, whether it cut any label.
     auto troncate = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (m_chart->layout())
             m_chart->layout()->activate();
-        return tagliata(m_chart);
+        return std::any_of(assi.begin(), assi.end(), [](const QAbstractAxis *a) { return a->labelsTruncated(); });
     };
-    for (int px = 12; px >= 6 && troncate(); --px) {
+    if (!troncate())
+        return;
+    int px = kPixelEtichettaMassimo;
+    for (const QAbstractAxis *a : assi)
+        if (!qobject_cast<const QValueAxis *>(a) && a->labelsFont().pixelSize() > 0)
+            px = std::min(px, a->labelsFont().pixelSize() - 1);
+    for (; px >= kPixelEtichettaMinimo; --px) {
         QFont f = Carattere(false, 8);
         f.setPixelSize(px);
         for (QAbstractAxis *a : assi)
             if (!qobject_cast<QValueAxis *>(a))
                 a->setLabelsFont(f);
+        if (px > kPixelEtichettaMinimo && !troncate())
+            break;
     }
 }
 
