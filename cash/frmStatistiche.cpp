@@ -137,12 +137,14 @@ void frmStatistiche::creaControlli()
         d->setGeometry(geo);
         return d;
     };
-    etichetta(0, Twips(60, 60, 1395, 285), "da data");
-    dpDaData = data("dpDaData", Twips(60, 360, 1395, 315));
-    etichetta(1, Twips(1560, 60, 1395, 285), "a data");
-    dpAData = data("dpAData", Twips(1560, 360, 1395, 315));
-    etichetta(2, Twips(3060, 60, 3090, 285), "cliente");
-    cbCliente = Lista(this, "cbCliente", Twips(3060, 360, 3435, 315), true);
+    // The date boxes hold a whole date beside their tick and calendar
+    // button: the customer box, to their right, gives up that room.
+    etichetta(0, Twips(60, 60, 1650, 285), "da data");
+    dpDaData = data("dpDaData", Twips(60, 360, 1650, 315));
+    etichetta(1, Twips(1800, 60, 1650, 285), "a data");
+    dpAData = data("dpAData", Twips(1800, 360, 1650, 315));
+    etichetta(2, Twips(3555, 60, 2595, 285), "cliente");
+    cbCliente = Lista(this, "cbCliente", Twips(3555, 360, 2940, 315), true);
     cmdBrowseCli = Pulsante(this, "cmdBrowseCli", Twips(6195, 45, 300, 285), QStringLiteral("..."));
     etichetta(3, Twips(6600, 60, 1200, 285), "codice");
     txCodice = Casella(this, "txCodice", Twips(6600, 360, 1500, 315), 30);
@@ -154,21 +156,23 @@ void frmStatistiche::creaControlli()
     etichetta(6, Twips(5880, 720, 5895, 285), "cliente");
     cbCatMer2 = Lista(this, "cbCatMer2", Twips(5880, 1020, 5895, 315), true);
 
-    Frame = Cornice(this, "Frame", Twips(60, 1380, 5595, 615), QStringLiteral("raggruppamento"));
+    // The two option frames are as wide as their captions need on one line;
+    // the calculate button, to their right, gives up that room.
+    Frame = Cornice(this, "Frame", Twips(60, 1380, 6045, 615), QStringLiteral("raggruppamento"));
     const char *gruppi[] = {"articolo", "cliente", "periodo", "c.m.1", "c.m.2", "ut"};
     for (int i = 0; i < 6; ++i) {
         opRaggruppa[i] = Opzione(Frame, qPrintable(QStringLiteral("opRaggruppa%1").arg(i)),
                                  Twips(90 + i * 915, 270, 900, 285), QString::fromUtf8(gruppi[i]));
     }
     opRaggruppa[0]->setChecked(true);
-    frPeriodo = Cornice(this, "frPeriodo", Twips(5760, 1380, 1635, 615), QStringLiteral("periodo"));
+    frPeriodo = Cornice(this, "frPeriodo", Twips(6210, 1380, 2100, 615), QStringLiteral("periodo"));
     opPeriodo[0] = Opzione(frPeriodo, "opPeriodo0", Twips(90, 270, 750, 285), QStringLiteral("giorno"));
     opPeriodo[1] = Opzione(frPeriodo, "opPeriodo1", Twips(840, 270, 750, 285), QStringLiteral("mese"));
     opPeriodo[0]->setChecked(true);
     frPeriodo->setEnabled(false);
     for (QRadioButton *op : opRaggruppa)
         connect(op, &QRadioButton::toggled, this, [this](bool) { frPeriodo->setEnabled(opRaggruppa[2]->isChecked()); });
-    cmdStatistiche = Pulsante(this, "cmdStatistiche", Twips(7500, 1440, 4275, 555), QStringLiteral("avvia calcolo"));
+    cmdStatistiche = Pulsante(this, "cmdStatistiche", Twips(8415, 1440, 3360, 555), QStringLiteral("avvia calcolo"));
 
     iGridData = ::Griglia(this, "iGridData", Twips(60, 2100, 4815, 5595));
     iGridData->SetCellsEditable(false);
@@ -227,6 +231,7 @@ void frmStatistiche::creaControlli()
                                             {QStringLiteral("ResizeEnabled"), true}});
     connect(m_autoStyle, &autoStyle::AfterResised, this, [this](double &, double &) {
         iGridData->SetGridFontSize(kPuntiGriglia);
+        disponiOpzioni();
         // The labels follow the chart's new size.
         AggiornaGrafico();
     });
@@ -276,6 +281,7 @@ void frmStatistiche::SetLingua()
     SetCaptionW(frPeriodo, tr_("PERIODO"));
     SetCaptionW(opPeriodo[0], tr_("GIORNO"));
     SetCaptionW(opPeriodo[1], tr_("MESE"));
+    disponiOpzioni();
     cmdStatistiche->setCaption(tr_("CALCOLASTATISTICA"));
     SetCaptionW(opTipoGrafico[0], tr_("GRAFICOQUANTITA"));
     SetCaptionW(opTipoGrafico[1], tr_("GRAFICOIMPORTO"));
@@ -284,6 +290,30 @@ void frmStatistiche::SetLingua()
     cmdEsporta->setCaption(tr_("ESPORTADATI"));
     cmdStampaGrafico->setCaption(tr_("STAMPAGRAFICO"));
     cmdEsci->setCaption(tr_("ESCI"));
+}
+
+// The options of a frame stand in one line, each as wide as its caption
+// needs in the current font and language, the room left over shared out
+// between them: placed at fixed steps, a longer caption ran into the next
+// option and was cut.
+void frmStatistiche::disponiOpzioni()
+{
+    auto disponi = [](QGroupBox *cornice, QRadioButton *const *opzioni, int quante) {
+        const int margine = std::max(4, cornice->contentsRect().left() + 4);
+        int necessario = 0;
+        for (int i = 0; i < quante; ++i)
+            necessario += opzioni[i]->sizeHint().width();
+        const int libero = std::max(0, cornice->width() - 2 * margine - necessario);
+        int x = margine;
+        for (int i = 0; i < quante; ++i) {
+            QRadioButton *op = opzioni[i];
+            const int w = op->sizeHint().width() + libero / quante;
+            op->setGeometry(x, op->y(), w, op->height());
+            x += w;
+        }
+    };
+    disponi(Frame, opRaggruppa, 6);
+    disponi(frPeriodo, opPeriodo, 2);
 }
 
 Raggruppamento frmStatistiche::raggruppamento() const

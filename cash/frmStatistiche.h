@@ -67,6 +67,7 @@ private:
     void cbCliente_Change();
     void adattaCarattereBarre(QBarCategoryAxis &asse, const QAbstractAxis &asseValori, const QString &titolo) const;
     void adattaEtichette();
+    void disponiOpzioni();
 
     AppContext &m_ctx;
     Statistiche::Risultato m_risultato;
