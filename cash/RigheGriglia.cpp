@@ -146,34 +146,39 @@ bool Leggi(sqlite3 *db, const QString &sql, const QVariantList &params, const QS
             blocchi.emplace_back();
             blocchi.back().reserve(kBlocco);
         }
-        iGridRow riga;
-        riga.cells.resize(size_t(chiavi.size()));
-        for (size_t k = 0; k < campi.size(); ++k) {
+        // Built where it is kept, each cell made once in its place.
+        iGridRow &riga = blocchi.back().emplace_back();
+        riga.cells.reserve(size_t(chiavi.size()));
+        size_t k = 0;
+        for (int c = 0; c < chiavi.size(); ++c) {
+            if (k == campi.size() || campi[k].colonna != c) {
+                riga.cells.emplace_back();
+                continue;
+            }
             const int i = campi[k].campo;
-            QVariant &cella = riga.cells[size_t(campi[k].colonna)];
             switch (sqlite3_column_type(grezzo, i)) {
             case SQLITE_INTEGER:
-                cella = QVariant(qlonglong(sqlite3_column_int64(grezzo, i)));
+                riga.cells.emplace_back(qlonglong(sqlite3_column_int64(grezzo, i)));
                 break;
             case SQLITE_FLOAT:
-                cella = QVariant(sqlite3_column_double(grezzo, i));
+                riga.cells.emplace_back(sqlite3_column_double(grezzo, i));
                 break;
             case SQLITE_NULL:
-                cella = nullo;
+                riga.cells.push_back(nullo);
                 break;
             case SQLITE_BLOB: {
                 const char *p = static_cast<const char *>(sqlite3_column_blob(grezzo, i));
-                cella = QVariant(QByteArray(p, sqlite3_column_bytes(grezzo, i)));
+                riga.cells.emplace_back(QByteArray(p, sqlite3_column_bytes(grezzo, i)));
                 break;
             }
             default: {
                 const char *p = reinterpret_cast<const char *>(sqlite3_column_text(grezzo, i));
-                cella = QVariant(testi[k].testo(p, sqlite3_column_bytes(grezzo, i)));
+                riga.cells.emplace_back(testi[k].testo(p, sqlite3_column_bytes(grezzo, i)));
                 break;
             }
             }
+            ++k;
         }
-        blocchi.back().push_back(std::move(riga));
         ++totale;
     }
     if (rc != SQLITE_DONE)
