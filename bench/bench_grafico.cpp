@@ -2,7 +2,8 @@
 // (users, second and first category, months), the chart of each measure
 // built again and drawn once by the real window, as a click on a chart
 // option does. Medians of several rounds in wall time, against the target
-// of 30 ms a chart.
+// of 30 ms a chart, with the processor time of the same rounds beside them
+// (a machine busy with other work stretches the first, not the second).
 //
 //   bench_grafico [rows]
 #include "EseguiSql.h"
@@ -128,30 +129,37 @@ int main(int argc, char **argv)
         int opzione, periodo;
     };
     const Gruppo gruppi[] = {{"user", 5, 0}, {"category 2", 4, 0}, {"month", 2, 1}, {"category 1", 3, 0}};
-    std::printf("%-12s %6s %10s %10s %10s\n", "grouping", "bars", "median ms", "worst ms", "target ms");
+    std::printf("%-12s %6s %10s %10s %10s %10s\n", "grouping", "bars", "median ms", "worst ms", "cpu ms", "target ms");
     bool tutti = true;
     for (const Gruppo &g : gruppi) {
         finestra.findChild<QRadioButton *>(QStringLiteral("opRaggruppa%1").arg(g.opzione))->setChecked(true);
         finestra.findChild<QRadioButton *>(QStringLiteral("opPeriodo%1").arg(g.periodo))->setChecked(true);
         finestra.cmdStatistiche_Click();
         QApplication::processEvents();
-        Figura tempi;
+        Figura tempi, processore;
         for (int round = -1; round < kRound; ++round) {
             // Each measure in turn, as the user clicks through the options.
             for (int tipo = 0; tipo < 3; ++tipo) {
                 finestra.findChild<QRadioButton *>(QStringLiteral("opTipoGrafico%1").arg(tipo))->setChecked(true);
+                // Between two clicks the event loop runs: the chart's items of
+                // the last drawing, which it leaves for deletion, are gone.
+                QApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 QElapsedTimer t;
                 t.start();
+                const double cpu = cpuUs();
                 finestra.AggiornaGrafico();
                 vista->viewport()->repaint();
-                if (round >= 0)
+                if (round >= 0) {
                     tempi.us.push_back(t.nsecsElapsed() / 1e6);
+                    processore.us.push_back((cpuUs() - cpu) / 1e3);
+                }
             }
         }
         const bool ok = tempi.mediana() < kObiettivoMs;
         tutti = tutti && ok;
-        std::printf("%-12s %6d %10.1f %10.1f %10.0f  %s\n", g.nome, int(finestra.PuntiMostrati().size()),
-                    tempi.mediana(), tempi.massimo(), kObiettivoMs, ok ? "ok" : "OVER");
+        std::printf("%-12s %6d %10.1f %10.1f %10.1f %10.0f  %s\n", g.nome, int(finestra.PuntiMostrati().size()),
+                    tempi.mediana(), tempi.massimo(), processore.mediana(), kObiettivoMs, ok ? "ok" : "OVER");
     }
     return negozio.messaggi() || !tutti ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "cash/frmCassa.h"
 
 #include "cash/FinestreFiglie.h"
+#include "cash/RigheGriglia.h"
 #include "controls/forms/Forms.h"
 #include "controls/layout/autoStyle.h"
 #include "data/AppContext.h"
@@ -17,6 +18,7 @@
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
 #include "platform/iGridFormat.h"
+#include "platform/iGridModel.h"
 #include "registers/frmCercaClienti.h"
 #include "shell/UniStrings.h"
 
@@ -420,10 +422,25 @@ void frmCassa::cmdAggiorna_Click()
         MouseBusy();
         m_grid->Clear();
         m_grid->BeginUpdate();
-        Recordset rs;
-        if (ApriRecordset(m_ctx, rs, sql, params)) {
-            m_grid->FillFromRecordset(rs);
-            rs.close();
+        // A year of movements is read in one pass straight into the grid;
+        // should that fail, the recordset reads it again and tells the user
+        // what went wrong.
+        QStringList chiavi;
+        for (int c = 1; c <= m_grid->ColCount(); ++c)
+            chiavi << m_grid->ColKey(c);
+        std::vector<iGridRow> righe;
+        bool letto = RigheGriglia::Leggi(m_ctx.Conn.handle(), sql, params, chiavi, righe);
+        if (letto) {
+            m_grid->model()->replaceRows(std::move(righe));
+        } else {
+            Recordset rs;
+            letto = ApriRecordset(m_ctx, rs, sql, params);
+            if (letto) {
+                m_grid->FillFromRecordset(rs);
+                rs.close();
+            }
+        }
+        if (letto) {
             for (int c = 1; c <= m_grid->ColCount(); ++c)
                 m_grid->AutoFitCol(c);
         }
@@ -473,28 +490,49 @@ std::vector<Cassa::Movimento> frmCassa::Movimenti() const
 
 void frmCassa::Totalizza()
 {
-    // Runs after every edit over a year of rows: only the two cells that
-    // make the total are read, and a colour is written only where it changes.
-    iGrid &g = *m_grid;
-    const int cTipo = g.ColIndex(Col::CA_TIPO), cImporto = g.ColIndex(Col::CA_IMPORTO);
+    // Runs after every edit over a year of rows: the two cells that make the
+    // total are read where the grid keeps them, without copies, and a colour
+    // is written only where it changes, all of them repainted at once.
+    iGridModel &m = *m_grid->model();
+    const int cTipo = m_grid->ColIndex(Col::CA_TIPO) - 1, cImporto = m_grid->ColIndex(Col::CA_IMPORTO) - 1;
+    if (cTipo < 0 || cImporto < 0)
+        return;
     const QColor nero(Qt::black);
+    const QVariant vuota;
     Currency totale;
-    const int righe = g.RowCount();
-    for (int r = 1; r <= righe; ++r) {
-        const QString testoTipo = g.CellValue(r, cTipo).toString();
-        const QStringView tipo = QStringView(testoTipo).trimmed();
+    int primaCambiata = -1, ultimaCambiata = -1;
+    QString testo;
+    const int righe = m.rowCount();
+    for (int r = 0; r < righe; ++r) {
+        const iGridRow &riga = m.row(r);
+        const QVariant &vTipo = size_t(cTipo) < riga.cells.size() ? riga.cells[size_t(cTipo)] : vuota;
+        QStringView tipo;
+        if (vTipo.typeId() == QMetaType::QString) {
+            tipo = QStringView(*static_cast<const QString *>(vTipo.constData())).trimmed();
+        } else {
+            testo = vTipo.toString();
+            tipo = QStringView(testo).trimmed();
+        }
         const bool uscita = tipo == QLatin1String(Cassa::kUscita);
-        const QColor colore = g.CellForeColor(r, cImporto);
-        if (uscita ? colore != kRosso : (colore.isValid() && colore != nero))
-            g.SetCellForeColor(r, cImporto, uscita ? kRosso : nero);
-        if (!g.RowVisible(r))
+        const iGridCellStyle *stile = m.style(r, cImporto);
+        const QColor colore = stile ? stile->foreColor : QColor();
+        if (uscita ? colore != kRosso : (colore.isValid() && colore != nero)) {
+            m.styleForWrite(r, cImporto).foreColor = uscita ? kRosso : nero;
+            if (primaCambiata < 0)
+                primaCambiata = r;
+            ultimaCambiata = r;
+        }
+        if (!riga.visible)
             continue;
-        const Currency importo = denaro(g.CellValue(r, cImporto));
+        const Currency importo =
+            denaro(size_t(cImporto) < riga.cells.size() ? riga.cells[size_t(cImporto)] : vuota);
         if (tipo == QLatin1String(Cassa::kEntrata))
             totale += importo;
         else
             totale -= importo;
     }
+    if (primaCambiata >= 0)
+        emit m.dataChanged(m.index(primaCambiata, cImporto), m.index(ultimaCambiata, cImporto));
     lbTotale->setText(iGridFormat::Format(totale.toDouble(), m_ctx.Formati.FormatoValuta));
 }
 

@@ -33,6 +33,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -41,10 +42,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Statistiche;
@@ -59,6 +62,7 @@ constexpr qreal kPuntiGriglia = 8;
 constexpr int kMassimoBarre = 24;
 constexpr int kEtichetteLinea = 6;
 constexpr int kLunghezzaEtichetta = 30;
+constexpr int kPixelEtichettaMassimo = 12, kPixelEtichettaMinimo = 6;
 const QString kTutte = QStringLiteral("- tutte -");
 
 QString tr_(const char *chiave) { return Traduci(QLatin1String(chiave)); }
@@ -69,9 +73,30 @@ frmStatistiche::SceltaFile &sceltaFile()
     return s;
 }
 
+// A long label keeps its start and its end, where groups of one kind
+// differ ("Reparto alimentari … 12"), with an ellipsis between.
 QString corta(const QString &t)
 {
-    return t.size() <= kLunghezzaEtichetta ? t : t.left(kLunghezzaEtichetta - 1) + QChar(0x2026);
+    if (t.size() <= kLunghezzaEtichetta)
+        return t;
+    const int fine = (kLunghezzaEtichetta - 1) / 2, inizio = kLunghezzaEtichetta - 1 - fine;
+    return t.left(inizio).trimmed() + QChar(0x2026) + t.right(fine).trimmed();
+}
+
+// The chart's category axes keep one category per distinct text and drop
+// the repeats, which would leave bars without their label or labels on the
+// wrong bars: a label met again gets zero-width spaces, which show nothing.
+QStringList distinte(QStringList etichette)
+{
+    QSet<QString> viste;
+    for (QString &e : etichette) {
+        if (e.isNull())
+            e = QLatin1String("");   // the axis takes no null text
+        while (viste.contains(e))
+            e += QChar(0x200B);
+        viste.insert(e);
+    }
+    return etichette;
 }
 
 } // namespace
@@ -112,12 +137,14 @@ void frmStatistiche::creaControlli()
         d->setGeometry(geo);
         return d;
     };
-    etichetta(0, Twips(60, 60, 1395, 285), "da data");
-    dpDaData = data("dpDaData", Twips(60, 360, 1395, 315));
-    etichetta(1, Twips(1560, 60, 1395, 285), "a data");
-    dpAData = data("dpAData", Twips(1560, 360, 1395, 315));
-    etichetta(2, Twips(3060, 60, 3090, 285), "cliente");
-    cbCliente = Lista(this, "cbCliente", Twips(3060, 360, 3435, 315), true);
+    // The date boxes hold a whole date beside their tick and calendar
+    // button: the customer box, to their right, gives up that room.
+    etichetta(0, Twips(60, 60, 1650, 285), "da data");
+    dpDaData = data("dpDaData", Twips(60, 360, 1650, 315));
+    etichetta(1, Twips(1800, 60, 1650, 285), "a data");
+    dpAData = data("dpAData", Twips(1800, 360, 1650, 315));
+    etichetta(2, Twips(3555, 60, 2595, 285), "cliente");
+    cbCliente = Lista(this, "cbCliente", Twips(3555, 360, 2940, 315), true);
     cmdBrowseCli = Pulsante(this, "cmdBrowseCli", Twips(6195, 45, 300, 285), QStringLiteral("..."));
     etichetta(3, Twips(6600, 60, 1200, 285), "codice");
     txCodice = Casella(this, "txCodice", Twips(6600, 360, 1500, 315), 30);
@@ -129,21 +156,23 @@ void frmStatistiche::creaControlli()
     etichetta(6, Twips(5880, 720, 5895, 285), "cliente");
     cbCatMer2 = Lista(this, "cbCatMer2", Twips(5880, 1020, 5895, 315), true);
 
-    Frame = Cornice(this, "Frame", Twips(60, 1380, 5595, 615), QStringLiteral("raggruppamento"));
+    // The two option frames are as wide as their captions need on one line;
+    // the calculate button, to their right, gives up that room.
+    Frame = Cornice(this, "Frame", Twips(60, 1380, 6045, 615), QStringLiteral("raggruppamento"));
     const char *gruppi[] = {"articolo", "cliente", "periodo", "c.m.1", "c.m.2", "ut"};
     for (int i = 0; i < 6; ++i) {
         opRaggruppa[i] = Opzione(Frame, qPrintable(QStringLiteral("opRaggruppa%1").arg(i)),
                                  Twips(90 + i * 915, 270, 900, 285), QString::fromUtf8(gruppi[i]));
     }
     opRaggruppa[0]->setChecked(true);
-    frPeriodo = Cornice(this, "frPeriodo", Twips(5760, 1380, 1635, 615), QStringLiteral("periodo"));
+    frPeriodo = Cornice(this, "frPeriodo", Twips(6210, 1380, 2100, 615), QStringLiteral("periodo"));
     opPeriodo[0] = Opzione(frPeriodo, "opPeriodo0", Twips(90, 270, 750, 285), QStringLiteral("giorno"));
     opPeriodo[1] = Opzione(frPeriodo, "opPeriodo1", Twips(840, 270, 750, 285), QStringLiteral("mese"));
     opPeriodo[0]->setChecked(true);
     frPeriodo->setEnabled(false);
     for (QRadioButton *op : opRaggruppa)
         connect(op, &QRadioButton::toggled, this, [this](bool) { frPeriodo->setEnabled(opRaggruppa[2]->isChecked()); });
-    cmdStatistiche = Pulsante(this, "cmdStatistiche", Twips(7500, 1440, 4275, 555), QStringLiteral("avvia calcolo"));
+    cmdStatistiche = Pulsante(this, "cmdStatistiche", Twips(8415, 1440, 3360, 555), QStringLiteral("avvia calcolo"));
 
     iGridData = ::Griglia(this, "iGridData", Twips(60, 2100, 4815, 5595));
     iGridData->SetCellsEditable(false);
@@ -202,6 +231,7 @@ void frmStatistiche::creaControlli()
                                             {QStringLiteral("ResizeEnabled"), true}});
     connect(m_autoStyle, &autoStyle::AfterResised, this, [this](double &, double &) {
         iGridData->SetGridFontSize(kPuntiGriglia);
+        disponiOpzioni();
         // The labels follow the chart's new size.
         AggiornaGrafico();
     });
@@ -251,6 +281,7 @@ void frmStatistiche::SetLingua()
     SetCaptionW(frPeriodo, tr_("PERIODO"));
     SetCaptionW(opPeriodo[0], tr_("GIORNO"));
     SetCaptionW(opPeriodo[1], tr_("MESE"));
+    disponiOpzioni();
     cmdStatistiche->setCaption(tr_("CALCOLASTATISTICA"));
     SetCaptionW(opTipoGrafico[0], tr_("GRAFICOQUANTITA"));
     SetCaptionW(opTipoGrafico[1], tr_("GRAFICOIMPORTO"));
@@ -259,6 +290,30 @@ void frmStatistiche::SetLingua()
     cmdEsporta->setCaption(tr_("ESPORTADATI"));
     cmdStampaGrafico->setCaption(tr_("STAMPAGRAFICO"));
     cmdEsci->setCaption(tr_("ESCI"));
+}
+
+// The options of a frame stand in one line, each as wide as its caption
+// needs in the current font and language, the room left over shared out
+// between them: placed at fixed steps, a longer caption ran into the next
+// option and was cut.
+void frmStatistiche::disponiOpzioni()
+{
+    auto disponi = [](QGroupBox *cornice, QRadioButton *const *opzioni, int quante) {
+        const int margine = std::max(4, cornice->contentsRect().left() + 4);
+        int necessario = 0;
+        for (int i = 0; i < quante; ++i)
+            necessario += opzioni[i]->sizeHint().width();
+        const int libero = std::max(0, cornice->width() - 2 * margine - necessario);
+        int x = margine;
+        for (int i = 0; i < quante; ++i) {
+            QRadioButton *op = opzioni[i];
+            const int w = op->sizeHint().width() + libero / quante;
+            op->setGeometry(x, op->y(), w, op->height());
+            x += w;
+        }
+    };
+    disponi(Frame, opRaggruppa, 6);
+    disponi(frPeriodo, opPeriodo, 2);
 }
 
 Raggruppamento frmStatistiche::raggruppamento() const
@@ -428,9 +483,11 @@ void frmStatistiche::AggiornaGrafico()
         serie->append(set);
         m_chart->addSeries(serie);
         auto *asse = new QBarCategoryAxis;
+        etichette = distinte(etichette);
         asse->append(etichette);
         asse->setTitleText(asseX);
-        asse->setLabelsFont(Carattere(false, 7.5));
+        m_chart->legend()->show();
+        adattaCarattereBarre(*asse, *asseY, asseX);
         m_chart->addAxis(asse, Qt::AlignLeft);
         m_chart->addAxis(asseY, Qt::AlignBottom);
         serie->attachAxis(asse);
@@ -444,8 +501,12 @@ void frmStatistiche::AggiornaGrafico()
         auto *asse = new QCategoryAxis;
         asse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         const int passo = std::max(1, int(m_punti.size()) / kEtichetteLinea);
+        QStringList etichette;
         for (int i = 0; i < int(m_punti.size()); i += passo)
-            asse->append(corta(m_punti[size_t(i)].Etichetta), i);
+            etichette << corta(m_punti[size_t(i)].Etichetta);
+        etichette = distinte(etichette);
+        for (int i = 0, k = 0; i < int(m_punti.size()); i += passo, ++k)
+            asse->append(etichette.at(k), i);
         asse->setRange(0, int(m_punti.size()) - 1);
         asse->setTitleText(asseX);
         asse->setLabelsFont(Carattere(false, 7.5));
@@ -458,39 +519,116 @@ void frmStatistiche::AggiornaGrafico()
     adattaEtichette();
 }
 
+// The size of the bar labels, found before the chart lays itself out: the
+// chart lays out again at every change of font, so trying sizes on the chart
+// itself would cost a layout each. The chart cuts a label to "..." when its
+// box (the text set as rich text, half a pixel of margin around it) is wider
+// than the label column or taller than its share of the axis: the column is
+// at most 0.4 of the width inside the chart's margins, less the axis title's
+// line; the share is the height down to the legend over the bars plus two,
+// less 4 pixels above and below. The design's size is kept where it fits,
+// otherwise the largest that does. Many bars leave a share too small for any
+// size: then the chart is told not to cut, and the size is the largest whose
+// line fits the bar's own height in the plot and whose text fits the column.
+void frmStatistiche::adattaCarattereBarre(QBarCategoryAxis &asse, const QAbstractAxis &asseValori,
+                                          const QString &titolo) const
+{
+    constexpr qreal kMargineTesto = 0.5, kSpazioEtichetta = 4, kSpazioTitolo = 2, kQuotaAsse = 0.4;
+    const QStringList etichette = asse.categories();
+    QGraphicsTextItem misura;
+    misura.document()->setDocumentMargin(kMargineTesto);
+    auto scatola = [&](const QFont &f, const QString &testo) {
+        misura.setFont(f);
+        misura.setHtml(testo);
+        return misura.boundingRect().size();
+    };
+
+    qreal sinistra = 0, sopra = 0, destra = 0, sotto = 0;
+    if (m_chart->layout())
+        m_chart->layout()->getContentsMargins(&sinistra, &sopra, &destra, &sotto);
+    const QMargins margini = m_chart->margins();
+    const QSizeF area = m_chart->size();
+    const qreal larghezza = area.width() - sinistra - destra - margini.left() - margini.right();
+    qreal fondo = area.height() - sotto - margini.bottom();
+    if (m_chart->legend()->isVisible())
+        fondo -= m_chart->legend()->effectiveSizeHint(Qt::PreferredSize, QSizeF(-1, -1)).height();
+    const qreal colonna =
+        std::floor(kQuotaAsse * larghezza) - (titolo.isEmpty() ? 0 : scatola(asse.titleFont(), titolo).height());
+    const int barre = int(etichette.size());
+    const qreal quota = std::floor(fondo) / (barre + 2) - 2 * kSpazioEtichetta;
+
+    // The widest label by its advance is the one to measure; all are one line.
+    auto piuLarga = [&](const QFont &f) {
+        const QFontMetricsF fm(f);
+        QString larga;
+        qreal massimo = -1;
+        for (const QString &e : etichette) {
+            if (const qreal w = fm.horizontalAdvance(e); w > massimo) {
+                massimo = w;
+                larga = e;
+            }
+        }
+        return scatola(f, larga);
+    };
+    std::vector<QFont> candidati{Carattere(false, 7.5)};
+    for (int px = kPixelEtichettaMassimo; px >= kPixelEtichettaMinimo; --px) {
+        QFont f = Carattere(false, 7.5);
+        f.setPixelSize(px);
+        candidati.push_back(f);
+    }
+    for (const QFont &f : candidati) {
+        const QSizeF s = piuLarga(f);
+        if (s.width() <= colonna && s.height() <= quota) {
+            asse.setTruncateLabels(true);
+            asse.setLabelsFont(f);
+            return;
+        }
+    }
+    const qreal cima = sopra + margini.top()
+                       + (m_chart->title().isEmpty() ? 0 : scatola(m_chart->titleFont(), m_chart->title()).height() + 1);
+    const qreal asseSotto = scatola(asseValori.labelsFont(), QStringLiteral("0")).height() + kSpazioEtichetta
+                            + scatola(asseValori.titleFont(), asseValori.titleText()).height() + 2 * kSpazioTitolo;
+    const qreal barra = (std::floor(fondo) - cima - asseSotto) / std::max(barre, 1);
+    asse.setTruncateLabels(false);
+    for (const QFont &f : candidati) {
+        const QSizeF s = piuLarga(f);
+        if (s.width() <= colonna && s.height() <= barra) {
+            asse.setLabelsFont(f);
+            return;
+        }
+    }
+    asse.setLabelsFont(candidati.back());
+}
+
 // The chart cuts a label that finds no room to "...": the labels' text is
 // made smaller until every one reads whole (or the smallest size is reached).
-// Each size costs a layout, so the value axis keeps its figures whole by
-// its number of steps and never sets this search off.
+// Each size costs a layout: the bar labels come with a size already found
+// to fit, so for them this only checks the one layout the chart makes
+// anyway, and the value axis keeps its figures whole by its number of steps.
 void frmStatistiche::adattaEtichette()
 {
     const QList<QAbstractAxis *> assi = m_chart->axes(Qt::Horizontal | Qt::Vertical);
-    // The chart's own items, walked as they hang: the scene's list of every
-    // item would be sorted by stacking order first.
-    std::function<bool(const QGraphicsItem *)> tagliata = [&](const QGraphicsItem *item) {
-        for (const QGraphicsItem *figlio : item->childItems()) {
-            if (!figlio->isVisible())
-                continue;
-            if (auto *t = qgraphicsitem_cast<const QGraphicsTextItem *>(figlio);
-                t && t->toPlainText().endsWith(QLatin1String("...")))
-                return true;
-            if (tagliata(figlio))
-                return true;
-        }
-        return false;
-    };
+    // The chart says itself, once laid out, whether it cut any label.
     auto troncate = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (m_chart->layout())
             m_chart->layout()->activate();
-        return tagliata(m_chart);
+        return std::any_of(assi.begin(), assi.end(), [](const QAbstractAxis *a) { return a->labelsTruncated(); });
     };
-    for (int px = 12; px >= 6 && troncate(); --px) {
+    if (!troncate())
+        return;
+    int px = kPixelEtichettaMassimo;
+    for (const QAbstractAxis *a : assi)
+        if (!qobject_cast<const QValueAxis *>(a) && a->labelsFont().pixelSize() > 0)
+            px = std::min(px, a->labelsFont().pixelSize() - 1);
+    for (; px >= kPixelEtichettaMinimo; --px) {
         QFont f = Carattere(false, 8);
         f.setPixelSize(px);
         for (QAbstractAxis *a : assi)
             if (!qobject_cast<QValueAxis *>(a))
                 a->setLabelsFont(f);
+        if (px > kPixelEtichettaMinimo && !troncate())
+            break;
     }
 }
 

@@ -11,6 +11,8 @@
 struct AppContext;
 class Label_Bexa;
 class CheckedDateEdit;
+class QAbstractAxis;
+class QBarCategoryAxis;
 class QChart;
 class QChartView;
 class QComboBox;
@@ -63,7 +65,9 @@ private:
     Statistiche::Grafico tipoGrafico() const;
     void mostraRisultato(const Statistiche::Risultato &ris);
     void cbCliente_Change();
+    void adattaCarattereBarre(QBarCategoryAxis &asse, const QAbstractAxis &asseValori, const QString &titolo) const;
     void adattaEtichette();
+    void disponiOpzioni();
 
     AppContext &m_ctx;
     Statistiche::Risultato m_risultato;

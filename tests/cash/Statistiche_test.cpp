@@ -8,6 +8,7 @@
 #include "CassaDb.h"
 
 #include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QApplication>
 #include <QChart>
@@ -343,4 +344,59 @@ TEST_F(StatisticheTest, TheChartsLabelsReadWholeForManyLongGroups)
         for (int i = 3; i <= 12; ++i)
             EXPECT_TRUE(viste.contains(QStringLiteral("Reparto casalinghi %1").arg(i))) << i;
     }
+}
+
+TEST_F(StatisticheTest, EveryBarOfManyLongGroupsKeepsItsOwnWholeLabel)
+{
+    // Departments whose names differ only past the length a label keeps: with
+    // the two of the fixture and the sales of no department, twenty-one bars.
+    for (int i = 3; i <= 20; ++i) {
+        db.exec(QStringLiteral("INSERT INTO CATMER1 (CM1_ID, CM1_DESCRIZIONE) VALUES (?, ?)"),
+                {i, QStringLiteral("Reparto alimentari e casalinghi %1").arg(i)});
+        const QString codice = QStringLiteral("B%1").arg(i);
+        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_CAT1, AR_COSTO) VALUES (?, 'x', ?, 1)"),
+                {codice, QString::number(i)});
+        const qint64 t = testata("S", "2026-03-01 10:00:00", "Rossi", "Mario", "VENDITA");
+        riga(t, qPrintable(codice), "x", i, 1, 2.0 * i, "ANNA");
+    }
+    frmStatistiche w(ctx);
+    w.resize(792, 562);
+    w.show();
+    QTest::mouseClick(Controllo<QRadioButton>(w, "opRaggruppa3"), Qt::LeftButton);
+    premi(w, "cmdStatistiche");
+    const size_t barre = w.PuntiMostrati().size();
+    ASSERT_EQ(barre, 21u);
+    QBarCategoryAxis *asse = nullptr;
+    for (QAbstractAxis *a : w.Grafico()->axes())
+        if (auto *c = qobject_cast<QBarCategoryAxis *>(a))
+            asse = c;
+    ASSERT_NE(asse, nullptr);
+    EXPECT_EQ(size_t(asse->count()), barre) << "one label per bar";
+
+    QApplication::processEvents();
+    std::vector<QRectF> righe;
+    QStringList viste;
+    for (QGraphicsItem *it : Controllo<QChartView>(w, "MSChart")->scene()->items()) {
+        auto *t = dynamic_cast<QGraphicsTextItem *>(it);
+        if (!t || !t->isVisible())
+            continue;
+        const QString testo = t->toPlainText().remove(QChar(0x200B));
+        EXPECT_FALSE(testo.endsWith(QLatin1String("..."))) << testo.toStdString();
+        if (testo.startsWith(QLatin1String("Reparto"))) {
+            viste << testo;
+            righe.push_back(t->sceneBoundingRect());
+        }
+    }
+    EXPECT_EQ(viste.size(), 18) << viste.join(" | ").toStdString();
+    for (int i = 3; i <= 20; ++i) {
+        const QString fine = QStringLiteral(" %1").arg(i);
+        EXPECT_EQ(std::count_if(viste.begin(), viste.end(), [&](const QString &v) { return v.endsWith(fine); }), 1)
+            << "the label of department " << i;
+    }
+    // The labels stand one under the other without running into each other.
+    std::sort(righe.begin(), righe.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+    for (size_t i = 1; i < righe.size(); ++i)
+        EXPECT_LE(righe[i - 1].bottom() - 1, righe[i].top() + 1) << i;
+    for (const QRectF &r : righe)
+        EXPECT_GE(r.left(), 0) << "inside the chart";
 }
