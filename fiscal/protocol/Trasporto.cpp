@@ -56,12 +56,14 @@ bool SocketTcp::Connetti(const QString &host, int porta, int attesaMs)
     while (m_socket->state() != QAbstractSocket::ConnectedState) {
         if (m_socket->state() == QAbstractSocket::UnconnectedState || appClock().now() >= limite)
             break;
-        if (m_socket->waitForConnected(0))
-            break;
         appClock().wait(kPassoConnessioneMs, true);
     }
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket->state() == QAbstractSocket::ConnectedState) {
+        // Frames are a few bytes each: without this the kernel holds a frame
+        // back until the printer acknowledges the one before.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         return true;
+    }
     m_errore = m_socket->errorString();
     m_socket->abort();
     return false;
@@ -73,29 +75,21 @@ void SocketTcp::Chiudi(int attesaMs)
         return;
     m_socket->disconnectFromHost();
     const QDateTime limite = appClock().now().addMSecs(attesaMs);
-    while (m_socket->state() != QAbstractSocket::UnconnectedState && appClock().now() < limite) {
-        if (m_socket->waitForDisconnected(0))
-            break;
+    while (m_socket->state() != QAbstractSocket::UnconnectedState && appClock().now() < limite)
         appClock().wait(kPassoConnessioneMs, true);
-    }
     m_socket->abort();
 }
 
 bool SocketTcp::Connesso()
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
-        return false;
-    // Let the socket see a close from the far end that came while nobody read.
-    m_socket->waitForReadyRead(0);
+    // A close from the far end is seen by the event loop, which every wait
+    // of the network exchange turns.
+    appClock().processPending();
     return m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 bool SocketTcp::DatiDisponibili()
 {
-    if (m_socket->bytesAvailable() > 0)
-        return true;
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->waitForReadyRead(0);
     return m_socket->bytesAvailable() > 0;
 }
 
