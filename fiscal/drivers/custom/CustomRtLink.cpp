@@ -142,6 +142,13 @@ bool CustomRtLink::Collegato() const { return m_scambio && m_scambio->Collegato(
 long CustomRtLink::InviaComando(const QByteArray &gruppo, const QByteArray &numero, const QByteArray &dati,
                                 bool attendiRisposta)
 {
+    // The waits of an exchange let window messages run: a second command
+    // started meanwhile (a second click) would be sent in the middle of the
+    // first one's exchange. Only the clock setting runs inside an exchange.
+    if (m_profonditaComando > 0 && m_profonditaOrologio == 0) {
+        m_traccia.Log(QStringLiteral("Comando rifiutato: un altro comando è in corso"));
+        return StatoEcr::Occupato;
+    }
     ++m_profonditaComando;
     long r = StatoEcr::Fallito;
     try {

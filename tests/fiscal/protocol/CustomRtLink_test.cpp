@@ -436,6 +436,31 @@ TEST_F(Tcp, SilenceAndNaksResendOnlyAtEachAttemptsDeadline)
     EXPECT_EQ(driver->Campo(9, 2), "00");
 }
 
+TEST_F(Tcp, ASecondCommandDuringAWaitIsRefused)
+{
+    crea();
+    long secondo = -1;
+    // The first wait of the exchange lets a second member in, as a click would.
+    struct Rientro : OrologioFinto
+    {
+        using OrologioFinto::OrologioFinto;
+        std::function<void()> una;
+        void wait(int ms, bool pe) override
+        {
+            if (auto f = std::exchange(una, nullptr))
+                f();
+            OrologioFinto::wait(ms, pe);
+        }
+    } orologio(clock.now());
+    orologio.aggiungi(&printer);
+    setAppClock(&orologio);
+    orologio.una = [&] { secondo = driver->InviaComando("3", "001", "X"); };
+    EXPECT_EQ(driver->InviaComando("1", "011"), StatoEcr::Fatto);
+    EXPECT_EQ(secondo, StatoEcr::Occupato);
+    EXPECT_EQ(printer.comandi.size(), 1u);
+    setAppClock(&clock);
+}
+
 TEST_F(Tcp, ErrorAnswers)
 {
     struct Caso { const char *codice; long stato; const char *messaggio; };
