@@ -186,6 +186,16 @@ TEST_F(Seriale, SilenceEndsEachWindowOnTheClockAndALostAnswerIsNeverResent)
     EXPECT_GT(trascorsi(clock, da), 5000);
     EXPECT_LE(trascorsi(clock, da), 7000);
     EXPECT_EQ(printer.comandi.size(), 1u);
+    {
+        // The poll that does not yield still moves a plain manual clock on.
+        printer.accoda(Mossa::Silenzio());
+        ManualClock fermo(clock.now());
+        setAppClock(&fermo);
+        EXPECT_EQ(driver->InviaComando("1", "011"), StatoEcr::TimeOut);
+        setAppClock(&clock);
+        printer.turno();
+        printer.comandi.clear();
+    }
 
     // ACK, then no answer: the command may have been carried out, so it
     // does not go again; the caller hears of the time-out.
