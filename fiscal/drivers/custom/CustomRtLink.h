@@ -57,6 +57,9 @@ public:
 };
 
 // The serial exchange (the lent port) and the network one (EcrIP:EcrPorta).
+// The network exchange only keeps the driver it is made for (it may be made
+// in the driver's own initialiser list); it connects in Avvia, which the
+// link's constructor calls once the settings are read.
 std::unique_ptr<CustomRtScambio> CreaScambioCustomSeriale();
 std::unique_ptr<CustomRtScambio> CreaScambioCustomTcp(CustomRtLink &driver);
 
