@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fiscal/FiscalDriver.h"
+#include "fiscal/protocol/Traccia.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,11 +49,17 @@ public:
                               const QByteArray &dati, bool attendiRisposta) = 0;
     // Whether a connection was ever made (always true on the serial port).
     virtual bool Collegato() const { return true; }
+    // Called once by the link's constructor, after the settings were read:
+    // the network exchange connects to the printer here (a failure is silent).
+    virtual void Avvia(CustomRtLink &) {}
     virtual void SetCommObj(Comm *) {}
     virtual Comm *CommObj() const { return nullptr; }
 };
 
 // The serial exchange (the lent port) and the network one (EcrIP:EcrPorta).
+// The network exchange only keeps the driver it is made for (it may be made
+// in the driver's own initialiser list); it connects in Avvia, which the
+// link's constructor calls once the settings are read.
 std::unique_ptr<CustomRtScambio> CreaScambioCustomSeriale();
 std::unique_ptr<CustomRtScambio> CreaScambioCustomTcp(CustomRtLink &driver);
 
@@ -80,6 +87,9 @@ public:
     // The clock setting after the serial printer's error 57 (it sends 2-001
     // through InviaComando and puts UltimaRisposta back as it was).
     long ImpostaDataOra();
+    // The trace of this driver's traffic (masks the reserved data of the
+    // command running).
+    protocollo::Traccia &Tracce() { return m_traccia; }
 
 protected:
     // Group: one digit; number: three digits; data: the bytes as the printer
@@ -101,6 +111,11 @@ protected:
     // in the printer's one-byte code page.
     QByteArray TestoStampante(const QString &testo, int limite) const;
     bool Collegato() const;
+    // As InviaComando, for a command that carries a code that must not reach
+    // the trace (the customer's tax code): every occurrence of `riservato` in
+    // the trace of this exchange, the frame and the answer, is written as "*".
+    long InviaComandoRiservato(const QByteArray &gruppo, const QByteArray &numero, const QByteArray &dati,
+                               const QByteArray &riservato, bool attendiRisposta = true);
 
     QString MatricolaEcr = QStringLiteral("-----------");
 
@@ -108,4 +123,9 @@ private:
     long m_modello;
     ImpostazioniCustomRt m_imp;
     std::unique_ptr<CustomRtScambio> m_scambio;
+    protocollo::Traccia m_traccia;
+    int m_profonditaComando = 0;
+    // Sends of the clock command in the clock setting running (nested ones included).
+    int m_inviiOrologio = 0;
+    int m_profonditaOrologio = 0;
 };
