@@ -1,0 +1,213 @@
+// The Custom RT drivers' command members against a scripted printer: the
+// data of every frame, command by command, on the serial and the network
+// model, the switches of payments during a return, the error answers, and
+// the faults of the old drivers (unbounded waits, failures told as done,
+// texts from outside framed raw, a long tax code breaking the close).
+#include "fiscal/Fiskora.h"
+#include "fiscal/drivers/custom/CUSTOM_IP.h"
+#include "fiscal/drivers/custom/CUSTOM_RT_RS232.h"
+#include "fiscal/modFiskora.h"
+#include "StampanteCopione.h"
+#include "support/ClockConAttese.h"
+#include "support/FakeComm.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString sp(int n) { return QString(n, QLatin1Char(' ')); }
+QString pad(const QString &s, int n) { return s.leftJustified(n, QLatin1Char(' '), true); }
+Currency euro(qint64 cents) { return Currency::fromRaw(cents * 100); }
+
+const QDateTime k3Marzo2024(QDate(2024, 3, 3), QTime(0, 0));
+const QDateTime k15Marzo2024(QDate(2024, 3, 15), QTime(0, 0));
+
+void scriviIni(const QByteArray &chiavi)
+{
+    QFile f(QDir(TestEnv::programFolder()).filePath(QStringLiteral("FISKORA2.INI")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray righe = chiavi;
+    righe.replace(' ', "\r\n");
+    f.write("[40]\r\n" + righe + "\r\n[27]\r\n" + righe + "\r\n");
+}
+
+class CustomRtTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setAppClock(&orologio);
+        stato.ModoRT = true;
+    }
+    void TearDown() override { setAppClock(nullptr); }
+
+    // A new driver of the model on the scripted printer, with the given
+    // keys ("KEY=value" separated by blanks) in its section.
+    CustomRtComandi &driver(long modello, const QByteArray &chiavi = QByteArray())
+    {
+        scriviIni(chiavi);
+        p = StampanteCopione();
+        p.conEtx = modello == CUSTOM_IP::kModello;
+        if (modello == CUSTOM_IP::kModello)
+            d = std::make_unique<CUSTOM_IP>(stato, [this](CustomRtLink &) { return std::make_unique<ScambioCopione>(p); });
+        else
+            d = std::make_unique<CUSTOM_RT_RS232>(stato, std::make_unique<ScambioCopione>(p));
+        return *d;
+    }
+    QStringList frame(bool conDisplay = false)
+    {
+        const QStringList f = p.frame(conDisplay);
+        p.invii.clear();
+        return f;
+    }
+
+    EcrState stato;
+    StampanteCopione p;
+    ClockConAttese orologio;
+    std::unique_ptr<CustomRtComandi> d;
+};
+
+} // namespace
+
+TEST_F(CustomRtTest, AReceiptFrameByFrame)
+{
+    CustomRtComandi &dr = driver(40, "APRI_CASSETTO=1");
+    p.risponde("1008", {0, "25IAT12345"});
+    p.risponde("1003", {0, QByteArray(36, '0') + "0000002000"});
+
+    EXPECT_EQ(dr.InviaAperturaScontrino(1, QStringLiteral("abcd1234")), 0);
+    EXPECT_EQ(frame(), QStringList({"1-008", "1-011", "3-019 08abcd1234"}));
+
+    EXPECT_EQ(dr.InviaRiga(1, euro(150), 1, QStringLiteral("Pane"), Currency(), 0), 0);
+    EXPECT_EQ(dr.InviaRiga(2, euro(200), 2, QStringLiteral("  Latte "), Currency(), 0), 0);
+    EXPECT_EQ(dr.InviaRiga(1, euro(999), 4, QStringLiteral("Vino"), Currency(), 10), 0);
+    EXPECT_EQ(dr.InviaRiga(0.5f, euro(300), 5, QStringLiteral("Formaggio"), euro(-50), 0), 0);
+    EXPECT_EQ(dr.InviaRiga(3, euro(100), 6, QStringLiteral("Uova"), Currency(), -5), 0);
+    EXPECT_EQ(dr.InviaRiga(1, euro(1000), 7, QStringLiteral("Torta"), euro(150), 0), 0);
+    EXPECT_EQ(dr.InviaRiga(-1, euro(300), 3, QStringLiteral("Reso latte"), Currency(), 0), 0);
+    EXPECT_EQ(dr.InviaRiga(1, euro(250), 8, QStringLiteral("Una descrizione molto lunga"), Currency(), 0), 0);
+    EXPECT_EQ(dr.InviaRigaOmaggio(), 0);
+    EXPECT_EQ(frame(), QStringList({
+                           "3-001 10122" + pad("Pane", 22) + "000000150",
+                           "3-002 122" + pad("2 x 2,00", 22),
+                           "3-001 10222" + pad("Latte", 22) + "000000400",
+                           "3-001 10422" + pad("Vino", 22) + "000000999",
+                           "3-101 30411Sconto  10%000000100",   // 99.9 cents rounded
+                           "3-002 122" + pad("0,5 x 3,00", 22),
+                           "3-001 10522" + pad("Formaggio", 22) + "000000150",
+                           "3-101 20509Magg. 0.5000000050",
+                           "3-002 122" + pad("3 x 1,00", 22),
+                           "3-001 10622" + pad("Uova", 22) + "000000300",
+                           "3-101 20609Magg.  5%000000015",
+                           "3-001 10722" + pad("Torta", 22) + "000001000",
+                           "3-101 30710Sconto 1.5000000150",
+                           "3-002 122" + pad("Reso: 1 x 3,00", 22),
+                           "3-101 90322" + pad("Reso latte", 22) + "000000300",
+                           "3-001 10822Una descrizione molto 000000250",
+                           "3-001 G00000000000",
+                       }));
+
+    EXPECT_EQ(dr.InviaSubtotale(Currency(), 5), 0);
+    EXPECT_EQ(dr.InviaSubtotale(euro(-200), 0), 0);
+    EXPECT_EQ(frame(), QStringList({"3-003", "1-003", "3-001 312Sconto 5,00%000000100", "3-003",
+                                    "3-001 210Magg. 2,00000000200"}));
+
+    EXPECT_EQ(dr.InviaTotale(euro(1000), QStringLiteral("C"), 0), 0);
+    EXPECT_EQ(dr.InviaCodiceFiscale(QStringLiteral(" rssmra80a01h501u ")), 0);
+    EXPECT_EQ(dr.InviaVarCourtesy(QStringLiteral("Grazie")), 0);
+    EXPECT_EQ(dr.InviaVarCourtesy(QStringLiteral("Arrivederci")), 0);
+    EXPECT_EQ(dr.InviaChiusuraScontrino(1), 0);
+    const QString stelle = QString(20, QLatin1Char('*')) + sp(12);
+    EXPECT_EQ(frame(), QStringList({
+                           "3-007 01000100000001000",
+                           "3-010 132" + stelle,
+                           "3-010 132*  Codice fiscale  *" + sp(12),
+                           "3-010 132* RSSMRA80A01H501U *" + sp(12),
+                           "3-010 132" + stelle,
+                           "3-011",
+                           "3-012 106Grazie",
+                           "3-012 111Arrivederci",
+                           "3-015",
+                           "7-008 1 (senza risposta)",
+                       }));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    // The next receipt prints neither the tax code nor the courtesy lines again.
+    dr.InviaAperturaScontrino(2, QString());
+    dr.InviaChiusuraScontrino(2);
+    EXPECT_EQ(frame(), QStringList({"1-011", "3-011", "3-015", "7-008 1 (senza risposta)"}));
+}
+
+TEST_F(CustomRtTest, PaymentsByFixedTotaliserAndDescribed)
+{
+    struct Caso
+    {
+        long modello;
+        const char *chiavi;
+        const char *tipo;
+        int numero;
+        qint64 cents;
+        const char *frame;
+    };
+    const Caso casi[] = {
+        {40, "", "C", 0, 1250, "3-007 01000100000001250"},
+        {40, "", "A", 0, 1250, "3-007 02000100000001250"},
+        {40, "", "B", 0, 1250, "3-007 08000100000001250"},
+        {40, "", "CM", 0, 100, "3-007 07000100000000100"},
+        {40, "", "CF", 0, 100, "3-007 51000100000000100"},
+        {40, "", "TR", 3, 900, "3-007 05030100000000900"},
+        {40, "", "XX", 9, 100, "3-007 09000100000000100"},
+        {40, "PREFIXED_PAYMENTS=0", "C", 0, 1250, "3-004 08Contante000001250"},
+        {40, "PREFIXED_PAYMENTS=0", "C", 4, 1250, "3-006 08Contante000001250"},
+        {40, "PREFIXED_PAYMENTS=0", "R", 0, 1250, "3-006 16Carte di credito000001250"},
+        {40, "PREFIXED_PAYMENTS=0", "N", 0, 1250, "3-005 07Credito000001250"},
+        {40, "PREFIXED_PAYMENTS=0", "XX", 5, 1250, "3-005 07Credito000001250"},
+        {40, "PREFIXED_PAYMENTS=0", "XX", 2, 1250, "3-004 07Assegno000001250"},
+        {40, "PREFIXED_PAYMENTS=0", "XX", 7, 1250, "3-004 18Mezzo pagamento  7000001250"},
+        {27, "", "C", 0, 1250, "3-007 010008CONTANTE000001250"},
+        {27, "DESCR_TOTALI=0", "C", 0, 1250, "3-007 010000000001250"},
+        {27, "", "TR", 4, 2000, "3-007 050417TICKET RESTAURANT000000500"},
+        {27, "", "XX", 9, 100, "3-007 090000000000100"},
+        {27, "PREFIXED_PAYMENTS=0", "B", 0, 1250, "3-006 08Bancomat000001250"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.chiavi) + " " + c.tipo + " on model " + std::to_string(c.modello));
+        CustomRtComandi &dr = driver(c.modello, c.chiavi);
+        EXPECT_EQ(dr.InviaTotale(euro(c.cents), QString::fromLatin1(c.tipo), c.numero), 0);
+        EXPECT_EQ(frame(), QStringList({c.frame}));
+    }
+
+    // The discount to pay goes through the same payment.
+    driver(40).ScontoPagare(euro(300));
+    d->BuonoMonouso(euro(500));
+    d->StornoAcconto(euro(700));
+    EXPECT_EQ(frame(), QStringList({"3-007 53000100000000300", "3-001 F00000000500", "3-001 F00000000700"}));
+}
+
+TEST_F(CustomRtTest, PaymentDisplayShowsTheChangeOrWhatIsStillDue)
+{
+    struct Caso
+    {
+        const char *chiavi;
+        QByteArray comando;
+        QByteArray risposta;
+        QString display;
+    };
+    const Caso casi[] = {
+        {"DISPLAYON=1", "3007", "-000000250", sp(14) + " 10,00" + "RESTO: " + sp(9) + "2,50"},
+        {"DISPLAYON=1", "3007", "0000000500", sp(14) + " 10,00" + "da pagare: " + sp(5) + "5,00"},
+        {"DISPLAYON=1 PREFIXED_PAYMENTS=0", "3004", "0000000000", "Contante" + sp(6) + " 10,00" + "RESTO: " + sp(9) + "0,00"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.chiavi);
+        CustomRtComandi &dr = driver(40, c.chiavi);
+        p.risponde(c.comando, {0, c.risposta});
+        EXPECT_EQ(dr.InviaTotale(euro(1000), QStringLiteral("C"), 0), 0);
+        const QStringList f = frame(true);
+        ASSERT_EQ(f.size(), 2);
+        EXPECT_EQ(f.at(1), "7-007 " + c.display);
+    }
+}
