@@ -211,3 +211,213 @@ TEST_F(CustomRtTest, PaymentDisplayShowsTheChangeOrWhatIsStillDue)
         EXPECT_EQ(f.at(1), "7-007 " + c.display);
     }
 }
+
+TEST_F(CustomRtTest, PaymentsWhileAReturnOrAVoidIsOpen)
+{
+    enum Aperto { Nessuno, Reso, Annullo };
+    struct Caso
+    {
+        const char *chiavi;
+        Aperto aperto;
+        bool pagamento;       // the payment reaches the printer
+        bool pagamentoZero;   // the close sends a cash payment of 0
+    };
+    const Caso casi[] = {
+        {"", Nessuno, true, false},
+        {"", Reso, false, false},
+        {"", Annullo, false, false},
+        {"NO_TENDER_ON_REFUND=0", Reso, true, true},
+        {"NO_TENDER_ON_REFUND=0", Annullo, true, true},
+        {"PAYMENTS_ON_REFUND=0 NO_TENDER_ON_REFUND=0", Reso, false, false},
+    };
+    for (const long modello : {CUSTOM_RT_RS232::kModello, CUSTOM_IP::kModello}) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(c.chiavi) + " opened " + std::to_string(c.aperto) + " model " + std::to_string(modello));
+            CustomRtComandi &dr = driver(modello, c.chiavi);
+            stato.AnnulloResoAperto = false;
+            if (c.aperto == Reso) {
+                p.risponde("7101", {0, "1"});
+                ASSERT_EQ(dr.InviaAperturaPraticaReso(k3Marzo2024, 12, 345, QString(), QString()), 0);
+            } else if (c.aperto == Annullo) {
+                stato.AnnulloResoAperto = true;
+            }
+            frame();
+            EXPECT_EQ(dr.InviaTotale(euro(500), QStringLiteral("C"), 0), 0);
+            EXPECT_EQ(p.quante("3007"), c.pagamento ? 1 : 0);
+            p.invii.clear();
+            EXPECT_EQ(dr.InviaChiusuraScontrino(0), 0);
+            const QString zero = modello == 40 ? "3-007 01000100000000000" : "3-007 010008CONTANTE000000000";
+            EXPECT_EQ(frame().contains(zero), c.pagamentoZero);
+            EXPECT_FALSE(stato.AnnulloResoAperto);
+            // Cleared by the close: the next payment goes out.
+            EXPECT_EQ(dr.InviaTotale(euro(500), QStringLiteral("C"), 0), 0);
+            EXPECT_EQ(p.quante("3007"), 1);
+        }
+    }
+}
+
+TEST_F(CustomRtTest, VoidOfAPastReceipt)
+{
+    struct Caso
+    {
+        const char *chiavi;
+        QString matricola;
+        const char *controllo;
+        const char *esecuzione;
+        long esito;
+    };
+    const Caso casi[] = {
+        {"", QString(), "7-101 A03450012030324800", "7-101 A03450012030324100", 0},
+        {"RESO_ANNULLO_MODE=0", QString(), "7-101 A034500120303248", "7-101 A034500120303241", 0},
+        {"RESO_ANNULLO_MODE=5", QString(), "7-101 A03450012030324800", "7-101 A03450012030324100", 0},
+        {"", QStringLiteral("25IAT12345"), "7-101 A034500120303248" "1025IAT12345",
+         "7-101 A034500120303241" "1025IAT12345", StatoEcr::AnnulloStessaStampante},
+        {"", QStringLiteral("99IAT00001"), "7-101 A034500120303248" "1099IAT00001",
+         "7-101 A034500120303241" "1099IAT00001", 0},
+    };
+    for (const long modello : {CUSTOM_RT_RS232::kModello, CUSTOM_IP::kModello}) {
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(c.chiavi) + " " + c.matricola.toStdString() + " model " + std::to_string(modello));
+            CustomRtComandi &dr = driver(modello, c.chiavi);
+            // The printer's own serial number, read at an opening.
+            p.risponde("1008", {0, "25IAT12345"});
+            dr.InviaAperturaScontrino(0, QString());
+            frame();
+            stato.AnnulloResoAperto = false;
+            p.rispondeSempre("7101", {0, "1"}, 2);
+            EXPECT_EQ(dr.AnnullaDocumento(k3Marzo2024, 12, 345, euro(1000), c.matricola, QString()), c.esito);
+            EXPECT_EQ(frame(), QStringList({"1-011", c.controllo, "1-011", c.esecuzione}));
+            EXPECT_TRUE(stato.AnnulloResoAperto);
+        }
+    }
+}
+
+TEST_F(CustomRtTest, VoidAndReturnRefusedBusyOrWithoutRt)
+{
+    enum Membro { Annullo, Reso, AnnulloRif, ResoRif };
+    struct Caso
+    {
+        const char *nome;
+        long modello;
+        Membro membro;
+        bool rt;
+        bool collegato;
+        std::vector<std::pair<QByteArray, RispostaCopione>> copione;
+        long esito;
+        QStringList frame;
+    };
+    const QString controlloA = "7-101 A03450012030324800";
+    const QString controlloR = "7-101 R03450012030324000";
+    const Caso casi[] = {
+        {"void without RT", 40, Annullo, false, true, {}, StatoEcr::NonSupportato, {}},
+        {"return without RT", 27, Reso, false, true, {}, StatoEcr::NonSupportato, {}},
+        {"special void without RT", 27, AnnulloRif, false, true, {}, StatoEcr::NonSupportato, {}},
+        {"special return without RT", 27, ResoRif, false, true, {}, StatoEcr::NonSupportato, {}},
+        {"void on a busy printer", 40, Annullo, true, true, {{"1011", {0, "01"}}}, StatoEcr::Occupato, {"1-011"}},
+        {"return on a busy printer", 40, Reso, true, true, {{"1011", {0, "01"}}}, StatoEcr::Occupato, {"1-011"}},
+        {"special void on a busy printer", 27, AnnulloRif, true, true, {{"1011", {0, "01"}}}, StatoEcr::Occupato,
+         {"1-011"}},
+        {"void refused by the check", 40, Annullo, true, true, {{"7101", {0, "0"}}}, StatoEcr::DocumentoNonTrovato,
+         {"1-011", controlloA}},
+        {"return refused by the check", 27, Reso, true, true, {{"7101", {0, "0"}}}, StatoEcr::DocumentoNonTrovato,
+         {"1-011", controlloR}},
+        {"void check with an invalid value", 40, Annullo, true, true, {{"7101", {StatoEcr::RispostaErrata, ""}}},
+         StatoEcr::RispostaErrata, {"1-011", controlloA}},
+        {"void timing out while waiting", 40, Annullo, true, true,
+         {{"7101", {0, "1"}}, {"1011", {0, "00"}}, {"1011", {StatoEcr::TimeOut, ""}}}, StatoEcr::TimeOut,
+         {"1-011", controlloA, "1-011"}},
+        {"special void refused", 27, AnnulloRif, true, true, {{"7114", {1, ""}}}, StatoEcr::DocumentoNonTrovato,
+         {"1-011", "7-114 A05AB123030324"}},
+        {"special return refused", 27, ResoRif, true, true, {{"7114", {StatoEcr::TimeOut, ""}}},
+         StatoEcr::DocumentoNonTrovato, {"1-011", "7-114 R05AB123030324"}},
+        {"special void never connected", 27, AnnulloRif, true, false, {}, StatoEcr::NessunaRisposta, {}},
+        {"opening never connected", 27, Membro(-1), true, false, {}, StatoEcr::NessunaRisposta, {"1-008"}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        CustomRtComandi &dr = driver(c.modello);
+        stato.ModoRT = c.rt;
+        stato.AnnulloResoAperto = false;
+        p.collegato = c.collegato;
+        for (const auto &[comando, r] : c.copione)
+            p.risponde(comando, r);
+        long esito = -1;
+        switch (int(c.membro)) {
+        case Annullo: esito = dr.AnnullaDocumento(k3Marzo2024, 12, 345, Currency(), QString(), QString()); break;
+        case Reso: esito = dr.InviaAperturaPraticaReso(k3Marzo2024, 12, 345, QString(), QString()); break;
+        case AnnulloRif: esito = dr.AnnullaDocumentoSpeciale(k3Marzo2024, QStringLiteral("AB123"), QString()); break;
+        case ResoRif: esito = dr.InviaAperturaPraticaResoSpeciale(k3Marzo2024, QStringLiteral("AB123"), QString()); break;
+        default: esito = dr.InviaAperturaScontrino(1, QStringLiteral("ABCD1234")); break;
+        }
+        EXPECT_EQ(esito, c.esito);
+        EXPECT_EQ(frame(), c.frame);
+        EXPECT_FALSE(stato.AnnulloResoAperto);
+        EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    }
+}
+
+TEST_F(CustomRtTest, ReturnAndVoidByReferenceOnTheNetworkPrinter)
+{
+    CustomRtComandi &dr = driver(27);
+    p.risponde("7101", {0, "1"});
+    EXPECT_EQ(dr.InviaAperturaPraticaReso(k3Marzo2024, 12, 345, QStringLiteral("25IAT12345"), QString()), 0);
+    EXPECT_EQ(frame(), QStringList({"1-011", "7-101 R034500120303240" "1025IAT12345",
+                                    "7-101 R034500120303248" "1025IAT12345"}));
+
+    EXPECT_EQ(dr.AnnullaDocumentoSpeciale(k3Marzo2024, QStringLiteral("AB123"), QString()), 0);
+    EXPECT_TRUE(stato.AnnulloResoAperto);
+    EXPECT_EQ(dr.InviaAperturaPraticaResoSpeciale(k3Marzo2024, QStringLiteral("AB123"), QString()), 0);
+    EXPECT_EQ(frame(), QStringList({"1-011", "7-114 A05AB123030324", "1-011", "7-114 R05AB123030324"}));
+
+    // The serial printer lacks the two members by reference value.
+    CustomRtComandi &seriale = driver(40);
+    EXPECT_THROW(seriale.AnnullaDocumentoSpeciale(k3Marzo2024, QStringLiteral("AB123"), QString()), MembroNonSupportato);
+    EXPECT_THROW(seriale.InviaAperturaPraticaResoSpeciale(k3Marzo2024, QStringLiteral("AB123"), QString()),
+                 MembroNonSupportato);
+    EXPECT_THROW(seriale.PaperEndResume(), MembroNonSupportato);
+}
+
+TEST_F(CustomRtTest, VoidWithPreviewAsksTheUser)
+{
+    for (const int risposta : {MsgBoxAnswer::kYes, MsgBoxAnswer::kNo}) {
+        SCOPED_TRACE(risposta);
+        CustomRtComandi &dr = driver(40, "PREVIEW_IN_ANNULLASCO=1");
+        MsgBoxRecorder::instance().clear();
+        MsgBoxRecorder::instance().queue(risposta);
+        p.rispondeSempre("7101", {0, "1"}, 2);
+        const long esito = dr.AnnullaDocumento(k3Marzo2024, 12, 345, Currency(), QString(), QString());
+        ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+        EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith("Verificare lo scontrino"));
+        if (risposta == MsgBoxAnswer::kYes) {
+            EXPECT_EQ(esito, 0);
+            EXPECT_EQ(frame(), QStringList({"1-011", "7-101 A03450012030324000", "1-011", "7-101 A03450012030324100"}));
+        } else {
+            EXPECT_EQ(esito, StatoEcr::DocumentoNonTrovato);
+            EXPECT_EQ(frame(), QStringList({"1-011", "7-101 A03450012030324000"}));
+        }
+    }
+}
+
+// The printer that never gets ready after the check used to keep the void
+// asking for ever.
+TEST_F(CustomRtTest, VoidWaitsForAReadyPrinterOnlySoLong)
+{
+    CustomRtComandi &dr = driver(40);
+    p.risponde("1011", {0, "00"});
+    p.rispondeSempre("1011", {0, "01"});
+    p.risponde("7101", {0, "1"});
+    EXPECT_EQ(dr.AnnullaDocumento(k3Marzo2024, 12, 345, Currency(), QString(), QString()), StatoEcr::Occupato);
+    EXPECT_EQ(p.quante("1011"), 1 + CustomRtComandi::kMaxAttesePronta);
+    EXPECT_EQ(p.quante("7101"), 1) << "the void is not carried out";
+    EXPECT_FALSE(stato.AnnulloResoAperto);
+    EXPECT_FALSE(stato.MessaggioEcr.isEmpty());
+
+    // A printer ready after a few polls is voided.
+    driver(40);
+    p.risponde("1011", {0, "00"});
+    p.rispondeSempre("1011", {0, "01"}, 5);
+    p.rispondeSempre("7101", {0, "1"}, 2);
+    EXPECT_EQ(d->AnnullaDocumento(k3Marzo2024, 12, 345, Currency(), QString(), QString()), 0);
+    EXPECT_EQ(p.quante("1011"), 7);
+    EXPECT_EQ(p.quante("7101"), 2);
+}

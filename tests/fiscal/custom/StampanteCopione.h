@@ -8,8 +8,12 @@
 
 #include <QStringList>
 #include <deque>
+#include <ostream>
 #include <map>
 #include <vector>
+
+// Frames read as text in the failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 struct RispostaCopione
 {
