@@ -421,3 +421,150 @@ TEST_F(CustomRtTest, VoidWaitsForAReadyPrinterOnlySoLong)
     EXPECT_EQ(p.quante("1011"), 7);
     EXPECT_EQ(p.quante("7101"), 2);
 }
+
+TEST_F(CustomRtTest, FiscalClosingWithTheExtendedReport)
+{
+    struct Caso
+    {
+        long modello;
+        const char *chiavi;
+        long esitoEsteso;   // answer to the extended report
+        long esito;
+        QStringList frame;
+        qint64 pausaMs;
+    };
+    const Caso casi[] = {
+        {40, "", 0, 0, {"2-102", "2-002"}, 5000},
+        {40, "FISCLOSE_EXTEND=0", 0, 0, {"2-002"}, 0},
+        {40, "DELAY_FISCLOSE=2", 1, 1, {"2-102"}, 2000},
+        {27, "", 0, 0, {"2-102", "2-002"}, 5000},
+        {27, "FISCLOSE_EXTEND=0", 0, 0, {"2-002"}, 5000},
+        {27, "", 1, 1, {"2-102"}, 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::string(c.chiavi) + " model " + std::to_string(c.modello));
+        CustomRtComandi &dr = driver(c.modello, c.chiavi);
+        p.risponde("2102", {c.esitoEsteso, ""});
+        const qint64 prima = orologio.waitedMs();
+        EXPECT_EQ(dr.InviaChiusuraFiscale(), c.esito);
+        EXPECT_EQ(frame(), c.frame);
+        EXPECT_EQ(orologio.waitedMs() - prima, c.pausaMs);
+    }
+
+    // The failing closing leaves the display at "in corso...".
+    CustomRtComandi &dr = driver(40, "DISPLAYON=1");
+    p.risponde("2002", {StatoEcr::TimeOut, ""});
+    EXPECT_EQ(dr.InviaChiusuraFiscale(), StatoEcr::TimeOut);
+    EXPECT_EQ(frame(true),
+              QStringList({"7-007 " + pad("Chiusura fiscale", 20) + pad("in corso...", 20), "2-102", "2-002"}));
+}
+
+TEST_F(CustomRtTest, JournalPrints)
+{
+    struct Caso
+    {
+        long tipo;
+        QString frame;
+    };
+    const Caso casi[] = {
+        {0, "5-005"},
+        {1, "5-004"},
+        {2, "8-001 0303241503240"},
+        {3, "8-003 000500170000"},
+        {4, "8-002 030324000500170"},
+        {5, "5-001 00050017"},
+        {6, "5-002 030324150324"},
+    };
+    CustomRtComandi &dr = driver(40);
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.tipo);
+        MsgBoxRecorder::instance().clear();
+        EXPECT_EQ(dr.StampaDGFE(c.tipo, k3Marzo2024, k15Marzo2024, 5, 17), 0);
+        EXPECT_EQ(frame(), QStringList({c.frame}));
+        EXPECT_EQ(MsgBoxRecorder::instance().texts(),
+                  QStringList({"Attendere il termine della stampa prima di proseguire."}));
+    }
+    MsgBoxRecorder::instance().clear();
+    EXPECT_EQ(dr.StampaDGFE(7, k3Marzo2024, k15Marzo2024, 5, 17), StatoEcr::FuoriIntervallo);
+    p.risponde("5005", {StatoEcr::Occupato, ""});
+    EXPECT_EQ(dr.StampaDGFE(0, k3Marzo2024, k15Marzo2024, 5, 17), StatoEcr::Occupato);
+    EXPECT_EQ(frame(), QStringList({"5-005"}));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
+TEST_F(CustomRtTest, ReprintOfTheLastReceipt)
+{
+    // Each journal line's answer ends with its checksum, and on the network
+    // printer with the ETX too: the line drops three characters of it.
+    struct Caso
+    {
+        long modello;
+        QString riga;
+    };
+    const Caso casi[] = {{40, "109PANE 1,50"}, {27, "110PANE 1,50X"}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.modello);
+        CustomRtComandi &dr = driver(c.modello);
+        p.risponde("1004", {0, "0042"});
+        p.risponde("8006", {0, "000000100000000102"});
+        p.rispondeSempre("8004", {0, "PANE 1,50X"}, 2);
+        EXPECT_EQ(dr.RistampaScontrino(QDateTime(), 0), 0);
+        EXPECT_EQ(frame(), QStringList({"1-004", "8-006 000000420042", "8-004 000000100", "8-004 000000101", "4-001 1",
+                                        "4-002", "4-003 115COPIA SCONTRINO", "4-003 " + c.riga, "4-003 " + c.riga,
+                                        "4-004"}));
+    }
+
+    driver(40, "GENERAZIONE=3");
+    p.risponde("1017", {StatoEcr::Occupato, ""});
+    EXPECT_EQ(d->RistampaScontrino(QDateTime(), 0), StatoEcr::Occupato);
+    EXPECT_EQ(frame(), QStringList({"1-017"}));
+}
+
+// The old reprint answered 0 when the printer refused its commands, and
+// carried on printing after a failed line.
+TEST_F(CustomRtTest, ReprintAnswersItsFailures)
+{
+    struct Caso
+    {
+        const char *nome;
+        QDateTime data;
+        int numero;
+        std::vector<std::pair<QByteArray, RispostaCopione>> copione;
+        long esito;
+        QStringList frame;
+    };
+    const std::vector<std::pair<QByteArray, RispostaCopione>> ultimo = {{"1004", {0, "0042"}},
+                                                                       {"8006", {0, "000000100000000102"}}};
+    auto con = [&](std::vector<std::pair<QByteArray, RispostaCopione>> v) {
+        v.insert(v.begin(), ultimo.begin(), ultimo.end());
+        return v;
+    };
+    const QStringList letto = {"1-004", "8-006 000000420042", "8-004 000000100", "8-004 000000101"};
+    const Caso casi[] = {
+        {"a receipt by date", k3Marzo2024, 0, {}, StatoEcr::NonSupportato, {}},
+        {"a receipt by number", QDateTime(), 3, {}, StatoEcr::NonSupportato, {}},
+        {"the last number not read", QDateTime(), 0, {{"1004", {StatoEcr::TimeOut, ""}}}, StatoEcr::TimeOut, {"1-004"}},
+        {"no last receipt", QDateTime(), 0, {{"1004", {0, "0000"}}}, StatoEcr::DocumentoNonTrovato, {"1-004"}},
+        {"the receipt not found in the journal", QDateTime(), 0,
+         {{"1004", {0, "0042"}}, {"8006", {1, ""}}}, 1, {"1-004", "8-006 000000420042"}},
+        {"a journal line not read", QDateTime(), 0, con({{"8004", {0, "RIGA"}}, {"8004", {StatoEcr::TimeOut, ""}}}),
+         StatoEcr::TimeOut, letto},
+        {"the document not opened", QDateTime(), 0, con({{"4001", {StatoEcr::NonPronta, ""}}}), StatoEcr::Fallito,
+         letto + QStringList({"4-001 1"})},
+        {"a line not printed", QDateTime(), 0, con({{"4003", {0, ""}}, {"4003", {StatoEcr::NonPronta, ""}}}),
+         StatoEcr::NonPronta, letto + QStringList({"4-001 1", "4-002", "4-003 115COPIA SCONTRINO", "4-003 103RIG", "4-004"})},
+        {"the document not closed", QDateTime(), 0, con({{"4004", {StatoEcr::TimeOut, ""}}}), StatoEcr::TimeOut,
+         letto + QStringList({"4-001 1", "4-002", "4-003 115COPIA SCONTRINO", "4-003 103RIG", "4-003 103RIG", "4-004"})},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        CustomRtComandi &dr = driver(40);
+        p.rispondeSempre("8004", {0, "RIGA"}, 0);
+        for (const auto &[comando, r] : c.copione)
+            p.risponde(comando, r);
+        if (p.copione["8004"].empty())
+            p.rispondeSempre("8004", {0, "RIGA"}, 2);
+        EXPECT_EQ(dr.RistampaScontrino(c.data, c.numero), c.esito);
+        EXPECT_EQ(frame(), c.frame);
+    }
+}
