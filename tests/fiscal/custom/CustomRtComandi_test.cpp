@@ -568,3 +568,222 @@ TEST_F(CustomRtTest, ReprintAnswersItsFailures)
         EXPECT_EQ(frame(), c.frame);
     }
 }
+
+// A tax code that cannot fit the block used to break the close of a receipt
+// already paid; now it is refused when it is given, and the receipt closes.
+TEST_F(CustomRtTest, TaxCodeIsCheckedAndTheReceiptStillCloses)
+{
+    struct Caso
+    {
+        QString codice;
+        long esito;
+        QStringList blocco;   // the 3-010 lines' third and second line
+    };
+    const Caso casi[] = {
+        {QStringLiteral("RSSMRA80A01H501U"), 0, {"*  Codice fiscale  *", "* RSSMRA80A01H501U *"}},
+        {QStringLiteral("01234567890"), 0, {"*  P. IVA cliente  *", "* 01234567890      *"}},
+        {QStringLiteral("RSSMRA80A01H501UX"), StatoEcr::FuoriIntervallo, {}},
+        {QStringLiteral("RSSMRA80A01H501U0123456789"), StatoEcr::FuoriIntervallo, {}},
+        {QStringLiteral("RSS MRA"), StatoEcr::FuoriIntervallo, {}},
+        {QStringLiteral("RSS\x03MRA"), StatoEcr::FuoriIntervallo, {}},
+        {QStringLiteral("RSSMRÀ"), StatoEcr::FuoriIntervallo, {}},
+        {QString(), 0, {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.codice.toStdString());
+        CustomRtComandi &dr = driver(40);
+        EXPECT_EQ(dr.InviaCodiceFiscale(c.codice), c.esito);
+        EXPECT_EQ(dr.InviaChiusuraScontrino(0), 0);
+        QStringList attese;
+        if (!c.blocco.isEmpty()) {
+            const QString stelle = QString(20, QLatin1Char('*')) + sp(12);
+            attese << "3-010 132" + stelle << "3-010 132" + c.blocco.at(0) + sp(12) << "3-010 132" + c.blocco.at(1) + sp(12)
+                   << "3-010 132" + stelle;
+        }
+        attese << "3-011" << "3-015";
+        EXPECT_EQ(frame(), attese);
+    }
+}
+
+// A close whose answer was lost is never sent again: the member answers the
+// link's status and nothing after it goes out.
+TEST_F(CustomRtTest, AClosingWhoseAnswerWasLostIsNotSentAgain)
+{
+    struct Caso
+    {
+        const char *nome;
+        QByteArray comando;
+        QStringList frame;
+    };
+    const Caso casi[] = {
+        {"end of sale", "3011", {"3-010", "3-010", "3-010", "3-010", "3-011"}},
+        {"end of receipt", "3015", {"3-010", "3-010", "3-010", "3-010", "3-011", "3-012", "3-015"}},
+        {"tax code block", "3010", {"3-010", "3-011", "3-012", "3-015", "7-008"}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        CustomRtComandi &dr = driver(40, "APRI_CASSETTO=1");
+        MsgBoxRecorder::instance().clear();
+        p.risponde(c.comando, {StatoEcr::TimeOut, ""});
+        dr.InviaCodiceFiscale(QStringLiteral("RSSMRA80A01H501U"));
+        dr.InviaVarCourtesy(QStringLiteral("Grazie"));
+        const long esito = dr.InviaChiusuraScontrino(0);
+        QStringList comandi;
+        for (const QString &f : frame())
+            comandi << f.left(5);
+        EXPECT_EQ(comandi, c.frame);
+        // A time-out of the block does not stop the close, which then ends well.
+        const bool soloBlocco = c.comando == "3010";
+        EXPECT_EQ(esito, soloBlocco ? 0L : long(StatoEcr::TimeOut));
+        EXPECT_EQ(MsgBoxRecorder::instance().count(), soloBlocco ? 0 : 1) << "the printer may be blocked";
+        if (!soloBlocco) {
+            // The next receipt starts with the status check, not with the lost close.
+            dr.InviaAperturaScontrino(0, QString());
+            EXPECT_EQ(frame(), QStringList({"1-008", "1-011"}));
+        }
+    }
+}
+
+// Texts from outside never carry a control byte or a frame delimiter into
+// a frame, whatever the cleaning level says.
+TEST_F(CustomRtTest, TextsFromOutsideAreMadeFitForAFrame)
+{
+    for (const char *livello : {"CLEAN_CHARS_LEVEL=0", "CLEAN_CHARS_LEVEL=3"}) {
+        SCOPED_TRACE(livello);
+        CustomRtComandi &dr = driver(27, livello);
+        const QString sporco = QStringLiteral("AB\x02" "C\x03" "D\x06\x15\r\nE\tF");
+        dr.InviaAperturaScontrino(0, sporco);
+        dr.InviaRiga(1, euro(100), 1, sporco, Currency(), 0);
+        dr.InviaTesto(sporco);
+        dr.InviaBarcode(sporco);
+        dr.InviaBarcodeEx(QStringLiteral("QR"), 3, true, sporco);
+        dr.InviaCodiceFiscale(sporco);
+        dr.InviaVarCourtesy(sporco);
+        dr.InviaChiusuraScontrino(0);
+        dr.InviaIntestazione({sporco, QStringLiteral("  ") + sporco});
+        dr.AnnullaDocumentoSpeciale(k3Marzo2024, sporco, QString());
+        p.risponde("7101", {0, "1"});
+        dr.InviaAperturaPraticaReso(k3Marzo2024, 1, 1, sporco, QString());
+        EXPECT_GE(p.invii.size(), 14u);
+        for (const StampanteCopione::Invio &i : p.invii) {
+            SCOPED_TRACE(i.comando.toStdString() + " " + i.dati.toStdString());
+            for (const char b : i.dati)
+                EXPECT_GE(uchar(b), 0x20);
+        }
+        p.invii.clear();
+    }
+}
+
+TEST_F(CustomRtTest, OpeningOrderOfTheDrawerAndTheLotteryCode)
+{
+    struct Caso
+    {
+        long modello;
+        long esitoLotteria;
+        bool rt;
+        long esito;
+        QStringList frame;
+    };
+    const QString cassetto = "7-008 1 (senza risposta)";
+    const Caso casi[] = {
+        {40, 0, true, 0, {"1-011", "3-019 08ABCD1234", cassetto}},
+        {40, 1, true, 1, {"1-011", "3-019 08ABCD1234"}},
+        {40, 0, false, 0, {"1-011", cassetto}},
+        {27, 0, true, 0, {"1-011", cassetto, "3-019 08ABCD1234"}},
+        {27, 1, true, 1, {"1-011", cassetto, "3-019 08ABCD1234"}},
+        {27, 0, false, 0, {"1-011", cassetto}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(std::to_string(c.modello) + " " + std::to_string(c.esitoLotteria));
+        CustomRtComandi &dr = driver(c.modello, "APRI_CASSETTO=2");
+        stato.ModoRT = c.rt;
+        p.risponde("1008", {0, "25IAT12345"});
+        dr.InviaAperturaScontrino(0, QString());
+        frame();
+        p.risponde("3019", {c.esitoLotteria, ""});
+        EXPECT_EQ(dr.InviaAperturaScontrino(0, QStringLiteral("ABCD1234")), c.esito);
+        EXPECT_EQ(frame(), c.frame);
+    }
+    // A busy printer opens nothing.
+    CustomRtComandi &dr = driver(27, "APRI_CASSETTO=2");
+    p.risponde("1008", {0, "25IAT12345"});
+    p.risponde("1011", {0, "01"});
+    EXPECT_EQ(dr.InviaAperturaScontrino(0, QStringLiteral("ABCD1234")), StatoEcr::Occupato);
+    EXPECT_EQ(frame(), QStringList({"1-008", "1-011"}));
+}
+
+TEST_F(CustomRtTest, OtherCommands)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<long(CustomRtComandi &)> membro;
+        long esito;
+        QStringList frame;
+    };
+    const Caso casi[] = {
+        {"header",
+         [](CustomRtComandi &d) {
+             return d.InviaIntestazione({QStringLiteral("NEGOZIO"), QStringLiteral("    Via Roma 1"),
+                                         QStringLiteral("Una riga di intestazione troppo lunga")});
+         },
+         0,
+         {"6-302 1132" + pad("NEGOZIO", 32), "6-302 2132" + pad("    Via Roma 1", 32),
+          "6-302 3132Una riga di intestazione troppo ", "6-301 3"}},
+        {"VAT report", [](CustomRtComandi &d) { return d.InviaGiornaleIVA(); }, 0, {"2-103"}},
+        {"department report", [](CustomRtComandi &d) { return d.InviaRapportoTotali(); }, 0, {"2-003"}},
+        {"drawer", [](CustomRtComandi &d) { return d.InviaAperturaCassetto(); }, 0, {"7-008 1 (senza risposta)"}},
+        {"text line", [](CustomRtComandi &d) { return d.InviaTesto(QStringLiteral("  Buona giornata  ")); }, 0,
+         {"3-002 114Buona giornata"}},
+        {"barcode", [](CustomRtComandi &d) { return d.InviaBarcode(QStringLiteral("8001234567890")); }, 0,
+         {"3-021 1000138001234567890"}},
+        {"EAN13 barcode low",
+         [](CustomRtComandi &d) { return d.InviaBarcodeEx(QStringLiteral("EAN13"), 0, true, QStringLiteral("123")); },
+         0, {"3-021 121003123"}},
+        {"CODE39 barcode high",
+         [](CustomRtComandi &d) { return d.InviaBarcodeEx(QStringLiteral("CODE39"), 12, false, QStringLiteral("AB")); },
+         0, {"3-021 309002AB"}},
+        {"UPC barcode",
+         [](CustomRtComandi &d) { return d.InviaBarcodeEx(QStringLiteral("UPC"), 3, false, QStringLiteral("1")); },
+         StatoEcr::NonSupportato, {}},
+        {"departments", [](CustomRtComandi &d) { return d.ImpostaReparti({QStringLiteral("1")}); },
+         StatoEcr::NonSupportato, {}},
+        {"confirmation", [](CustomRtComandi &d) { return d.InviaConferma(); }, 0, {}},
+        {"courtesy", [](CustomRtComandi &d) { return d.InviaCourtesy({QStringLiteral("x")}); }, 0, {}},
+        {"display off", [](CustomRtComandi &d) { return d.Display(QStringLiteral("a"), QStringLiteral("b"), 1); }, 0, {}},
+        {"header refused", [](CustomRtComandi &d) { return d.InviaIntestazione({"A", "B"}); }, 1, {"6-302 1132" + pad("A", 32)}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        CustomRtComandi &dr = driver(40);
+        if (QByteArray(c.nome) == "header refused")
+            p.risponde("6302", {1, ""});
+        EXPECT_EQ(c.membro(dr), c.esito);
+        EXPECT_EQ(frame(), c.frame);
+    }
+
+    CustomRtComandi &dr = driver(27, "DISPLAYON=1");
+    EXPECT_EQ(dr.Display(QStringLiteral("Benvenuti"), QStringLiteral("Una riga troppo lunga"), 2), 0);
+    EXPECT_EQ(dr.ClearDisplay(), 0);
+    EXPECT_EQ(frame(true), QStringList({"7-007 " + pad("Benvenuti", 20) + "Una riga troppo lung", "7-007 " + sp(40)}));
+    EXPECT_EQ(dr.GetOrdineTotali(), QStringList({"A", "B", "R", "N", "C", "CM", "CS", "CF", "SN", "TR", "1", "2", "3",
+                                                 "4", "5", "6", "7", "8", "9"}));
+    EXPECT_TRUE(dr.PrendeCodiceLotteria(MembroLotteria::InviaAperturaScontrino));
+    EXPECT_FALSE(dr.PrendeCodiceLotteria(MembroLotteria::AnnullaDocumento));
+    EXPECT_FALSE(dr.PrendeCodiceLotteria(MembroLotteria::InviaAperturaPraticaReso));
+}
+
+TEST_F(CustomRtTest, NonFiscalDocumentPrintsTheReceiptAsText)
+{
+    CustomRtComandi &dr = driver(40);
+    EXPECT_EQ(dr.InviaAperturaScontrinoNF(0), 0);
+    EXPECT_EQ(dr.InviaRiga(2, euro(150), 1, QStringLiteral("Pane"), Currency(), 10), 0);
+    EXPECT_EQ(dr.InviaSubtotale(Currency(), 0), 0);
+    EXPECT_EQ(dr.InviaTotale(euro(500), QStringLiteral("C"), 0), 0);
+    EXPECT_EQ(dr.InviaChiusuraScontrinoNF(0), 0);
+    auto riga = [](const QString &t) { return QStringLiteral("4-003 1%1").arg(t.size(), 2, 10, QLatin1Char('0')) + t; };
+    EXPECT_EQ(frame(), QStringList({"4-001 1", "4-002", riga("n. 2 X 1,50"), riga(pad("Sconto 10% ", 21) + "-0,30"),
+                                    riga("Pane" + sp(24) + "2,70"), "4-003 100", riga("Subtotale" + sp(7) + "2,70"),
+                                    "4-003 100", riga("TOTALE" + sp(22) + "2,70"), "4-003 100",
+                                    riga("CONTANTE" + sp(20) + "5,00"), riga("RESTO" + sp(23) + "2,30"), "4-004"}));
+}
