@@ -35,8 +35,15 @@ long CUSTOM_IP::InviaAperturaScontrino(long, const QString &CodiceLotteria)
 QByteArray CUSTOM_IP::DatiTotalizzatore(Currency &importo, int totalizzatore, int conteggio,
                                         const QString &nome) const
 {
-    if (conteggio > 1)
-        importo = Currency::fromRaw(importo.raw() / conteggio);
+    if (conteggio > 1) {
+        // To four decimals, half away from zero, as the money type divides.
+        const int64_t raw = importo.raw();
+        int64_t quota = raw / conteggio;
+        const int64_t resto = raw % conteggio;
+        if (2 * (resto < 0 ? -resto : resto) >= conteggio)
+            quota += raw < 0 ? -1 : 1;
+        importo = Currency::fromRaw(quota);
+    }
     const QByteArray descrizione = Imp().DESCR_TOTALI ? ConLunghezza(nome.toLatin1()) : QByteArray("00");
     return Cifre(totalizzatore, 2) + Cifre(conteggio, 2) + descrizione + Importo(importo);
 }

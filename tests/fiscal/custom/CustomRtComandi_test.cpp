@@ -170,6 +170,8 @@ TEST_F(CustomRtTest, PaymentsByFixedTotaliserAndDescribed)
         {27, "", "C", 0, 1250, "3-007 010008CONTANTE000001250"},
         {27, "DESCR_TOTALI=0", "C", 0, 1250, "3-007 010000000001250"},
         {27, "", "TR", 4, 2000, "3-007 050417TICKET RESTAURANT000000500"},
+        {27, "", "TR", 3, 2000, "3-007 050317TICKET RESTAURANT000000667"},
+        {27, "", "TR", 1, 2000, "3-007 050117TICKET RESTAURANT000002000"},
         {27, "", "XX", 9, 100, "3-007 090000000000100"},
         {27, "PREFIXED_PAYMENTS=0", "B", 0, 1250, "3-006 08Bancomat000001250"},
     };
