@@ -650,9 +650,10 @@ TEST_F(CustomRtTest, AClosingWhoseAnswerWasLostIsNotSentAgain)
 // a frame, whatever the cleaning level says.
 TEST_F(CustomRtTest, TextsFromOutsideAreMadeFitForAFrame)
 {
+    for (const long modello : {CUSTOM_RT_RS232::kModello, CUSTOM_IP::kModello})
     for (const char *livello : {"CLEAN_CHARS_LEVEL=0", "CLEAN_CHARS_LEVEL=3"}) {
-        SCOPED_TRACE(livello);
-        CustomRtComandi &dr = driver(27, livello);
+        SCOPED_TRACE(std::string(livello) + " model " + std::to_string(modello));
+        CustomRtComandi &dr = driver(modello, livello);
         const QString sporco = QStringLiteral("AB\x02" "C\x03" "D\x06\x15\r\nE\tF");
         dr.InviaAperturaScontrino(0, sporco);
         dr.InviaRiga(1, euro(100), 1, sporco, Currency(), 0);
@@ -663,7 +664,8 @@ TEST_F(CustomRtTest, TextsFromOutsideAreMadeFitForAFrame)
         dr.InviaVarCourtesy(sporco);
         dr.InviaChiusuraScontrino(0);
         dr.InviaIntestazione({sporco, QStringLiteral("  ") + sporco});
-        dr.AnnullaDocumentoSpeciale(k3Marzo2024, sporco, QString());
+        if (modello == CUSTOM_IP::kModello)
+            dr.AnnullaDocumentoSpeciale(k3Marzo2024, sporco, QString());
         p.risponde("7101", {0, "1"});
         dr.InviaAperturaPraticaReso(k3Marzo2024, 1, 1, sporco, QString());
         EXPECT_GE(p.invii.size(), 14u);
