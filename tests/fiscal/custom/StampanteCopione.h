@@ -87,7 +87,11 @@ public:
         return r.codice;
     }
     bool Collegato() const override { return m_p.collegato; }
+    // Keeps the lent port as the serial exchange does (the network model is never lent one).
+    void SetCommObj(Comm *port) override { m_porta = port; }
+    Comm *CommObj() const override { return m_porta; }
 
 private:
     StampanteCopione &m_p;
+    Comm *m_porta = nullptr;
 };
