@@ -158,6 +158,7 @@ void RigheFattura::CreaColonne()
     m_griglia->SetImageList({QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView)});
     m_griglia->SetColIcon(C::kCerca, 0);
     IntestazioniColonne();
+    allargaColonnaIva();
 }
 
 void RigheFattura::IntestazioniColonne()
@@ -199,6 +200,33 @@ void RigheFattura::AdattaColonne()
         const int larghezza = int(std::nearbyint(m_larghezzeBase[size_t(c - 1)] * fattore));
         m_griglia->SetColWidth(c, std::max(0, larghezza));
     }
+    allargaColonnaIva();
+}
+
+void RigheFattura::allargaColonnaIva()
+{
+    if (!m_griglia->ColVisible(C::kCodIva))
+        return;
+    // The rate a new row proposes is the one most rows show: its whole
+    // description fits. The long legal texts of the exemptions may still be
+    // cut short; they would take the description's room.
+    const iGridComboList *iva = m_griglia->ComboLists().Item(L(kListaIva));
+    const int voce = iva ? iva->FindValue(m_ctx.Proposte.DefaultCodIva) : 0;
+    if (voce <= 0)
+        return;
+    // What a cell needs around its text: the style's margins on both sides
+    // and the grid line.
+    QAbstractItemView *vista = m_griglia->view();
+    const int margini = 2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1) + 1;
+    const int serve = QFontMetrics(vista->font()).horizontalAdvance(iva->ItemText(voce)) + margini;
+    const int ora = m_griglia->ColWidth(C::kCodIva);
+    if (serve <= ora)
+        return;
+    // The description column gives the room, never more than a third of it.
+    const int descrizione = m_griglia->ColWidth(C::kDescrizione);
+    const int presi = std::min(serve - ora, descrizione / 3);
+    m_griglia->SetColWidth(C::kDescrizione, descrizione - presi);
+    m_griglia->SetColWidth(C::kCodIva, ora + presi);
 }
 
 // --- rows as values ------------------------------------------------------------
