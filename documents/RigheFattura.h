@@ -85,8 +85,7 @@ public:
     void IntestazioniColonne();
     // After a resize: the visible columns share the grid's client width in
     // proportion to their widths, except that the VAT column is never
-    // narrower than its widest rate description, which the description
-    // column gives up.
+    // narrower than the description of the rate new rows propose.
     void AdattaColonne();
 
     // The rows as plain values, hidden ones included (Visibile false), in
@@ -149,7 +148,7 @@ private:
     ContestoRighe &m_finestra;
     QTimer *m_timer = nullptr;
     int m_rigaCorrente = 0;
-    void allargaColonnaIva();
+    int larghezzaIva() const;   // the pixels the proposed rate's text needs in a cell
     std::vector<int> m_larghezzeBase;   // the columns' widths as made, which a resize shares out
     int m_colonnaDaModificare = 0;
 };
