@@ -407,8 +407,8 @@ StatoLock passataInUnaTransazione(AppContext &ctx, DbConnection &conn, const QSt
             stato = StatoLock::Ignoto;
             break;
         }
-        // Another computer wrote its row at the same moment (an older
-        // program writes outside any transaction): both withdraw.
+        // The check after the row, as a single lock makes it: a row of
+        // another computer there means both withdraw.
         if (!programma && (stato = controlla(t)) != StatoLock::Libero) {
             scrittaOccupata = stato == StatoLock::Occupato;
             break;
