@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <cerrno>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <signal.h>
 #include <sqlite3.h>
 
@@ -84,12 +86,32 @@ enum class EsitoComando {
     Fallito,    // it cannot run and the user has been told: the waiting must end
 };
 
-// Runs one lock statement (a recordset when `rs` is given). A busy database
-// is not an error worth a question: the statement simply did not run and the
-// waiting loop tries again at its next pass. A write the data folder refuses
+// What a failed lock statement leaves to do. A busy database is not an
+// error worth a question: the statement simply did not run and the waiting
+// loop tries again at its next pass. A write the data folder refuses
 // (read-only, disk full) is said once with its cause: waiting cannot mend
 // it. Other failures are asked about; "try again" repeats the statement,
 // giving up ends the wait.
+enum class DopoErrore { Ripeti, Occupato, Fallito };
+
+DopoErrore valutaErrore(DbConnection &conn, const DbErrorItem &e)
+{
+    if (e.failure == DbFailure::Locked || e.failure == DbFailure::Exclusive)
+        return DopoErrore::Occupato;
+    if (ScritturaRifiutata(e)) {
+        MsgBoxW(TestoScritturaRifiutata(e, QFileInfo(conn.path()).absolutePath()),
+                MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle());
+        return DopoErrore::Fallito;
+    }
+    const int primary = e.nativeCode & 0xFF;
+    const long number = primary == SQLITE_PERM ? Errori::kPermessoNegato : -2147467259L;
+    if (GestisciErroreLock(number, e.testo.isEmpty() ? e.description : e.testo, e.dettaglio) != MsgBoxAnswer::kRetry)
+        return DopoErrore::Fallito;
+    return DopoErrore::Ripeti;
+}
+
+// Runs one lock statement (a recordset when `rs` is given), asking about a
+// failure as valutaErrore says.
 EsitoComando eseguiLock(DbConnection &conn, const QString &sql, const QVariantList &params, Recordset *rs = nullptr)
 {
     for (;;) {
@@ -100,17 +122,11 @@ EsitoComando eseguiLock(DbConnection &conn, const QString &sql, const QVariantLi
             return EsitoComando::Fallito;
         const DbErrorItem e = conn.errors().back();
         conn.clearErrors();
-        if (e.failure == DbFailure::Locked || e.failure == DbFailure::Exclusive)
-            return EsitoComando::Occupato;
-        if (ScritturaRifiutata(e)) {
-            MsgBoxW(TestoScritturaRifiutata(e, QFileInfo(conn.path()).absolutePath()),
-                    MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle());
-            return EsitoComando::Fallito;
+        switch (valutaErrore(conn, e)) {
+        case DopoErrore::Ripeti: continue;
+        case DopoErrore::Occupato: return EsitoComando::Occupato;
+        case DopoErrore::Fallito: return EsitoComando::Fallito;
         }
-        const int primary = e.nativeCode & 0xFF;
-        const long number = primary == SQLITE_PERM ? Errori::kPermessoNegato : -2147467259L;
-        if (GestisciErroreLock(number, e.testo.isEmpty() ? e.description : e.testo, e.dettaglio) != MsgBoxAnswer::kRetry)
-            return EsitoComando::Fallito;
     }
 }
 
@@ -344,54 +360,164 @@ void RinnovaLocks(AppContext &ctx)
         ctx.Locks->rinnova();
 }
 
+namespace {
+
+// One pass over a list in one transaction: for each table in turn the same
+// check, row and check again as a single lock, so that taking the list costs
+// one forced write to disk, not one per table. A statement that fails ends
+// the pass: its error comes back in `errore` and everything the pass wrote
+// is rolled back, before anybody is asked anything, so no question is ever
+// shown while this program holds the database.
+StatoLock passataInUnaTransazione(AppContext &ctx, DbConnection &conn, const QStringList &tabelle,
+                                  std::optional<DbErrorItem> &errore)
+{
+    const auto esegui = [&](const QString &sql, const QVariantList &params, Recordset *rs = nullptr) {
+        if (rs ? rs->open(conn, sql, params) : conn.execute(sql, params))
+            return true;
+        errore = conn.errors().empty() ? DbErrorItem() : conn.errors().back();
+        conn.clearErrors();
+        return false;
+    };
+    // Another program holds the table (Occupato), or not (Libero); a failed
+    // statement leaves `errore` set.
+    const auto controlla = [&](const QString &table) {
+        const QDateTime scadenza = appClock().now().addMSecs(-qint64(LockLeaseMs()));
+        if (!esegui(QStringLiteral("DELETE FROM LOCKS WHERE LK_U_MOD<?"), {scadenza}))
+            return StatoLock::Ignoto;
+        Recordset rs;
+        if (!esegui(QStringLiteral("SELECT * FROM LOCKS WHERE LK_COMPUTER<>? AND LK_TABLE=?"), {NomeComputer(), table},
+                    &rs))
+            return StatoLock::Ignoto;
+        const bool occupato = !rs.Eof();
+        rs.close();
+        return occupato ? StatoLock::Occupato : StatoLock::Libero;
+    };
+
+    if (!esegui(QStringLiteral("BEGIN IMMEDIATE"), {}))
+        return StatoLock::Ignoto;
+    StatoLock stato = StatoLock::Libero;
+    qsizetype prese = 0;          // tables of the list this pass holds
+    bool scrittaOccupata = false; // the last table's row is written, and someone else holds it too
+    for (const QString &t : tabelle) {
+        const bool programma = isProgramLock(t);
+        if (!programma && (stato = controlla(t)) != StatoLock::Libero)
+            break;
+        if (!esegui(QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER,LK_USER,LK_TABLE,LK_U_MOD) VALUES (?,?,?,?)"),
+                    {NomeComputer(), ctx.UtenteCorrente, t, appClock().now()})) {
+            stato = StatoLock::Ignoto;
+            break;
+        }
+        // The check after the row, as a single lock makes it: a row of
+        // another computer there means both withdraw.
+        if (!programma && (stato = controlla(t)) != StatoLock::Libero) {
+            scrittaOccupata = stato == StatoLock::Occupato;
+            break;
+        }
+        ++prese;
+    }
+    if (!errore && stato == StatoLock::Occupato) {
+        // Holding part of a list only keeps others waiting: the tables taken
+        // are given back before the pause, in the same commit.
+        LockLeases *l = leases(ctx, conn);
+        for (qsizetype j = 0; j < prese && !errore; ++j) {
+            if (l)
+                l->rilasciato(tabelle.at(j));
+            esegui(QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_TABLE=?"), {NomeComputer(), tabelle.at(j)});
+        }
+        if (scrittaOccupata && !errore)
+            esegui(QStringLiteral("DELETE FROM LOCKS WHERE LK_COMPUTER=? AND LK_USER=? AND LK_TABLE=?"),
+                   {NomeComputer(), ctx.UtenteCorrente, tabelle.at(prese)});
+    }
+    if (!errore && esegui(QStringLiteral("COMMIT"), {})) {
+        if (stato == StatoLock::Libero) {
+            if (LockLeases *l = leases(ctx, conn))
+                for (const QString &t : tabelle)
+                    l->preso(t);
+        }
+        return stato;
+    }
+    conn.rollback();
+    conn.clearErrors();
+    return StatoLock::Ignoto;
+}
+
+// Takes the whole list (Libero) or none of it. Inside a transaction the
+// caller already holds, the tables are taken one by one, as the caller's
+// commit decides what becomes of them anyway.
+StatoLock prendiElenco(AppContext &ctx, DbConnection &conn, const QStringList &tabelle)
+{
+    if (tabelle.isEmpty())
+        return StatoLock::Libero;
+    if (conn.inTransaction()) {
+        for (int i = 0; i < tabelle.size(); ++i) {
+            const StatoLock stato = acquisisci(ctx, conn, tabelle.at(i));
+            if (stato != StatoLock::Libero) {
+                for (int j = 0; j < i; ++j)
+                    RilasciaLock(ctx, conn, tabelle.at(j));
+                return stato;
+            }
+        }
+        return StatoLock::Libero;
+    }
+    for (;;) {
+        std::optional<DbErrorItem> errore;
+        const StatoLock stato = passataInUnaTransazione(ctx, conn, tabelle, errore);
+        if (!errore)
+            return stato;
+        switch (valutaErrore(conn, *errore)) {
+        case DopoErrore::Ripeti: continue;
+        case DopoErrore::Occupato: return StatoLock::Ignoto;
+        case DopoErrore::Fallito: return StatoLock::Fallito;
+        }
+    }
+}
+
+} // namespace
+
 bool LockTables(AppContext &ctx, DbConnection &conn, const QString &elencoTabelle, QString &modulo, QWidget *owner)
 {
-    BloccoFinestra blocco(owner);
-    frmLocked w;
-    SetTopMost(&w, true);
-    w.show();
-    appClock().processPending();
     const QStringList tabelle = elencoTabelle.isEmpty() ? QStringList() : elencoTabelle.split(QLatin1Char('|'));
     if (modulo.isEmpty())
         modulo = QLatin1String(kProgramLock);
 
+    // The waiting window and the owner's block belong to the wait: a list
+    // taken at the first pass turns no event loop, so nothing can reach the
+    // owner, and there is nothing to show.
+    std::optional<BloccoFinestra> blocco;
+    std::unique_ptr<frmLocked> w;
     bool risposta = false;
     bool fallito = false;
     for (;;) {
-        bool tutte = true;
-        for (int i = 0; i < tabelle.size(); ++i) {
-            const StatoLock stato = acquisisci(ctx, conn, tabelle.at(i));
-            if (stato != StatoLock::Libero) {
-                // Holding part of a list only keeps others waiting: give the
-                // taken tables back before the pause.
-                for (int j = 0; j < i; ++j)
-                    RilasciaLock(ctx, conn, tabelle.at(j));
-                tutte = false;
-                fallito = stato == StatoLock::Fallito;
-                break;
-            }
-        }
-        if (tutte) {
+        const StatoLock stato = prendiElenco(ctx, conn, tabelle);
+        if (stato == StatoLock::Libero) {
             risposta = true;
             break;
         }
         // A statement that cannot run will not run at the next pass either:
         // the user has been told once, and the save stops here.
+        fallito = stato == StatoLock::Fallito;
         if (fallito)
             break;
-        SetTopMost(&w, true);
+        if (!w) {
+            blocco.emplace(owner);
+            w = std::make_unique<frmLocked>();
+            SetTopMost(w.get(), true);
+            w->show();
+        }
+        SetTopMost(w.get(), true);
         appClock().processPending();
         appClock().wait(kPausaTraPassateMs);
-        if (w.annullato())
+        if (w->annullato())
             break;
     }
     // A cancel pressed while the last pass ran still means the user gave up:
     // the caller must not go on holding locks it was told to drop.
-    if (w.annullato() || fallito) {
+    if ((w && w->annullato()) || fallito) {
         RilasciaLocks(ctx, conn);
         risposta = false;
     }
-    w.chiudi();
+    if (w)
+        w->chiudi();
     return risposta;
 }
 

@@ -191,14 +191,41 @@ void RigheFattura::AdattaColonne()
             somma += m_larghezzeBase[size_t(c - 1)];
     if (somma <= 0 || spazio <= 0)
         return;
-    const double fattore = spazio / somma;
+    // The VAT column is never narrower than the rate a new row proposes
+    // (the one most rows show); the other columns share what is left in
+    // their proportions. It takes at most a quarter of the grid.
+    const int iva = m_griglia->ColIndex(L(C::kCodIva));
+    const double quotaIva = iva > 0 && m_griglia->ColVisible(iva) ? m_larghezzeBase[size_t(iva - 1)] : 0;
+    const int ivaScalata = int(std::nearbyint(quotaIva * spazio / somma));
+    const int ivaMinima = std::min(larghezzaIva(), spazio / 4);
+    int ivaFissa = -1;
+    double fattore = spazio / somma;
+    if (quotaIva > 0 && ivaScalata < ivaMinima && somma > quotaIva) {
+        ivaFissa = ivaMinima;
+        fattore = (spazio - ivaFissa) / (somma - quotaIva);
+    }
     for (int c = 1; c <= n; ++c) {
         if (!m_griglia->ColVisible(c))
             continue;
         // Halves to the even pixel, as every computed width.
-        const int larghezza = int(std::nearbyint(m_larghezzeBase[size_t(c - 1)] * fattore));
+        const int larghezza =
+            c == iva && ivaFissa >= 0 ? ivaFissa : int(std::nearbyint(m_larghezzeBase[size_t(c - 1)] * fattore));
         m_griglia->SetColWidth(c, std::max(0, larghezza));
     }
+}
+
+int RigheFattura::larghezzaIva() const
+{
+    const iGridComboList *iva = m_griglia->ComboLists().Item(L(kListaIva));
+    const int voce = iva ? iva->FindValue(m_ctx.Proposte.DefaultCodIva) : 0;
+    if (voce <= 0)
+        return 0;
+    // The text and what a cell keeps around it: the style's margins on both
+    // sides and the grid line. The long legal texts of the exemptions may
+    // still be cut short: they would take the description's room.
+    QAbstractItemView *vista = m_griglia->view();
+    const int margini = 2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1) + 1;
+    return QFontMetrics(vista->font()).horizontalAdvance(iva->ItemText(voce)) + margini;
 }
 
 // --- rows as values ------------------------------------------------------------
@@ -262,19 +289,25 @@ void RigheFattura::CaricaRighe(const std::vector<RigaDocumento> &righe)
     m_griglia->BeginUpdate();
     m_griglia->Clear();
     m_rigaCorrente = 0;
+    // The columns by number, found once: a stored document may bring
+    // hundreds of rows.
+    const auto colonna = [this](const char *chiave) { return iGridCol(m_griglia->ColIndex(L(chiave))); };
+    const iGridCol idRow = colonna(C::kIdRow), codice = colonna(C::kCodice), descrizione = colonna(C::kDescrizione),
+                   codIva = colonna(C::kCodIva), quantita = colonna(C::kQuantita), prezzo = colonna(C::kPrezzo),
+                   sconto = colonna(C::kSconto), totale = colonna(C::kTotale), numDdt = colonna(C::kNumDdt);
     for (const RigaDocumento &d : righe) {
         const int r = m_griglia->AddRow(QString(), 0, d.Visibile, kAltezzaRiga);
         if (d.IdRiga != 0)
-            m_griglia->SetCellValue(r, C::kIdRow, d.IdRiga);
-        m_griglia->SetCellValue(r, C::kCodice, d.Codice);
-        m_griglia->SetCellValue(r, C::kDescrizione, d.Descrizione);
-        m_griglia->SetCellValue(r, C::kCodIva, d.CodIva);
-        m_griglia->SetCellValue(r, C::kQuantita, d.Quantita);
-        m_griglia->SetCellValue(r, C::kPrezzo, d.SenzaPrezzo ? QVariant(QString()) : QVariant(d.Prezzo.toDouble()));
-        m_griglia->SetCellValue(r, C::kSconto, d.Sconto != 0 ? QVariant(d.Sconto) : QVariant(QString()));
-        m_griglia->SetCellValue(r, C::kTotale, d.SenzaTotale ? QVariant(QString()) : QVariant(d.Totale.toDouble()));
+            m_griglia->SetCellValue(r, idRow, d.IdRiga);
+        m_griglia->SetCellValue(r, codice, d.Codice);
+        m_griglia->SetCellValue(r, descrizione, d.Descrizione);
+        m_griglia->SetCellValue(r, codIva, d.CodIva);
+        m_griglia->SetCellValue(r, quantita, d.Quantita);
+        m_griglia->SetCellValue(r, prezzo, d.SenzaPrezzo ? QVariant(QString()) : QVariant(d.Prezzo.toDouble()));
+        m_griglia->SetCellValue(r, sconto, d.Sconto != 0 ? QVariant(d.Sconto) : QVariant(QString()));
+        m_griglia->SetCellValue(r, totale, d.SenzaTotale ? QVariant(QString()) : QVariant(d.Totale.toDouble()));
         if (d.NumDdt != 0)
-            m_griglia->SetCellValue(r, C::kNumDdt, d.NumDdt);
+            m_griglia->SetCellValue(r, numDdt, d.NumDdt);
     }
     m_griglia->EndUpdate();
 }

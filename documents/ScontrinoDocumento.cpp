@@ -14,6 +14,7 @@
 #include "shell/ModIni.h"
 
 #include <QVariant>
+#include <map>
 
 namespace {
 
@@ -387,9 +388,13 @@ EsitoScontrino ScontrinoDocumento::invia(const Documento &doc)
         return esito;
     }
 
+    // A receipt has many rows and few VAT codes: each department is read once.
+    std::map<QString, int> reparti;
     const std::vector<ChiamataScontrino> chiamate =
-        ChiamateScontrino(doc, ImpostazioniScontrino::Leggi(), [this](const QString &codIva) {
-            return LeggiReparto(m_ctx, codIva);
+        ChiamateScontrino(doc, ImpostazioniScontrino::Leggi(), [&](const QString &codIva) {
+            const auto trovato = reparti.find(codIva);
+            return trovato != reparti.end() ? trovato->second
+                                            : reparti.emplace(codIva, LeggiReparto(m_ctx, codIva)).first->second;
         });
 
     const QDateTime inizio = appClock().now();

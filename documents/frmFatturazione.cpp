@@ -344,15 +344,17 @@ void frmFatturazione::creaControlli()
     txNote = new QTextEdit(this);
     txNote->setObjectName(QStringLiteral("txNote"));
     txNote->setAcceptRichText(false);
-    txNote->setGeometry(Twips(120, 6480, 4260, 780));
-    etichetta(13, Twips(120, 7290, 720, 240), "n. colli");
-    txColli = Casella(this, "txColli", Twips(120, 7530, 720, 315), 6);
+    txNote->setGeometry(Twips(120, 6480, 4500, 780));
+    // The transport box is wide enough for "MEZZO DESTINATARIO" and the like
+    // whole; the parcels and the appearance, short texts, give it room.
+    etichetta(13, Twips(120, 7290, 660, 240), "n. colli");
+    txColli = Casella(this, "txColli", Twips(120, 7530, 660, 315), 6);
     // The parcels are a count: the store keeps a number and the note prints it.
     txColli->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txColli));
-    etichetta(14, Twips(900, 7290, 1680, 240), "aspetto dei beni");
-    cbAspetto = Lista(this, "cbAspetto", Twips(900, 7530, 1680, 315), true);
-    etichetta(15, Twips(2640, 7290, 1740, 240), "trasporto");
-    cbTrasporto = Lista(this, "cbTrasporto", Twips(2640, 7530, 1740, 315), true);
+    etichetta(14, Twips(840, 7290, 1380, 240), "aspetto dei beni");
+    cbAspetto = Lista(this, "cbAspetto", Twips(840, 7530, 1380, 315), true);
+    etichetta(15, Twips(2280, 7290, 2340, 240), "trasporto");
+    cbTrasporto = Lista(this, "cbTrasporto", Twips(2280, 7530, 2340, 315), true);
 
     // Options.
     ckStampaLista = Spunta(this, "ckStampaLista", Twips(120, 8010, kLarghezzaSpunta, 195));
@@ -363,7 +365,7 @@ void frmFatturazione::creaControlli()
     etichetta(27, Twips(6300, 7980, 1500, 240), "no scontrino");
 
     // Payment schedule.
-    frScadenze = Pannello(this, "frScadenze", Twips(4500, 6240, 3900, 1650), true);
+    frScadenze = Pannello(this, "frScadenze", Twips(4740, 6240, 3900, 1650), true);
     frScadenze->setFrameShape(QFrame::StyledPanel);
     UniLabel[25] = Etichetta(frScadenze, "UniLabel25", Twips(60, 30, 3000, 240), QStringLiteral("scadenze"));
     lvScadenze = new QTreeWidget(frScadenze);
@@ -379,15 +381,15 @@ void frmFatturazione::creaControlli()
                                  "riporta scadenze sulle note");
 
     // Totals.
-    etichetta(10, Twips(8520, 6270, 1260, 240), "imponibile");
+    etichetta(10, Twips(8700, 6270, 1080, 240), "imponibile");
     txImponibile = totale(this, "txImponibile", Twips(9840, 6240, 2040, 315), false);
-    etichetta(11, Twips(8520, 6630, 1260, 240), "IVA");
+    etichetta(11, Twips(8700, 6630, 1080, 240), "IVA");
     txIVA = totale(this, "txIVA", Twips(9840, 6600, 2040, 315), false);
-    etichetta(12, Twips(8520, 7005, 1260, 240), "totale");
+    etichetta(12, Twips(8700, 7005, 1080, 240), "totale");
     txTOTALE = totale(this, "txTOTALE", Twips(9840, 6960, 2040, 375), true);
     UniLabel[12]->setFont(Carattere(true));
 
-    cmdElimina = pulsante(this, "cmdElimina", Twips(8520, 7440, 1440, 555), "elimina documento");
+    cmdElimina = pulsante(this, "cmdElimina", Twips(8700, 7440, 1260, 555), "elimina documento");
     cmdEmetti = pulsante(this, "cmdEmetti", Twips(10020, 7440, 1860, 555), "conferma e stampa (F10)");
     cmdElimina->hide();
 

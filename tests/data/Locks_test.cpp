@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -195,6 +196,48 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
         EXPECT_TRUE(chiede.isEnabled());
         EXPECT_EQ(finestraAttesa(), nullptr);
     }
+}
+
+TEST_F(Locks, AListIsTakenWithOneWriteToDiskAndNoWindowWhenNothingWaits)
+{
+    setAppClock(&clock);
+    // Another user of this computer holds one of the tables: no wait.
+    rigaAltrui(kNoi, QStringLiteral("LUIGI"), QStringLiteral("CLIENTI"), clock.now());
+    int commit = 0;
+    sqlite3_commit_hook(
+        ctx.Conn.handle(),
+        [](void *n) {
+            ++*static_cast<int *>(n);
+            return 0;
+        },
+        &commit);
+    QWidget chiede;
+    chiede.show();
+    int cambiDiStato = 0;
+    struct Spia : QObject
+    {
+        int &n;
+        explicit Spia(int &conta) : n(conta) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::EnabledChange)
+                ++n;
+            return false;
+        }
+    } spia(cambiDiStato);
+    chiede.installEventFilter(&spia);
+    EXPECT_TRUE(LockTables(ctx, ctx.Conn, QStringLiteral("TESDOC|CLIENTI|ARTICOLI"), &chiede));
+    sqlite3_commit_hook(ctx.Conn.handle(), nullptr, nullptr);
+    EXPECT_EQ(commit, 1);
+    EXPECT_EQ(clock.attese, 0);
+    EXPECT_EQ(cambiDiStato, 0) << "the owner is blocked only for a wait";
+    for (const char *t : {"TESDOC", "CLIENTI", "ARTICOLI"})
+        EXPECT_EQ(db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_COMPUTER = ? AND LK_USER = 'MARIO' AND LK_TABLE = ?"),
+                           {kNoi, QString::fromLatin1(t)}),
+                  1)
+            << t;
+    EXPECT_TRUE(RilasciaLocks(ctx, ctx.Conn));
+    EXPECT_EQ(righe(kNoi), 0);
 }
 
 TEST_F(Locks, BusyDatabaseCountsAsNotTaken)

@@ -14,7 +14,9 @@
 #include "platform/iGrid.h"
 #include "shell/ModIni.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QStyle>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
@@ -600,3 +602,53 @@ TEST_F(FatturazioneTest, TheCompanyHeadingAndTheWindowsTextsShowWhole)
 }
 
 } // namespace
+
+TEST_F(FatturazioneTest, TheTransportAndTheNewRowsVatShowWholeAtTheDesignSize)
+{
+    ctx.Proposte.DefaultTrasporto = QStringLiteral("MEZZO DESTINATARIO");
+    ctx.Proposte.DefaultAspetto = QStringLiteral("A VISTA");
+    // A transport text used before, as long as those a shop types.
+    testata(QStringLiteral("TD_TIPO, TD_NUMERO, TD_DATDOC, TD_TRASPORTO"),
+            {QStringLiteral("D"), 1, QStringLiteral("2026-01-10 00:00:00"), QStringLiteral("CORRIERE ESPRESSO")});
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    QTest::mouseClick(c<vkMultiButton>("cmdAggiungiRiga"), Qt::LeftButton);
+    w->resize(Pixel(12000), Pixel(8460));
+    QTest::qWait(30);
+
+    QComboBox *trasporto = lista("cbTrasporto");
+    ASSERT_FALSE(trasporto->isHidden());
+    // The boxes' texts, with the two-pixel margins a line edit keeps on each side.
+    for (QComboBox *l : {trasporto, lista("cbAspetto")}) {
+        SCOPED_TRACE(l->objectName().toStdString());
+        QLineEdit *e = l->lineEdit();
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(l->currentText()) + 4, e->contentsRect().width())
+            << l->currentText().toStdString();
+    }
+    // Every entry of the open list.
+    trasporto->showPopup();
+    QTest::qWait(20);
+    QAbstractItemView *elenco = trasporto->view();
+    const int margine = elenco->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, elenco) + 1;
+    ASSERT_GE(trasporto->count(), 2);
+    for (int i = 0; i < trasporto->count(); ++i) {
+        SCOPED_TRACE(trasporto->itemText(i).toStdString());
+        EXPECT_LE(elenco->fontMetrics().horizontalAdvance(trasporto->itemText(i)) + 2 * margine,
+                  elenco->visualRect(elenco->model()->index(i, 0)).width());
+    }
+    trasporto->hidePopup();
+
+    // The VAT cell of the new row shows its rate's whole description.
+    iGrid *g = c<iGrid>("iGridFat");
+    ASSERT_EQ(g->RowCount(), 1);
+    QAbstractItemView *v = g->view();
+    const QModelIndex cella = v->model()->index(0, g->ColIndex(QStringLiteral("CODIVA")) - 1);
+    const QString testo = cella.data().toString();
+    EXPECT_EQ(testo, QStringLiteral("Aliquota ordinaria 22%"));
+    const int margineCella = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+    EXPECT_LE(v->fontMetrics().horizontalAdvance(testo) + 2 * margineCella, v->visualRect(cella).width());
+    // The description keeps the widest column.
+    for (int k = 1; k <= g->ColCount(); ++k)
+        if (g->ColVisible(k) && g->ColKey(k) != QLatin1String("DESCRIZIONE"))
+            EXPECT_GT(g->ColWidth(QStringLiteral("DESCRIZIONE")), g->ColWidth(k)) << g->ColKey(k).toStdString();
+}
