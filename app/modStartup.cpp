@@ -177,10 +177,6 @@ void CollegaServizi()
     CheckErrorsFE::Install();
     RegistraLettoriOrigine();
     SetPlayWave([](const QString &path, bool async) { PlayWave(path, async); });
-    Ecr().ScriviLog = [](const QString &riga) {
-        if (logCondiviso())
-            logCondiviso()->WriteLine(riga, false, false);
-    };
 }
 
 // A document window takes three quarters of the main window, never less
@@ -277,6 +273,8 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         logCondiviso() = std::make_unique<clsLogFile>();
         logCondiviso()->ConfiguraLogCondiviso();
         ctx.LogFile = logCondiviso().get();
+        // The printer drivers' trace goes into the same log.
+        Ecr().LogFile = ctx.LogFile;
 
         passo() = QStringLiteral("Defaults");
         CaricaDefault(ctx);

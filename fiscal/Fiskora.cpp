@@ -3,6 +3,7 @@
 #include "fiscal/Fiskora.h"
 
 #include "data/modGlobal.h"
+#include "fiscal/modDebug.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Comm.h"
 #include "platform/MsgBox.h"
@@ -140,15 +141,15 @@ void Fiskora::setModelloRegistratore(long vData)
         }
 
         if (modello->setup == SetupPorta::Sweda204) {
-            EcrDebugLog(QStringLiteral("        mvarCOMPort:") + QString::number(m_comPort));
-            EcrDebugLog(QStringLiteral("            setting:") + setting);
-            EcrDebugLog(QStringLiteral("        handshaking:") + QString::number(handshaking));
+            DebugLog(Ecr(), QStringLiteral("        mvarCOMPort:") + QString::number(m_comPort));
+            DebugLog(Ecr(), QStringLiteral("            setting:") + setting);
+            DebugLog(Ecr(), QStringLiteral("        handshaking:") + QString::number(handshaking));
         }
         impostaPorta(*modello, setting, handshaking, dtr);
         if (modello->lunghezza >= 0)
             GetMAXTEXTLEN(vData, modello->lunghezza);
         if (modello->setup == SetupPorta::Sweda204)
-            EcrDebugLog(QString(36, QLatin1Char('-')));
+            DebugLog(Ecr(), QString(36, QLatin1Char('-')));
 
         VerificaRegistratoreConnesso();
         m_driver->fNoTest = fNoTest;
@@ -213,7 +214,7 @@ void Fiskora::impostaPorta(const ModelloEcr &m, const QString &setting, int hand
     }
 
     if (m.setup == SetupPorta::Sweda204) {
-        EcrDebugLog(QStringLiteral("(com:%1:%2; th:%3; hs:%4)")
+        DebugLog(Ecr(), QStringLiteral("(com:%1:%2; th:%3; hs:%4)")
                         .arg(port->CommPort())
                         .arg(port->Settings())
                         .arg(port->RThreshold())

@@ -18,13 +18,6 @@ EcrState &Ecr()
     return s;
 }
 
-void EcrDebugLog(const QString &text)
-{
-    EcrState &e = Ecr();
-    if (e.DebugAttivo && e.ScriviLog)
-        e.ScriviLog(text);
-}
-
 double ValEcr(const QString &text)
 {
     // Blanks, tabs and line feeds are skipped anywhere inside the number, as

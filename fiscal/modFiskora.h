@@ -10,10 +10,10 @@
 #include "platform/Currency.h"
 
 #include <QString>
-#include <functional>
 
 class Comm;
 class Fiskora;
+class clsLogFile;
 
 // Totalizzatori: the printer's payment-totaliser number for each payment
 // kind, 0 meaning not set. Filled by LoadTotalizzatori from the names of the
@@ -81,16 +81,14 @@ struct EcrState
     // reports the drivers' device errors; the main window sets it with each
     // facade it takes.
     Fiskora *reg = nullptr;
-    // Where DebugLog lines go: the shell points it at its log file.
-    std::function<void(const QString &)> ScriviLog;
+    // The program's log (AppContext::LogFile), where the trace goes while
+    // DebugAttivo is on; the start-up points it there.
+    clsLogFile *LogFile = nullptr;
     // The simulated receipt window the on-screen printers share.
     RotoloDemo Rotolo;
 };
 
 EcrState &Ecr();
-
-// Appends one line to the fiscal-printer log while DebugAttivo is on.
-void EcrDebugLog(const QString &text);
 
 // The number a text begins with: blanks skipped, "." as decimal point, an
 // optional sign and exponent; 0 when the text begins with no number.

@@ -6,6 +6,7 @@
 #include "fiscal/modFiskora.h"
 #include "platform/Clock.h"
 #include "platform/Comm.h"
+#include "shell/clsLogFile.h"
 #include "support/FakeComm.h"
 #include "support/PtyPeer.h"
 #include "support/TestEnv.h"
@@ -229,14 +230,27 @@ TEST_F(FiskoraTest, MaxTextLenFromTheSectionOrTheModelsDefault)
 
 TEST_F(FiskoraTest, HandshakingNamesAreExactAndTracedForModel21)
 {
-    QStringList log;
-    Ecr().ScriviLog = [&](const QString &l) { log << l; };
+    // The trace goes into the program's log the state points at.
+    clsLogFile logFile;
+    logFile.setFileName(QDir(TestEnv::programFolder()).filePath(QStringLiteral("FISKORA2.LOG")));
+    logFile.setActive(true);
+    logFile.setSilent(true);
+    QFile::remove(logFile.FileName());
+    const auto righeLog = [&] {
+        QFile f(logFile.FileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        QStringList righe = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        righe.removeLast();
+        return righe;
+    };
+    Ecr().LogFile = &logFile;
     Ecr().DebugAttivo = true;
 
     writeIni("[21]\r\nHANDSHACKING=xonxoff\r\nSETTING=4800,N,8,1\r\n");
     imposta(21, 2);
     EXPECT_FALSE(comm.calls.contains(QStringLiteral("Handshaking=1")));
-    EXPECT_EQ(log, QStringList({"        mvarCOMPort:2", "            setting:4800,N,8,1", "        handshaking:-1",
+    EXPECT_EQ(righeLog(), QStringList({"        mvarCOMPort:2", "            setting:4800,N,8,1", "        handshaking:-1",
                                 "(com:2:4800,N,8,1; th:1; hs:0)", QString(36, QLatin1Char('-'))}));
 
     for (const auto &[nome, valore] : {std::pair<const char *, int>{"NONE", 0}, {"XONXOFF", 1}, {"RTS", 2}}) {
@@ -248,12 +262,12 @@ TEST_F(FiskoraTest, HandshakingNamesAreExactAndTracedForModel21)
     }
 
     // Other models neither read the key nor trace.
-    log.clear();
+    QFile::remove(logFile.FileName());
     writeIni("[34]\r\nHANDSHACKING=RTS\r\n");
     comm.calls.clear();
     imposta(34);
     EXPECT_FALSE(comm.calls.join(' ').contains(QStringLiteral("Handshaking")));
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(righeLog().isEmpty());
 }
 
 TEST_F(FiskoraTest, DtrFlagOfModel40)
