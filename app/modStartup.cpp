@@ -274,7 +274,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         logCondiviso()->ConfiguraLogCondiviso();
         ctx.LogFile = logCondiviso().get();
         // The printer drivers' trace goes into the same log.
-        Ecr().LogFile = ctx.LogFile;
+        StatoFiscale(ctx).LogFile = ctx.LogFile;
 
         passo() = QStringLiteral("Defaults");
         CaricaDefault(ctx);
@@ -333,7 +333,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         passo() = QStringLiteral("Get ECR Config");
-        LoadEcrSettings();
+        LoadEcrSettings(StatoFiscale(ctx));
 
         passo() = QStringLiteral("Update DB");
         if (!AggiornaDB(ctx)) {
