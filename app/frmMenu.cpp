@@ -155,7 +155,7 @@ frmMenu::frmMenu(AppContext &ctx, frmSplash *splash, QWidget *parent)
     // (or where nothing maximises it), holds the whole toolbar.
     resize(Pixel(kLarghezzaBarra), Pixel(kAltezzaNormale));
     creaControlli();
-    Ecr().Comm1 = &Comm1;
+    StatoFiscale(m_ctx).Comm1 = &Comm1;
     aggiornaComandi();
 }
 
@@ -163,10 +163,11 @@ frmMenu::~frmMenu()
 {
     if (m_ctx.reg == m_reg.get())
         m_ctx.reg = nullptr;
-    if (Ecr().reg == m_reg.get())
-        Ecr().reg = nullptr;
-    if (Ecr().Comm1 == &Comm1)
-        Ecr().Comm1 = nullptr;
+    EcrState &ecr = StatoFiscale(m_ctx);
+    if (ecr.reg == m_reg.get())
+        ecr.reg = nullptr;
+    if (ecr.Comm1 == &Comm1)
+        ecr.Comm1 = nullptr;
     delete m_splash.data();
 }
 
@@ -298,13 +299,13 @@ void frmMenu::preparazione()
         }
     };
     passo([&] { leggiImpostazioni(); });
-    passo([&] { SostituisciFacciata(std::make_unique<Fiskora>()); });
+    passo([&] { SostituisciFacciata(std::make_unique<Fiskora>(m_ctx)); });
 
     // The port is opened while the set-up window may be shown: an error there
     // stops the preparation. Cancelling the set-up goes on without a printer.
     frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, *this, Comm1, this);
 
-    EcrState &ecr = Ecr();
+    const EcrState &ecr = StatoFiscale(m_ctx);
     // The order matters: the facade refuses a model needing a port before
     // ComPort is set.
     passo([&] { if (m_reg) m_reg->setComPort(ecr.EcrPortaCom); });
@@ -402,7 +403,7 @@ void frmMenu::SostituisciFacciata(std::unique_ptr<Fiskora> nuova)
     std::unique_ptr<Fiskora> vecchia = std::move(m_reg);
     m_reg = std::move(nuova);
     m_ctx.reg = m_reg.get();
-    Ecr().reg = m_reg.get();
+    StatoFiscale(m_ctx).reg = m_reg.get();
     if (m_reg)
         connect(m_reg.get(), &Fiskora::Errore, this, &frmMenu::reg_Errore, Qt::DirectConnection);
     if (vecchia)
@@ -415,7 +416,7 @@ void frmMenu::reg_Errore(long Numero, const QString &Descrizione)
         return;
     if (Numero == kRegistratoreNonSupportato) {
         const QString riga = QStringLiteral("Errore ") + QLatin1String(kTestoNonSupportato) + QStringLiteral(" -")
-                             + numeroConSegno(Ecr().EcrModello);
+                             + numeroConSegno(StatoFiscale(m_ctx).EcrModello);
         if (m_ctx.LogFile)
             m_ctx.LogFile->WriteLine(riga, false, false);
         MsgBoxW(QLatin1String(kTestoNonSupportato), MsgBoxStyle::kOk, ProgramTitle());

@@ -177,10 +177,6 @@ void CollegaServizi()
     CheckErrorsFE::Install();
     RegistraLettoriOrigine();
     SetPlayWave([](const QString &path, bool async) { PlayWave(path, async); });
-    Ecr().ScriviLog = [](const QString &riga) {
-        if (logCondiviso())
-            logCondiviso()->WriteLine(riga, false, false);
-    };
 }
 
 // A document window takes three quarters of the main window, never less
@@ -277,6 +273,8 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         logCondiviso() = std::make_unique<clsLogFile>();
         logCondiviso()->ConfiguraLogCondiviso();
         ctx.LogFile = logCondiviso().get();
+        // The printer drivers' trace goes into the same log.
+        StatoFiscale(ctx).LogFile = ctx.LogFile;
 
         passo() = QStringLiteral("Defaults");
         CaricaDefault(ctx);
@@ -335,7 +333,7 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
         passo() = QStringLiteral("Get ECR Config");
-        LoadEcrSettings();
+        LoadEcrSettings(StatoFiscale(ctx));
 
         passo() = QStringLiteral("Update DB");
         if (!AggiornaDB(ctx)) {

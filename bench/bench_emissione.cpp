@@ -286,8 +286,8 @@ int main(int argc, char **argv)
     articoli(ctx.Conn);
     const std::vector<RigaDocumento> v = righe(n);
 
-    Ecr().EcrConnesso = true;
-    Fiskora fiskora;
+    StatoFiscale(ctx).EcrConnesso = true;
+    Fiskora fiskora(ctx);
     fiskora.setModelloRegistratore(kSimulata);
     ctx.reg = &fiskora;
     // The simulated printer says once which mode it starts in.

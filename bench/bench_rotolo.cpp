@@ -43,7 +43,7 @@ struct Giro
 Giro rotolo(int righe)
 {
     frmScontrinoDemo f;
-    f.StampaIntestazione(frmScontrinoDemo::Vendita);
+    f.StampaIntestazione(frmScontrinoDemo::Vendita, false);
     QCoreApplication::processEvents();
     Giro g;
     const double t0 = cpuUs();

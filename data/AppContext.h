@@ -13,6 +13,7 @@
 
 class Fiskora;
 class clsLogFile;
+struct EcrState;
 class LockLeases;
 class LockFile;
 
@@ -80,6 +81,9 @@ struct AppContext
     QStringList ElencoSigleNazioni;
 
     Fiskora *reg = nullptr;       // the fiscal-printer facade, owned by the main window
+    // The fiscal-printer subsystem's own state (fiscal/modFiskora.h), which
+    // every facade the program builds shares: reached through StatoFiscale(ctx).
+    std::shared_ptr<EcrState> Fiscale;
     clsLogFile *LogFile = nullptr;
 
     // The table locks this program holds on Conn and the timer that renews

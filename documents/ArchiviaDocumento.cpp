@@ -298,7 +298,7 @@ private:
         metti("TD_U_MOD", m_adesso);
         // The receipt a new sale prints is on record with its head: a stop
         // after the commit leaves it due, never forgotten.
-        if (nuovo && ScontrinoDaStampare(m_doc))
+        if (nuovo && ScontrinoDaStampare(m_ctx, m_doc))
             metti("TD_STATOSCONTRINO", int(StatoScontrino::Dovuto));
 
         if (nuovo) {

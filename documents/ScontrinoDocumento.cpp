@@ -194,9 +194,10 @@ bool leggiDocumento(AppContext &ctx, qint64 id, Documento &doc)
 
 } // namespace
 
-bool ScontrinoDaStampare(const Documento &doc)
+bool ScontrinoDaStampare(AppContext &ctx, const Documento &doc)
 {
-    return doc.Testata.Tipo == QLatin1String(kTipoScontrino) && !doc.Opzioni.NoScontrino && Ecr().EcrConnesso;
+    return doc.Testata.Tipo == QLatin1String(kTipoScontrino) && !doc.Opzioni.NoScontrino
+           && StatoFiscale(ctx).EcrConnesso;
 }
 
 ImpostazioniScontrino ImpostazioniScontrino::Leggi()
@@ -367,7 +368,7 @@ EsitoScontrino ScontrinoDocumento::Emetti(const Documento &doc, bool nuovo)
         dovuto = nuovo;
         break;
     }
-    if (!dovuto || doc.Opzioni.NoScontrino || !Ecr().EcrConnesso)
+    if (!dovuto || doc.Opzioni.NoScontrino || !StatoFiscale(m_ctx).EcrConnesso)
         return esito;
     return invia(doc);
 }
@@ -376,7 +377,7 @@ EsitoScontrino ScontrinoDocumento::invia(const Documento &doc)
 {
     EsitoScontrino esito;
     const qint64 id = doc.Testata.Id;
-    if (!Ecr().EcrConnesso || !m_ctx.reg) {
+    if (!StatoFiscale(m_ctx).EcrConnesso || !m_ctx.reg) {
         scriviStato(id, StatoScontrino::NonEmesso, false);
         esito.Esito = EsitoInvio::NonEmesso;
         esito.Stato = StatoEcr::NonSupportato;
@@ -410,14 +411,14 @@ EsitoScontrino ScontrinoDocumento::invia(const Documento &doc)
 
     // The drivers keep their last error text and never clear it: only a
     // text that changed during this receipt belongs to it.
-    const QString messaggioPrima = Ecr().MessaggioEcr;
+    const QString messaggioPrima = StatoFiscale(m_ctx).MessaggioEcr;
     Fiskora &reg = *m_ctx.reg;
     for (const ChiamataScontrino &c : chiamate) {
         Risultato r = chiama(reg, c);
         if (r.risposta == Risposta::Fatto)
             continue;
-        if (r.testo.isEmpty() && Ecr().MessaggioEcr != messaggioPrima)
-            r.testo = Ecr().MessaggioEcr;
+        if (r.testo.isEmpty() && StatoFiscale(m_ctx).MessaggioEcr != messaggioPrima)
+            r.testo = StatoFiscale(m_ctx).MessaggioEcr;
         const QString perche = causa(c, r);
         if (r.risposta == Risposta::Rifiutato && primaDeiPagamenti(c.Membro)) {
             scriviStato(id, StatoScontrino::NonEmesso, false);
@@ -512,7 +513,7 @@ std::vector<qint64> ScontrinoDocumento::ScontriniInSospeso()
 
 void ScontrinoDocumento::OffriScontriniInSospeso()
 {
-    if (!Ecr().EcrConnesso || !m_ctx.reg)
+    if (!StatoFiscale(m_ctx).EcrConnesso || !m_ctx.reg)
         return;
     for (const qint64 id : ScontriniInSospeso()) {
         Documento doc;

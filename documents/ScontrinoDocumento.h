@@ -39,7 +39,7 @@ enum class StatoScontrino : int {
 // Whether a new document is to print a receipt when it is stored: a receipt
 // (type "S") without "no scontrino", with the printer on. The issue stores
 // Dovuto with its head when this holds.
-bool ScontrinoDaStampare(const Documento &doc);
+bool ScontrinoDaStampare(AppContext &ctx, const Documento &doc);
 
 // The facade members a receipt uses.
 enum class MembroScontrino { Apertura, Riga, RigaOmaggio, Totale, Chiusura };

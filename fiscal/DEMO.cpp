@@ -56,10 +56,10 @@ int leggiChiusura()
 DEMO::DEMO(EcrState &stato) : FiscalDriver(stato)
 {
     m_matricola = ReadFiskoraIni(QStringLiteral("MATRICOLADEMO"), QStringLiteral("25IAT123456"), kSezioneModello);
-    Ecr().ModoRT = ValEcr(ReadFiskoraIni(QStringLiteral("IN_RT_MODE"), QStringLiteral("1"), QStringLiteral("CONFIG"))) == 1.0;
+    Stato().ModoRT = ValEcr(ReadFiskoraIni(QStringLiteral("IN_RT_MODE"), QStringLiteral("1"), QStringLiteral("CONFIG"))) == 1.0;
 
     QStringList righe;
-    if (Ecr().ModoRT) {
+    if (Stato().ModoRT) {
         righe << QStringLiteral("Registratore DEMO abilitato in modo RT.")
               << QStringLiteral("Per disattivare il modo RT (Registratore telematico)")
               << QStringLiteral("e tornare in modo MF (Misuratore fiscale)")
@@ -85,7 +85,7 @@ bool DEMO::PrendeCodiceLotteria(MembroLotteria) const
 
 void DEMO::StampaRiga(const QString &testo, bool grassetto)
 {
-    Ecr().Rotolo.Finestra().StampaRiga(testo, grassetto);
+    Stato().Rotolo.Finestra().StampaRiga(testo, grassetto);
 }
 
 void DEMO::StampaRigaImporto(const QString &etichetta, const QString &importo, int larghezza)
@@ -138,7 +138,7 @@ void DEMO::IniziaDocumento(long TipoDoc)
     CaricaContatori();
     m_resto = Currency();
     try {
-        Ecr().Rotolo.Finestra().StampaIntestazione(TipoDoc);
+        Stato().Rotolo.Finestra().StampaIntestazione(TipoDoc, Stato().ModoRT);
     } catch (...) {
         // The window is only the paper: a document starts without it.
     }
@@ -245,7 +245,7 @@ long DEMO::InviaSubtotale(Currency ScontoValore, float Sconto)
 
 long DEMO::InviaTotale(Currency Importo_, const QString &TotType, int TotNum)
 {
-    if (Ecr().AnnulloResoAperto)
+    if (Stato().AnnulloResoAperto)
         return StatoEcr::Fatto;
 
     if (!m_totaleStampato) {
@@ -275,8 +275,8 @@ long DEMO::InviaTotale(Currency Importo_, const QString &TotType, int TotNum)
 long DEMO::InviaChiusuraScontrino(long)
 {
     m_contatoreDocumenti = ErroreDemo::Somma32(m_contatoreDocumenti, 1);
-    if (Ecr().AnnulloResoAperto) {
-        Ecr().AnnulloResoAperto = false;
+    if (Stato().AnnulloResoAperto) {
+        Stato().AnnulloResoAperto = false;
         InviaTotale(Currency(), QString::fromLatin1(TipoTotale::Contante), 0);
     } else {
         if (m_totaleDocumento > Currency())
@@ -290,7 +290,7 @@ long DEMO::InviaChiusuraScontrino(long)
 
     m_contatoreChiusure = leggiChiusura();
     const QString data = appClock().now().date().toString(QStringLiteral("dd/MM/yyyy"));
-    if (Ecr().ModoRT) {
+    if (Stato().ModoRT) {
         if (!m_lotteriaDocumento.isEmpty())
             StampaRiga(QStringLiteral("Codice lott.: ") + m_lotteriaDocumento + QLatin1String(kCrLf) + QLatin1String(kCrLf));
         StampaRiga(data + spazi(kLarghezza - 9 - int(data.length())) + QuattroCifre(m_contatoreChiusure)
@@ -341,7 +341,7 @@ long DEMO::Display(const QString &M1, const QString &M2, int D)
 
 long DEMO::ClearDisplay()
 {
-    Ecr().Rotolo.Finestra().hide();
+    Stato().Rotolo.Finestra().hide();
     return StatoEcr::Fatto;
 }
 
@@ -391,7 +391,7 @@ QString DEMO::Query(const QString &Comando)
 
 void DEMO::StampaReparti(const QString &titolo)
 {
-    Ecr().Rotolo.Finestra().StampaIntestazione(frmScontrinoDemo::Rapporto);
+    Stato().Rotolo.Finestra().StampaIntestazione(frmScontrinoDemo::Rapporto, Stato().ModoRT);
     StampaRiga(TitoloCentrato(titolo, kLarghezza));
     StampaRiga(QString());
     StampaRiga(trattini(kLarghezza));
@@ -439,7 +439,7 @@ long DEMO::InviaGiornaleIVA()
 long DEMO::InviaRapportoTotali()
 {
     CaricaPerRapporto();
-    Ecr().Rotolo.Finestra().StampaIntestazione(frmScontrinoDemo::Rapporto);
+    Stato().Rotolo.Finestra().StampaIntestazione(frmScontrinoDemo::Rapporto, Stato().ModoRT);
     StampaRiga(TitoloCentrato(QStringLiteral("RAPPORTO TOTALI"), kLarghezza));
     StampaRiga(QString());
     StampaRiga(trattini(kLarghezzaSubtotale));
@@ -483,7 +483,7 @@ QString DEMO::RigaRiferimento(const QDateTime &DataSco, int NumSco, int NumChius
 long DEMO::AnnullaDocumento(const QDateTime &DataSco, int NumSco, int NumChiusura, Currency,
                             const QString &LocMatricola, const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     if (DocumentoNonTrovato(DataSco, NumSco, NumChiusura, QStringLiteral("SCONTRINO NON TROVATO O GIA' ANNULLATO")))
         return StatoEcr::Fallito;
@@ -536,7 +536,7 @@ long DEMO::AnnullaDocumentoSpeciale(const QDateTime &DataSco, const QString &, c
 long DEMO::InviaAperturaPraticaReso(const QDateTime &DataSco, int NumSco, int NumChiusura,
                                     const QString &LocMatricola, const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     if (DocumentoNonTrovato(DataSco, NumSco, NumChiusura, QStringLiteral("SCONTRINO NON TROVATO")))
         return StatoEcr::Fallito;
@@ -556,7 +556,7 @@ long DEMO::InviaAperturaPraticaReso(const QDateTime &DataSco, int NumSco, int Nu
 
 long DEMO::InviaAperturaPraticaResoSpeciale(const QDateTime &DataSco, const QString &, const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     m_lotteriaDocumento = CodiceLotteria;
     IniziaDocumento(Reso);

@@ -3,6 +3,7 @@
 #include "fiscal/Fiskora.h"
 
 #include "data/modGlobal.h"
+#include "fiscal/modDebug.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Comm.h"
 #include "platform/MsgBox.h"
@@ -87,7 +88,9 @@ bool ModelloUsaPortaSeriale(long modello)
     return modello != 0 && modello != 27 && modello != 41 && modello != 999;
 }
 
-Fiskora::Fiskora(QObject *parent) : QObject(parent) {}
+Fiskora::Fiskora(AppContext &ctx, QObject *parent) : QObject(parent), m_stato(StatoFiscaleCondiviso(ctx)) {}
+
+Fiskora::Fiskora(QObject *parent) : QObject(parent), m_stato(std::make_shared<EcrState>()) {}
 
 Fiskora::~Fiskora() = default;
 
@@ -109,15 +112,14 @@ void Fiskora::GetMAXTEXTLEN(long ecr, int DefaultMaxLen)
                                         SezioneModello(ecr));
     const double r = std::nearbyint(ValEcr(text));
     if (!std::isfinite(r) || r < 0.0 || r > 32767.0)
-        Ecr().MaxTextLen = DefaultMaxLen;
+        Stato().MaxTextLen = DefaultMaxLen;
     else
-        Ecr().MaxTextLen = int(r);
+        Stato().MaxTextLen = int(r);
 }
 
 void Fiskora::setModelloRegistratore(long vData)
 {
-    EcrState &ecr = Ecr();
-    if (!ecr.EcrConnesso)
+    if (!Stato().EcrConnesso)
         return;
     try {
         const QString sezione = SezioneModello(vData);
@@ -132,7 +134,7 @@ void Fiskora::setModelloRegistratore(long vData)
         const ModelloEcr *modello = TrovaModelloEcr(vData);
         m_driver.reset();
         if (modello)
-            m_driver = CreaDriver(vData, Ecr());
+            m_driver = CreaDriver(vData, Stato());
         if (!m_driver) {
             // Also the models whose driver class is not part of this build.
             GeneraErrore(ErroreEcr::kRegistratoreNonSupportato, QString::fromUtf8(kTestoRegistratoreNonSupportato));
@@ -140,15 +142,15 @@ void Fiskora::setModelloRegistratore(long vData)
         }
 
         if (modello->setup == SetupPorta::Sweda204) {
-            EcrDebugLog(QStringLiteral("        mvarCOMPort:") + QString::number(m_comPort));
-            EcrDebugLog(QStringLiteral("            setting:") + setting);
-            EcrDebugLog(QStringLiteral("        handshaking:") + QString::number(handshaking));
+            DebugLog(Stato(), QStringLiteral("        mvarCOMPort:") + QString::number(m_comPort));
+            DebugLog(Stato(), QStringLiteral("            setting:") + setting);
+            DebugLog(Stato(), QStringLiteral("        handshaking:") + QString::number(handshaking));
         }
         impostaPorta(*modello, setting, handshaking, dtr);
         if (modello->lunghezza >= 0)
             GetMAXTEXTLEN(vData, modello->lunghezza);
         if (modello->setup == SetupPorta::Sweda204)
-            EcrDebugLog(QString(36, QLatin1Char('-')));
+            DebugLog(Stato(), QString(36, QLatin1Char('-')));
 
         VerificaRegistratoreConnesso();
         m_driver->fNoTest = fNoTest;
@@ -163,8 +165,8 @@ void Fiskora::impostaPorta(const ModelloEcr &m, const QString &setting, int hand
 {
     if (m.setup == SetupPorta::Nessuna)
         return;
-    if (!m_driver->CommObj() && Ecr().Comm1)
-        m_driver->SetCommObj(Ecr().Comm1);
+    if (!m_driver->CommObj() && Stato().Comm1)
+        m_driver->SetCommObj(Stato().Comm1);
     if (m.setup == SetupPorta::SoloOggetto)
         return;
 
@@ -213,7 +215,7 @@ void Fiskora::impostaPorta(const ModelloEcr &m, const QString &setting, int hand
     }
 
     if (m.setup == SetupPorta::Sweda204) {
-        EcrDebugLog(QStringLiteral("(com:%1:%2; th:%3; hs:%4)")
+        DebugLog(Stato(), QStringLiteral("(com:%1:%2; th:%3; hs:%4)")
                         .arg(port->CommPort())
                         .arg(port->Settings())
                         .arg(port->RThreshold())
@@ -236,9 +238,9 @@ long Fiskora::chiamaConLotteria(MembroLotteria membro, const QString &codice,
     } catch (const MembroNonSupportato &) {
         return StatoEcr::NonSupportato;
     } catch (const AppError &e) {   // CommError too
-        Ecr().MessaggioEcr = e.description();
+        Stato().MessaggioEcr = e.description();
     } catch (const std::exception &e) {
-        Ecr().MessaggioEcr = QString::fromUtf8(e.what());
+        Stato().MessaggioEcr = QString::fromUtf8(e.what());
     }
     return StatoEcr::Fallito;
 }
@@ -253,11 +255,11 @@ long Fiskora::nonSupportataConMessaggio(const char *testo, const std::function<l
     } catch (const MembroNonSupportato &) {
     } catch (const AppError &e) {   // CommError too
         if (e.number() != Errori::kOggettoNonImpostato) {
-            Ecr().MessaggioEcr = e.description();
+            Stato().MessaggioEcr = e.description();
             return StatoEcr::Fallito;
         }
     } catch (const std::exception &e) {
-        Ecr().MessaggioEcr = QString::fromUtf8(e.what());
+        Stato().MessaggioEcr = QString::fromUtf8(e.what());
         return StatoEcr::Fallito;
     }
     MsgBoxW(QString::fromUtf8(testo), MsgBoxStyle::kOk, QString());
@@ -267,7 +269,7 @@ long Fiskora::nonSupportataConMessaggio(const char *testo, const std::function<l
 long Fiskora::AnnullaDocumento(const QDateTime &DataSco, int NumSco, int NumChiusura, Currency Importo,
                                const QString &LocMatricola, const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     return chiamaConLotteria(MembroLotteria::AnnullaDocumento, CodiceLotteria, [&](const QString &codice) {
         return m_driver->AnnullaDocumento(DataSco, NumSco, NumChiusura, Importo, LocMatricola, codice);
@@ -276,7 +278,7 @@ long Fiskora::AnnullaDocumento(const QDateTime &DataSco, int NumSco, int NumChiu
 
 long Fiskora::AnnullaDocumentoSpeciale(const QDateTime &DataSco, const QString &Valore, const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     try {
         return drv().AnnullaDocumentoSpeciale(DataSco, Valore, CodiceLotteria);
@@ -326,7 +328,7 @@ long Fiskora::InviaAperturaScontrinoNF(long NumeroScontrino) { return drv().Invi
 long Fiskora::InviaAperturaPraticaReso(const QDateTime &DataSco, int NumSco, int NumChiusura,
                                        const QString &LocMatricola, const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     return chiamaConLotteria(MembroLotteria::InviaAperturaPraticaReso, CodiceLotteria, [&](const QString &codice) {
         return m_driver->InviaAperturaPraticaReso(DataSco, NumSco, NumChiusura, LocMatricola, codice);
@@ -336,7 +338,7 @@ long Fiskora::InviaAperturaPraticaReso(const QDateTime &DataSco, int NumSco, int
 long Fiskora::InviaAperturaPraticaResoSpeciale(const QDateTime &DataSco, const QString &Valore,
                                                const QString &CodiceLotteria)
 {
-    if (!Ecr().ModoRT)
+    if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     try {
         return drv().InviaAperturaPraticaResoSpeciale(DataSco, Valore, CodiceLotteria);

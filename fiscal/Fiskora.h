@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fiscal/FiscalDriver.h"
+#include "fiscal/modFiskora.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <vector>
 
 class Comm;
+struct AppContext;
 
 // What the facade does to the serial port after building a model's driver.
 enum class SetupPorta {
@@ -54,8 +56,17 @@ public:
     // The place text of errors while setting the model.
     static constexpr const char *kLuogoModello = " in Ostrevan2.Fiskora.ModelloRegistratore";
 
+    // A facade on the program's fiscal state (StatoFiscale(ctx)): the one the
+    // program builds, so that each facade the set-up window puts in place
+    // goes on with the values the previous one left.
+    explicit Fiskora(AppContext &ctx, QObject *parent = nullptr);
+    // A facade on a fresh state of its own, for a facade used on its own.
     explicit Fiskora(QObject *parent = nullptr);
     ~Fiskora() override;
+
+    // The fiscal state this facade hands to each driver it builds.
+    EcrState &Stato() { return *m_stato; }
+    const EcrState &Stato() const { return *m_stato; }
 
     bool fNoTest = false;
     // Kept here and never handed to the driver.
@@ -132,6 +143,8 @@ private:
                            const std::function<long(const QString &)> &call);
     long nonSupportataConMessaggio(const char *testo, const std::function<long()> &call);
 
+    // Before the driver, which keeps a reference to it and so goes first.
+    std::shared_ptr<EcrState> m_stato;
     int m_comPort = 0;
     long m_modello = 0;
     std::unique_ptr<FiscalDriver> m_driver;

@@ -144,7 +144,7 @@ void LINEPRINTER::InizioPagina()
         NuovaPagina();
     ApriLavoro();
 
-    frmScontrinoDemo &w = Ecr().Rotolo.Finestra();
+    frmScontrinoDemo &w = Stato().Rotolo.Finestra();
     w.show();
     w.MostraLogo();
     const QString percorso = AppPaths::programFile(QStringLiteral("logo.bmp"));
@@ -166,7 +166,7 @@ void LINEPRINTER::InizioPagina()
     immagine.picture = logo.toImage();
     m_pagina.items.push_back(std::move(immagine));
     m_y = altezzaMm * kTwipsPerMm;
-    Ecr().Rotolo.Chiudi();
+    Stato().Rotolo.Chiudi();
 
     m_y += m_altezzaRiga;
 }
@@ -312,7 +312,7 @@ long LINEPRINTER::InviaChiusuraScontrino(long NumeroScontrino)
     StampaRiga(QString());
 
     const QString data = appClock().now().date().toString(QStringLiteral("dd/MM/yyyy"));
-    if (Ecr().ModoRT) {
+    if (Stato().ModoRT) {
         StampaRiga(data + QStringLiteral("  0001-") + QuattroCifre(m_numeroScontrino));
     } else {
         const QString numero = QLatin1Char('#') + QString::number(m_numeroScontrino);

@@ -151,7 +151,7 @@ void frmConfiguraRDC::SetLingua()
 void frmConfiguraRDC::Form_Load()
 {
     Riporta(u"Form_Load", u"frmConfiguraRDC", [&] { SetLingua(); });
-    const EcrState &ecr = Ecr();
+    const EcrState &ecr = StatoFiscale(m_ctx);
 
     // The ports come from the system's list: nothing is opened to find them,
     // so neither the printer's port nor another program's is disturbed.
@@ -235,7 +235,7 @@ void frmConfiguraRDC::lstCom_Click()
 
 bool frmConfiguraRDC::inizioComando(bool conferma)
 {
-    EcrState &ecr = Ecr();
+    EcrState &ecr = StatoFiscale(m_ctx);
     ecr.EcrConnesso = ckConnesso->isChecked();
     const long modello = modelloScelto();
     const bool completa = modello >= 0 && (portaScelta() != 0 || !ModelloUsaPortaSeriale(modello));
@@ -257,7 +257,7 @@ bool frmConfiguraRDC::inizioComando(bool conferma)
 
 void frmConfiguraRDC::impostaFacciata(Fiskora &f)
 {
-    const EcrState &ecr = Ecr();
+    const EcrState &ecr = StatoFiscale(m_ctx);
     f.fNoTest = ecr.EcrNoTest;
     f.setComPort(ecr.EcrPortaCom);
     f.setModelloRegistratore(ecr.EcrModello);
@@ -265,7 +265,7 @@ void frmConfiguraRDC::impostaFacciata(Fiskora &f)
 
 Fiskora &frmConfiguraRDC::nuovaFacciata()
 {
-    auto nuova = std::make_unique<Fiskora>();
+    auto nuova = std::make_unique<Fiskora>(m_ctx);
     Fiskora &f = *nuova;
     m_titolare.SostituisciFacciata(std::move(nuova));
     return f;
@@ -301,7 +301,7 @@ void frmConfiguraRDC::cmdConferma_Click()
     Riporta(u"cmdConferma_Click", u"frmConfiguraRDC", [&] {
         if (!inizioComando(true))
             return;
-        EcrState &ecr = Ecr();
+        EcrState &ecr = StatoFiscale(m_ctx);
         // The TCP port is 0..65535; anything else is refused before a
         // setting changes, rather than stored as another port.
         const double porta = std::nearbyint(ValEcr(txPorta->text()));
@@ -317,7 +317,7 @@ void frmConfiguraRDC::cmdConferma_Click()
         if (!f)
             f = &nuovaFacciata();
         impostaFacciata(*f);
-        if (SaveEcrSettings()) {
+        if (SaveEcrSettings(ecr)) {
             m_tag = QStringLiteral("OK");
             accept();
         }
@@ -338,7 +338,7 @@ void frmConfiguraRDC::reject()
 
 bool frmConfiguraRDC::ApriPortaAllAvvio(AppContext &ctx, TitolareFacciata &titolare, Comm &porta, QWidget *parent)
 {
-    EcrState &ecr = Ecr();
+    EcrState &ecr = StatoFiscale(ctx);
     auto apri = [&]() {
         try {
             if (porta.PortOpen())

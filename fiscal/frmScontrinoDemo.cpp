@@ -183,7 +183,7 @@ void frmScontrinoDemo::Scarica()
     RT->setTextCursor(c);
 }
 
-void frmScontrinoDemo::StampaIntestazione(long TipoDoc)
+void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
 {
     // A new document starts on an empty box: what was still waiting goes too.
     m_inAttesa.clear();
@@ -241,7 +241,7 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc)
     }
     try {
         m_formato = formatoCarattere(kCorpoTesto, false);
-        const QString titolo = TitoloDocumento(TipoDoc, Ecr().ModoRT);
+        const QString titolo = TitoloDocumento(TipoDoc, ModoRT);
         if (!titolo.isEmpty())
             inserisci(QLatin1String("\r\n") + titolo + QLatin1String("\r\n\r\n"));
     } catch (...) {

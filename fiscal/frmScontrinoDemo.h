@@ -27,8 +27,9 @@ public:
     frmScontrinoDemo();
 
     // Starts a new document: empties the box, shows the window and writes the
-    // logo, the shop's header lines and the document type's title.
-    void StampaIntestazione(long TipoDoc);
+    // logo, the shop's header lines and the document type's title (a sale's
+    // depends on whether the printer works in RT mode).
+    void StampaIntestazione(long TipoDoc, bool ModoRT);
     // Appends one line (a blank in front), bold when asked.
     void StampaRiga(const QString &Testo, bool Grassetto = false);
 

@@ -29,14 +29,18 @@ QString cella(unsigned char code)
     return QStringLiteral(".   ");
 }
 
+// The log to write into, null while the trace is off or there is no log.
+clsLogFile *traccia(const EcrState &stato)
+{
+    return stato.DebugAttivo ? stato.LogFile : nullptr;
+}
+
 void scrivi(clsLogFile *log, const QString &riga)
 {
     log->WriteLine(riga, false, false);
 }
 
 } // namespace
-
-bool &DebugAttivo() { return Ecr().DebugAttivo; }
 
 QStringList DumpHex(const QByteArray &frame)
 {
@@ -63,16 +67,16 @@ QStringList DumpHex(const QByteArray &frame)
     return righe;
 }
 
-void DebugLog(const QString &text, clsLogFile *log)
+void DebugLog(const EcrState &stato, const QString &text)
 {
-    if (!DebugAttivo() || !log)
-        return;
-    scrivi(log, text);
+    if (clsLogFile *log = traccia(stato))
+        scrivi(log, text);
 }
 
-void DebugHex(const QByteArray &frame, clsLogFile *log)
+void DebugHex(const EcrState &stato, const QByteArray &frame)
 {
-    if (!DebugAttivo() || !log)
+    clsLogFile *log = traccia(stato);
+    if (!log)
         return;
     try {
         for (const QString &riga : DumpHex(frame))
@@ -84,18 +88,17 @@ void DebugHex(const QByteArray &frame, clsLogFile *log)
     }
 }
 
-void DebugHex(const QString &frame, clsLogFile *log)
+void DebugHex(const EcrState &stato, const QString &frame)
 {
-    if (!DebugAttivo() || !log)
-        return;
-    DebugHex(ToAnsi(frame), log);
+    // The conversion is skipped, not only the writing, while the trace is off.
+    if (traccia(stato))
+        DebugHex(stato, ToAnsi(frame));
 }
 
-void DebugErrore(const QString &description, clsLogFile *log)
+void DebugErrore(const EcrState &stato, const QString &description)
 {
-    if (!DebugAttivo() || !log)
-        return;
-    scrivi(log, QStringLiteral("ERRORE --> ") + description);
+    if (clsLogFile *log = traccia(stato))
+        scrivi(log, QStringLiteral("ERRORE --> ") + description);
 }
 
-void DebugErrore(const AppError &error, clsLogFile *log) { DebugErrore(error.description(), log); }
+void DebugErrore(const EcrState &stato, const AppError &error) { DebugErrore(stato, error.description()); }

@@ -1,6 +1,7 @@
 // Shared state and helper routines of the fiscal-printer subsystem.
 #include "fiscal/modFiskora.h"
 
+#include "data/AppContext.h"
 #include "data/modGlobal.h"
 #include "fiscal/Fiskora.h"
 #include "platform/AppError.h"
@@ -12,17 +13,11 @@
 
 #include <cmath>
 
-EcrState &Ecr()
+std::shared_ptr<EcrState> StatoFiscaleCondiviso(AppContext &ctx)
 {
-    static EcrState s;
-    return s;
-}
-
-void EcrDebugLog(const QString &text)
-{
-    EcrState &e = Ecr();
-    if (e.DebugAttivo && e.ScriviLog)
-        e.ScriviLog(text);
+    if (!ctx.Fiscale)
+        ctx.Fiscale = std::make_shared<EcrState>();
+    return ctx.Fiscale;
 }
 
 double ValEcr(const QString &text)
@@ -102,9 +97,8 @@ QString ReadFiskoraIni(const QString &Key, const QString &Default, const QString
     return GetPrivateProfileString(Section, Key, Default, fiskoraIniPath(), 255);
 }
 
-bool LoadEcrSettings()
+bool LoadEcrSettings(EcrState &e)
 {
-    EcrState &e = Ecr();
     int v = 0;
     if (toInt16(ValEcr(getEcr(QStringLiteral("MODEL"), QStringLiteral("0"))), v))
         e.EcrModello = v;
@@ -122,9 +116,8 @@ bool LoadEcrSettings()
     return true;
 }
 
-bool SaveEcrSettings()
+bool SaveEcrSettings(const EcrState &e)
 {
-    const EcrState &e = Ecr();
     auto flag = [](bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); };
     const std::pair<const char *, QString> valori[] = {
         {"MODEL", QString::number(e.EcrModello)},
@@ -236,10 +229,10 @@ QString CleanPrinterText(QString &Text, int Level, bool ToUpper)
     return ToUpper ? out.toUpper() : out;
 }
 
-void LoadTotalizzatori(int Model, const QString &Default)
+void LoadTotalizzatori(EcrState &stato, int Model, const QString &Default)
 {
     const QString map = ReadFiskoraIni(QStringLiteral("TOTALIZZATORI"), Default, SezioneModello(Model));
-    MappaTotalizzatori &t = Ecr().Totalizzatori;
+    MappaTotalizzatori &t = stato.Totalizzatori;
     t = MappaTotalizzatori();
     const std::pair<const char *, int MappaTotalizzatori::*> nomi[] = {
         {"CONTANTE", &MappaTotalizzatori::CONTANTE}, {"ASSEGNI", &MappaTotalizzatori::ASSEGNI},
@@ -271,21 +264,20 @@ void LoadTotalizzatori(int Model, const QString &Default)
     }
 }
 
-void WarnNoRtMode()
+void WarnNoRtMode(const EcrState &stato)
 {
-    if (Ecr().ModoRT)
+    if (stato.ModoRT)
         MsgBoxW(QString::fromUtf8(kTestoAvvisoNoRt), MsgBoxStyle::kOk, QString());
 }
 
-void RaiseRegError(long Numero, const QString &Descrizione)
+void RaiseRegError(const EcrState &stato, long Numero, const QString &Descrizione)
 {
-    if (Fiskora *reg = Ecr().reg)
+    if (Fiskora *reg = stato.reg)
         reg->GeneraErrore(Numero, Descrizione);
 }
 
-void StoreRtDocNumber(const QString &Numero, const QString &Matricola)
+void StoreRtDocNumber(EcrState &e, const QString &Numero, const QString &Matricola)
 {
-    EcrState &e = Ecr();
     e.RtNumeroChiusura = long(ValEcr(Numero.left(4)));
     e.RtNumeroDocumento = long(ValEcr(Numero.right(4)));
     e.RtMatricola = Matricola;

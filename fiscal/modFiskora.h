@@ -10,10 +10,12 @@
 #include "platform/Currency.h"
 
 #include <QString>
-#include <functional>
+#include <memory>
 
 class Comm;
 class Fiskora;
+class clsLogFile;
+struct AppContext;
 
 // Totalizzatori: the printer's payment-totaliser number for each payment
 // kind, 0 meaning not set. Filled by LoadTotalizzatori from the names of the
@@ -37,7 +39,8 @@ struct MappaTotalizzatori
 
 // The program-wide state of the fiscal-printer subsystem, under the names the
 // drivers and windows use. Values outlive the drivers and keep their last
-// value for the rest of the run.
+// value for the rest of the run. A facade hands its state to each driver it
+// builds; the program's facades all share the one state of the context.
 struct EcrState
 {
     // The connected printer works in RT mode (telematic register).
@@ -81,16 +84,22 @@ struct EcrState
     // reports the drivers' device errors; the main window sets it with each
     // facade it takes.
     Fiskora *reg = nullptr;
-    // Where DebugLog lines go: the shell points it at its log file.
-    std::function<void(const QString &)> ScriviLog;
+    // The program's log (AppContext::LogFile), where the trace goes while
+    // DebugAttivo is on; the start-up points it there.
+    clsLogFile *LogFile = nullptr;
     // The simulated receipt window the on-screen printers share.
     RotoloDemo Rotolo;
 };
 
-EcrState &Ecr();
-
-// Appends one line to the fiscal-printer log while DebugAttivo is on.
-void EcrDebugLog(const QString &text);
+// The program's fiscal state, made at the first use and kept in the context.
+// It lives there rather than in one facade because it is needed before the
+// main window builds its first facade (the start-up loads the ECR settings,
+// a first run's company settings may clear EcrConnesso) and goes on after
+// each facade the set-up window replaces. Every facade the program builds is
+// made on it (Fiskora(ctx)), so StatoFiscale(ctx) and ctx.reg->Stato() are the
+// same object.
+std::shared_ptr<EcrState> StatoFiscaleCondiviso(AppContext &ctx);
+inline EcrState &StatoFiscale(AppContext &ctx) { return *StatoFiscaleCondiviso(ctx); }
 
 // The number a text begins with: blanks skipped, "." as decimal point, an
 // optional sign and exponent; 0 when the text begins with no number.
@@ -113,12 +122,12 @@ inline QString SezioneModello(long modello) { return QString::number(modello); }
 inline const char kAppName[] = "QUINDARO";
 inline const char kSezioneEcr[] = "ECR";
 
-// Loads the seven ECR keys into their globals; a key that cannot be read
-// leaves its global as it was. Always true.
-bool LoadEcrSettings();
-// Stores the seven globals; on the first failure reports it ("error saving
+// Loads the seven ECR keys into their fields of the state; a key that cannot
+// be read leaves its field as it was. Always true.
+bool LoadEcrSettings(EcrState &stato);
+// Stores the seven fields; on the first failure reports it ("error saving
 // ecr config") and answers false, keys already written staying written.
-bool SaveEcrSettings();
+bool SaveEcrSettings(const EcrState &stato);
 
 // --- Helpers of every driver ------------------------------------------------------
 
@@ -143,18 +152,19 @@ bool TimedOut(double Start, double Seconds);
 // ToUpper, in upper case.
 QString CleanPrinterText(QString &Text, int Level, bool ToUpper);
 
-// Fills Totalizzatori from key TOTALIZZATORI of the model's section (Default
-// when missing). A number beyond the 16-bit range throws AppError 6 after the
-// totalisers before it were set.
-void LoadTotalizzatori(int Model, const QString &Default);
+// Fills the state's Totalizzatori from key TOTALIZZATORI of the model's
+// section (Default when missing). A number beyond the 16-bit range throws
+// AppError 6 after the totalisers before it were set.
+void LoadTotalizzatori(EcrState &stato, int Model, const QString &Default);
 
 // The warning of a driver without RT mode, shown only while ModoRT is on.
-void WarnNoRtMode();
+void WarnNoRtMode(const EcrState &stato);
 inline const char kTestoAvvisoNoRt[] =
     "ATTENZIONE: per il registratore di cassa selezionato NON è supportata la modalità RT (Registratore Telematico)";
 
-// Reports a device error through the Errore event of the main window's facade.
-void RaiseRegError(long Numero, const QString &Descrizione);
+// Reports a device error through the Errore event of the main window's facade
+// (the state's reg).
+void RaiseRegError(const EcrState &stato, long Numero, const QString &Descrizione);
 
 // Keeps an eight-digit RT document number (closing, document) and the serial number.
-void StoreRtDocNumber(const QString &Numero, const QString &Matricola);
+void StoreRtDocNumber(EcrState &stato, const QString &Numero, const QString &Matricola);

@@ -52,11 +52,11 @@ void CaricaDefault(AppContext &ctx)
 
 bool SalvaDefault(AppContext &ctx, const DefaultDocumenti &d, bool prezziIvati)
 {
-    EcrState &ecr = Ecr();
+    EcrState &ecr = StatoFiscale(ctx);
     if (!prezziIvati && ecr.EcrConnesso) {
         MsgBoxW(Traduci(QStringLiteral("IVAESCLUSANONSTAMPASCONTRINI")), MsgBoxStyle::kOk, ProgramTitle());
         ecr.EcrConnesso = false;
-        SaveEcrSettings();
+        SaveEcrSettings(ecr);
     }
 
     scrivi("LOGOPATH", TrimBlanks(d.LogoPath));

@@ -122,7 +122,8 @@ TEST_F(MenuTest, PreparationFinishesTheStart)
 
     ASSERT_NE(m.reg(), nullptr);
     EXPECT_EQ(ctx.reg, m.reg());
-    EXPECT_EQ(Ecr().Comm1, &m.Comm1);
+    EXPECT_EQ(StatoFiscale(ctx).Comm1, &m.Comm1);
+    EXPECT_EQ(&m.reg()->Stato(), &StatoFiscale(ctx));
     // The windows of the commands are not part of the program yet.
     EXPECT_FALSE(Controllo<vkMultiButton>(m, "cmdNuovoDocumento")->Enabled());
     EXPECT_FALSE(Controllo<vkMultiButton>(m, "cmdStatistiche")->Enabled());
@@ -376,7 +377,7 @@ TEST_F(MenuTest, PrinterErrorsAreLoggedAndShownTimeOutsAreNot)
     m.reg()->GeneraErrore(-5, QStringLiteral("Rifiutato"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Errore -5 - Rifiutato"));
 
-    Ecr().EcrModello = 45;
+    StatoFiscale(ctx).EcrModello = 45;
     SaveSetting(QStringLiteral("QUINDARO"), QStringLiteral("ECR"), QStringLiteral("MODEL"), QStringLiteral("45"));
     m.reg()->GeneraErrore(-2147221503, QStringLiteral("Registratore non supportato"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Registratore non supportato"));
@@ -392,7 +393,7 @@ TEST_F(MenuTest, PrinterErrorsAreLoggedAndShownTimeOutsAreNot)
     // A facade put in place by the printer set-up reports to the window too;
     // the one it replaced no longer does.
     QPointer<Fiskora> vecchia = m.reg();
-    m.SostituisciFacciata(std::make_unique<Fiskora>());
+    m.SostituisciFacciata(std::make_unique<Fiskora>(ctx));
     EXPECT_TRUE(vecchia.isNull());
     EXPECT_EQ(ctx.reg, m.reg());
     MsgBoxRecorder::instance().clear();
@@ -407,13 +408,15 @@ TEST_F(MenuTest, DriversReportThroughTheMainWindowsFacade)
     azienda();
     frmMenu &m = prepara();
     MsgBoxRecorder::instance().clear();
-    RaiseRegError(2, QStringLiteral("Carta esaurita"));
+    RaiseRegError(m.reg()->Stato(), 2, QStringLiteral("Carta esaurita"));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Errore  2 - Carta esaurita"));
 
-    m.SostituisciFacciata(std::make_unique<Fiskora>());
+    // The new facade goes on with the program's state: the same port to lend.
+    m.SostituisciFacciata(std::make_unique<Fiskora>(ctx));
+    EXPECT_EQ(m.reg()->Stato().Comm1, &m.Comm1);
     QSignalSpy errori(m.reg(), &Fiskora::Errore);
-    RaiseRegError(7, QStringLiteral("x"));
+    RaiseRegError(m.reg()->Stato(), 7, QStringLiteral("x"));
     EXPECT_EQ(errori.count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 2);
 }

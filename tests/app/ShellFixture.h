@@ -86,7 +86,6 @@ protected:
     void SetUp() override
     {
         ShellTest::installaProgramma();
-        Ecr() = EcrState{};
         setAppClock(&clock);
         SetFineImmediata([this](int codice) { fine.push_back(codice); });
         SetIterazioniPassword(kIterazioniTest);
@@ -109,7 +108,6 @@ protected:
         SetFineImmediata({});
         SetIterazioniPassword(0);
         setAppClock(nullptr);
-        Ecr() = EcrState{};
     }
 
     void azienda(const QString &nome = QStringLiteral("Bottega Rossi"), const QString &piva = QStringLiteral("01234567890"))
@@ -148,7 +146,6 @@ protected:
     void SetUp() override
     {
         ShellTest::installaProgramma();
-        Ecr() = EcrState{};
         setAppClock(&clock);
         SetFineImmediata([this](int codice) { fine.push_back(codice); });
         SetIterazioniPassword(1000);
@@ -160,7 +157,6 @@ protected:
         SetFineImmediata({});
         SetIterazioniPassword(0);
         setAppClock(nullptr);
-        Ecr() = EcrState{};
     }
     // A new shop: the template database with the company record.
     static void negozio(const QString &nome)

@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         CassaDb::SetUp();
-        Ecr() = EcrState();
-        Ecr().EcrConnesso = true;
+        fiskora.Stato().EcrConnesso = true;
         salvato = RegistraDriver(kModello, [this](EcrState &s) { return std::make_unique<Registratore>(s, reg); });
         fiskora.setModelloRegistratore(kModello);
         ASSERT_NE(fiskora.driver(), nullptr);
@@ -70,7 +69,6 @@ protected:
     {
         Incassi::CancellaChiusuraIncerta();
         RegistraDriver(kModello, salvato);
-        Ecr() = EcrState();
     }
     void documento(const char *tipo, int numero, const char *data, const QVariant &totale, const QVariant &iva)
     {
@@ -80,7 +78,7 @@ protected:
     }
 
     Registro reg;
-    Fiskora fiskora;
+    Fiskora fiskora{ctx};
     DriverFactory salvato;
 };
 

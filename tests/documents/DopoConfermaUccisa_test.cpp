@@ -94,7 +94,6 @@ protected:
         fatt.ScaricaFinestra();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         vkpFatturaElettronica::SetCheckErrorsHandler(nullptr);
-        Ecr() = EcrState();
     }
 
     void avvia(PeerProcess &p, const char *tipo, int righe, bool ferma)
@@ -189,10 +188,10 @@ TEST_F(DopoConfermaUccisa, AReceiptStoredButNeverSentIsPrintedOnceLater)
               int(StatoScontrino::Dovuto));
 
     QStringList chiamate;
-    Ecr().EcrConnesso = true;
+    StatoFiscale(ctx).EcrConnesso = true;
     const DriverFactory salvato =
         RegistraDriver(kModello, [&chiamate](EcrState &s) { return std::make_unique<Registratore>(s, chiamate); });
-    Fiskora fiskora;
+    Fiskora fiskora(ctx);
     fiskora.setModelloRegistratore(kModello);
     ASSERT_NE(fiskora.driver(), nullptr);
     ctx.reg = &fiskora;

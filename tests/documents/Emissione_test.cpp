@@ -47,13 +47,11 @@ protected:
         articolo("COLLA", "Colla vinilica", "22", 10, 3.20, 6.00);
         articolo("SEME", "Sementi da orto", "10", 20, 1.10, 2.50);
 
-        Ecr() = EcrState();
         ctx.reg = &fiskora;
     }
     void TearDown() override
     {
         w.reset();
-        Ecr() = EcrState();
         FatturazioneTest::TearDown();
     }
 
@@ -152,7 +150,7 @@ protected:
         QTest::qWait(20);
     }
 
-    Fiskora fiskora;
+    Fiskora fiskora{ctx};
 };
 
 } // namespace
@@ -168,7 +166,7 @@ TEST_F(EmissioneTest, AnInvoiceThenAReceiptGoFromTheWindowToTheShop)
                                 QStringLiteral("IT"), QStringLiteral("I")});
 
     // --- the invoice, the printer off ---
-    Ecr().EcrConnesso = false;
+    StatoFiscale(ctx).EcrConnesso = false;
     apriNuovo();
     scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
     QComboBox *nome = lista("cbRagSoc");
@@ -207,7 +205,7 @@ TEST_F(EmissioneTest, AnInvoiceThenAReceiptGoFromTheWindowToTheShop)
     EXPECT_EQ(magazzino("VITE8"), QStringLiteral("28 @ 0.3"));
     EXPECT_EQ(magazzino("COLLA"), QStringLiteral("8 @ 3.2"));
     EXPECT_EQ(magazzino("SEME"), QStringLiteral("16 @ 1.1"));
-    EXPECT_TRUE(Ecr().Rotolo.Finestra().Testo().trimmed().isEmpty()) << "the printer was off";
+    EXPECT_TRUE(StatoFiscale(ctx).Rotolo.Finestra().Testo().trimmed().isEmpty()) << "the printer was off";
 
     // The electronic invoice: in its folder under the name on the head, valid.
     const QString nomeFe = testata(fattura, "TD_NOMEFATELE");
@@ -226,7 +224,7 @@ TEST_F(EmissioneTest, AnInvoiceThenAReceiptGoFromTheWindowToTheShop)
     EXPECT_FALSE(w->isVisible()) << "the issued document's window closes";
 
     // --- the receipt, the simulated printer on ---
-    Ecr().EcrConnesso = true;
+    StatoFiscale(ctx).EcrConnesso = true;
     fiskora.setModelloRegistratore(kSimulata);
     ASSERT_NE(dynamic_cast<DEMO *>(fiskora.driver()), nullptr);
     MsgBoxRecorder::instance().clear();
@@ -253,7 +251,7 @@ TEST_F(EmissioneTest, AnInvoiceThenAReceiptGoFromTheWindowToTheShop)
     EXPECT_EQ(magazzino("COLLA"), QStringLiteral("5 @ 3.2"));
     EXPECT_EQ(magazzino("SEME"), QStringLiteral("15 @ 1.1"));
     EXPECT_EQ(magazzino("VITE8"), QStringLiteral("28 @ 0.3"));
-    const QString rotolo = Ecr().Rotolo.Finestra().Testo();
+    const QString rotolo = StatoFiscale(ctx).Rotolo.Finestra().Testo();
     for (const char *parte : {"Colla vinilica", "Sementi da orto", "TOTALE", "24,71", "CONTANTE"})
         EXPECT_TRUE(rotolo.contains(QString::fromUtf8(parte))) << parte << "\n" << rotolo.toStdString();
     EXPECT_EQ(QDir(cartella).entryList({QStringLiteral("*.xml")}, QDir::Files).size(), 1) << "a receipt has no e-invoice";
@@ -265,7 +263,7 @@ TEST_F(EmissioneTest, AnInvoiceThenAReceiptGoFromTheWindowToTheShop)
 // F10 issues.
 TEST_F(EmissioneTest, ANumberTakenByAnotherTillWhileWaitingForTheLocksIsRefusedAndTheNextOneIssued)
 {
-    Ecr().EcrConnesso = false;
+    StatoFiscale(ctx).EcrConnesso = false;
     apriNuovo();
     scegliTipo(QStringLiteral("SCONTRINO"));
     QTest::qWait(20);
@@ -318,7 +316,7 @@ TEST_F(EmissioneTest, ATypeWithoutElectronicInvoiceLeavesTheCustomersChoiceAlone
                                {QStringLiteral("Bar Centrale snc"), -1, -1, QStringLiteral("09876543210"),
                                 QStringLiteral("Via Appia 1"), QStringLiteral("00100"), QStringLiteral("Roma"),
                                 QStringLiteral("RM"), QStringLiteral("IT")});
-    Ecr().EcrConnesso = false;
+    StatoFiscale(ctx).EcrConnesso = false;
     for (const char *tipo : {"DOCUMENTO DI TRASPORTO", "SCONTRINO", "PREVENTIVO"}) {
         SCOPED_TRACE(tipo);
         MsgBoxRecorder::instance().clear();
@@ -347,7 +345,7 @@ TEST_F(EmissioneTest, ATypeWithoutElectronicInvoiceLeavesTheCustomersChoiceAlone
 // code, the cursor stands on its VAT cell, nothing is stored.
 TEST_F(EmissioneTest, ARowWithAnUnknownVatCodeIsRefusedWithTheCursorOnItsVatCell)
 {
-    Ecr().EcrConnesso = false;
+    StatoFiscale(ctx).EcrConnesso = false;
     apriNuovo();
     scegliTipo(QStringLiteral("SCONTRINO"));
     QTest::qWait(20);

@@ -116,8 +116,7 @@ protected:
     {
         DocumentiDb::SetUp();
         SetPercorsoIniDati(ini());
-        Ecr() = EcrState();
-        Ecr().EcrConnesso = true;
+        StatoFiscale(ctx).EcrConnesso = true;
         salvato = RegistraDriver(kModello, [this](EcrState &s) { return std::make_unique<Registratore>(s, reg); });
         fiskora.setModelloRegistratore(kModello);
         ASSERT_NE(fiskora.driver(), nullptr);
@@ -129,7 +128,6 @@ protected:
     void TearDown() override
     {
         RegistraDriver(kModello, salvato);
-        Ecr() = EcrState();
         SetPercorsoIniDati(QString());
     }
 
@@ -173,7 +171,7 @@ protected:
     EsitoScontrino emetti(const Documento &d, bool nuovo = true) { return ScontrinoDocumento(ctx).Emetti(d, nuovo); }
 
     Registro reg;
-    Fiskora fiskora;
+    Fiskora fiskora{ctx};
     DriverFactory salvato;
 };
 
@@ -400,12 +398,12 @@ TEST_F(ScontrinoTest, ARefusedReceiptIsSentAgainWhole)
     ASSERT_EQ(emetti(d).Esito, EsitoInvio::NonEmesso);
     reg = Registro();
 
-    Ecr().EcrConnesso = false;
+    StatoFiscale(ctx).EcrConnesso = false;
     EXPECT_EQ(emetti(d, false).Esito, EsitoInvio::NonDovuto);
     EXPECT_TRUE(reg.chiamate.isEmpty());
     EXPECT_EQ(statoSalvato(d).toInt(), int(StatoScontrino::NonEmesso));
 
-    Ecr().EcrConnesso = true;
+    StatoFiscale(ctx).EcrConnesso = true;
     MsgBoxRecorder::instance().clear();
     EXPECT_EQ(emetti(d, false).Esito, EsitoInvio::Stampato);
     EXPECT_EQ(reg.chiamate.size(), 6);
@@ -452,7 +450,7 @@ TEST_F(ScontrinoTest, NothingIsSentWhenNoReceiptIsDue)
         Documento d = semplice();
         d.Testata.Tipo = QString::fromLatin1(c.tipo);
         d.Opzioni.NoScontrino = c.noScontrino;
-        Ecr().EcrConnesso = c.connesso;
+        StatoFiscale(ctx).EcrConnesso = c.connesso;
         EXPECT_EQ(emetti(d, c.nuovo).Esito, EsitoInvio::NonDovuto);
         EXPECT_TRUE(reg.chiamate.isEmpty());
         EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
@@ -479,7 +477,7 @@ TEST_F(ScontrinoTest, NothingIsSentWithoutAStateOnDisk)
 
     // No driver for the model: the opening answers "not supported" and nothing went out.
     RegistraDriver(kModello, nullptr);
-    Fiskora vuoto;
+    Fiskora vuoto(ctx);
     vuoto.setModelloRegistratore(kModello);
     ASSERT_EQ(vuoto.driver(), nullptr);
     ctx.reg = &vuoto;
@@ -496,7 +494,7 @@ TEST_F(ScontrinoTest, NothingIsSentWithoutAStateOnDisk)
 TEST_F(ScontrinoTest, TheSimulatedPrinterPrintsTheReceipt)
 {
     RegistraDriver(kModello, salvato);
-    Fiskora demo;
+    Fiskora demo(ctx);
     demo.setModelloRegistratore(kModello);
     ASSERT_NE(dynamic_cast<DEMO *>(demo.driver()), nullptr);
     ctx.reg = &demo;
@@ -505,7 +503,7 @@ TEST_F(ScontrinoTest, TheSimulatedPrinterPrintsTheReceipt)
                                  {rata(100, true, true), rata(320, true, false)});
 
     EXPECT_EQ(emetti(d).Esito, EsitoInvio::Stampato);
-    const QString t = Ecr().Rotolo.Finestra().Testo();
+    const QString t = StatoFiscale(ctx).Rotolo.Finestra().Testo();
     for (const char *parte : {"Pane", "OMAGGIO", "-3,00", "Latte", "TOTALE", "CARTE.CRED.", "CONTANTE", "ABCD1234"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(parte))) << parte << "\n" << t.toStdString();
     EXPECT_EQ(statoSalvato(d).toInt(), int(StatoScontrino::Stampato));

@@ -74,7 +74,7 @@ protected:
         frmConfiguraRDC::SetElencoPorte(
             [] { return QStringList{QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyACM7")}; });
         m_ctx.Azienda.PrezziIvati = true;
-        EcrState &e = Ecr();
+        EcrState &e = StatoFiscale(m_ctx);
         e.EcrConnesso = true;
         e.EcrModello = 34;
         e.EcrPortaCom = 3;
@@ -89,10 +89,8 @@ protected:
     void TearDown() override
     {
         frmConfiguraRDC::SetElencoPorte({});
-        Ecr().Rotolo.Chiudi();
-        Ecr().Comm1 = nullptr;
-        Ecr().EcrConnesso = false;
-        m_ctx.Azienda.PrezziIvati = false;
+        StatoFiscale(m_ctx).Rotolo.Chiudi();
+        StatoFiscale(m_ctx).Comm1 = nullptr;
     }
     // Picks a list entry as the user does (the click handler runs).
     static void scegli(QComboBox *lista, const QString &testo, frmConfiguraRDC &w, void (frmConfiguraRDC::*click)())
@@ -135,9 +133,9 @@ TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
 
     // A configured port that is not there is not preselected; a model the
     // list does not offer selects nothing.
-    Ecr().EcrPortaCom = 2;
-    Ecr().EcrModello = 18;
-    Ecr().EcrConnesso = false;
+    StatoFiscale(m_ctx).EcrPortaCom = 2;
+    StatoFiscale(m_ctx).EcrModello = 18;
+    StatoFiscale(m_ctx).EcrConnesso = false;
     frmConfiguraRDC w2(m_ctx, m_titolare);
     EXPECT_EQ(Controllo<QComboBox>(w2, "lstCom")->currentIndex(), -1);
     EXPECT_EQ(Controllo<QComboBox>(w2, "lstModelli")->currentIndex(), -1);
@@ -176,6 +174,10 @@ TEST_F(ConfiguraRDCTest, ProveSulSimulatoERestaLaFacciataProvata)
     w.cmdCtest_Click();
     ASSERT_NE(m_ctx.reg, nullptr);
     EXPECT_NE(dynamic_cast<DEMO *>(m_ctx.reg->driver()), nullptr);
+    // The tested facade works on the program's state: the simulated printer
+    // set its RT mode there.
+    EXPECT_EQ(&m_ctx.reg->Stato(), &StatoFiscale(m_ctx));
+    EXPECT_TRUE(StatoFiscale(m_ctx).ModoRT);
     EXPECT_TRUE(m_ctx.reg->fNoTest);
     EXPECT_EQ(MsgBoxRecorder::instance().texts().last(), QStringLiteral("verifica connessione ok"));
     w.cmdAperturaCassetto_Click();
@@ -183,7 +185,7 @@ TEST_F(ConfiguraRDCTest, ProveSulSimulatoERestaLaFacciataProvata)
     const QStringList testi = MsgBoxRecorder::instance().texts();
     EXPECT_EQ(testi.mid(testi.size() - 2), (QStringList{QStringLiteral("Cassetto aperto"), QStringLiteral("invio riuscito")}));
 
-    const EcrState &e = Ecr();
+    const EcrState &e = StatoFiscale(m_ctx);
     EXPECT_EQ(e.EcrModello, 0);
     EXPECT_EQ(e.EcrPortaCom, 0);
     EXPECT_TRUE(e.EcrImpostato);
@@ -211,7 +213,7 @@ TEST_F(ConfiguraRDCTest, ModelliDiReteEPorteMancanti)
     MsgBoxRecorder::instance().clear();
     w.cmdCtest_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{QStringLiteral("errore di connessione")});
-    EXPECT_EQ(Ecr().EcrPortaCom, 0);
+    EXPECT_EQ(StatoFiscale(m_ctx).EcrPortaCom, 0);
 
     // A serial model without a port: the tests say nothing, confirming asks for everything.
     scegli(Controllo<QComboBox>(w, "lstModelli"), QStringLiteral("DITRON"), w, &frmConfiguraRDC::lstModelli_Click);
@@ -247,7 +249,7 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
     EXPECT_EQ(ecr("PORT"), QStringLiteral("<mancante>"));
 
     Controllo<QLineEdit>(w, "txPorta")->setText(QStringLiteral(" 50000abc"));
-    Ecr().EcrConnesso = true;
+    StatoFiscale(m_ctx).EcrConnesso = true;
     w.cmdConferma_Click();
     EXPECT_EQ(w.tag(), QStringLiteral("OK"));
     EXPECT_FALSE(w.isVisible());
@@ -257,7 +259,7 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
     EXPECT_EQ(ecr("LOG"), QStringLiteral("Y"));
     EXPECT_EQ(ecr("IP"), QStringLiteral("192.168.1.50"));
     EXPECT_EQ(ecr("PORT"), QStringLiteral("50000"));
-    EXPECT_EQ(Ecr().EcrPorta, 50000);
+    EXPECT_EQ(StatoFiscale(m_ctx).EcrPorta, 50000);
     // With no facade in the main window the confirmation puts one there.
     EXPECT_EQ(m_titolare.sostituzioni, 1);
     ASSERT_NE(m_ctx.reg, nullptr);
@@ -280,7 +282,7 @@ TEST_F(ConfiguraRDCTest, ConfermaSalvaEApplica)
 // start-up showed it again after every cancel.
 TEST_F(ConfiguraRDCTest, SenzaRegistratoreSiPuoConfermareSenzaPorta)
 {
-    Ecr().EcrPortaCom = 5;   // no longer listed
+    StatoFiscale(m_ctx).EcrPortaCom = 5;   // no longer listed
     frmConfiguraRDC w(m_ctx, m_titolare);
     Controllo<QCheckBox>(w, "ckConnesso")->setChecked(false);
     w.ckConnesso_Click();
@@ -316,11 +318,11 @@ TEST_F(ConfiguraRDCTest, AvvioConPortaChiusaProsegue)
     QTimer::singleShot(0, rispondi);
     EXPECT_FALSE(frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, m_titolare, guasta));
     EXPECT_EQ(finestre, 1);
-    EXPECT_FALSE(Ecr().EcrConnesso);
+    EXPECT_FALSE(StatoFiscale(m_ctx).EcrConnesso);
     EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("<mancante>"));
 
     // Confirming "no printer" ends the retries as well.
-    Ecr().EcrConnesso = true;
+    StatoFiscale(m_ctx).EcrConnesso = true;
     finestre = 0;
     rispondi = [&] {
         if (auto *w = qobject_cast<frmConfiguraRDC *>(QApplication::activeModalWidget())) {
@@ -338,9 +340,9 @@ TEST_F(ConfiguraRDCTest, AvvioConPortaChiusaProsegue)
     EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
 
     // Nothing is tried for a model without a serial port.
-    Ecr().EcrConnesso = true;
-    Ecr().EcrModello = 999;
-    Ecr().EcrPortaCom = 3;
+    StatoFiscale(m_ctx).EcrConnesso = true;
+    StatoFiscale(m_ctx).EcrModello = 999;
+    StatoFiscale(m_ctx).EcrPortaCom = 3;
     guasta.calls.clear();
     EXPECT_FALSE(frmConfiguraRDC::ApriPortaAllAvvio(m_ctx, m_titolare, guasta));
     EXPECT_TRUE(guasta.calls.isEmpty());

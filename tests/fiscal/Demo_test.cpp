@@ -43,9 +43,9 @@ void scriviIni(const QByteArray &testo)
 }
 
 // The receipt as shown, the logo written as [logo].
-QString scontrino()
+QString scontrino(EcrState &stato)
 {
-    QString t = Ecr().Rotolo.Finestra().Testo();
+    QString t = stato.Rotolo.Finestra().Testo();
     t.replace(QChar(0xFFFC), QLatin1String("[logo]"));
     return t;
 }
@@ -84,28 +84,24 @@ Currency eur(const char *testo)
 class DemoTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        setAppClock(&m_clock);
-        Ecr().ModoRT = false;
-        Ecr().AnnulloResoAperto = false;
-    }
+    void SetUp() override { setAppClock(&m_clock); }
     void TearDown() override
     {
-        Ecr().Rotolo.Chiudi();
+        m_stato.Rotolo.Chiudi();
         setAppClock(nullptr);
-        Ecr().AnnulloResoAperto = false;
     }
     // The printer in the given mode; its mode message is answered and forgotten.
     std::unique_ptr<DEMO> crea(bool rt)
     {
         scriviIni(rt ? "[CONFIG]\r\nIN_RT_MODE=1\r\n" : "[CONFIG]\r\nIN_RT_MODE=0\r\n");
-        auto d = std::make_unique<DEMO>(Ecr());
+        auto d = std::make_unique<DEMO>(m_stato);
         MsgBoxRecorder::instance().clear();
         return d;
     }
 
     ManualClock m_clock{QDateTime(QDate(2026, 1, 15), QTime(10, 30))};
+    // The printers of a test share this state, as those of one facade do.
+    EcrState m_stato;
 };
 
 TEST_F(DemoTest, RicevutaRtGoldenEContatori)
@@ -117,7 +113,7 @@ TEST_F(DemoTest, RicevutaRtGoldenEContatori)
     auto d = crea(true);
 
     EXPECT_EQ(d->InviaAperturaScontrino(0, QStringLiteral("ABC12345")), 0);
-    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
+    EXPECT_TRUE(m_stato.Rotolo.Finestra().isVisible());
     d->InviaRiga(2, eur("1,25"), 1, QStringLiteral("Penne rigate"), Currency(), 10);
     d->InviaRiga(1, eur("12,50"), 2, QStringLiteral("Vino rosso della casa 0,75"), Currency(), 0);
     d->InviaRiga(3, eur("0,99"), 2, QStringLiteral("   "), eur("-1"), 0);
@@ -128,7 +124,7 @@ TEST_F(DemoTest, RicevutaRtGoldenEContatori)
     d->InviaTotale(eur("20"), QStringLiteral("C"), 0);
     EXPECT_EQ(d->InviaChiusuraScontrino(0), 0);
 
-    confrontaGolden(QStringLiteral("demo_scontrino_rt.txt"), scontrino());
+    confrontaGolden(QStringLiteral("demo_scontrino_rt.txt"), scontrino(m_stato));
 
     // The subtotal discount of 1,48 falls on the two departments pro rata;
     // the change leaves the drawer.
@@ -158,13 +154,13 @@ TEST_F(DemoTest, RigaDiChiusuraNeiDueModi)
         auto d = crea(c.rt);
         d->InviaAperturaScontrino(0, QString::fromLatin1(c.lotteria));
         d->InviaChiusuraScontrino(0);
-        const QStringList righe = scontrino().split(QLatin1Char('\n'));
+        const QStringList righe = scontrino(m_stato).split(QLatin1Char('\n'));
         ASSERT_GE(righe.size(), 2);
         EXPECT_EQ(righe.at(righe.size() - 2), QString::fromLatin1(c.attesa));
         // The lottery code stands two empty lines above the number, in RT mode only.
-        EXPECT_EQ(scontrino().contains(QStringLiteral(" Codice lott.: XY99\n\n\n")), c.rt && *c.lotteria);
+        EXPECT_EQ(scontrino(m_stato).contains(QStringLiteral(" Codice lott.: XY99\n\n\n")), c.rt && *c.lotteria);
         // A close on a zero total pays nothing and prints no TOTALE line.
-        EXPECT_FALSE(scontrino().contains(QStringLiteral("TOTALE")));
+        EXPECT_FALSE(scontrino(m_stato).contains(QStringLiteral("TOTALE")));
     }
 }
 
@@ -185,7 +181,7 @@ TEST_F(DemoTest, ChiusuraFiscaleGoldenAzzeraEContaLaChiusura)
     auto d = crea(true);
 
     EXPECT_EQ(d->InviaChiusuraFiscale(), 0);
-    confrontaGolden(QStringLiteral("demo_chiusura.txt"), scontrino());
+    confrontaGolden(QStringLiteral("demo_chiusura.txt"), scontrino(m_stato));
 
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(contatore(QStringLiteral("REPARTO%1").arg(i)), QStringLiteral("0")) << i;
@@ -199,7 +195,7 @@ TEST_F(DemoTest, ChiusuraFiscaleGoldenAzzeraEContaLaChiusura)
     // The next receipt is number 1 of the new period.
     d->InviaAperturaScontrino(0, QString());
     d->InviaChiusuraScontrino(0);
-    EXPECT_TRUE(scontrino().endsWith(QStringLiteral("0004-0001\n")));
+    EXPECT_TRUE(scontrino(m_stato).endsWith(QStringLiteral("0004-0001\n")));
 }
 
 TEST_F(DemoTest, ChiusuraSubitoDopoLAvvioAlzaIlNumeroDiChiusura)
@@ -207,7 +203,7 @@ TEST_F(DemoTest, ChiusuraSubitoDopoLAvvioAlzaIlNumeroDiChiusura)
     auto d = crea(false);
     d->InviaChiusuraFiscale();
     EXPECT_EQ(contatore(QStringLiteral("NUMEROCHIUSURA")), QStringLiteral("2"));
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" TOTALE                    0,00\n")));
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral(" TOTALE                    0,00\n")));
 }
 
 TEST_F(DemoTest, RapportiGoldenNonCambianoNulla)
@@ -227,10 +223,10 @@ TEST_F(DemoTest, RapportiGoldenNonCambianoNulla)
 
     auto d = crea(true);
     EXPECT_EQ(d->InviaRapportoTotali(), 0);
-    confrontaGolden(QStringLiteral("demo_rapporto_totali.txt"), scontrino());
+    confrontaGolden(QStringLiteral("demo_rapporto_totali.txt"), scontrino(m_stato));
 
     EXPECT_EQ(d->InviaGiornaleIVA(), 0);
-    const QString giornale = scontrino();
+    const QString giornale = scontrino(m_stato);
     EXPECT_TRUE(giornale.contains(QStringLiteral("\n          GIORNALE IVA\n \n ------------------------------\n"
                                                  " REPARTO 2                80,00\n")));
 
@@ -267,7 +263,7 @@ TEST_F(DemoTest, PagamentiEtichetteEContatori)
         const Currency pagato = eur(c.importo);
         d->InviaRiga(1, pagato.isZero() ? eur("40") : pagato, 0, QString(), Currency(), 0);
         d->InviaTotale(pagato, QString::fromLatin1(c.tipo), c.num);
-        EXPECT_TRUE(scontrino().contains(QString::fromUtf8(c.riga) + QLatin1Char('\n'))) << scontrino().toStdString();
+        EXPECT_TRUE(scontrino(m_stato).contains(QString::fromUtf8(c.riga) + QLatin1Char('\n'))) << scontrino(m_stato).toStdString();
         d->InviaChiusuraScontrino(0);
         EXPECT_EQ(contatore(QString::fromLatin1(c.chiave)), QString::fromLatin1(c.valore));
     }
@@ -282,7 +278,7 @@ TEST_F(DemoTest, PagamentiEtichetteEContatori)
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), 9);
     }
-    EXPECT_FALSE(scontrino().contains(QStringLiteral("TOTALE 20")));
+    EXPECT_FALSE(scontrino(m_stato).contains(QStringLiteral("TOTALE 20")));
 }
 
 TEST_F(DemoTest, RigheConRettificheEOmaggio)
@@ -291,12 +287,12 @@ TEST_F(DemoTest, RigheConRettificheEOmaggio)
     d->InviaAperturaScontrino(0, QString());
     d->InviaRiga(2, eur("1,25"), 1, QStringLiteral("Penne"), Currency(), 10);
     EXPECT_EQ(d->RepartoDocumento(1), eur("2,25"));
-    EXPECT_TRUE(scontrino().endsWith(QStringLiteral(" n. 2 X                    1,25\n  Penne\n \n"
+    EXPECT_TRUE(scontrino(m_stato).endsWith(QStringLiteral(" n. 2 X                    1,25\n  Penne\n \n"
                                                     " Sconto 10%               -0,25\n \n")));
     d->InviaRigaOmaggio();
     d->InviaRigaOmaggio();   // the same amount again, as a second gift does
     EXPECT_EQ(d->RepartoDocumento(1), eur("-2,25"));
-    EXPECT_TRUE(scontrino().endsWith(QStringLiteral(" OMAGGIO                  -2,25\n \n")));
+    EXPECT_TRUE(scontrino(m_stato).endsWith(QStringLiteral(" OMAGGIO                  -2,25\n \n")));
 
     struct Caso { float qta; const char *prezzo; const char *valore; float perc; const char *riga; const char *totale; };
     const Caso casi[] = {
@@ -308,16 +304,16 @@ TEST_F(DemoTest, RigheConRettificheEOmaggio)
         SCOPED_TRACE(c.riga);
         d->InviaAperturaScontrino(0, QString());
         d->InviaRiga(c.qta, eur(c.prezzo), 4, QString(), eur(c.valore), c.perc);
-        EXPECT_TRUE(scontrino().contains(QString::fromLatin1(c.riga) + QLatin1Char('\n')));
+        EXPECT_TRUE(scontrino(m_stato).contains(QString::fromLatin1(c.riga) + QLatin1Char('\n')));
         EXPECT_EQ(d->RepartoDocumento(4), eur(c.totale));
         EXPECT_EQ(d->TotaleDocumento(), eur(c.totale));
     }
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" n. 1,5 X                 10,00\n")));
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral(" n. 1,5 X                 10,00\n")));
 
     // A department outside 0..19 is refused before anything is printed.
-    const QString prima = scontrino();
+    const QString prima = scontrino(m_stato);
     EXPECT_THROW(d->InviaRiga(1, eur("1"), 20, QStringLiteral("x"), Currency(), 0), AppError);
-    EXPECT_EQ(scontrino(), prima);
+    EXPECT_EQ(scontrino(m_stato), prima);
 }
 
 TEST_F(DemoTest, SubtotaleEBuonoRipartisconoSuiReparti)
@@ -337,7 +333,7 @@ TEST_F(DemoTest, SubtotaleEBuonoRipartisconoSuiReparti)
             d->BuonoMonouso(eur("10"));
         else
             d->StornoAcconto(eur("10"));
-        EXPECT_TRUE(scontrino().contains(riga(c.riga, "-10,00"))) << scontrino().toStdString();
+        EXPECT_TRUE(scontrino(m_stato).contains(riga(c.riga, "-10,00"))) << scontrino(m_stato).toStdString();
         EXPECT_EQ(d->RepartoDocumento(1), eur("72"));
         EXPECT_EQ(d->RepartoDocumento(2), eur("18"));
         EXPECT_EQ(d->TotaleDocumento(), eur("90"));
@@ -345,9 +341,9 @@ TEST_F(DemoTest, SubtotaleEBuonoRipartisconoSuiReparti)
     d->InviaAperturaScontrino(0, QString());
     d->InviaRiga(1, eur("100"), 1, QString(), Currency(), 0);
     d->InviaSubtotale(Currency(), -5);
-    EXPECT_TRUE(scontrino().contains(riga("SUBTOTALE", "100,00", 21) + riga("Magg. -5% ", "5,00")));
+    EXPECT_TRUE(scontrino(m_stato).contains(riga("SUBTOTALE", "100,00", 21) + riga("Magg. -5% ", "5,00")));
     d->InviaSubtotale(eur("-2"), 0);
-    EXPECT_TRUE(scontrino().contains(riga("Maggior. ", "2,00")));
+    EXPECT_TRUE(scontrino(m_stato).contains(riga("Maggior. ", "2,00")));
     EXPECT_EQ(d->RepartoDocumento(1), eur("107"));
 }
 
@@ -368,7 +364,7 @@ TEST_F(DemoTest, ScontoSuTotaleZeroENuovoScontrinoDaZero)
     EXPECT_TRUE(d->TotaleDocumento().isZero());
     d->InviaRiga(1, eur("10"), 1, QString(), Currency(), 0);
     d->InviaChiusuraScontrino(0);
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" TOTALE                   10,00\n \n"
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral(" TOTALE                   10,00\n \n"
                                                     " CONTANTE                 10,00\n")));
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("10"));
 }
@@ -381,22 +377,22 @@ TEST_F(DemoTest, RestoEScontoAPagare)
     d->ScontoPagare(eur("5"));
     d->InviaTotale(eur("20"), QStringLiteral("C"), 0);
     d->InviaChiusuraScontrino(0);
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" TOTALE                   12,50\n \n"
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral(" TOTALE                   12,50\n \n"
                                                     " SCONTO A PAGARE           5,00\n"
                                                     " CONTANTE                 20,00\n"
                                                     " RESTO                    12,50\n \n")))
-        << scontrino().toStdString();
+        << scontrino(m_stato).toStdString();
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("7,5"));
 
     // While an annulment or return is open payments are ignored; the close
     // ends it and settles the rest in cash.
     d->InviaAperturaScontrino(0, QString());
     d->InviaRiga(1, eur("8"), 1, QString(), Currency(), 0);
-    Ecr().AnnulloResoAperto = true;
+    m_stato.AnnulloResoAperto = true;
     d->InviaTotale(eur("8"), QStringLiteral("B"), 0);
     EXPECT_EQ(d->TotaleDocumento(), eur("8"));
     d->InviaChiusuraScontrino(0);
-    EXPECT_FALSE(Ecr().AnnulloResoAperto);
+    EXPECT_FALSE(m_stato.AnnulloResoAperto);
     EXPECT_EQ(contatore(QStringLiteral("BANCOMAT")), QStringLiteral("0"));
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("15,5"));
 }
@@ -405,17 +401,17 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
 {
     auto d = crea(false);
     d->InviaAperturaScontrinoNF(0);
-    EXPECT_TRUE(scontrino().contains(QStringLiteral("    FAC-SIMILE SCONTRINO\n\n   ------ NON FISCALE ------\n")));
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral("    FAC-SIMILE SCONTRINO\n\n   ------ NON FISCALE ------\n")));
     d->InviaTesto(QStringLiteral("   Grazie e arrivederci, a presto da tutti noi   "));
     d->InviaCodiceFiscale(QStringLiteral(" RSSMRA80A01L219XYZ "));
     d->InviaRiga(1, eur("3"), 0, QString(), Currency(), 0);
     d->InviaChiusuraScontrinoNF(0);
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" Grazie e arrivederci, a presto\n C.F. RSSMRA80A01L219X\n")));
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral(" Grazie e arrivederci, a presto\n C.F. RSSMRA80A01L219X\n")));
     EXPECT_EQ(contatore(QStringLiteral("NUMEROSCONTRINO")), QStringLiteral("1"));
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("3"));
 
     // The bold line is bold.
-    QTextEdit *rt = Controllo<QTextEdit>(Ecr().Rotolo.Finestra(), "RT");
+    QTextEdit *rt = Controllo<QTextEdit>(m_stato.Rotolo.Finestra(), "RT");
     bool grassetto = false;
     for (QTextBlock b = rt->document()->begin(); b.isValid(); b = b.next())
         if (b.text().contains(QLatin1String("NON FISCALE")))
@@ -432,8 +428,8 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
                            QStringLiteral("Cassetto aperto")}));
 
     d->ClearDisplay();
-    EXPECT_FALSE(Ecr().Rotolo.Finestra().isVisible());
-    EXPECT_FALSE(scontrino().isEmpty());
+    EXPECT_FALSE(m_stato.Rotolo.Finestra().isVisible());
+    EXPECT_FALSE(scontrino(m_stato).isEmpty());
 
     EXPECT_EQ(d->GetOrdineTotali().join(QLatin1Char(',')), QStringLiteral("A,B,R,C,CM,CS,CF,SN,TR,N,1,2,3,4,5,6,7,8,9"));
     EXPECT_EQ(d->Query(QStringLiteral("MAT")), QStringLiteral("25IAT123456"));
@@ -468,13 +464,13 @@ TEST_F(DemoTest, AnnulloEResoCercanoIlDocumento)
                   QStringLiteral("Display operatore:\r\nSCONTRINO NON TROVATO\r\nOPERAZIONE ANNULLATA\r\n")
                       + (c.conNota ? nota : QString()));
     }
-    EXPECT_FALSE(Ecr().Rotolo.Esiste());
+    EXPECT_FALSE(m_stato.Rotolo.Esiste());
 
     // This printer's own document: the sample content and the next number,
     // shown with the referenced closing number.
     imposta(QStringLiteral("NUMEROSCONTRINO"), QStringLiteral("4"));
     EXPECT_EQ(d->AnnullaDocumento(ieri, 12, 2, Currency(), QString(), QStringLiteral("LOT1")), 0);
-    const QString annullo = scontrino();
+    const QString annullo = scontrino(m_stato);
     EXPECT_TRUE(annullo.contains(QStringLiteral("     FAC-SIMILE ANNULLAMENTO\n\n"
                                                 "      DOCUMENTO COMMERCIALE    \n"
                                                 "     emesso per ANNULLAMENTO   \n"
@@ -488,13 +484,13 @@ TEST_F(DemoTest, AnnulloEResoCercanoIlDocumento)
 
     // Another printer's document: its serial number, no number taken.
     EXPECT_EQ(d->AnnullaDocumento(ieri, 12, 2, Currency(), QStringLiteral("99MEX000001"), QString()), 0);
-    EXPECT_TRUE(scontrino().contains(QStringLiteral("      SU RT 99MEX000001          \n\n Descrizione     IVA   Prezzo (€)\n")));
-    EXPECT_FALSE(scontrino().contains(QStringLiteral("DOCUMENTO N.")));
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral("      SU RT 99MEX000001          \n\n Descrizione     IVA   Prezzo (€)\n")));
+    EXPECT_FALSE(scontrino(m_stato).contains(QStringLiteral("DOCUMENTO N.")));
     EXPECT_EQ(contatore(QStringLiteral("NUMEROSCONTRINO")), QStringLiteral("5"));
 
     // A return opens a document that the receipt close numbers.
     EXPECT_EQ(d->InviaAperturaPraticaReso(ieri, 12, 2, QStringLiteral("99MEX000001"), QString()), 0);
-    EXPECT_TRUE(scontrino().endsWith(QStringLiteral("        FAC-SIMILE RESO\n\n     DOCUMENTO COMMERCIALE\n"
+    EXPECT_TRUE(scontrino(m_stato).endsWith(QStringLiteral("        FAC-SIMILE RESO\n\n     DOCUMENTO COMMERCIALE\n"
                                                     "     emesso per RESO MERCE\n   Documento di riferimento:  \n"
                                                     "  N. 0002-0012 del 14-01-2026\n    99MEX000001\n \n \n")));
     d->InviaChiusuraScontrino(0);
@@ -526,23 +522,23 @@ TEST_F(DemoTest, CreazioneAnnunciaIlModo)
         SCOPED_TRACE(c.ini);
         scriviIni(c.ini);
         MsgBoxRecorder::instance().clear();
-        Ecr().ModoRT = !c.rt;
-        DEMO d(Ecr());
-        EXPECT_EQ(Ecr().ModoRT, c.rt);
+        m_stato.ModoRT = !c.rt;
+        DEMO d(m_stato);
+        EXPECT_EQ(m_stato.ModoRT, c.rt);
         ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
         if (c.prima) {
             EXPECT_EQ(MsgBoxRecorder::instance().last().text, QString::fromLatin1(c.prima));
         }
         EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, 0);
         // Creation neither shows the window nor loads the counters.
-        EXPECT_FALSE(Ecr().Rotolo.Esiste());
+        EXPECT_FALSE(m_stato.Rotolo.Esiste());
     }
     scriviIni("[0]\r\nMATRICOLADEMO=11AAA000001\r\nSIMULATE_ERR_ON_VOID_REFUND=7\r\n");
-    DEMO d(Ecr());
+    DEMO d(m_stato);
     EXPECT_EQ(d.Query(QStringLiteral("MAT")), QStringLiteral("11AAA000001"));
     EXPECT_EQ(d.NumeroErroreSimulato(), 7);
     scriviIni("[0]\r\nSIMULATE_ERR_ON_VOID_REFUND=40000\r\n");
-    EXPECT_THROW(DEMO{Ecr()}, AppError);
+    EXPECT_THROW(DEMO{m_stato}, AppError);
 }
 
 TEST_F(DemoTest, ContatoreIllegibileFermaLApertura)
@@ -555,7 +551,7 @@ TEST_F(DemoTest, ContatoreIllegibileFermaLApertura)
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), 13);
     }
-    EXPECT_FALSE(Ecr().Rotolo.Esiste());
+    EXPECT_FALSE(m_stato.Rotolo.Esiste());
 }
 
 TEST_F(DemoTest, IntestazioneDellaFinestra)
@@ -570,12 +566,12 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Intestazione"), QStringLiteral("Riga4")), QStringLiteral("resta"));
     SaveSetting(kApp, QStringLiteral("Intestazione"), QStringLiteral("Riga6"), QStringLiteral("Fine"));
 
-    frmScontrinoDemo &w = Ecr().Rotolo.Finestra();
-    w.StampaIntestazione(frmScontrinoDemo::Rapporto);
+    frmScontrinoDemo &w = m_stato.Rotolo.Finestra();
+    w.StampaIntestazione(frmScontrinoDemo::Rapporto, true);
     // 11 characters: 25 - 5.5 = 19.5, halves to the even 20; a 40-character
     // line keeps 30 and gets 10 blanks; empty lines leave nothing; the sixth
     // line is followed by an empty one; a report has no title.
-    EXPECT_EQ(scontrino(), QStringLiteral("             [logo]\n"
+    EXPECT_EQ(scontrino(m_stato), QStringLiteral("             [logo]\n"
                                           "                    Pasticceria\n"
                                           "          Dolci Sogni di Bianchi e Verdi\n"
                                           "                      resta\n"
@@ -585,10 +581,10 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
     EXPECT_TRUE(w.isVisible());
 
     // Lines handed over before any document create the window hidden.
-    Ecr().Rotolo.Chiudi();
-    Ecr().Rotolo.Finestra().StampaRiga(QString());
-    EXPECT_FALSE(Ecr().Rotolo.Finestra().isVisible());
-    EXPECT_EQ(scontrino(), QStringLiteral(" \n"));
+    m_stato.Rotolo.Chiudi();
+    m_stato.Rotolo.Finestra().StampaRiga(QString());
+    EXPECT_FALSE(m_stato.Rotolo.Finestra().isVisible());
+    EXPECT_EQ(scontrino(m_stato), QStringLiteral(" \n"));
 }
 
 // The roll's top-level windows now on screen or hidden.
@@ -609,30 +605,30 @@ TEST_F(DemoTest, UnSoloRotoloRifattoDopoLaChiusura)
     EXPECT_EQ(finestreRotolo(), 1);
 
     // Closed by the user, the window goes; the next print makes a new one.
-    Ecr().Rotolo.Finestra().close();
+    m_stato.Rotolo.Finestra().close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(Ecr().Rotolo.Esiste());
+    EXPECT_FALSE(m_stato.Rotolo.Esiste());
     EXPECT_EQ(finestreRotolo(), 0);
     d->InviaAperturaScontrinoNF(0);
-    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
-    EXPECT_TRUE(scontrino().contains(QStringLiteral("NON FISCALE")));
+    EXPECT_TRUE(m_stato.Rotolo.Finestra().isVisible());
+    EXPECT_TRUE(scontrino(m_stato).contains(QStringLiteral("NON FISCALE")));
 
     // The roll outlives the drivers that printed on it.
     d.reset();
     altro.reset();
-    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
+    EXPECT_TRUE(m_stato.Rotolo.Finestra().isVisible());
 
     // A reset fiscal state takes its roll with it.
-    Ecr() = EcrState();
-    EXPECT_FALSE(Ecr().Rotolo.Esiste());
+    m_stato = EcrState();
+    EXPECT_FALSE(m_stato.Rotolo.Esiste());
     EXPECT_EQ(finestreRotolo(), 0);
 }
 
 TEST_F(DemoTest, AttraversoLaFacciata)
 {
     scriviIni("[CONFIG]\r\nIN_RT_MODE=1\r\n");
-    Ecr().EcrConnesso = true;
     Fiskora f;
+    f.Stato().EcrConnesso = true;
     f.setModelloRegistratore(0);
     ASSERT_NE(dynamic_cast<DEMO *>(f.driver()), nullptr);
     // The opening reaches the printer with the lottery code, the gift is supported.
@@ -640,10 +636,11 @@ TEST_F(DemoTest, AttraversoLaFacciata)
     f.InviaRiga(1, eur("4"), 1, QStringLiteral("Pane"), Currency(), 0);
     EXPECT_EQ(f.InviaRigaOmaggio(), 0);
     f.InviaChiusuraScontrino(0);
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" Codice lott.: LOTTO77\n")));
-    EXPECT_TRUE(scontrino().contains(QStringLiteral(" OMAGGIO                  -4,00\n")));
+    // It prints on the roll of the facade's state.
+    EXPECT_TRUE(scontrino(f.Stato()).contains(QStringLiteral(" Codice lott.: LOTTO77\n")));
+    EXPECT_TRUE(scontrino(f.Stato()).contains(QStringLiteral(" OMAGGIO                  -4,00\n")));
+    EXPECT_FALSE(m_stato.Rotolo.Esiste());
     EXPECT_EQ(contatore(QStringLiteral("REPARTO1")), QStringLiteral("0"));
-    Ecr().EcrConnesso = false;
 }
 
 } // namespace

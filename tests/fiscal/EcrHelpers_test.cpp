@@ -36,8 +36,7 @@ void saveEcr(const char *key, const char *value)
 class EcrHelpers : public ::testing::Test
 {
 protected:
-    void SetUp() override { Ecr() = EcrState(); }
-    void TearDown() override { Ecr() = EcrState(); }
+    EcrState stato;
 };
 
 } // namespace
@@ -157,8 +156,8 @@ TEST_F(EcrHelpers, LoadTotalizzatoriReadsTheMapByName)
 {
     const QString rchDefault =
         QStringLiteral("CONTANTE:1|ASSEGNI:3|CARTE:4|BANCOMAT:4|NONPAGATO:2|CM:2|CS:6|CF:7|SN:8|TR:5|SP:9");
-    LoadTotalizzatori(34, rchDefault);
-    const MappaTotalizzatori &t = Ecr().Totalizzatori;
+    LoadTotalizzatori(stato, 34, rchDefault);
+    const MappaTotalizzatori &t = stato.Totalizzatori;
     EXPECT_EQ(t.CONTANTE, 1);
     EXPECT_EQ(t.ASSEGNI, 3);
     EXPECT_EQ(t.CARTE, 4);
@@ -174,7 +173,7 @@ TEST_F(EcrHelpers, LoadTotalizzatoriReadsTheMapByName)
 
     // The file's key wins over the driver's map and clears what it lacks.
     writeFiskoraIni("[34]\r\nTOTALIZZATORI= contante : 7 |CONTANTE|TK:5:9|bm:3|XX:4|cs:2.5\r\n");
-    LoadTotalizzatori(34, rchDefault);
+    LoadTotalizzatori(stato, 34, rchDefault);
     EXPECT_EQ(t.CONTANTE, 7);
     EXPECT_EQ(t.TK, 5);
     EXPECT_EQ(t.BM, 3);
@@ -182,13 +181,13 @@ TEST_F(EcrHelpers, LoadTotalizzatoriReadsTheMapByName)
     EXPECT_EQ(t.ASSEGNI, 0);
 
     writeFiskoraIni("[34]\r\nTOTALIZZATORI=\r\n");
-    LoadTotalizzatori(34, rchDefault);
+    LoadTotalizzatori(stato, 34, rchDefault);
     EXPECT_EQ(t.CONTANTE, 0);
     EXPECT_EQ(t.SP, 0);
 
     // Overflow: the pieces before it stay set, those after it stay 0.
     writeFiskoraIni("[34]\r\nTOTALIZZATORI=CONTANTE:1|ASSEGNI:40000|SP:9\r\n");
-    EXPECT_THROW(LoadTotalizzatori(34, rchDefault), AppError);
+    EXPECT_THROW(LoadTotalizzatori(stato, 34, rchDefault), AppError);
     EXPECT_EQ(t.CONTANTE, 1);
     EXPECT_EQ(t.ASSEGNI, 0);
     EXPECT_EQ(t.SP, 0);
@@ -230,15 +229,15 @@ TEST_F(EcrHelpers, ValEcrReadsTheLeadingNumber)
 
 TEST_F(EcrHelpers, LoadEcrSettingsDefaultsFlagsAndBadNumbers)
 {
-    Ecr().EcrPorta = 1234;
-    LoadEcrSettings();
-    EXPECT_EQ(Ecr().EcrModello, 0);
-    EXPECT_EQ(Ecr().EcrPortaCom, 0);
-    EXPECT_TRUE(Ecr().EcrLog);
-    EXPECT_FALSE(Ecr().EcrNoTest);
-    EXPECT_FALSE(Ecr().EcrConnesso);
-    EXPECT_EQ(Ecr().EcrIP, QString());
-    EXPECT_EQ(Ecr().EcrPorta, 9100);
+    stato.EcrPorta = 1234;
+    LoadEcrSettings(stato);
+    EXPECT_EQ(stato.EcrModello, 0);
+    EXPECT_EQ(stato.EcrPortaCom, 0);
+    EXPECT_TRUE(stato.EcrLog);
+    EXPECT_FALSE(stato.EcrNoTest);
+    EXPECT_FALSE(stato.EcrConnesso);
+    EXPECT_EQ(stato.EcrIP, QString());
+    EXPECT_EQ(stato.EcrPorta, 9100);
 
     saveEcr("MODEL", "99999");      // beyond the 16-bit range: the global keeps its value
     saveEcr("COMPORT", "3");
@@ -247,27 +246,27 @@ TEST_F(EcrHelpers, LoadEcrSettingsDefaultsFlagsAndBadNumbers)
     saveEcr("CONNECTED", "Y");
     saveEcr("IP", " 192.168.1.50 ");
     saveEcr("PORT", "abc");
-    Ecr().EcrModello = 34;
-    LoadEcrSettings();
-    EXPECT_EQ(Ecr().EcrModello, 34);
-    EXPECT_EQ(Ecr().EcrPortaCom, 3);
-    EXPECT_FALSE(Ecr().EcrLog);
-    EXPECT_TRUE(Ecr().EcrNoTest);
-    EXPECT_TRUE(Ecr().EcrConnesso);
-    EXPECT_EQ(Ecr().EcrIP, QStringLiteral(" 192.168.1.50 "));
-    EXPECT_EQ(Ecr().EcrPorta, 0);
+    stato.EcrModello = 34;
+    LoadEcrSettings(stato);
+    EXPECT_EQ(stato.EcrModello, 34);
+    EXPECT_EQ(stato.EcrPortaCom, 3);
+    EXPECT_FALSE(stato.EcrLog);
+    EXPECT_TRUE(stato.EcrNoTest);
+    EXPECT_TRUE(stato.EcrConnesso);
+    EXPECT_EQ(stato.EcrIP, QStringLiteral(" 192.168.1.50 "));
+    EXPECT_EQ(stato.EcrPorta, 0);
 }
 
 TEST_F(EcrHelpers, TcpPortsAboveTheSigned16BitRangeSurviveSaveAndLoad)
 {
-    Ecr().EcrModello = 41;
-    Ecr().EcrPortaCom = 2;
-    Ecr().EcrLog = false;
-    Ecr().EcrNoTest = true;
-    Ecr().EcrConnesso = true;
-    Ecr().EcrIP = QStringLiteral("10.0.0.7");
-    Ecr().EcrPorta = 50000;
-    ASSERT_TRUE(SaveEcrSettings());
+    stato.EcrModello = 41;
+    stato.EcrPortaCom = 2;
+    stato.EcrLog = false;
+    stato.EcrNoTest = true;
+    stato.EcrConnesso = true;
+    stato.EcrIP = QStringLiteral("10.0.0.7");
+    stato.EcrPorta = 50000;
+    ASSERT_TRUE(SaveEcrSettings(stato));
     EXPECT_EQ(ecr("MODEL"), QStringLiteral("41"));
     EXPECT_EQ(ecr("COMPORT"), QStringLiteral("2"));
     EXPECT_EQ(ecr("LOG"), QStringLiteral("N"));
@@ -276,15 +275,15 @@ TEST_F(EcrHelpers, TcpPortsAboveTheSigned16BitRangeSurviveSaveAndLoad)
     EXPECT_EQ(ecr("IP"), QStringLiteral("10.0.0.7"));
     EXPECT_EQ(ecr("PORT"), QStringLiteral("50000"));
 
-    Ecr() = EcrState();
-    LoadEcrSettings();
-    EXPECT_EQ(Ecr().EcrModello, 41);
-    EXPECT_EQ(Ecr().EcrPorta, 50000);
-    EXPECT_TRUE(Ecr().EcrConnesso);
+    stato = EcrState();
+    LoadEcrSettings(stato);
+    EXPECT_EQ(stato.EcrModello, 41);
+    EXPECT_EQ(stato.EcrPorta, 50000);
+    EXPECT_TRUE(stato.EcrConnesso);
 
     saveEcr("PORT", "65536");
-    LoadEcrSettings();
-    EXPECT_EQ(Ecr().EcrPorta, 50000) << "a port number beyond 65535 cannot be read";
+    LoadEcrSettings(stato);
+    EXPECT_EQ(stato.EcrPorta, 50000) << "a port number beyond 65535 cannot be read";
 }
 
 TEST_F(EcrHelpers, SaveEcrSettingsReportsAStoreThatCannotBeWritten)
@@ -295,7 +294,7 @@ TEST_F(EcrHelpers, SaveEcrSettingsReportsAStoreThatCannotBeWritten)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     qputenv("XDG_CONFIG_HOME", (blocker + QStringLiteral("/sub")).toLocal8Bit());
-    EXPECT_FALSE(SaveEcrSettings());
+    EXPECT_FALSE(SaveEcrSettings(stato));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QStringLiteral(" - error saving ecr config")))
         << MsgBoxRecorder::instance().last().text.toStdString();
@@ -304,15 +303,15 @@ TEST_F(EcrHelpers, SaveEcrSettingsReportsAStoreThatCannotBeWritten)
 
 TEST_F(EcrHelpers, WarnNoRtModeOnlyInRtMode)
 {
-    WarnNoRtMode();
+    WarnNoRtMode(stato);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-    Ecr().ModoRT = true;
-    WarnNoRtMode();
+    stato.ModoRT = true;
+    WarnNoRtMode(stato);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text,
               QStringLiteral("ATTENZIONE: per il registratore di cassa selezionato NON è supportata la modalità RT "
                              "(Registratore Telematico)"));
-    EXPECT_TRUE(Ecr().ModoRT);
+    EXPECT_TRUE(stato.ModoRT);
 }
 
 TEST_F(EcrHelpers, ShippedFiskoraIniHasASectionForEveryModel)

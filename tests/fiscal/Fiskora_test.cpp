@@ -6,6 +6,7 @@
 #include "fiscal/modFiskora.h"
 #include "platform/Clock.h"
 #include "platform/Comm.h"
+#include "shell/clsLogFile.h"
 #include "support/FakeComm.h"
 #include "support/PtyPeer.h"
 #include "support/TestEnv.h"
@@ -39,7 +40,7 @@ public:
     {
         ++m_c.creati;
         if (m_c.maxTextLenAllaCreazione >= 0)
-            Ecr().MaxTextLen = m_c.maxTextLenAllaCreazione;
+            Stato().MaxTextLen = m_c.maxTextLenAllaCreazione;
     }
     ~FakeDriver() override { ++m_c.distrutti; }
 
@@ -104,9 +105,8 @@ class FiskoraTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Ecr() = EcrState();
-        Ecr().EcrConnesso = true;
-        Ecr().Comm1 = &comm;
+        reg.Stato().EcrConnesso = true;
+        reg.Stato().Comm1 = &comm;
         for (const ModelloEcr &m : ModelliEcr())
             salvati[m.numero] = RegistraDriver(m.numero, [this](EcrState &s) { return std::make_unique<FakeDriver>(s, c); });
         connect();
@@ -115,7 +115,6 @@ protected:
     {
         for (auto &[n, f] : salvati)
             RegistraDriver(n, f);
-        Ecr() = EcrState();
     }
     void connect()
     {
@@ -188,7 +187,7 @@ TEST_F(FiskoraTest, Model34OnAClosedPortRunsTheTestThenHandsOverFNoTest)
     reg.fNoTest = true;
     imposta(34);
     EXPECT_EQ(comm.calls, QStringList({"CommPort=3", "Settings=9600,N,8,1", "PortOpen=1", "RThreshold=1"}));
-    EXPECT_EQ(Ecr().MaxTextLen, 40);
+    EXPECT_EQ(reg.Stato().MaxTextLen, 40);
     EXPECT_EQ(c.chiamate, QStringList({"VerificaRegistratoreConnesso()"}));
     EXPECT_EQ(c.fNoTestAlTest, QList<bool>({false})) << "the test runs whatever fNoTest says";
     EXPECT_TRUE(reg.driver()->fNoTest);
@@ -223,20 +222,33 @@ TEST_F(FiskoraTest, MaxTextLenFromTheSectionOrTheModelsDefault)
         writeIni(k.ini);
         c.maxTextLenAllaCreazione = k.preset;
         imposta(k.modello);
-        EXPECT_EQ(Ecr().MaxTextLen, k.atteso);
+        EXPECT_EQ(reg.Stato().MaxTextLen, k.atteso);
     }
 }
 
 TEST_F(FiskoraTest, HandshakingNamesAreExactAndTracedForModel21)
 {
-    QStringList log;
-    Ecr().ScriviLog = [&](const QString &l) { log << l; };
-    Ecr().DebugAttivo = true;
+    // The trace goes into the program's log the state points at.
+    clsLogFile logFile;
+    logFile.setFileName(QDir(TestEnv::programFolder()).filePath(QStringLiteral("FISKORA2.LOG")));
+    logFile.setActive(true);
+    logFile.setSilent(true);
+    QFile::remove(logFile.FileName());
+    const auto righeLog = [&] {
+        QFile f(logFile.FileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringList();
+        QStringList righe = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        righe.removeLast();
+        return righe;
+    };
+    reg.Stato().LogFile = &logFile;
+    reg.Stato().DebugAttivo = true;
 
     writeIni("[21]\r\nHANDSHACKING=xonxoff\r\nSETTING=4800,N,8,1\r\n");
     imposta(21, 2);
     EXPECT_FALSE(comm.calls.contains(QStringLiteral("Handshaking=1")));
-    EXPECT_EQ(log, QStringList({"        mvarCOMPort:2", "            setting:4800,N,8,1", "        handshaking:-1",
+    EXPECT_EQ(righeLog(), QStringList({"        mvarCOMPort:2", "            setting:4800,N,8,1", "        handshaking:-1",
                                 "(com:2:4800,N,8,1; th:1; hs:0)", QString(36, QLatin1Char('-'))}));
 
     for (const auto &[nome, valore] : {std::pair<const char *, int>{"NONE", 0}, {"XONXOFF", 1}, {"RTS", 2}}) {
@@ -248,12 +260,12 @@ TEST_F(FiskoraTest, HandshakingNamesAreExactAndTracedForModel21)
     }
 
     // Other models neither read the key nor trace.
-    log.clear();
+    QFile::remove(logFile.FileName());
     writeIni("[34]\r\nHANDSHACKING=RTS\r\n");
     comm.calls.clear();
     imposta(34);
     EXPECT_FALSE(comm.calls.join(' ').contains(QStringLiteral("Handshaking")));
-    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(righeLog().isEmpty());
 }
 
 TEST_F(FiskoraTest, DtrFlagOfModel40)
@@ -268,7 +280,7 @@ TEST_F(FiskoraTest, DtrFlagOfModel40)
 
 TEST_F(FiskoraTest, NothingHappensWhileNoPrinterIsConnected)
 {
-    Ecr().EcrConnesso = false;
+    reg.Stato().EcrConnesso = false;
     imposta(34);
     EXPECT_EQ(reg.ModelloRegistratore(), 0);
     EXPECT_EQ(reg.driver(), nullptr);
@@ -332,7 +344,7 @@ TEST_F(FiskoraTest, PortThatCannotOpenIsShownAndStopsTheSetting)
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore 8002: ")));
     ASSERT_NE(reg.driver(), nullptr);
     EXPECT_FALSE(reg.driver()->fNoTest);
-    EXPECT_NE(Ecr().MaxTextLen, 40) << "the length comes after the port";
+    EXPECT_NE(reg.Stato().MaxTextLen, 40) << "the length comes after the port";
     EXPECT_TRUE(c.chiamate.isEmpty());
 }
 
@@ -347,7 +359,7 @@ TEST_F(FiskoraTest, EverySettingBuildsAFreshDriver)
 
 TEST_F(FiskoraTest, LotteryMembersSendTheCodeOnlyToDriversThatTakeItAndNeverTwice)
 {
-    Ecr().ModoRT = true;
+    reg.Stato().ModoRT = true;
     imposta(0);
     c.chiamate.clear();
     struct Membro
@@ -386,7 +398,7 @@ TEST_F(FiskoraTest, LotteryMembersSendTheCodeOnlyToDriversThatTakeItAndNeverTwic
         c.chiamate.clear();
         EXPECT_EQ(m.call(QStringLiteral("ABCD1234")), StatoEcr::Fallito);
         EXPECT_EQ(c.chiamate.size(), 1);
-        EXPECT_EQ(Ecr().MessaggioEcr, QStringLiteral("stampante guasta"));
+        EXPECT_EQ(reg.Stato().MessaggioEcr, QStringLiteral("stampante guasta"));
         c.guasto.clear();
 
         // A driver lacking the member: not supported, not done.
@@ -409,7 +421,7 @@ TEST_F(FiskoraTest, RtOnlyMembersAnswer300OutsideRtMode)
     EXPECT_TRUE(c.chiamate.isEmpty());
 
     // The special members answer 300 for any failure, and the driver's value otherwise.
-    Ecr().ModoRT = true;
+    reg.Stato().ModoRT = true;
     c.stato = 1000;
     EXPECT_EQ(reg.AnnullaDocumentoSpeciale(d, "V", "L"), 1000);
     c.manca = {"AnnullaDocumentoSpeciale", "InviaAperturaPraticaResoSpeciale"};
@@ -482,12 +494,40 @@ TEST_F(FiskoraTest, BarcodesReachOnlyModel27)
     EXPECT_EQ(c.chiamate, QStringList({"InviaBarcode(8001234567890)"}));
 }
 
+// The facades the program builds work on the context's state: what a driver
+// of one leaves there (its line length, its last error) is what the next
+// facade finds, as the set-up window replaces the main window's facade. A
+// facade made on its own keeps a state of its own.
+TEST_F(FiskoraTest, TheProgramsFacadesShareOneStateThatOutlivesEach)
+{
+    AppContext ctx;
+    StatoFiscale(ctx).EcrConnesso = true;
+    StatoFiscale(ctx).Comm1 = &comm;
+    c.maxTextLenAllaCreazione = 33;
+    c.guasto = {QStringLiteral("InviaAperturaScontrino")};
+    {
+        Fiskora prima(ctx);
+        prima.setComPort(3);
+        prima.setModelloRegistratore(22);
+        ASSERT_NE(prima.driver(), nullptr);
+        EXPECT_EQ(prima.driver()->CommObj(), static_cast<Comm *>(&comm));
+        EXPECT_EQ(prima.InviaAperturaScontrino(1, QString()), StatoEcr::Fallito);
+    }
+    Fiskora seconda(ctx);
+    EXPECT_EQ(&seconda.Stato(), &StatoFiscale(ctx));
+    EXPECT_EQ(seconda.Stato().MaxTextLen, 33);
+    EXPECT_EQ(seconda.Stato().MessaggioEcr, QStringLiteral("stampante guasta"));
+    EXPECT_NE(&reg.Stato(), &StatoFiscale(ctx));
+    EXPECT_EQ(reg.Stato().MaxTextLen, 0);
+    EXPECT_TRUE(reg.Stato().MessaggioEcr.isEmpty());
+}
+
 TEST_F(FiskoraTest, DriversReportDeviceErrorsThroughTheMainWindowsFacade)
 {
-    Ecr().reg = &reg;
+    reg.Stato().reg = &reg;
     bool inHandler = false;
     QObject::connect(&reg, &Fiskora::Errore, [&](long, const QString &) { inHandler = true; });
-    RaiseRegError(54, QStringLiteral("Carta esaurita"));
+    RaiseRegError(reg.Stato(), 54, QStringLiteral("Carta esaurita"));
     ASSERT_EQ(eventi.size(), 1u);
     EXPECT_EQ(eventi[0].numero, 54);
     EXPECT_EQ(eventi[0].testo, QStringLiteral("Carta esaurita"));
@@ -551,9 +591,6 @@ TEST(FiskoraPorta, FacadeSetsUpAPortAFakePrinterAnswersOn)
     clock.addPeer(&peer);
     setAppClock(&clock);
     const DriverFactory old = RegistraDriver(34, [](EcrState &s) { return std::make_unique<EchoDriver>(s); });
-    Ecr() = EcrState();
-    Ecr().EcrConnesso = true;
-    Ecr().Comm1 = &comm;
 
     long stato = -1;
     int enq = 0;
@@ -564,6 +601,8 @@ TEST(FiskoraPorta, FacadeSetsUpAPortAFakePrinterAnswersOn)
         }
     });
     Fiskora reg;
+    reg.Stato().EcrConnesso = true;
+    reg.Stato().Comm1 = &comm;
     reg.setComPort(kPorta);
     reg.setModelloRegistratore(34);
     ASSERT_TRUE(comm.PortOpen());
@@ -580,6 +619,5 @@ TEST(FiskoraPorta, FacadeSetsUpAPortAFakePrinterAnswersOn)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 
     RegistraDriver(34, old);
-    Ecr() = EcrState();
     setAppClock(nullptr);
 }

@@ -52,7 +52,8 @@ TEST(LinePrinterPagine, RigheAlleMisureDelMotoreEACapoPaginaAllaRigaCheNonSta)
         GTEST_SKIP() << "pdftotext missing";
     ManualClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 0))};
     setAppClock(&clock);
-    Ecr().ModoRT = true;
+    EcrState stato;
+    stato.ModoRT = true;
     // 200 x 50 pixels: 60 mm x 15 mm on paper.
     QImage logo(200, 50, QImage::Format_RGB32);
     logo.fill(Qt::black);
@@ -65,15 +66,14 @@ TEST(LinePrinterPagine, RigheAlleMisureDelMotoreEACapoPaginaAllaRigaCheNonSta)
 
     constexpr int kRighe = 90;
     {
-        LINEPRINTER lp(Ecr());
+        LINEPRINTER lp(stato);
         lp.InviaAperturaScontrinoNF(0);
         for (int i = 1; i <= kRighe; ++i)
             lp.InviaTesto(QStringLiteral("RIGA%1").arg(i));
         lp.InviaChiusuraScontrinoNF(0);
     }
     LINEPRINTER::SetPreparaStampante({});
-    Ecr().Rotolo.Chiudi();
-    Ecr().ModoRT = false;
+    stato.Rotolo.Chiudi();
     setAppClock(nullptr);
 
     // What the engine measures, and the printable area of the same printer.

@@ -54,7 +54,7 @@ protected:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             GTEST_SKIP() << "pdftotext missing";
         setAppClock(&m_clock);
-        Ecr().ModoRT = true;
+        m_stato.ModoRT = true;
         // A wide logo, as shops have them: 200 x 50 pixels, 60 mm x 15 mm on paper.
         QImage logo(200, 50, QImage::Format_RGB32);
         logo.fill(Qt::black);
@@ -67,9 +67,8 @@ protected:
     void TearDown() override
     {
         LINEPRINTER::SetPreparaStampante({});
-        Ecr().Rotolo.Chiudi();
+        m_stato.Rotolo.Chiudi();
         setAppClock(nullptr);
-        Ecr().ModoRT = false;
     }
 
     // The text of the n-th printout as pdftotext finds it, one entry per
@@ -122,13 +121,14 @@ protected:
 
     ManualClock m_clock{QDateTime(QDate(2026, 3, 2), QTime(17, 45))};
     int m_stampe = 0;
+    EcrState m_stato;
 };
 
 TEST_F(LinePrinterTest, ScontrinoSuPdf)
 {
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("NUMEROSCONTRINO"), QStringLiteral("41"));
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("CONTANTE"), QStringLiteral("100"));
-    LINEPRINTER lp(Ecr());
+    LINEPRINTER lp(m_stato);
     lp.InviaAperturaScontrino(0, QString());
     lp.InviaRiga(2, eur("1,25"), 1, QStringLiteral("  Penne rigate da 500 grammi"), Currency(), 10);
     lp.InviaRiga(1, eur("40"), 2, QString(), Currency(), -5);
@@ -162,8 +162,8 @@ TEST_F(LinePrinterTest, ScontrinoSuPdf)
 
 TEST_F(LinePrinterTest, NumerazioneEPagamentiDellaChiusura)
 {
-    Ecr().ModoRT = false;
-    LINEPRINTER lp(Ecr());
+    m_stato.ModoRT = false;
+    LINEPRINTER lp(m_stato);
     for (int i = 0; i < 2; ++i) {
         lp.InviaAperturaScontrino(0, QString());
         lp.InviaRiga(1, eur("10"), 3, QStringLiteral("Quaderno"), Currency(), 0);
@@ -196,7 +196,7 @@ TEST_F(LinePrinterTest, ChiusuraFiscaleERapporti)
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("TOTALE10"), QStringLiteral("9"));
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("NUMEROSCONTRINO"), QStringLiteral("12"));
     SaveSetting(kApp, QStringLiteral("DEMO"), QStringLiteral("NONPAGATOSSN"), QStringLiteral("3"));
-    LINEPRINTER lp(Ecr());
+    LINEPRINTER lp(m_stato);
     lp.InviaRapportoTotali();
     lp.InviaGiornaleIVA();
     lp.InviaChiusuraFiscale();
@@ -223,7 +223,7 @@ TEST_F(LinePrinterTest, ChiusuraFiscaleERapporti)
 // receipt, and a subtotal discount on an empty receipt divided by zero.
 TEST_F(LinePrinterTest, TotaleAzzeratoAllAperturaEScontoSuZero)
 {
-    LINEPRINTER lp(Ecr());
+    LINEPRINTER lp(m_stato);
     lp.InviaAperturaScontrino(0, QString());
     EXPECT_NO_THROW(lp.InviaSubtotale(eur("5"), 0));
     EXPECT_EQ(lp.TotaleCorrente(), eur("-5"));
@@ -239,14 +239,14 @@ TEST_F(LinePrinterTest, TotaleAzzeratoAllAperturaEScontoSuZero)
 TEST_F(LinePrinterTest, LogoMancanteEStampanteAssente)
 {
     QFile::remove(QDir(TestEnv::programFolder()).filePath(QStringLiteral("logo.bmp")));
-    LINEPRINTER lp(Ecr());
+    LINEPRINTER lp(m_stato);
     try {
         lp.InviaAperturaScontrino(0, QString());
         FAIL() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.number(), 53);
     }
-    EXPECT_TRUE(Ecr().Rotolo.Finestra().isVisible());
+    EXPECT_TRUE(m_stato.Rotolo.Finestra().isVisible());
     // The receipt still prints, without its logo, and counts.
     lp.InviaRiga(1, eur("3"), 0, QString(), Currency(), 0);
     lp.InviaChiusuraScontrino(0);
@@ -266,8 +266,9 @@ TEST_F(LinePrinterTest, LogoMancanteEStampanteAssente)
 
 TEST_F(LinePrinterTest, AttraversoLaFacciataEConIlSimulato)
 {
-    Ecr().EcrConnesso = true;
     Fiskora f;
+    f.Stato().EcrConnesso = true;
+    f.Stato().ModoRT = true;
     f.setModelloRegistratore(999);
     ASSERT_NE(dynamic_cast<LINEPRINTER *>(f.driver()), nullptr);
     f.InviaAperturaScontrino(0, QStringLiteral("LOTTO1"));
@@ -288,7 +289,6 @@ TEST_F(LinePrinterTest, AttraversoLaFacciataEConIlSimulato)
     f.InviaChiusuraScontrino(0);
     EXPECT_EQ(contatore(QStringLiteral("NUMEROSCONTRINO")), QStringLiteral("2"));
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("5"));
-    Ecr().EcrConnesso = false;
 }
 
 } // namespace

@@ -14,9 +14,9 @@
 
 TEST(RotoloDemo, LinesReachTheBoxAtTheNextTurnInOrderWithTheirFonts)
 {
-    Ecr() = EcrState();
-    frmScontrinoDemo &f = Ecr().Rotolo.Finestra();
-    f.StampaIntestazione(frmScontrinoDemo::Vendita);
+    EcrState stato;
+    frmScontrinoDemo &f = stato.Rotolo.Finestra();
+    f.StampaIntestazione(frmScontrinoDemo::Vendita, false);
     QTextEdit *rt = Controllo<QTextEdit>(f, "RT");
     const int prima = rt->document()->blockCount();
 
@@ -45,9 +45,9 @@ TEST(RotoloDemo, LinesReachTheBoxAtTheNextTurnInOrderWithTheirFonts)
 
     // A new document starts empty, whatever was waiting.
     f.StampaRiga(QStringLiteral("persa"));
-    f.StampaIntestazione(frmScontrinoDemo::Vendita);
+    f.StampaIntestazione(frmScontrinoDemo::Vendita, false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.Testo().contains(QLatin1String("persa")));
     EXPECT_FALSE(f.Testo().contains(QLatin1String("riga")));
-    Ecr().Rotolo.Chiudi();
+    stato.Rotolo.Chiudi();
 }

@@ -2,6 +2,8 @@
 // lines it writes into a log.
 #include "fiscal/modDebug.h"
 
+#include "fiscal/modFiskora.h"
+
 #include "platform/AppError.h"
 #include "shell/clsLogFile.h"
 #include "support/TestEnv.h"
@@ -28,9 +30,10 @@ protected:
         m_log.setFileName(logPath());
         m_log.setActive(true);
         m_log.setSilent(true);
+        m_stato.LogFile = &m_log;
     }
-    void TearDown() override { DebugAttivo() = false; }
     clsLogFile m_log;
+    EcrState m_stato;
 };
 
 } // namespace
@@ -82,23 +85,27 @@ TEST_F(Trace, DumpLayout)
 
 TEST_F(Trace, SwitchedOffWritesNothing)
 {
-    DebugAttivo() = false;
-    DebugLog(QStringLiteral("comando"), &m_log);
-    DebugHex(QByteArray("\x02" "AB\x03"), &m_log);
-    DebugHex(QByteArray(), &m_log);
-    DebugErrore(AppError(60, QStringLiteral("Timeout")), &m_log);
+    m_stato.DebugAttivo = false;
+    DebugLog(m_stato, QStringLiteral("comando"));
+    DebugHex(m_stato, QByteArray("\x02" "AB\x03"));
+    DebugHex(m_stato, QByteArray());
+    DebugHex(m_stato, QStringLiteral("\u0002AB"));
+    DebugErrore(m_stato, AppError(60, QStringLiteral("Timeout")));
     EXPECT_FALSE(QFile::exists(logPath()));
 }
 
 TEST_F(Trace, LinesGoIntoTheLog)
 {
-    DebugAttivo() = true;
-    DebugLog(QStringLiteral("--> 1000"), &m_log);
+    m_stato.DebugAttivo = true;
+    DebugLog(m_stato, QStringLiteral("--> 1000"));
     // Characters as the serial port hands them over: one per byte.
-    DebugHex(QStringLiteral("\u0002€\u0003"), &m_log);
-    DebugHex(QString(), &m_log);
-    DebugErrore(AppError(8002, QStringLiteral("Numero di porta non valido")), &m_log);
-    DebugLog(QStringLiteral("niente log"), nullptr);
+    DebugHex(m_stato, QStringLiteral("\u0002€\u0003"));
+    DebugHex(m_stato, QString());
+    DebugErrore(m_stato, AppError(8002, QStringLiteral("Numero di porta non valido")));
+    // A state without a log writes nowhere.
+    EcrState senzaLog;
+    senzaLog.DebugAttivo = true;
+    DebugLog(senzaLog, QStringLiteral("niente log"));
     EXPECT_EQ(leggi(), QByteArray("--> 1000\r\n"
                                   "02 80 03                 --> STX .   ETX                     \r\n"
                                   " ---> NESSUN MESSAGGIO <--- \r\n"

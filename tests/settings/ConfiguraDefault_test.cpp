@@ -40,7 +40,7 @@ protected:
 
 TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
 {
-    Ecr().EcrConnesso = true;
+    StatoFiscale(ctx).EcrConnesso = true;
     ctx.Azienda.PrezziIvati = true;
     frmConfigura w(ctx);
     MsgBoxRecorder::instance().clear();
@@ -51,7 +51,7 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, testo("IVAESCLUSANONSTAMPASCONTRINI"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, MsgBoxStyle::kOk);
-    EXPECT_FALSE(Ecr().EcrConnesso);
+    EXPECT_FALSE(StatoFiscale(ctx).EcrConnesso);
     EXPECT_EQ(ecr("CONNECTED"), QStringLiteral("N"));
     EXPECT_FALSE(ctx.Azienda.PrezziIvati);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), 0);
@@ -63,11 +63,11 @@ TEST_F(Default, VatExclusivePricesSwitchReceiptsOff)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 
     // VAT-inclusive prices leave the printer alone.
-    Ecr().EcrConnesso = true;
+    StatoFiscale(ctx).EcrConnesso = true;
     Controllo<QCheckBox>(w, "ckPrezziIvaInclusa")->setChecked(true);
     w.cmdConfermaDefault_Click();
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
-    EXPECT_TRUE(Ecr().EcrConnesso);
+    EXPECT_TRUE(StatoFiscale(ctx).EcrConnesso);
     EXPECT_TRUE(ctx.Azienda.PrezziIvati);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT AZ_PREZZIIVATI FROM CONFIGURAZIONE")).toInt(), -1);
 }

@@ -38,14 +38,12 @@ protected:
         ASSERT_TRUE(ApriAlloSchemaCorrente(ctx, db.path()));
         MsgBoxRecorder::instance().clear();
 
-        Ecr().EcrConnesso = false;
         ctx.Proposte.DefaultAspetto = QStringLiteral("A VISTA");
         ctx.Proposte.DefaultPagamento = QStringLiteral("RIMESSA DIRETTA");
         ctx.Proposte.DefaultTrasporto = QStringLiteral("MEZZO DESTINATARIO");
     }
     void TearDown() override
     {
-        Ecr().EcrConnesso = false;
         setAppClock(nullptr);
     }
 

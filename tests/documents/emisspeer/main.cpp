@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     AziendaFatturaElettronica(ctx);
     if (!ApriNegozio(ctx, p.value(db)))
         return 2;
-    Ecr().EcrConnesso = true;
+    StatoFiscale(ctx).EcrConnesso = true;
 
     const bool fattura = p.value(tipo) == QLatin1String("F");
     Documento d;

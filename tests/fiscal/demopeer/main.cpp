@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     AppPaths::setProgramFolder(QString::fromLocal8Bit(argv[1]));
     SetMsgBoxHandler([](const MsgBoxRequest &r) { return r.defaultAnswer(); });
 
-    DEMO stampante(Ecr());
+    EcrState stato;
+    DEMO stampante(stato);
     const Currency dieci = Currency::fromDouble(10);
     for (long n = 1;; ++n) {
         stampante.InviaAperturaScontrino(0, QString());
