@@ -159,8 +159,8 @@ int main(int argc, char **argv)
     Comm::SetDevicePath(kPorta, stampante.dispositivo());
     Comm porta;
     Fiskora reg;
-    Ecr().EcrConnesso = true;
-    Ecr().Comm1 = &porta;
+    reg.Stato().EcrConnesso = true;
+    reg.Stato().Comm1 = &porta;
     reg.setComPort(kPorta);
     reg.setModelloRegistratore(40);
     if (!reg.driver()) {

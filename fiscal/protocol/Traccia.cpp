@@ -4,29 +4,26 @@
 #include "fiscal/modDebug.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Ansi.h"
+#include "shell/clsLogFile.h"
 
 namespace protocollo {
 
-bool Traccia::attiva() const { return m_stato.DebugAttivo && m_stato.ScriviLog; }
-
 void Traccia::Log(const QString &testo) const
 {
-    if (attiva())
-        m_stato.ScriviLog(Mascherato(testo));
+    if (m_stato.DebugAttivo)
+        DebugLog(m_stato, Mascherato(testo));
 }
 
 void Traccia::Hex(const QByteArray &frame) const
 {
-    if (!attiva())
-        return;
-    for (const QString &riga : DumpHex(Mascherato(frame)))
-        m_stato.ScriviLog(riga);
+    if (m_stato.DebugAttivo)
+        DebugHex(m_stato, Mascherato(frame));
 }
 
 void Traccia::Sempre(const QString &testo) const
 {
-    if (m_stato.ScriviLog)
-        m_stato.ScriviLog(Mascherato(testo));
+    if (m_stato.LogFile)
+        m_stato.LogFile->WriteLine(Mascherato(testo), false, false);
 }
 
 void Traccia::Maschera(const QByteArray &segreto)

@@ -29,7 +29,6 @@ public:
     QString Mascherato(const QString &testo) const;
 
 private:
-    bool attiva() const;
     EcrState &m_stato;
     std::vector<QByteArray> m_maschere;
 };

@@ -20,9 +20,8 @@ protected:
     void SetUp() override
     {
         setAppClock(&orologio);
-        Ecr() = EcrState();
-        Ecr().EcrConnesso = true;
-        Ecr().Comm1 = &comm;
+        reg.Stato().EcrConnesso = true;
+        reg.Stato().Comm1 = &comm;
         prima = RegistraDriver(GetParam(), [this](EcrState &s) -> std::unique_ptr<FiscalDriver> {
             if (GetParam() == CUSTOM_IP::kModello)
                 return std::make_unique<CUSTOM_IP>(s, [this](CustomRtLink &) { return std::make_unique<ScambioCopione>(p); });
@@ -37,7 +36,6 @@ protected:
     void TearDown() override
     {
         RegistraDriver(GetParam(), prima);
-        Ecr() = EcrState();
         setAppClock(nullptr);
     }
     QStringList frame()
@@ -59,7 +57,7 @@ protected:
 TEST_P(CustomRtFacciataTest, ASaleThroughTheFacade)
 {
     ASSERT_NE(dynamic_cast<CustomRtComandi *>(reg.driver()), nullptr);
-    ASSERT_TRUE(Ecr().ModoRT);
+    ASSERT_TRUE(reg.Stato().ModoRT);
     EXPECT_EQ(reg.InviaAperturaScontrino(1, QStringLiteral("ABCD1234")), 0);
     EXPECT_EQ(reg.InviaRiga(1, Currency::fromUnits(2), 3, QStringLiteral("Caffè"), Currency(), 0), 0);
     EXPECT_EQ(reg.InviaRigaOmaggio(), 0);
@@ -79,7 +77,7 @@ TEST_P(CustomRtFacciataTest, VoidReturnAndBarcodeThroughTheFacade)
               StatoEcr::AnnulloStessaStampante);
     EXPECT_EQ(frame(), QStringList({"1-011", "7-101 A034500120303248" "1025IAT12345", "1-011",
                                     "7-101 A034500120303241" "1025IAT12345"}));
-    EXPECT_TRUE(Ecr().AnnulloResoAperto);
+    EXPECT_TRUE(reg.Stato().AnnulloResoAperto);
 
     p.risponde("7101", {0, "0"});
     EXPECT_EQ(reg.InviaAperturaPraticaReso(data, 12, 345, QString(), QString()), StatoEcr::DocumentoNonTrovato);
@@ -93,7 +91,7 @@ TEST_P(CustomRtFacciataTest, VoidReturnAndBarcodeThroughTheFacade)
     const long speciale = reg.AnnullaDocumentoSpeciale(data, QStringLiteral("AB123"), QString());
     EXPECT_EQ(speciale, GetParam() == 27 ? 0 : long(StatoEcr::NonSupportato));
 
-    Ecr().ModoRT = false;
+    reg.Stato().ModoRT = false;
     EXPECT_EQ(reg.AnnullaDocumento(data, 12, 345, Currency(), QString(), QString()), StatoEcr::NonSupportato);
     frame();
 

@@ -5,11 +5,13 @@
 #include "fiscal/modFiskora.h"
 #include "fiscal/support/FakeCustomRt.h"
 #include "platform/Comm.h"
+#include "shell/clsLogFile.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,34 @@ void scriviIni(long modello, const QByteArray &righe)
     f.write("[" + QByteArray::number(qlonglong(modello)) + "]\r\n" + righe);
 }
 
+// The program's log on a file of the test's own, read back line by line.
+class LogDiProva
+{
+public:
+    LogDiProva()
+    {
+        m_file.setFileName(QDir(m_dir.path()).filePath(QStringLiteral("FISKORA2.LOG")));
+        m_file.setActive(true);
+        m_file.setSilent(true);
+    }
+    clsLogFile *file() { return &m_file; }
+    QStringList righe() const
+    {
+        QFile f(m_file.FileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    void clear() { QFile::remove(m_file.FileName()); }
+    bool contains(const QString &riga) const { return righe().contains(riga); }
+    QString join(QChar sep) const { return righe().join(sep); }
+    QStringList filter(const QString &testo) const { return righe().filter(testo); }
+
+private:
+    QTemporaryDir m_dir;
+    clsLogFile m_file;
+};
+
 qint64 trascorsi(const ManualClock &c, const QDateTime &da) { return da.msecsTo(c.now()); }
 
 class Seriale : public ::testing::Test
@@ -53,7 +83,7 @@ protected:
         ASSERT_TRUE(printer.valido());
         clock.aggiungi(&printer);
         setAppClock(&clock);
-        stato.ScriviLog = [this](const QString &l) { log << l; };
+        stato.LogFile = log.file();
         comm.setCommPort(kPorta);
         comm.setPortOpen(true);
     }
@@ -73,7 +103,7 @@ protected:
     FakeCustomRtSeriale printer{kPorta};
     Comm comm;
     EcrState stato;
-    QStringList log;
+    LogDiProva log;
     std::unique_ptr<LinkProva> driver;
 };
 
@@ -353,7 +383,7 @@ protected:
     {
         clock.aggiungi(&printer);
         setAppClock(&clock);
-        stato.ScriviLog = [this](const QString &l) { log << l; };
+        stato.LogFile = log.file();
         stato.EcrIP = QStringLiteral("127.0.0.1");
         stato.EcrPorta = printer.porta();
     }
@@ -372,7 +402,7 @@ protected:
     OrologioFinto clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
     FakeCustomRtTcp printer;
     EcrState stato;
-    QStringList log;
+    LogDiProva log;
     std::unique_ptr<LinkProva> driver;
 };
 
