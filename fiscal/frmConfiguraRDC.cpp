@@ -46,6 +46,19 @@ QStringList porteDiSistema()
     return out;
 }
 
+// The devices the user bound to a port number on purpose (an adapter or a
+// virtual port the system's list does not show), while they are there.
+QStringList porteAssociate()
+{
+    QStringList out;
+    for (int n = 1; n <= Comm::kMaxPort; ++n) {
+        const QString percorso = Comm::DevicePath(n);
+        if (percorso != QStringLiteral("/dev/ttyS%1").arg(n - 1) && QFileInfo::exists(percorso))
+            out << percorso;
+    }
+    return out;
+}
+
 // The window's Unicode labels, loaded with their design values (the text
 // comes from SetLingua).
 Label_Bexa *etichetta(QWidget *parent, const char *nome, const QRect &geo)
@@ -157,7 +170,7 @@ void frmConfiguraRDC::Form_Load()
     // so neither the printer's port nor another program's is disturbed.
     lstCom->clear();
     std::set<int> numeri;
-    for (const QString &percorso : (s_elencoPorte ? s_elencoPorte() : porteDiSistema())) {
+    for (const QString &percorso : (s_elencoPorte ? s_elencoPorte() : porteDiSistema()) + porteAssociate()) {
         const int n = Comm::PortNumberFor(percorso);
         if (n >= 1 && n <= Comm::kMaxPort)
             numeri.insert(n);

@@ -8,6 +8,7 @@
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
 #include "fiscal/modFiskora.h"
+#include "platform/Comm.h"
 #include "platform/UserSettings.h"
 #include "support/FakeComm.h"
 #include "support/TestEnv.h"
@@ -19,6 +20,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -142,6 +146,23 @@ TEST_F(ConfiguraRDCTest, CaricaLeImpostazioni)
     EXPECT_FALSE(Controllo<QCheckBox>(w2, "ckConnesso")->isChecked());
     EXPECT_FALSE(Controllo<QGroupBox>(w2, "Frame1")->isEnabled());
     EXPECT_TRUE(Controllo<QCheckBox>(w2, "ckConnesso")->isEnabled());
+}
+
+TEST_F(ConfiguraRDCTest, UnaPortaAssociataAUnDispositivoPresenteSiPuoScegliere)
+{
+    QTemporaryDir cartella;
+    const QString presente = QDir(cartella.path()).filePath(QStringLiteral("adattatore"));
+    QFile f(presente);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    Comm::SetDevicePath(5, presente);
+    Comm::SetDevicePath(6, QDir(cartella.path()).filePath(QStringLiteral("staccato")));
+    frmConfiguraRDC w(m_ctx, m_titolare);
+    QComboBox *lista = Controllo<QComboBox>(w, "lstCom");
+    EXPECT_GE(lista->findText(QStringLiteral("COM5")), 0);
+    EXPECT_LT(lista->findText(QStringLiteral("COM6")), 0);
+    Comm::SetDevicePath(5, QString());
+    Comm::SetDevicePath(6, QString());
 }
 
 TEST_F(ConfiguraRDCTest, PrezziIvaEsclusaNonAmmettonoIlRegistratore)
