@@ -98,6 +98,20 @@ protected:
                 {td, QString::fromLatin1(codice), QString::fromUtf8(descrizione), qta, cosmed, totale,
                  QString::fromLatin1(utente)});
     }
+    // Departments `da`..`a` named by `nome` (with %1 for the number), each
+    // with one article and one sale of it.
+    void repartiConUnaVendita(int da, int a, const char *nome)
+    {
+        for (int i = da; i <= a; ++i) {
+            db.exec(QStringLiteral("INSERT INTO CATMER1 (CM1_ID, CM1_DESCRIZIONE) VALUES (?, ?)"),
+                    {i, QString::fromUtf8(nome).arg(i)});
+            const QString codice = QStringLiteral("B%1").arg(i);
+            db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_CAT1, AR_COSTO) VALUES (?, 'x', ?, 1)"),
+                    {codice, QString::number(i)});
+            const qint64 t = testata("S", "2026-03-01 10:00:00", "Rossi", "Mario", "VENDITA");
+            riga(t, qPrintable(codice), "x", i, 1, 2.0 * i, "ANNA");
+        }
+    }
 };
 
 TEST_F(StatisticheTest, EveryGroupingAddsUpItsGroupsAndTotals)
@@ -315,15 +329,7 @@ TEST_F(StatisticheTest, TheWindowShowsGroupsBoldTotalsAndTheirChart)
 TEST_F(StatisticheTest, TheChartsLabelsReadWholeForManyLongGroups)
 {
     // Ten more departments with long names, one sale each.
-    for (int i = 3; i <= 12; ++i) {
-        db.exec(QStringLiteral("INSERT INTO CATMER1 (CM1_ID, CM1_DESCRIZIONE) VALUES (?, ?)"),
-                {i, QStringLiteral("Reparto casalinghi %1").arg(i)});
-        const QString codice = QStringLiteral("B%1").arg(i);
-        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_CAT1, AR_COSTO) VALUES (?, 'x', ?, 1)"),
-                {codice, QString::number(i)});
-        const qint64 t = testata("S", "2026-03-01 10:00:00", "Rossi", "Mario", "VENDITA");
-        riga(t, qPrintable(codice), "x", i, 1, 2.0 * i, "ANNA");
-    }
+    repartiConUnaVendita(3, 12, "Reparto casalinghi %1");
     frmStatistiche w(ctx);
     w.resize(792, 562);
     w.show();
@@ -350,15 +356,7 @@ TEST_F(StatisticheTest, EveryBarOfManyLongGroupsKeepsItsOwnWholeLabel)
 {
     // Departments whose names differ only past the length a label keeps: with
     // the two of the fixture and the sales of no department, twenty-one bars.
-    for (int i = 3; i <= 20; ++i) {
-        db.exec(QStringLiteral("INSERT INTO CATMER1 (CM1_ID, CM1_DESCRIZIONE) VALUES (?, ?)"),
-                {i, QStringLiteral("Reparto alimentari e casalinghi %1").arg(i)});
-        const QString codice = QStringLiteral("B%1").arg(i);
-        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_CAT1, AR_COSTO) VALUES (?, 'x', ?, 1)"),
-                {codice, QString::number(i)});
-        const qint64 t = testata("S", "2026-03-01 10:00:00", "Rossi", "Mario", "VENDITA");
-        riga(t, qPrintable(codice), "x", i, 1, 2.0 * i, "ANNA");
-    }
+    repartiConUnaVendita(3, 20, "Reparto alimentari e casalinghi %1");
     frmStatistiche w(ctx);
     w.resize(792, 562);
     w.show();

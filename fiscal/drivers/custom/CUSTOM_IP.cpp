@@ -77,13 +77,10 @@ long CUSTOM_IP::perRiferimento(char modo, const QDateTime &DataSco, const QStrin
 
 long CUSTOM_IP::AnnullaDocumentoSpeciale(const QDateTime &DataSco, const QString &Valore, const QString &)
 {
-    if (!Stato().ModoRT)
-        return StatoEcr::NonSupportato;
-    DocumentoNFAperto = false;
-    CodiceFiscaleCliente.clear();
-    TestoCortesia.clear();
-    ScriviDisplay(QString(), QString());
-    const long r = perRiferimento('A', DataSco, Valore);
+    long r = PreparaAnnullo();
+    if (r != 0)
+        return r;
+    r = perRiferimento('A', DataSco, Valore);
     if (r == 0)
         Stato().AnnulloResoAperto = true;
     return r;

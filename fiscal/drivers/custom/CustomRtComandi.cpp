@@ -571,8 +571,8 @@ long CustomRtComandi::attendiPronta()
     return r;
 }
 
-long CustomRtComandi::AnnullaDocumento(const QDateTime &DataSco, int NumSco, int NumChiusura, Currency,
-                                       const QString &LocMatricola, const QString &)
+// A void needs the RT mode; it leaves no text of an earlier receipt behind.
+long CustomRtComandi::PreparaAnnullo()
 {
     if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
@@ -580,7 +580,16 @@ long CustomRtComandi::AnnullaDocumento(const QDateTime &DataSco, int NumSco, int
     CodiceFiscaleCliente.clear();
     TestoCortesia.clear();
     ScriviDisplay(QString(), QString());
-    long r = VerificaStatoEcr();
+    return StatoEcr::Fatto;
+}
+
+long CustomRtComandi::AnnullaDocumento(const QDateTime &DataSco, int NumSco, int NumChiusura, Currency,
+                                       const QString &LocMatricola, const QString &)
+{
+    long r = PreparaAnnullo();
+    if (r != 0)
+        return r;
+    r = VerificaStatoEcr();
     if (r != 0)
         return r;
 

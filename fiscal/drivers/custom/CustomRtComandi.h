@@ -65,6 +65,7 @@ protected:
     // Steps shared by the two openings: receipt state reset, serial number,
     // blank display, status check. Answers the status check.
     long PreparaApertura();
+    long PreparaAnnullo();
     // The 3-007 data for a fixed totaliser; the network printer sends the
     // name and splits a ticket payment, changing `importo` to one ticket.
     virtual QByteArray DatiTotalizzatore(Currency &importo, int totalizzatore, int conteggio,
