@@ -6,6 +6,7 @@
 // both see the same machine; medians of the rounds. Goal: within 2x.
 //
 //   bench_cassa [rows]
+#include "ApplicazioneBenchmark.h"
 #include "EseguiSql.h"
 #include "Misure.h"
 #include "NegozioDiProva.h"
@@ -106,10 +107,7 @@ double limite(sqlite3 *db, sqlite3_stmt *st, const QVariantList &params, int &ri
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int righe = argc > 1 ? atoi(argv[1]) : 100000;
 
     NegozioDiProva negozio;

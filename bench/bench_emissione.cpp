@@ -10,6 +10,7 @@
 // in wall time, and the statements each runs.
 //
 //   bench_emissione [rows]
+#include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
 #include "data/modPaesi.h"
@@ -256,10 +257,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 500;
 
     NegozioDiProva negozio;

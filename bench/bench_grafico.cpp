@@ -6,6 +6,7 @@
 // (a machine busy with other work stretches the first, not the second).
 //
 //   bench_grafico [rows]
+#include "ApplicazioneBenchmark.h"
 #include "EseguiSql.h"
 #include "Misure.h"
 #include "NegozioDiProva.h"
@@ -102,10 +103,7 @@ bool popola(sqlite3 *db, int righe)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    ApplicazioneBenchmark app(argc, argv);
     const int righe = argc > 1 ? atoi(argv[1]) : 20000;
 
     NegozioDiProva negozio;
