@@ -6,6 +6,7 @@
 #include "platform/DbTypes.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -52,6 +53,7 @@ struct DbStatement
     bool inUse = false;
     quint64 lastUse = 0;
     int reprepares = 0;             // SQLite's count when the fields were read
+    bool attende = false;           // may wait for another workstation's commit
     QString table;                  // updatable table of a recordset statement
     std::shared_ptr<const DbFields> fields;
 
@@ -134,6 +136,38 @@ namespace {
 QAtomicInt g_connectionSerial;
 
 const QString kConnessioneChiusa = QStringLiteral("Connessione chiusa");
+
+// Another workstation's commit holds the file for a few milliseconds, and a
+// commit of ours waits for the readers that are still on it to finish. A
+// statement that only reads, or a commit, tries again for this long before
+// the database is reported busy; taking the write lock (BEGIN) never waits,
+// so the lock window and the locked-record rule see a busy file at once.
+constexpr qint64 kAttesaMotoreMs = 1000;
+
+bool attendeSeOccupato(sqlite3_stmt *st)
+{
+    if (!st || !sqlite3_stmt_readonly(st))
+        return false;
+    const char *sql = sqlite3_sql(st);
+    while (sql && (*sql == ' ' || *sql == '\t' || *sql == '\r' || *sql == '\n'))
+        ++sql;
+    return sql && sqlite3_strnicmp(sql, "BEGIN", 5) != 0 && sqlite3_strnicmp(sql, "SAVEPOINT", 9) != 0;
+}
+
+// One step, tried again while the file is busy when the statement may wait.
+int passo(sqlite3_stmt *st, bool attende)
+{
+    int rc = sqlite3_step(st);
+    if (!attende || (rc & 0xFF) != SQLITE_BUSY)
+        return rc;
+    QElapsedTimer attesa;
+    attesa.start();
+    for (int n = 0; (rc & 0xFF) == SQLITE_BUSY && attesa.elapsed() < kAttesaMotoreMs; ++n) {
+        sqlite3_sleep(n < 10 ? 1 : 5);
+        rc = sqlite3_step(st);
+    }
+    return rc;
+}
 
 // `aperta`: the connection was open, so a file that cannot be opened is
 // the journal beside the database, which a folder the program cannot write
@@ -373,8 +407,19 @@ bool DbConnection::open(const QString &path, Mode mode)
         m_handle = *static_cast<sqlite3 *const *>(v.data());
     // Reading the schema makes SQLite look at the file: a foreign file fails
     // here with "not a database", one held exclusively elsewhere with busy.
+    // Another workstation's commit may hold the file for a moment.
+    const QString schema = QStringLiteral("SELECT count(*) FROM sqlite_master");
     QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    QElapsedTimer attesa;
+    attesa.start();
+    bool letto = q.exec(schema);
+    for (int n = 0; !letto && failureOf(q.lastError().nativeErrorCode().toInt()) == DbFailure::Locked
+                    && attesa.elapsed() < kAttesaMotoreMs;
+         ++n) {
+        sqlite3_sleep(n < 10 ? 1 : 5);
+        letto = q.exec(schema);
+    }
+    if (!letto) {
         QSqlError e = q.lastError();
         recordError(e);
         if (m_errors.back().failure == DbFailure::Locked)
@@ -525,6 +570,7 @@ std::shared_ptr<DbStatement> DbConnection::acquireStatement(const QString &sql, 
         recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Istruzione vuota"));
         return nullptr;
     }
+    s->attende = attendeSeOccupato(s->stmt);
     if (forRecordset)
         readFields(*s);
     m_cache->makeRoom();
@@ -578,7 +624,7 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
     }
     // One step runs a command; a statement that returns rows is run as far
     // as its first row, as a query opened and closed at once would be.
-    const int rc = sqlite3_step(s->stmt);
+    const int rc = passo(s->stmt, s->attende);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         recordSqliteError(rc);
         releaseStatement(s);
@@ -715,7 +761,7 @@ bool Recordset::open(DbConnection &conn, const QString &sql, const QVariantList 
     }
     // The first row is read at once: a lock met while stepping surfaces here,
     // where the caller's retry rule can handle it.
-    const int rc = sqlite3_step(m_stmt->stmt);
+    const int rc = passo(m_stmt->stmt, m_stmt->attende);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         conn.recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(conn.handle())));
         releaseStatement();
@@ -1066,7 +1112,7 @@ bool Recordset::reloadRow(qint64 rowid, std::vector<QVariant> &row)
         return false;
     bool ok = m_conn->bindValues(*s, {rowid});
     if (ok) {
-        const int rc = sqlite3_step(s->stmt);
+        const int rc = passo(s->stmt, s->attende);
         ok = rc == SQLITE_ROW;
         if (ok) {
             row.clear();

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -31,21 +35,27 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseTest, WriteLockOfSecondConnectionIsReportedAsLockedAtOnce)
+TEST_F(DatabaseTest, WriteLockOfSecondConnectionIsReportedAsLocked)
 {
     ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A1')")));
     DbConnection other;
     ASSERT_TRUE(other.open(path));
     ASSERT_TRUE(other.execute(QStringLiteral("BEGIN EXCLUSIVE")));
 
+    // A read waits a moment for the other's commit, then gives up.
     QElapsedTimer t;
     t.start();
     Recordset rs;
     EXPECT_FALSE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI")));
     EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
+    EXPECT_LT(t.elapsed(), 3000);
+    // A write and the write lock surface at once: the lock rules wait.
+    t.restart();
     EXPECT_FALSE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_QTA = 1")));
     EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
-    EXPECT_LT(t.elapsed(), 1000) << "the lock must surface without a busy wait";
+    EXPECT_FALSE(db.begin());
+    EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
+    EXPECT_LT(t.elapsed(), 500) << "the write lock must surface without a busy wait";
 
     // A reserved (immediate) lock lets readers in but not a second writer.
     ASSERT_TRUE(other.execute(QStringLiteral("ROLLBACK")));
@@ -57,6 +67,57 @@ TEST_F(DatabaseTest, WriteLockOfSecondConnectionIsReportedAsLockedAtOnce)
     EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
     ASSERT_TRUE(other.rollback());
     EXPECT_TRUE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_QTA = 1")));
+}
+
+// Another workstation holds the file for a moment, in a thread of the test:
+// the write lock of a commit, or a read still running when we commit. Each
+// is waited for, neither is reported as a locked database.
+TEST_F(DatabaseTest, AMomentaryHoldOfAnotherWorkstationIsWaitedFor)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A1')")));
+    const QByteArray file = QFile::encodeName(path);
+    const auto tieneIlFile = [&file](const char *inizio, std::atomic<bool> &preso) {
+        return std::thread([&file, inizio, &preso] {
+            sqlite3 *h = nullptr;
+            sqlite3_open(file.constData(), &h);
+            sqlite3_exec(h, inizio, nullptr, nullptr, nullptr);
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(h, "SELECT * FROM ARTICOLI", -1, &st, nullptr);
+            sqlite3_step(st);   // holds a read lock until finalized
+            preso = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            sqlite3_finalize(st);
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+        });
+    };
+
+    {   // its commit holding the file: our open and our read wait for it
+        std::atomic<bool> preso{false};
+        std::thread altro = tieneIlFile("BEGIN EXCLUSIVE", preso);
+        while (!preso)
+            std::this_thread::yield();
+        DbConnection seconda;
+        EXPECT_TRUE(seconda.open(path)) << seconda.lastErrorText().toStdString();
+        Recordset rs;
+        EXPECT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI"))) << db.lastErrorText().toStdString();
+        rs.close();
+        altro.join();
+    }
+    {   // its read still running: our commit waits for it to end
+        std::atomic<bool> preso{false};
+        std::thread altro = tieneIlFile("BEGIN", preso);
+        while (!preso)
+            std::this_thread::yield();
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A2')")));
+        EXPECT_TRUE(db.commit()) << db.lastErrorText().toStdString();
+        altro.join();
+        EXPECT_FALSE(db.inTransaction());
+    }
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) FROM ARTICOLI")));
+    EXPECT_EQ(rs.Value(0).toInt(), 2);
 }
 
 TEST_F(DatabaseTest, ForeignAndMissingFilesAreTold)
