@@ -5,6 +5,7 @@
 #include "data/AppContext.h"
 #include "data/CartellaDati.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/SessionEnd.h"
 #include "shell/AliasCaratteri.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     // configuration and the system locale.
     PuntaAliasCaratteri(CartellaEseguibile());
     QtItaliano::ImpostaLocale();
+    LeggiFusoOrarioUnaVolta();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindaro"));
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

@@ -3,6 +3,8 @@
 // are shown in.
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -20,6 +22,7 @@ private:
     {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        LeggiFusoOrarioUnaVolta();   // as the program does
         return argc;
     }
 };

@@ -5,32 +5,65 @@
 #include "platform/Ansi.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
+#include "platform/IdentitaFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <optional>
 
-QString Traduci(const QString &key)
+namespace {
+
+// The texts of language.dat by key (upper case), the first line of a key
+// winning, read again only when the file changes: a window asks for dozens
+// of texts as it opens, an issue for some more.
+struct TestiLingua
 {
-    const QString wanted = key.toUpper();
-    const QStringList lines =
-        RigheTesto(FromAnsi(LeggiFileIntero(AppPaths::programFile(QLatin1String(kLanguageFile)))));
+    QString percorso;
+    std::optional<IdentitaFile> identita;
+    QHash<QString, QString> testi;
+};
+
+const QHash<QString, QString> &testiLingua()
+{
+    static TestiLingua letti;
+    const QString percorso = AppPaths::programFile(QLatin1String(kLanguageFile));
+    const std::optional<IdentitaFile> identita = IdentitaFile::di(percorso);
+    if (percorso == letti.percorso && identita && letti.identita && *identita == *letti.identita)
+        return letti.testi;
+    QHash<QString, QString> testi;
+    const QStringList lines = RigheTesto(FromAnsi(LeggiFileIntero(percorso)));
     for (const QString &line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq < 0)
             continue;
-        if (line.left(eq).toUpper() != wanted)
-            continue;
-        QString value = line.mid(eq + 1);
-        // An empty text answers a lone CR, so that a caption set from it is
-        // never taken for "no entry".
-        if (value.isEmpty())
-            value = QStringLiteral("\r");
-        value.replace(QLatin1String("/n/"), QLatin1String("\r\n"));
-        return value;
+        const QString chiave = line.left(eq).toUpper();
+        if (!testi.contains(chiave))
+            testi.insert(chiave, line.mid(eq + 1));
     }
-    return QString(QLatin1String(""));
+    letti.testi = std::move(testi);
+    letti.percorso = percorso;
+    letti.identita = identita && identita->durevole() ? identita : std::nullopt;
+    return letti.testi;
+}
+
+} // namespace
+
+QString Traduci(const QString &key)
+{
+    const QHash<QString, QString> &testi = testiLingua();
+    const auto trovato = testi.constFind(key.toUpper());
+    if (trovato == testi.constEnd())
+        return QString(QLatin1String(""));
+    QString value = *trovato;
+    // An empty text answers a lone CR, so that a caption set from it is
+    // never taken for "no entry".
+    if (value.isEmpty())
+        value = QStringLiteral("\r");
+    value.replace(QLatin1String("/n/"), QLatin1String("\r\n"));
+    return value;
 }
 
 QStringList ElencoLingue()

@@ -57,3 +57,9 @@ void ManualClock::wait(int ms, bool processEvents)
     m_now = m_now.addMSecs(ms);
     m_waited += ms;
 }
+
+void LeggiFusoOrarioUnaVolta()
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}

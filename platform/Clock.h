@@ -19,6 +19,11 @@ public:
     virtual void processPending();
 };
 
+// Reads the computer's time zone once, before the application object: with
+// no TZ in the environment the C library looks at /etc/localtime again for
+// every local time it converts. A TZ already set is kept.
+void LeggiFusoOrarioUnaVolta();
+
 // The clock in use; never null.
 Clock &appClock();
 // Installs another clock (tests); nullptr restores the real one. Not owned.

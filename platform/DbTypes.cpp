@@ -58,7 +58,29 @@ bool parseJetType(const QString &spelled, JetType &type, int &size)
 
 QString dateTimeText(const QDateTime &dt)
 {
-    return dt.toString(QLatin1String(kDateTimeFormat));
+    // Written digit by digit: every stored date and time passes here, and
+    // the general formatter costs more than the statement that stores it.
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (!dt.isValid() || !d.isValid() || !t.isValid() || d.year() < 1 || d.year() > 9999)
+        return dt.toString(QLatin1String(kDateTimeFormat));
+    char out[19];
+    const auto cifre = [&out](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char('0' + value % 10);
+    };
+    cifre(0, d.year(), 4);
+    out[4] = '-';
+    cifre(5, d.month(), 2);
+    out[7] = '-';
+    cifre(8, d.day(), 2);
+    out[10] = ' ';
+    cifre(11, t.hour(), 2);
+    out[13] = ':';
+    cifre(14, t.minute(), 2);
+    out[16] = ':';
+    cifre(17, t.second(), 2);
+    return QString::fromLatin1(out, int(sizeof out));
 }
 
 } // namespace DbTypes

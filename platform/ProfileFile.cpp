@@ -6,13 +6,18 @@
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/IdentitaFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -290,6 +295,62 @@ private:
     std::vector<Line> m_lines;
 };
 
+// Settings files as last read, by path and encoding: a file is read and
+// parsed again only once it changed. The program asks for one key at a time,
+// dozens of times for one sale.
+class DocumentiLetti
+{
+public:
+    std::shared_ptr<const ProfileDocument> documento(const QString &path, ProfileEncoding enc)
+    {
+        const std::optional<IdentitaFile> identita = IdentitaFile::di(path);
+        const QString chiave = QString::number(int(enc)) + QLatin1Char('|') + path;
+        QMutexLocker guardia(&m_mutex);
+        if (identita) {
+            const auto v = m_voci.constFind(chiave);
+            if (v != m_voci.constEnd() && v->identita == *identita)
+                return v->documento;
+        }
+        m_voci.remove(chiave);
+        auto doc = std::make_shared<ProfileDocument>(enc);
+        if (doc->load(path) != ProfileDocument::LoadResult::Loaded)
+            return nullptr;
+        if (identita && identita->durevole()) {
+            if (m_voci.size() >= kVociMassime)
+                m_voci.clear();
+            m_voci.insert(chiave, Voce{*identita, doc});
+        }
+        return doc;
+    }
+
+    void dimentica(const QString &path)
+    {
+        QMutexLocker guardia(&m_mutex);
+        for (auto v = m_voci.begin(); v != m_voci.end();) {
+            if (v.key().endsWith(QLatin1Char('|') + path))
+                v = m_voci.erase(v);
+            else
+                ++v;
+        }
+    }
+
+private:
+    static constexpr qsizetype kVociMassime = 32;
+    struct Voce
+    {
+        IdentitaFile identita;
+        std::shared_ptr<const ProfileDocument> documento;
+    };
+    QMutex m_mutex;
+    QHash<QString, Voce> m_voci;
+};
+
+DocumentiLetti &documentiLetti()
+{
+    static DocumentiLetti d;
+    return d;
+}
+
 QString unquote(const QString &v)
 {
     if (v.size() >= 2) {
@@ -414,6 +475,7 @@ bool modifica(const QString &file, bool secret, ProfileEncoding encoding, Cambia
             return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return true;
     }
+    documentiLetti().dimentica(path);
     return writeFile(path, doc.bytes(), secret);
 }
 
@@ -427,10 +489,10 @@ std::optional<QString> GetPrivateProfileRawValue(const QString &section, const Q
     const QString path = locate(file);
     if (path.isEmpty())
         return std::nullopt;
-    ProfileDocument doc(encoding);
-    if (doc.load(path) != ProfileDocument::LoadResult::Loaded)
+    const std::shared_ptr<const ProfileDocument> doc = documentiLetti().documento(path, encoding);
+    if (!doc)
         return std::nullopt;
-    return doc.rawValue(argument(section, encoding), argument(key, encoding));
+    return doc->rawValue(argument(section, encoding), argument(key, encoding));
 }
 
 QString GetPrivateProfileString(const QString &section, const QString &key, const QString &def,
@@ -450,9 +512,8 @@ QStringList GetProfileSectionNames(const QString &file, ProfileEncoding encoding
     const QString path = locate(file);
     if (path.isEmpty())
         return {};
-    ProfileDocument doc(encoding);
-    doc.load(path);
-    return doc.sectionNames();
+    const std::shared_ptr<const ProfileDocument> doc = documentiLetti().documento(path, encoding);
+    return doc ? doc->sectionNames() : QStringList();
 }
 
 QStringList GetProfileKeys(const QString &section, const QString &file, ProfileEncoding encoding)
@@ -460,9 +521,8 @@ QStringList GetProfileKeys(const QString &section, const QString &file, ProfileE
     const QString path = locate(file);
     if (path.isEmpty() || section.isNull())
         return {};
-    ProfileDocument doc(encoding);
-    doc.load(path);
-    return doc.keys(argument(section, encoding));
+    const std::shared_ptr<const ProfileDocument> doc = documentiLetti().documento(path, encoding);
+    return doc ? doc->keys(argument(section, encoding)) : QStringList();
 }
 
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +77,17 @@ TEST(Traduci, NewFileCountsAtOnce)
     EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Annulla"));
     scriviLingua(QStringLiteral("ANNULLA=Cancel\r\n"));
     EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Cancel"));
+}
+
+// A file left alone is read once; an edit of the same size is seen at once.
+TEST(Traduci, AnEditOfAFileReadBeforeCountsAtOnce)
+{
+    scriviLingua(QStringLiteral("ANNULLA=Annulla\r\n"));
+    QThread::sleep(3);
+    EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Annulla"));
+    EXPECT_EQ(Traduci(QStringLiteral("annulla")), QStringLiteral("Annulla"));
+    scriviLingua(QStringLiteral("ANNULLA=Abbandon\r\n"));
+    EXPECT_EQ(Traduci(QStringLiteral("ANNULLA")), QStringLiteral("Abbandon"));
 }
 
 TEST(Traduci, MissingOrEmptyFileIsAnError)

@@ -441,6 +441,20 @@ TEST(DbTypes, ColumnsKeepTheirAffinity)
 // A new database file is its owner's alone whatever the process's umask; an
 // existing file keeps the mode its installer gave it (a shared shop's group).
 // Modes compare on the owner, group and others bits (0x7077).
+TEST(DbTypes, DateTimeTextIsTheStoredFormatForEveryKindOfDate)
+{
+    const QList<QDateTime> casi = {
+        QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59)), QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(999, 7, 4), QTime(9, 5, 7)),       QDateTime(QDate(9999, 12, 31), QTime(12, 0, 0, 999)),
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0)),       QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::UTC),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0)),        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(),
+    };
+    for (const QDateTime &dt : casi)
+        EXPECT_EQ(DbTypes::dateTimeText(dt), dt.toString(QLatin1String(DbTypes::kDateTimeFormat))) << qPrintable(dt.toString());
+    EXPECT_EQ(DbTypes::dateTimeText(casi.first()), QStringLiteral("2026-12-17 23:59:59"));
+}
+
 TEST(DatabaseFile, ANewFileIsReadableByItsOwnerOnly)
 {
     const mode_t prima = ::umask(022);

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -379,3 +381,39 @@ TEST(ProfileFile, ARewriteRemovesTheAbandonedTemporariesOfItsFileOnly)
 }
 
 } // namespace
+
+// A file is read once while it stays as it was; whoever changes it, in place
+// or by putting another file there, the next read sees the change, even one
+// that leaves its size as it was.
+TEST(ProfileFile, AFileReadBeforeIsReadAgainOnceChangedByAnyone)
+{
+    const QString file = QDir(TestEnv::dataFolder()).filePath(QStringLiteral("cambia.ini"));
+    const auto scrivi = [&file](const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));   // in place: the same file, the same size
+        f.write(bytes);
+    };
+    scrivi("[ECR]\r\nMODEL=27\r\n");
+    // Only a file left alone for a while is kept as read.
+    QThread::sleep(3);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ECR"), QStringLiteral("MODEL"), QString(), file, 256),
+              QStringLiteral("27"));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ECR"), QStringLiteral("MODEL"), QString(), file, 256),
+              QStringLiteral("27"));
+    scrivi("[ECR]\r\nMODEL=40\r\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ECR"), QStringLiteral("MODEL"), QString(), file, 256),
+              QStringLiteral("40"));
+
+    const QString altro = file + QStringLiteral(".nuovo");
+    {
+        QFile f(altro);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ECR]\r\nMODEL=41\r\n");
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(altro).constData(), QFile::encodeName(file).constData()), 0);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ECR"), QStringLiteral("MODEL"), QString(), file, 256),
+              QStringLiteral("41"));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("ECR"), QStringLiteral("MODEL"), QStringLiteral("0"), file, 256),
+              QStringLiteral("0"));
+}

@@ -109,6 +109,7 @@ int MsgBoxRecorder::answer(const MsgBoxRequest &req)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    LeggiFusoOrarioUnaVolta();   // as the program does
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
