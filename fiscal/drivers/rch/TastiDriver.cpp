@@ -261,10 +261,14 @@ long TastiDriver::scambio(const QByteArray &Command, const QByteArray &Params)
             if (m_tentativi >= kMaxTentativi)
                 return esci(StatoEcr::TimeOut, "SendCom-ErrTimeOut ");
             protocollo::Pausa(1);
+            if (m_interrotto)
+                return esci(StatoEcr::RispostaErrata, "SendCom-ErrProtocol ");
         }
         m_tentativi = 0;
         m_stato = 5;
         protocollo::Pausa(1);
+        if (m_interrotto)
+            return esci(StatoEcr::RispostaErrata, "SendCom-ErrProtocol ");
 
         // Poll for the status.
         for (int nak = 0;;) {
@@ -303,6 +307,8 @@ long TastiDriver::scambio(const QByteArray &Command, const QByteArray &Params)
                 if (++nak >= kMaxNakSondaggio)
                     return esci(StatoEcr::TimeOut, "SendCom-ErrTimeOut ");
                 protocollo::Pausa(50);
+                if (m_interrotto)
+                    return esci(StatoEcr::RispostaErrata, "SendCom-ErrProtocol ");
                 continue;
             }
             if (m_tentativi >= kMaxTentativi)

@@ -2,6 +2,9 @@
 // them: the key sequences and sale records of rows, discounts, subtotals,
 // payments, tax codes, text, drawer and reports.
 #include "ProvaTasti.h"
+#include "shell/clsLogFile.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -205,4 +208,50 @@ TEST_F(ProvaTasti, TheG2000KeysItsOwnTable)
                            "u 1079 1060 1204 1203 1203 1051 1060 1060 1066", "u 1066",
                            "u 1203 1065 1201 1001 1201 1065", "u 1202 1065 1201 1200 1001 1201 1065",
                            "u 1202 1065 1201 1001 1201 1065"}));
+}
+
+TEST_F(ProvaTasti, TheTraceHidesTheTaxCodeAndTheG2000WritesNone)
+{
+    QTemporaryDir cartella;
+    clsLogFile log;
+    log.setFileName(QDir(cartella.path()).filePath(QStringLiteral("FISKORA2.LOG")));
+    log.setActive(true);
+    log.setSilent(true);
+    stato.LogFile = &log;
+    const auto letto = [&] {
+        QFile f(log.FileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    // The characters of every dump, one after the other.
+    const auto dumpati = [&] {
+        QString out;
+        for (const QString &riga : letto().split(QStringLiteral("\r\n"))) {
+            const qsizetype i = riga.indexOf(QStringLiteral("--> "));
+            if (i >= 0)
+                out += riga.mid(i + 4).remove(QLatin1Char(' '));
+        }
+        return out;
+    };
+
+    scriviIni("DEBUG=1\r\n");
+    auto d = crea<RCH_MIZAR>();
+    ASSERT_TRUE(stato.DebugAttivo);
+    const QString codice = QStringLiteral("RSSMRA80A01H501U");
+    const QByteArray chiaro = d->EncodeText(codice).mid(8);
+    d->InviaCodiceFiscale(codice);
+    EXPECT_EQ(d->InviaTotale(Currency(), QStringLiteral("C"), 0), 0);
+    ASSERT_EQ(fake.parametri.size(), 5u);
+    EXPECT_TRUE(fake.parametri[2].contains(chiaro.left(64))) << "the register gets the code";
+    EXPECT_TRUE(letto().contains(QStringLiteral("SendCom-Exit")));
+    EXPECT_TRUE(letto().contains(QStringLiteral("Com-result0")));
+    EXPECT_FALSE(dumpati().contains(QString::fromLatin1(chiaro.left(64))));
+    EXPECT_TRUE(dumpati().contains(QString(64, QLatin1Char('*'))));
+    d.reset();
+
+    QFile::remove(log.FileName());
+    auto g = crea<RCHG2000>();
+    EXPECT_EQ(g->InviaAperturaCassetto(), 0);
+    EXPECT_EQ(g->PaperEndResume(), 0);
+    EXPECT_TRUE(stato.DebugAttivo);
+    EXPECT_TRUE(letto().isEmpty());
 }
