@@ -29,4 +29,10 @@ bool Finestra::Superata() const { return secondiInteri() - m_inizio > m_secondi;
 
 bool Finestra::Raggiunta() const { return secondiInteri() >= m_inizio + m_secondi; }
 
+bool Finestra::RaggiuntaInValoreAssoluto() const
+{
+    const qint64 d = secondiInteri() - m_inizio;
+    return (d < 0 ? -d : d) >= m_secondi;
+}
+
 } // namespace protocollo

@@ -32,6 +32,9 @@ public:
     // The time of day reached the start's whole second plus the window (it
     // closes between `secondi` - 1 and `secondi` seconds after it opened).
     bool Raggiunta() const;
+    // As Raggiunta, counted either way: a clock set back by the window's
+    // length closes it too, so that a wait never outlasts its window.
+    bool RaggiuntaInValoreAssoluto() const;
 
 private:
     qint64 m_inizio;   // seconds since the epoch, whole
