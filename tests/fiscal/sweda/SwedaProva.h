@@ -65,6 +65,8 @@ protected:
     // The lines the printer got since the last call, without their CR.
     Righe righe()
     {
+        // A line sent after the last wait (the drawer's) is read here.
+        stampante.turno(orologio.now());
         Righe r;
         for (const QByteArray &b : stampante.prendi())
             r.push_back(b.toStdString());
