@@ -197,3 +197,21 @@ TEST(SwedaNumeri, CentsAndTypedNumbers)
         EXPECT_EQ(SwedaLinea::TestoSingolo(s.v), QByteArray(s.testo));
     }
 }
+
+TEST_F(SwedaLineaTest, AMemberStartedDuringAWaitIsRefused)
+{
+    SWEDA &d = crea<SWEDA>();
+    long durante = -99;
+    // While the driver waits for the answer, window messages run: a second
+    // click starts another member.
+    stampante.risposta = [&](const QByteArray &riga) {
+        if (riga == "KRT1")
+            durante = d.InviaAperturaCassetto();
+        return Risposta::Eot();
+    };
+    EXPECT_EQ(d.InviaConferma(), 0);
+    EXPECT_EQ(durante, StatoEcr::Occupato);
+    EXPECT_EQ(righe(), Righe({"KRT1"}));
+    EXPECT_EQ(d.InviaAperturaCassetto(), 0);
+    EXPECT_EQ(righe(), Righe({"KXAC"}));
+}

@@ -115,6 +115,18 @@ TEST_F(SwedaModelliTest, The204SwitchesItsKeyLockAndConfirmsUnderIt)
     EXPECT_EQ(righe(), Righe({"KX80ST"}));
 }
 
+TEST_F(SwedaModelliTest, The204ReadsItsUpperCaseKeyWithATrailingBlank)
+{
+    // The settings reader compares key names without their blanks, so the
+    // key is found however the line spells it.
+    for (const char *ini : {"TO_UPPER =1\r\nCLEAN_CHARS_LEVEL=3", "TO_UPPER=1\r\nCLEAN_CHARS_LEVEL=3"}) {
+        SCOPED_TRACE(ini);
+        Sweda204 &d = crea<Sweda204>(ini);
+        EXPECT_EQ(d.InviaRiga(1, soldi(1), 1, QStringLiteral("caffè"), Currency(), 0), 0);
+        EXPECT_EQ(righe(), Righe({"KX100R1CAFFE"}));
+    }
+}
+
 TEST_F(SwedaModelliTest, The204ClosingReadsASecondAnswer)
 {
     orologio.set(QDateTime(QDate(2026, 3, 3), QTime(21, 0)));
@@ -148,6 +160,10 @@ TEST_F(SwedaModelliTest, The5000SaleLine)
     EXPECT_EQ(d.InviaRiga(0.5f, soldi(3), 4, QString(), soldi(0.25), 0), 0);
     EXPECT_EQ(d.InviaRiga(-1, soldi(3), 4, QStringLiteral(" Caffè "), Currency(), 0), 0);
     EXPECT_EQ(righe(), Righe({"KX0. ", "KX5* ", "KX300R4", "KX- ", "KX025GE", "KX- ", "KX1* ", "KX300R4  Caff\xE8 "}));
+    // Sent as given, but never with a line end inside.
+    EXPECT_EQ(d.InviaRiga(1, soldi(3), 4, QStringLiteral("pa\rne\rKZ021T1"), Currency(), 0), 0);
+    EXPECT_EQ(d.InviaTesto(QStringLiteral("ok\r\nKXAC")), 0);
+    EXPECT_EQ(righe(), Righe({"KX300R4 paneKZ021T1", "KXSEokKXAC"}));
     stato.MaxTextLen = 0;
     EXPECT_EQ(d.InviaRiga(1, soldi(3), 4, QStringLiteral("pane"), Currency(), 0), 0);
     EXPECT_EQ(righe(), Righe({"KX300R4"}));
