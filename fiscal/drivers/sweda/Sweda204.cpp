@@ -20,6 +20,7 @@ ProfiloSweda profilo()
     p.chiaveVendita = 'X';
     p.chiaveClear = 'X';
     p.logConData = false;
+    p.hexRicevuti = true;
     return p;
 }
 

@@ -85,12 +85,15 @@ long SwedaComandi::mandaCodice(const QByteArray &codice)
     if (m_imp.GE_MODE)
         Log(QStringLiteral("GE_MODE"), true);
     Log(QStringLiteral("Codice fiscale: KX") + QString::fromLatin1(tasti), true);
+    struct Smaschera
+    {
+        protocollo::Traccia &t;
+        ~Smaschera() { t.TogliMaschere(); }
+    } smaschera{Tracce()};
     Scrivi('X', tasti);
     // Sent once, whatever the answer: a code is never printed twice.
     CodiceFiscaleCliente.clear();
-    const long r = WaitEot();
-    Tracce().TogliMaschere();
-    return r;
+    return WaitEot();
 }
 
 // --- Receipt -----------------------------------------------------------------------

@@ -148,6 +148,8 @@ void SwedaLinea::leggi()
         const QByteArray pezzo = m_porta.Ricevi();
         if (pezzo.isEmpty())
             break;
+        if (m_profilo.hexRicevuti)
+            m_traccia.Hex(pezzo);
         if (!buffer.Aggiungi(pezzo)) {
             m_traboccato = true;
             return;

@@ -58,6 +58,8 @@ struct ProfiloSweda
     // model that traces only its tax code traces nothing of the link.
     bool logConData = true;
     bool logLink = true;
+    // Every piece received is dumped to the trace as it comes.
+    bool hexRicevuti = false;
 };
 
 class SwedaLinea : public FiscalDriver
