@@ -19,6 +19,9 @@ void PassoSenzaCedere();
 // One turn of a wait that yields: a hundredth of a second with window
 // messages running.
 void PassoCedendo();
+// One short turn of a wait that yields (a millisecond): for a wait whose
+// answer is a few bytes, so the answer is taken as soon as it is there.
+void PassoBreveCedendo();
 
 // A window of whole seconds started now, counted on full dates and times, so
 // that it also ends when midnight falls inside it.

@@ -15,6 +15,10 @@ namespace protocollo {
 // and cut to `limite` bytes (no cut when `limite` < 0).
 QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByteArray &delimitatori,
                        bool maiuscolo = false);
+// A text from outside sent as it is given (not trimmed, not cleaned), only
+// without any byte below 0x20, 0x7F or any byte of `delimitatori`, cut to
+// `limite` bytes (no cut when `limite` < 0).
+QByteArray SenzaControlli(const QString &testo, int limite, const QByteArray &delimitatori = QByteArray());
 // A code (tax code, VAT number, lottery code): ASCII letters and digits
 // only, in upper case, cut to `limite`.
 QByteArray CodiceSicuro(const QString &codice, int limite);
