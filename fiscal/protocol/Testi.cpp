@@ -24,6 +24,19 @@ QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByt
     return out;
 }
 
+QByteArray SoloStampabili(const QString &testo, const QByteArray &delimitatori)
+{
+    QByteArray out;
+    const QByteArray ansi = ToAnsi(testo);
+    out.reserve(ansi.size());
+    for (char c : ansi) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F && !delimitatori.contains(c))
+            out.append(c);
+    }
+    return out;
+}
+
 QByteArray CodiceSicuro(const QString &codice, int limite)
 {
     QByteArray out;

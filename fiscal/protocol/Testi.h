@@ -15,6 +15,11 @@ namespace protocollo {
 // and cut to `limite` bytes (no cut when `limite` < 0).
 QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByteArray &delimitatori,
                        bool maiuscolo = false);
+// A text from outside as it stands (not trimmed, not cleaned) in the
+// printer's one-byte code page, without any byte below 0x20, 0x7F or any
+// byte of `delimitatori`: for the lines whose blanks and signs are the
+// caller's own (display lines, free text, codes a printer takes as typed).
+QByteArray SoloStampabili(const QString &testo, const QByteArray &delimitatori);
 // A code (tax code, VAT number, lottery code): ASCII letters and digits
 // only, in upper case, cut to `limite`.
 QByteArray CodiceSicuro(const QString &codice, int limite);
