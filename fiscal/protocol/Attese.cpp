@@ -8,6 +8,7 @@ namespace protocollo {
 namespace {
 constexpr int kPassoSenzaCedereMs = 10;
 constexpr int kPassoCedendoMs = 10;
+constexpr int kPassoBreveMs = 1;
 
 qint64 secondiInteri() { return appClock().now().toSecsSinceEpoch(); }
 }
@@ -22,6 +23,8 @@ void Pausa(int centesimi, bool senzaCedere)
 void PassoSenzaCedere() { appClock().wait(kPassoSenzaCedereMs, false); }
 
 void PassoCedendo() { appClock().wait(kPassoCedendoMs, true); }
+
+void PassoBreve(bool cedendo) { appClock().wait(kPassoBreveMs, cedendo); }
 
 Finestra::Finestra(int secondi) : m_inizio(secondiInteri()), m_secondi(secondi) {}
 

@@ -19,6 +19,10 @@ void PassoSenzaCedere();
 // One turn of a wait that yields: a hundredth of a second with window
 // messages running.
 void PassoCedendo();
+// One short turn, a millisecond, yielding or not: for the first moments of a
+// wait whose answer is due within milliseconds, so that a quick printer is
+// not kept waiting for a whole step.
+void PassoBreve(bool cedendo);
 
 // A window of whole seconds started now, counted on full dates and times, so
 // that it also ends when midnight falls inside it.

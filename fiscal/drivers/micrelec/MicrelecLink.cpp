@@ -22,6 +22,9 @@ namespace {
 
 constexpr double kAttesaSecondi = 10;
 constexpr int kPausaOccupato = 100;   // hundredths
+// Millisecond turns at the start of a wait: an answer of a hundred bytes
+// takes about that many milliseconds at 9600 baud.
+constexpr int kTurniBrevi = 150;
 const char kNessunaMatricola[] = "-----------";
 
 const char kTestoRispostaPersa[] =
@@ -51,21 +54,30 @@ void svuota(protocollo::TrasportoSeriale &porta)
         porta.Ricevi();
 }
 
+// One turn of a wait for the printer: short turns while its answer is due,
+// whole steps once it is late.
+void passo(int &turni, bool cedendo)
+{
+    if (turni++ < kTurniBrevi)
+        protocollo::PassoBreve(cedendo);
+    else if (cedendo)
+        protocollo::PassoCedendo();
+    else
+        protocollo::PassoSenzaCedere();
+}
+
 // Waits up to the end of the 10 s from `inizio` for characters and appends
 // the first that arrive.
 void attendiPrimi(protocollo::TrasportoSeriale &porta, QByteArray &buffer, double inizio, bool cedendo)
 {
-    for (;;) {
+    for (int turni = 0;;) {
         if (porta.InAttesa() != 0) {
             protocollo::BufferLimitato(buffer, protocollo::kCapRisposta).Aggiungi(porta.Ricevi());
             return;
         }
         if (TimedOut(inizio, kAttesaSecondi))
             return;
-        if (cedendo)
-            protocollo::PassoCedendo();
-        else
-            protocollo::PassoSenzaCedere();
+        passo(turni, cedendo);
     }
 }
 
@@ -213,7 +225,7 @@ long clsMicrelec_Edipos_2_0::scambio(protocollo::TrasportoSeriale &porta, const 
             m_traccia.Log(QStringLiteral("In WaitReply"));
             protocollo::BufferLimitato limitato(buffer, protocollo::kCapRisposta);
             bool scaduto = false;
-            for (;;) {
+            for (int turni = 0;;) {
                 if (TimedOut(inviato, kAttesaSecondi)) {
                     scaduto = true;
                     break;
@@ -225,8 +237,7 @@ long clsMicrelec_Edipos_2_0::scambio(protocollo::TrasportoSeriale &porta, const 
                     if (buffer.contains(ETX) || limitato.Traboccato())
                         break;
                 }
-                protocollo::PassoCedendo();
-                protocollo::PassoCedendo();
+                passo(turni, true);
             }
             if (scaduto) {
                 m_traccia.Log(QStringLiteral("Timeout"));
