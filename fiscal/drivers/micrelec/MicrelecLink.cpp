@@ -31,7 +31,7 @@ const char kTestoRispostaPersa[] =
     "Nessuna risposta del registratore di cassa al comando inviato: verificare sulla stampa se è stato eseguito "
     "prima di ripeterlo.";
 
-// The packets that only read the printer's state: the one ones sent again
+// The packets that only read the printer's state: the only ones sent again
 // when their answer is lost. Every other packet prints or changes something.
 bool soloLettura(const QByteArray &pacchetto)
 {

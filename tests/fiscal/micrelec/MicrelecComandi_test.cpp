@@ -10,7 +10,7 @@ namespace {
 Currency euro(double v) { return Currency::fromDouble(v); }
 const QDateTime kData(QDate(2024, 3, 3), QTime(10, 0));
 
-class Comandi : public Micrelec
+class MicrelecComandi : public Micrelec
 {
 protected:
     // A driver with its VAT table loaded: departments 1-4 on 22, 10, 4, 5.
@@ -25,7 +25,7 @@ protected:
 
 } // namespace
 
-TEST_F(Comandi, TheVatTableIsLoadedOnceByTheConnectionTest)
+TEST_F(MicrelecComandi, TheVatTableIsLoadedOnceByTheConnectionTest)
 {
     crea();
     EXPECT_EQ(driver->VerificaRegistratoreConnesso(), 0);
@@ -40,7 +40,7 @@ TEST_F(Comandi, TheVatTableIsLoadedOnceByTheConnectionTest)
     EXPECT_EQ(pacchetti(), QStringList({"3/S/X//1.000/1.00/4/5/", "3/S/X//1.000/1.00/11/0/"}));
 }
 
-TEST_F(Comandi, AVatTableTheDriverCannotUseIsNotLoaded)
+TEST_F(MicrelecComandi, AVatTableTheDriverCannotUseIsNotLoaded)
 {
     // A department without a VAT code: the box, code 0 and rate 0.
     crea();
@@ -64,7 +64,7 @@ TEST_F(Comandi, AVatTableTheDriverCannotUseIsNotLoaded)
     }
 }
 
-TEST_F(Comandi, SaleLinesAndTheirDiscounts)
+TEST_F(MicrelecComandi, SaleLinesAndTheirDiscounts)
 {
     pronto();
     struct Caso
@@ -99,7 +99,7 @@ TEST_F(Comandi, SaleLinesAndTheirDiscounts)
     }
 }
 
-TEST_F(Comandi, IndexesAreCheckedBeforeAnythingIsSent)
+TEST_F(MicrelecComandi, IndexesAreCheckedBeforeAnythingIsSent)
 {
     pronto();
     for (int reparto : {0, 12, -3}) {
@@ -120,7 +120,7 @@ TEST_F(Comandi, IndexesAreCheckedBeforeAnythingIsSent)
                                             "3/B///1/2.00/2/10/"}));
 }
 
-TEST_F(Comandi, PaymentsByKindAndTotaliserMaps)
+TEST_F(MicrelecComandi, PaymentsByKindAndTotaliserMaps)
 {
     struct Caso
     {
@@ -162,7 +162,7 @@ TEST_F(Comandi, PaymentsByKindAndTotaliserMaps)
     EXPECT_EQ(pacchetti(), QStringList({"5/10/1//1.000000//"}));
 }
 
-TEST_F(Comandi, TheCustomerCodeIsPrintedBeforeThePayment)
+TEST_F(MicrelecComandi, TheCustomerCodeIsPrintedBeforeThePayment)
 {
     pronto("DEBUG=1\r\n");
     for (const auto &[codice, riga] : {std::pair<const char *, const char *>{"12345678901", "7/1/5/P.IVA 12345678901/"},
@@ -181,7 +181,7 @@ TEST_F(Comandi, TheCustomerCodeIsPrintedBeforeThePayment)
     EXPECT_EQ(pacchetti(), QStringList({"5/1/1//1.000000//", "5/1/1//1.000000//"}));
 }
 
-TEST_F(Comandi, SubtotalDiscounts)
+TEST_F(MicrelecComandi, SubtotalDiscounts)
 {
     pronto();
     EXPECT_EQ(driver->InviaSubtotale(euro(2), 10), 0);
@@ -191,7 +191,7 @@ TEST_F(Comandi, SubtotalDiscounts)
     EXPECT_EQ(pacchetti(), QStringList({"4/2.00/Sconto 2,00//0/1/1/", "4/12.50/Sconto //0/1/0/"}));
 }
 
-TEST_F(Comandi, TextsDisplaysReportsAndTheDrawer)
+TEST_F(MicrelecComandi, TextsDisplaysReportsAndTheDrawer)
 {
     pronto();
     EXPECT_EQ(driver->InviaTesto(QStringLiteral("   ")), 0);
@@ -213,7 +213,7 @@ TEST_F(Comandi, TextsDisplaysReportsAndTheDrawer)
                                         "q/1/", "x/4/1/10/", "x/7/0/0/", "m/", "@/1/1//////1/"}));
 }
 
-TEST_F(Comandi, MembersThatAnswerAConstant)
+TEST_F(MicrelecComandi, MembersThatAnswerAConstant)
 {
     pronto();
     EXPECT_EQ(driver->InviaCourtesy({}), StatoEcr::NonSupportato);
@@ -231,7 +231,7 @@ TEST_F(Comandi, MembersThatAnswerAConstant)
     EXPECT_TRUE(pacchetti(true).isEmpty());
 }
 
-TEST_F(Comandi, BarcodesAndTheirHeights)
+TEST_F(MicrelecComandi, BarcodesAndTheirHeights)
 {
     pronto();
     EXPECT_EQ(driver->InviaBarcodeEx(QStringLiteral("EAN13"), 10, true, QStringLiteral("8001234567890")), 0);
@@ -246,7 +246,7 @@ TEST_F(Comandi, BarcodesAndTheirHeights)
                                             "[/24/0/0/99/8/a~b\\\\c\\d/"}));
 }
 
-TEST_F(Comandi, TheReceiptOpeningChecksTheRtStateAndSendsTheLotteryCode)
+TEST_F(MicrelecComandi, TheReceiptOpeningChecksTheRtStateAndSendsTheLotteryCode)
 {
     pronto();
     EXPECT_EQ(driver->InviaAperturaScontrino(1, QStringLiteral(" AB/CD12 ")), 0);
@@ -276,7 +276,7 @@ TEST_F(Comandi, TheReceiptOpeningChecksTheRtStateAndSendsTheLotteryCode)
     EXPECT_EQ(pacchetti(), QStringList({",/10"}));
 }
 
-TEST_F(Comandi, RtVoidsAndReturns)
+TEST_F(MicrelecComandi, RtVoidsAndReturns)
 {
     pronto();
     EXPECT_EQ(driver->AnnullaDocumento(kData, 12, 345, Currency(), QString(), QString()), StatoEcr::NonSupportato);

@@ -8,7 +8,7 @@ using namespace prova_micrelec;
 
 namespace {
 
-class Facciata : public ::testing::Test
+class MicrelecFacciata : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -40,7 +40,7 @@ protected:
 
 } // namespace
 
-TEST_F(Facciata, ASaleAVoidAReturnAndTheClosingOnTheFake)
+TEST_F(MicrelecFacciata, ASaleAVoidAReturnAndTheClosingOnTheFake)
 {
     ASSERT_NE(dynamic_cast<clsMicrelec_Edipos_2_0 *>(reg.driver()), nullptr);
     EXPECT_TRUE(comm.PortOpen());
@@ -81,7 +81,7 @@ TEST_F(Facciata, ASaleAVoidAReturnAndTheClosingOnTheFake)
     EXPECT_EQ(fake.frameErrati, 0);
 }
 
-TEST_F(Facciata, TheFacadesAnswersForTheMembersOutsideRtMode)
+TEST_F(MicrelecFacciata, TheFacadesAnswersForTheMembersOutsideRtMode)
 {
     reg.Stato().ModoRT = false;
     const QDateTime oggi(QDate(2026, 3, 10), QTime(9, 0));

@@ -8,6 +8,10 @@
 using namespace prova_micrelec;
 using Tipo = MossaMicrelec::Tipo;
 
+class MicrelecLink : public Micrelec
+{
+};
+
 TEST(MicrelecFrame, WorkedFramesAndAnswersReadByPosition)
 {
     EXPECT_EQ(micrelec::Frame("a/"), QByteArray::fromHex("02612f343403"));
@@ -40,7 +44,7 @@ TEST(MicrelecFrame, WorkedFramesAndAnswersReadByPosition)
     EXPECT_EQ(micrelec::EstraiRisposta(kAck), QByteArray());
 }
 
-TEST_F(Micrelec, AnExchangeOnTheLineByteForByte)
+TEST_F(MicrelecLink, AnExchangeOnTheLineByteForByte)
 {
     crea();
     EXPECT_EQ(driver->InviaAperturaCassetto(), 0);
@@ -62,11 +66,13 @@ struct CasoStretta
     int enqInviati;
 };
 
-class Stretta : public Micrelec, public ::testing::WithParamInterface<CasoStretta>
+void PrintTo(const CasoStretta &c, std::ostream *os) { *os << c.nome; }
+
+class MicrelecStretta : public Micrelec, public ::testing::WithParamInterface<CasoStretta>
 {
 };
 
-TEST_P(Stretta, HandshakeAndAnswerShapes)
+TEST_P(MicrelecStretta, HandshakeAndAnswerShapes)
 {
     const CasoStretta &c = GetParam();
     crea();
@@ -90,7 +96,7 @@ const QByteArray kOk = NucleoMicrelec::FrameRisposta("00", "00", "00", {});
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
-    Micrelec, Stretta,
+    Casi, MicrelecStretta,
     ::testing::Values(
         CasoStretta{"Ordinario", {}, {}, 0, 1, 1},
         CasoStretta{"NakAllEnq", {kNak}, {}, 0, 1, 2},
@@ -105,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoStretta{"TuttiGliEnqSenzaRisposta", {{}, {}, {}, {}}, {}, 60, 0, 4}),
     [](const ::testing::TestParamInfo<CasoStretta> &i) { return std::string(i.param.nome); });
 
-TEST_F(Micrelec, AttemptsFollowMaxRetryAndEachWaitsTenSeconds)
+TEST_F(MicrelecLink, AttemptsFollowMaxRetryAndEachWaitsTenSeconds)
 {
     for (const auto &[ini, tentativi] : {std::pair<QByteArray, int>{"MAXRETRY=0\r\n", 2}, {"", 4}, {"MAXRETRY=1\r\n", 2}}) {
         crea(ini);
@@ -120,7 +126,7 @@ TEST_F(Micrelec, AttemptsFollowMaxRetryAndEachWaitsTenSeconds)
     }
 }
 
-TEST_F(Micrelec, BusyAnswersRepeatTheFrameWithoutUsingAnAttemptUpToACap)
+TEST_F(MicrelecLink, BusyAnswersRepeatTheFrameWithoutUsingAnAttemptUpToACap)
 {
     crea("MAXRETRY=0\r\n");
     fake.mosse = {MossaMicrelec::Errore("1A"), MossaMicrelec::Errore("0E"), MossaMicrelec::Errore("1A")};
@@ -136,7 +142,7 @@ TEST_F(Micrelec, BusyAnswersRepeatTheFrameWithoutUsingAnAttemptUpToACap)
     EXPECT_EQ(fake.frame.size(), size_t(clsMicrelec_Edipos_2_0::kMaxRisposteOccupato + 1));
 }
 
-TEST_F(Micrelec, ErrorAnswersUseTheAttemptsAndEndInTimeOut)
+TEST_F(MicrelecLink, ErrorAnswersUseTheAttemptsAndEndInTimeOut)
 {
     crea("DEBUG=1\r\nDELAY_ON_BUSY=50\r\n");
     fake.risposta = [](const QByteArray &) { return MossaMicrelec::Errore("05"); };
@@ -155,7 +161,7 @@ TEST_F(Micrelec, ErrorAnswersUseTheAttemptsAndEndInTimeOut)
     EXPECT_EQ(driver->GetSerialNo(), QString());
 }
 
-TEST_F(Micrelec, PaperFaultShowsTheBoxOrAnswers30WhenSilent)
+TEST_F(MicrelecLink, PaperFaultShowsTheBoxOrAnswers30WhenSilent)
 {
     crea("MAXRETRY=1\r\n");
     fake.mosse = {MossaMicrelec::Stato("04")};
@@ -179,7 +185,7 @@ TEST_F(Micrelec, PaperFaultShowsTheBoxOrAnswers30WhenSilent)
     EXPECT_GE(trascorsi(inizio), 1000);
 }
 
-TEST_F(Micrelec, AFrameWhoseAnswerIsLostIsNeverSentAgain)
+TEST_F(MicrelecLink, AFrameWhoseAnswerIsLostIsNeverSentAgain)
 {
     crea();
     const MossaMicrelec perse[] = {
@@ -204,14 +210,14 @@ TEST_F(Micrelec, AFrameWhoseAnswerIsLostIsNeverSentAgain)
     EXPECT_EQ(fake.frame.size(), 2u);
 }
 
-TEST_F(Micrelec, StaleBytesBeforeACommandAreNotTakenForItsAnswer)
+TEST_F(MicrelecLink, StaleBytesBeforeACommandAreNotTakenForItsAnswer)
 {
     crea();
     fake.scriviSubito(kAck + NucleoMicrelec::FrameRisposta("00", "00", "00", {"99999999", "0", "ZZ"}));
     EXPECT_EQ(driver->GetSerialNo(), QStringLiteral("12MAB345678"));
 }
 
-TEST_F(Micrelec, AFailureOfThePortIsAFailureNotASuccess)
+TEST_F(MicrelecLink, AFailureOfThePortIsAFailureNotASuccess)
 {
     crea();
     driver->SetCommObj(nullptr);
@@ -231,7 +237,7 @@ TEST_F(Micrelec, AFailureOfThePortIsAFailureNotASuccess)
     EXPECT_EQ(fake.frame.size(), 1u);
 }
 
-TEST_F(Micrelec, ASecondCommandDuringAnExchangeIsRefused)
+TEST_F(MicrelecLink, ASecondCommandDuringAnExchangeIsRefused)
 {
     crea();
     long dentro = -1;
@@ -245,7 +251,7 @@ TEST_F(Micrelec, ASecondCommandDuringAnExchangeIsRefused)
     EXPECT_EQ(pacchetti(true), QStringList({"@/1/1//5/5///1/"}));
 }
 
-TEST_F(Micrelec, RtStateAndSerialNumber)
+TEST_F(MicrelecLink, RtStateAndSerialNumber)
 {
     crea();
     EXPECT_EQ(driver->Matricola(), QStringLiteral("-----------"));
@@ -268,7 +274,7 @@ TEST_F(Micrelec, RtStateAndSerialNumber)
     EXPECT_EQ(driver->Query(QStringLiteral("MAT")), QStringLiteral("MAT: ERR ERR NOT_SUPPORTED"));
 }
 
-TEST_F(Micrelec, SettingsAreReadAtCreation)
+TEST_F(MicrelecLink, SettingsAreReadAtCreation)
 {
     crea("MAXTEXTLEN=33\r\nDEBUG=1\r\nCLEAN_CHARS_LEVEL=4.6\r\nABBINATOTNOMINALI=C1R5\r\n");
     EXPECT_EQ(stato.MaxTextLen, 33);
@@ -288,7 +294,7 @@ TEST_F(Micrelec, SettingsAreReadAtCreation)
         EXPECT_TRUE(t.contains(QLatin1String(riga))) << riga;
 }
 
-TEST_F(Micrelec, TheStatusWaitOnAPrinterThatNeverAnswers)
+TEST_F(MicrelecLink, TheStatusWaitOnAPrinterThatNeverAnswers)
 {
     crea();
     fake.enq.assign(8, QByteArray());
