@@ -24,7 +24,7 @@ void PassoSenzaCedere() { appClock().wait(kPassoSenzaCedereMs, false); }
 
 void PassoCedendo() { appClock().wait(kPassoCedendoMs, true); }
 
-void PassoBreveCedendo() { appClock().wait(kPassoBreveMs, true); }
+void PassoBreve(bool cedendo) { appClock().wait(kPassoBreveMs, cedendo); }
 
 Finestra::Finestra(int secondi) : m_inizio(secondiInteri()), m_secondi(secondi) {}
 

@@ -19,9 +19,10 @@ void PassoSenzaCedere();
 // One turn of a wait that yields: a hundredth of a second with window
 // messages running.
 void PassoCedendo();
-// One short turn of a wait that yields (a millisecond): for a wait whose
-// answer is a few bytes, so the answer is taken as soon as it is there.
-void PassoBreveCedendo();
+// One short turn, a millisecond, yielding or not: for the first moments of a
+// wait whose answer is due within milliseconds, so that a quick printer is
+// not kept waiting for a whole step.
+void PassoBreve(bool cedendo);
 
 // A window of whole seconds started now, counted on full dates and times, so
 // that it also ends when midnight falls inside it.

@@ -174,7 +174,7 @@ long SwedaLinea::WaitEot()
         if (RispostaRicevuta || m_traboccato || finestra.Superata())
             break;
         if (passo < kPassiBrevi)
-            protocollo::PassoBreveCedendo();
+            protocollo::PassoBreve(true);
         else
             protocollo::PassoCedendo();
     }
