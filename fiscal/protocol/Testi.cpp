@@ -24,6 +24,22 @@ QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByt
     return out;
 }
 
+QByteArray TestoStampabile(const QString &testo, int limite, const QByteArray &delimitatori)
+{
+    QByteArray out;
+    const QByteArray ansi = ToAnsi(testo);
+    out.reserve(ansi.size());
+    for (char c : ansi) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || delimitatori.contains(c))
+            continue;
+        out.append(c);
+    }
+    if (limite >= 0 && out.size() > limite)
+        out.truncate(limite);
+    return out;
+}
+
 QByteArray CodiceSicuro(const QString &codice, int limite)
 {
     QByteArray out;

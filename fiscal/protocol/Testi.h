@@ -15,6 +15,11 @@ namespace protocollo {
 // and cut to `limite` bytes (no cut when `limite` < 0).
 QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByteArray &delimitatori,
                        bool maiuscolo = false);
+// A text from outside in the printer's one-byte code page, kept as typed
+// (not trimmed, not cleaned) but without any byte below 0x20, 0x7F or any
+// byte of `delimitatori`, cut to `limite` bytes (no cut when `limite` < 0):
+// for printers that take a text as the user wrote it.
+QByteArray TestoStampabile(const QString &testo, int limite, const QByteArray &delimitatori = QByteArray());
 // A code (tax code, VAT number, lottery code): ASCII letters and digits
 // only, in upper case, cut to `limite`.
 QByteArray CodiceSicuro(const QString &codice, int limite);
