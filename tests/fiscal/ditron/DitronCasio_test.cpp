@@ -62,6 +62,14 @@ TEST_F(DitronCasioTest, AFrameThePrinterTookIsNeverWrittenAgain)
     EXPECT_GE(orologio.waitedMs() - prima, 100);
 }
 
+TEST_F(DitronCasioTest, ALineThatNeverSendsAPacketDoesNotGrowTheBuffer)
+{
+    DITRON_CASIO &d = crea<DITRON_CASIO>();
+    reg.accoda(Mossa::Grezzo({QByteArray(6000, 'x'), QByteArray(6000, 'y')}));
+    EXPECT_EQ(d.InviaAperturaCassetto(), StatoEcr::TimeOut);
+    EXPECT_LE(d.RxBuffer.size(), 8192);
+}
+
 TEST_F(DitronCasioTest, SequencesOfItsLevels)
 {
     struct Caso { const char *ini; QByteArray giornale; QByteArray chiusura; };

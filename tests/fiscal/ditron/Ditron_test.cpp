@@ -178,9 +178,12 @@ TEST_F(DitronTest, TextsGoOutAsTypedWithoutControlBytes)
 TEST_F(DitronTest, ShortPacketsSerialNumberAndQuery)
 {
     DITRON &d = crea<DITRON>();
+    // Packets that end before their status byte or their number.
     reg.accoda(Mossa::Grezzo({QByteArray(1, 6), FakeDitron::Pacchetto(1, "S")}));
     EXPECT_EQ(d.InviaAperturaCassetto(), 0);
-    EXPECT_TRUE(errori.isEmpty());
+    reg.accoda(Mossa::Grezzo({QByteArray(1, 6), FakeDitron::Pacchetto(1, Dati({'S', 8}))}));
+    EXPECT_EQ(d.InviaAperturaCassetto(), 0);
+    EXPECT_TRUE(errori.isEmpty()) << "no error number is made up";
 
     EXPECT_EQ(d.GetSerialNo(), QStringLiteral("DT12345678"));
     EXPECT_EQ(reg.prendiDati().back(), QByteArray("T"));
