@@ -170,8 +170,12 @@ void DitronEventi::mvarCommObj_OnComm()
 
 void DitronEventi::analizza()
 {
+    // A line that never stops sending holds the handler for a bounded number
+    // of reads; the rest waits for the next event.
+    int letture = 0;
     for (;;) {
-        if (!m_ricezione.leggeOgniEvento && m_porta.InAttesa() > 0) {
+        if (!m_ricezione.leggeOgniEvento && letture < protocollo::kMaxLettureSvuotamento && m_porta.InAttesa() > 0) {
+            ++letture;
             aggiungi(m_porta.Ricevi());
             if (Stato().DebugAttivo) {
                 m_traccia.Log(appClock().now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" - ")
