@@ -14,14 +14,6 @@ QUINDARO_REGISTRA_DRIVER(17, DITRON_CASIO)
 
 namespace {
 constexpr int kPassoAttesaMs = 1;
-
-QByteArray conA(std::initializer_list<unsigned char> tasti)
-{
-    QByteArray d(1, kLetteraTasti);
-    for (unsigned char t : tasti)
-        d.append(char(t));
-    return d;
-}
 }
 
 DITRON_CASIO::DITRON_CASIO(EcrState &stato) : DitronTasti(stato)
@@ -47,18 +39,18 @@ QByteArray DITRON_CASIO::SequenzaGiornale() const
 {
     switch (LivelloX) {
     case -1: return QByteArray();
-    case 1: return conA({Tasto::Rapporto, Tasto::Contanti});
-    case 2: return conA({Tasto::Rapporto, Tasto::Subtotale, Tasto::Contanti});
-    default: return conA({Tasto::Rapporto, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
+    case 1: return DatiTasti({Tasto::Rapporto, Tasto::Contanti});
+    case 2: return DatiTasti({Tasto::Rapporto, Tasto::Subtotale, Tasto::Contanti});
+    default: return DatiTasti({Tasto::Rapporto, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
     }
 }
 
 QByteArray DITRON_CASIO::SequenzaChiusura() const
 {
     switch (LivelloZ) {
-    case 1: return conA({Tasto::Chiusura, Tasto::Contanti});
-    case 2: return conA({Tasto::Chiusura, Tasto::Subtotale, Tasto::Contanti});
-    default: return conA({Tasto::Chiusura, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
+    case 1: return DatiTasti({Tasto::Chiusura, Tasto::Contanti});
+    case 2: return DatiTasti({Tasto::Chiusura, Tasto::Subtotale, Tasto::Contanti});
+    default: return DatiTasti({Tasto::Chiusura, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
     }
 }
 

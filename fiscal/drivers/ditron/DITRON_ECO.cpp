@@ -55,12 +55,8 @@ void DITRON_ECO::SetCommObj(Comm *port)
 
 QByteArray DITRON_ECO::SequenzaChiusura() const
 {
-    if (LivelloZ == 3) {
-        QByteArray d(1, kLetteraTasti);
-        for (unsigned char t : {Tasto::Chiusura, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti, Tasto::Contanti})
-            d.append(char(t));
-        return d;
-    }
+    if (LivelloZ == 3)
+        return DatiTasti({Tasto::Chiusura, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti, Tasto::Contanti});
     return DitronEventi::SequenzaChiusura();
 }
 

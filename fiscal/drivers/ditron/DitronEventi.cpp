@@ -6,6 +6,7 @@
 #include "fiscal/protocol/Attese.h"
 #include "fiscal/protocol/Testi.h"
 #include "platform/Ansi.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/Comm.h"
 #include "platform/MsgBox.h"
@@ -105,10 +106,12 @@ QString DitronEventi::GetSerialNo()
     try {
         const long r = Invia(QByteArray("T"), Invio::Tollerante);
         return m_attesaOk && r == 0 ? Matricola : QString();
+    } catch (const AppError &e) {
+        m_traccia.Sempre(QStringLiteral("Errore ") + e.description() + QStringLiteral(" richiedendo la matricola"));
     } catch (const std::exception &e) {
         m_traccia.Sempre(QStringLiteral("Errore ") + QString::fromUtf8(e.what()) + QStringLiteral(" richiedendo la matricola"));
-        return QString();
     }
+    return QString();
 }
 
 // --- Receive handler ----------------------------------------------------------------

@@ -5,6 +5,14 @@
 
 namespace ditron {
 
+QByteArray DatiTasti(std::initializer_list<unsigned char> tasti)
+{
+    QByteArray d(1, kLetteraTasti);
+    for (unsigned char t : tasti)
+        d.append(char(t));
+    return d;
+}
+
 unsigned char ByteControllo(unsigned char sequenza, const QByteArray &dati)
 {
     unsigned char a = sequenza;

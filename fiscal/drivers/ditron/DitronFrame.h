@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <initializer_list>
 
 namespace ditron {
 
@@ -41,6 +42,9 @@ constexpr unsigned char FineCodice = 145;
 }
 // The key data of every command starts with this letter.
 constexpr char kLetteraTasti = 'A';
+// Key data: "A" and the keys in order.
+QByteArray DatiTasti(std::initializer_list<unsigned char> tasti);
+
 // The highest department a key byte can carry, and the longest text a
 // free-text command or a description/tax-code command can carry.
 constexpr int kMaxReparto = 255 - Tasto::PrimoReparto;

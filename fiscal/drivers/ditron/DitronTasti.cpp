@@ -9,16 +9,6 @@
 
 using namespace ditron;
 
-namespace {
-QByteArray conA(std::initializer_list<unsigned char> tasti)
-{
-    QByteArray d(1, kLetteraTasti);
-    for (unsigned char t : tasti)
-        d.append(char(t));
-    return d;
-}
-}
-
 DitronTasti::DitronTasti(EcrState &stato) : FiscalDriver(stato), m_traccia(stato) {}
 
 int DitronTasti::NumeroIni(const QString &sezione, const char *chiave, const char *predefinito)
@@ -86,22 +76,22 @@ QByteArray DitronTasti::SequenzaChiusura() const
 {
     switch (LivelloZ) {
     case 1:
-        return conA({Tasto::Chiusura, Tasto::Contanti, Tasto::Contanti});
+        return DatiTasti({Tasto::Chiusura, Tasto::Contanti, Tasto::Contanti});
     case 2:
-        return conA({Tasto::Chiusura, Tasto::Contanti});
+        return DatiTasti({Tasto::Chiusura, Tasto::Contanti});
     default:
-        return conA({Tasto::Chiusura, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
+        return DatiTasti({Tasto::Chiusura, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
     }
 }
 
 QByteArray DitronTasti::SequenzaGiornale() const
 {
-    return conA({Tasto::Rapporto, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
+    return DatiTasti({Tasto::Rapporto, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti});
 }
 
 QByteArray DitronTasti::DatiVerifica() const { return QByteArray(1, ENQ); }
 
-long DitronTasti::SendReportEndKey() { return Invia(conA({Tasto::Fine}), Invio::Tollerante); }
+long DitronTasti::SendReportEndKey() { return Invia(DatiTasti({Tasto::Fine}), Invio::Tollerante); }
 
 // A closing the register did not take is not followed by the payment key,
 // which would otherwise close whatever the register holds open.
@@ -129,14 +119,14 @@ long DitronTasti::InviaGiornaleIVA()
 
 long DitronTasti::InviaRapportoTotali()
 {
-    const long r = Invia(conA({Tasto::Rapporto, Tasto::Subtotale, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti}),
+    const long r = Invia(DatiTasti({Tasto::Rapporto, Tasto::Subtotale, Tasto::Subtotale, Tasto::Subtotale, Tasto::Contanti}),
                          Invio::Attesa);
     SendReportEndKey();
     PausaComandi();
     return r;
 }
 
-long DitronTasti::InviaAperturaCassetto() { return Invia(conA({Tasto::Cassetto}), Invio::Severo); }
+long DitronTasti::InviaAperturaCassetto() { return Invia(DatiTasti({Tasto::Cassetto}), Invio::Severo); }
 
 long DitronTasti::VerificaRegistratoreConnesso()
 {
@@ -208,7 +198,7 @@ long DitronTasti::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QStri
 
 long DitronTasti::InviaSubtotale(Currency ScontoValore, float Sconto)
 {
-    QByteArray dati = conA({Tasto::Subtotale});
+    QByteArray dati = DatiTasti({Tasto::Subtotale});
     if (Sconto > 0.0f && Sconto < 100.0f) {
         dati += TastiPercentualeIntera(double(Sconto));
         dati.append(char(Tasto::ScontoPercento));
@@ -260,7 +250,7 @@ long DitronTasti::InviaTotale(Currency Importo, const QString &TotType, int TotN
 
 QByteArray DitronTasti::DatiTesto(const QByteArray &testo)
 {
-    QByteArray d = conA({Tasto::Testo});
+    QByteArray d = DatiTasti({Tasto::Testo});
     d.append(char(testo.size() + 2)).append(char(3)).append(char(0)).append(testo).append(char(Tasto::Messaggio));
     return d;
 }
@@ -283,7 +273,7 @@ long DitronTasti::InviaCodiceFiscale(const QString &CodiceFiscale)
     const QByteArray codice = protocollo::CodiceSicuro(CodiceFiscale, -1);
     if (codice.size() > kMaxTestoCodice)
         return StatoEcr::FuoriIntervallo;
-    QByteArray dati = conA({2, Tasto::CodiceTesto, Tasto::Testo});
+    QByteArray dati = DatiTasti({2, Tasto::CodiceTesto, Tasto::Testo});
     dati.append(char(codice.size())).append(codice).append(char(Tasto::FineCodice));
     // The customer's code never reaches the trace.
     m_traccia.Maschera(codice);

@@ -193,6 +193,9 @@ TEST_F(DitronTest, ShortPacketsSerialNumberAndQuery)
     EXPECT_EQ(d.Query(QStringLiteral("MAT")), QStringLiteral("MAT: ERR ERR NOT_SUPPORTED"));
     EXPECT_EQ(d.Query(QStringLiteral("mat")), QStringLiteral("mat: ERR NOT_SUPPORTED"));
     EXPECT_EQ(d.Query(QStringLiteral("LASTSCO")), QStringLiteral("NUM: ERR NOT_SUPPORTED\r\nTOT: ERR NOT_SUPPORTED"));
+    // Without a port the request fails inside and gives nothing.
+    DITRON senzaPorta(stato());
+    EXPECT_EQ(senzaPorta.GetSerialNo(), QString());
 }
 
 TEST_F(DitronTest, TheSequenceByteEscapesAtSixteenAndWraps)
