@@ -62,6 +62,19 @@ TEST_F(DitronCasioTest, AFrameThePrinterTookIsNeverWrittenAgain)
     EXPECT_GE(orologio.waitedMs() - prima, 100);
 }
 
+TEST_F(DitronCasioTest, ACheckByteThatComesLateIsNoRefusal)
+{
+    DITRON_CASIO &d = crea<DITRON_CASIO>();
+    // The packet's check byte (here the value of NAK) comes only once the
+    // next frame is out.
+    const QByteArray corpo = Dati({'S', 0, 0});
+    const int seq = 21 ^ 'S' ^ 3;
+    reg.accoda(Mossa::Grezzo({kAck + FakeDitron::Pacchetto(seq, corpo, false), QByteArray(), QByteArray(), kNak}));
+    EXPECT_EQ(d.InviaAperturaCassetto(), 0);
+    EXPECT_EQ(d.InviaAperturaCassetto(), 0);
+    EXPECT_EQ(reg.frame.size(), 2u) << "the second frame is not written again";
+}
+
 TEST_F(DitronCasioTest, ALineThatNeverSendsAPacketDoesNotGrowTheBuffer)
 {
     DITRON_CASIO &d = crea<DITRON_CASIO>();
