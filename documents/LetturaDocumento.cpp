@@ -75,22 +75,24 @@ bool LeggiRigheDocumento(AppContext &ctx, qint64 id, bool prezziIvati, std::vect
                        {id}))
         return false;
     righe.clear();
+    // By position, in the order of the statement: a long document has many rows.
+    enum { Id, CodArt, DesArt, CodIva, Quantita, Prezzo, Sconto, Totale, NumDdt, SenzaPrezzo, SenzaTotale, Aliquota };
     for (; !rs.Eof(); rs.MoveNext()) {
         RigaDocumento r;
-        r.IdRiga = rs.Long(QStringLiteral("RD_ID"));
-        r.Codice = rs.Str(QStringLiteral("RD_CODART"));
-        r.Descrizione = rs.Str(QStringLiteral("RD_DESART"));
-        r.CodIva = rs.Str(QStringLiteral("RD_CODIVA"));
-        r.Quantita = rs.Dbl(QStringLiteral("RD_QUAART"));
-        r.Prezzo = rs.Money(QStringLiteral("RD_PREZZO"));
-        r.Sconto = rs.Dbl(QStringLiteral("RD_SCONTO"));
-        r.Totale = rs.Money(QStringLiteral("RD_TOTALE"));
-        r.NumDdt = rs.Long(QStringLiteral("RD_NUMDDT"));
-        r.SenzaPrezzo = rs.Long(QStringLiteral("SENZAPREZZO")) != 0;
-        r.SenzaTotale = rs.Long(QStringLiteral("SENZATOTALE")) != 0;
+        r.IdRiga = rs.Long(Id);
+        r.Codice = rs.Str(CodArt);
+        r.Descrizione = rs.Str(DesArt);
+        r.CodIva = rs.Str(CodIva);
+        r.Quantita = rs.Dbl(Quantita);
+        r.Prezzo = rs.Money(Prezzo);
+        r.Sconto = rs.Dbl(Sconto);
+        r.Totale = rs.Money(Totale);
+        r.NumDdt = rs.Long(NumDdt);
+        r.SenzaPrezzo = rs.Long(SenzaPrezzo) != 0;
+        r.SenzaTotale = rs.Long(SenzaTotale) != 0;
         if (prezziIvati) {
             // Back to the gross the issue netted, as the row imports do.
-            const float aliquota = float(rs.Dbl(QStringLiteral("ALIQUOTA")));
+            const float aliquota = float(rs.Dbl(Aliquota));
             r.Prezzo = ImportoRiga(r.Prezzo, true, aliquota);
             r.Totale = ImportoRiga(r.Totale, true, aliquota);
         }

@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -27,15 +29,22 @@ QStringList famiglieMonospazio()
             QStringLiteral("monospace")};
 }
 
-QTextCharFormat formatoCarattere(int punti, bool grassetto)
+// Made once per size and weight: every printed line takes one.
+const QTextCharFormat &formatoCarattere(int punti, bool grassetto)
 {
-    QTextCharFormat f;
-    f.setFontFamilies(famiglieMonospazio());
-    f.setFontFixedPitch(true);
-    f.setFontStyleHint(QFont::TypeWriter);
-    f.setFontPointSize(punti);
-    f.setFontWeight(grassetto ? QFont::Bold : QFont::Normal);
-    return f;
+    static std::map<std::pair<int, bool>, QTextCharFormat> fatti;
+    const auto chiave = std::make_pair(punti, grassetto);
+    auto f = fatti.find(chiave);
+    if (f == fatti.end()) {
+        QTextCharFormat nuovo;
+        nuovo.setFontFamilies(famiglieMonospazio());
+        nuovo.setFontFixedPitch(true);
+        nuovo.setFontStyleHint(QFont::TypeWriter);
+        nuovo.setFontPointSize(punti);
+        nuovo.setFontWeight(grassetto ? QFont::Bold : QFont::Normal);
+        f = fatti.emplace(chiave, nuovo).first;
+    }
+    return f->second;
 }
 
 QIcon iconaFinestra()

@@ -973,6 +973,17 @@ qint64 longOf(const QVariant &v)
         return qRound64(v.toDouble());
     return v.toLongLong();
 }
+
+double dblOf(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+Currency moneyOf(const QVariant &v)
+{
+    if (v.isNull())
+        return Currency();
+    if (v.userType() == qMetaTypeId<Currency>())
+        return v.value<Currency>();
+    return Currency::fromDouble(v.toDouble());
+}
 } // namespace
 
 QString Recordset::Str(int index) const
@@ -1000,43 +1011,17 @@ qint64 Recordset::Long(int index) const
     return longOf(Value(index));
 }
 
-QString Recordset::Str(const QString &name) const
-{
-    QVariant v = Value(name);
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double) {
-        // Numbers read as text keep the short form ("22", not "22.0").
-        return QString::number(v.toDouble(), 'g', 15);
-    }
-    return v.toString();
-}
+QString Recordset::Str(const QString &name) const { return strOf(Value(name)); }
 
-qint64 Recordset::Long(const QString &name) const
-{
-    QVariant v = Value(name);
-    if (v.isNull())
-        return 0;
-    if (v.typeId() == QMetaType::Double)
-        return qRound64(v.toDouble());
-    return v.toLongLong();
-}
+qint64 Recordset::Long(const QString &name) const { return longOf(Value(name)); }
 
-double Recordset::Dbl(const QString &name) const
-{
-    QVariant v = Value(name);
-    return v.isNull() ? 0.0 : v.toDouble();
-}
+double Recordset::Dbl(const QString &name) const { return dblOf(Value(name)); }
 
-Currency Recordset::Money(const QString &name) const
-{
-    QVariant v = Value(name);
-    if (v.isNull())
-        return Currency();
-    if (v.userType() == qMetaTypeId<Currency>())
-        return v.value<Currency>();
-    return Currency::fromDouble(v.toDouble());
-}
+double Recordset::Dbl(int index) const { return dblOf(Value(index)); }
+
+Currency Recordset::Money(const QString &name) const { return moneyOf(Value(name)); }
+
+Currency Recordset::Money(int index) const { return moneyOf(Value(index)); }
 
 bool Recordset::Bool(const QString &name) const
 {

@@ -183,6 +183,8 @@ public:
     // rows: a text is read straight from the row.
     QString Str(int index) const;
     qint64 Long(int index) const;
+    double Dbl(int index) const;
+    Currency Money(int index) const;
 
     // Writing. AddNew starts a new row, Set changes a field of the current or
     // new row, Update stores it, CancelUpdate drops the pending change.

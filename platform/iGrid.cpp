@@ -1042,8 +1042,10 @@ void iGrid::SetRowMode(bool wholeRow)
 
 void iGrid::BeginUpdate()
 {
-    if (m_updateDepth++ == 0)
+    if (m_updateDepth++ == 0) {
         m_view->setUpdatesEnabled(false);
+        m_model->trattieniAvvisi();
+    }
 }
 
 void iGrid::EndUpdate()
@@ -1051,6 +1053,7 @@ void iGrid::EndUpdate()
     if (m_updateDepth == 0)
         return;
     if (--m_updateDepth == 0) {
+        m_model->rilasciaAvvisi();
         m_view->setUpdatesEnabled(true);
         m_view->viewport()->update();
     }

@@ -6,6 +6,7 @@
 #include "platform/iGridFormat.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 // --- drop-down lists ---------------------------------------------------------
@@ -366,8 +367,36 @@ iGridCellStyle &iGridModel::styleForWrite(int r, int c)
 
 void iGridModel::cellChanged(int r, int c)
 {
+    if (m_trattenuti > 0) {
+        if (m_primaRiga < 0) {
+            m_primaRiga = m_ultimaRiga = r;
+            m_primaColonna = m_ultimaColonna = c;
+        } else {
+            m_primaRiga = std::min(m_primaRiga, r);
+            m_ultimaRiga = std::max(m_ultimaRiga, r);
+            m_primaColonna = std::min(m_primaColonna, c);
+            m_ultimaColonna = std::max(m_ultimaColonna, c);
+        }
+        return;
+    }
     const QModelIndex i = index(r, c);
     emit dataChanged(i, i);
+}
+
+void iGridModel::trattieniAvvisi() { ++m_trattenuti; }
+
+void iGridModel::rilasciaAvvisi()
+{
+    if (m_trattenuti == 0 || --m_trattenuti > 0)
+        return;
+    const int righe = rowCount(), colonne = columnCount();
+    if (m_primaRiga >= 0 && righe > 0 && colonne > 0) {
+        // Rows may have gone meanwhile: the block stops at what is there.
+        const int primaR = std::min(m_primaRiga, righe - 1), ultimaR = std::min(m_ultimaRiga, righe - 1);
+        const int primaC = std::min(m_primaColonna, colonne - 1), ultimaC = std::min(m_ultimaColonna, colonne - 1);
+        emit dataChanged(index(primaR, primaC), index(ultimaR, ultimaC));
+    }
+    m_primaRiga = m_ultimaRiga = m_primaColonna = m_ultimaColonna = -1;
 }
 
 QString iGridModel::cellFormat(int r, int c) const

@@ -153,6 +153,10 @@ public:
     const iGridCellStyle *style(int r, int c) const;
     iGridCellStyle &styleForWrite(int r, int c);
     void cellChanged(int r, int c);
+    // While held (the grid's BeginUpdate), changed cells are gathered and
+    // told to the view once, as one block, when the last hold ends.
+    void trattieniAvvisi();
+    void rilasciaAvvisi();
     // The text shown: the list item's text for a drop-down cell, "" for a
     // tick cell, else the value in the cell's or the column's format.
     QString cellText(int r, int c) const;
@@ -177,6 +181,9 @@ private:
     QFont m_font, m_bold;
     QList<QIcon> m_images;
     std::function<void()> m_fetch;
+    int m_trattenuti = 0;                          // holds of the change notices
+    int m_primaRiga = -1, m_ultimaRiga = -1;       // block of the cells changed meanwhile
+    int m_primaColonna = -1, m_ultimaColonna = -1;
 
     void rebuildKeys();
 };
