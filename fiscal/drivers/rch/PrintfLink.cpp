@@ -155,6 +155,9 @@ void PrintfLink::inviaAck()
 
 bool PrintfLink::connetti()
 {
+    // A look at the line lets the socket notice a close from the printer's
+    // side that came while no exchange ran.
+    linea().AttendiDati(0);
     const bool connesso = linea().Connesso();
     const bool critica = ReadFiskoraIni(QStringLiteral("CRITICALCONNECTION"), QStringLiteral("1"),
                                         SezioneModello(m_variante.modello))

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -217,21 +218,31 @@ void FakePrintfTcp::chiudiConnessione()
 void FakePrintfTcp::turno()
 {
     for (int c; m_server >= 0 && (c = ::accept4(m_server, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+        // What the driver sent on the connection it left still counts.
+        leggiCliente();
         chiudiConnessione();
+        // An ACK and the answer after it go out at once, as the printer sends them.
+        const int uno = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
         m_client = c;
         ++connessioni;
     }
     if (m_client < 0)
         return;
-    pollfd p{m_client, POLLIN, 0};
-    ::poll(&p, 1, 0);
+    leggiCliente();
+    scriviPezzo();
+}
+
+void FakePrintfTcp::leggiCliente()
+{
+    if (m_client < 0)
+        return;
     char buf[4096];
     QByteArray b;
     for (ssize_t n; (n = ::recv(m_client, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
         b.append(buf, int(n));
     if (!b.isEmpty())
         ricevuti(b);
-    scriviPezzo();
 }
 
 void FakePrintfTcp::scrivi(const QByteArray &bytes)

@@ -129,6 +129,7 @@ protected:
     void scrivi(const QByteArray &bytes) override;
 
 private:
+    void leggiCliente();
     int m_server = -1;
     int m_client = -1;
     int m_porta = 0;
