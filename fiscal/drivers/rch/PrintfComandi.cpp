@@ -261,9 +261,8 @@ long PrintfComandi::InviaTotale(Currency Importo, const QString &TotType, int To
     return InviaComando(kAzione, d);
 }
 
-long PrintfComandi::InviaBarcodeInCoda()
+void PrintfComandi::InviaBarcodeInCoda()
 {
-    long r = StatoEcr::Fatto;
     for (const auto &[tipo, codice] : m_barcode) {
         // A type the printer has no code for is not printed rather than
         // printed under another type.
@@ -275,7 +274,6 @@ long PrintfComandi::InviaBarcodeInCoda()
         } catch (const AppError &) {
         }
     }
-    return r;
 }
 
 long PrintfComandi::InviaChiusuraScontrino(long)

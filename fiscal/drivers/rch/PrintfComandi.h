@@ -80,7 +80,8 @@ protected:
     virtual int Totalizzatore(const QString &TotType, int TotNum, bool &buoniPasto);
     int TotalizzatoreGenerico(int TotNum) const;
     long InviaLotteria(const QString &CodiceLotteria);
-    long InviaBarcodeInCoda();
+    // The queued barcodes, as the close prints them; their results are not used.
+    void InviaBarcodeInCoda();
     long PagamentoSpeciale(Currency Importo, const char *coda);
     long PerRiferimento(char modo, const QDateTime &DataSco, const QString &Valore);
     bool StessaStampante(const QString &LocMatricola) const;
