@@ -240,6 +240,8 @@ void LoadTotalizzatori(EcrState &stato, int Model, const QString &Default)
         {"NONPAGATO", &MappaTotalizzatori::NONPAGATO}, {"CM", &MappaTotalizzatori::CM},
         {"CS", &MappaTotalizzatori::CS}, {"CF", &MappaTotalizzatori::CF},
         {"SN", &MappaTotalizzatori::SN}, {"TK", &MappaTotalizzatori::TK},
+        // "TR", the meal-ticket payment's own code, names the same totaliser.
+        {"TR", &MappaTotalizzatori::TK},
         {"SP", &MappaTotalizzatori::SP}, {"BM", &MappaTotalizzatori::BM},
     };
     const QStringList pezzi = map.split(QLatin1Char('|'));

@@ -19,8 +19,8 @@ struct AppContext;
 
 // Totalizzatori: the printer's payment-totaliser number for each payment
 // kind, 0 meaning not set. Filled by LoadTotalizzatori from the names of the
-// TOTALIZZATORI map; TK is the meal-ticket kind "TR", BM the single-use
-// voucher of the RCH drivers.
+// TOTALIZZATORI map; TK is the meal-ticket kind "TR" (the map may name it
+// either way), BM the single-use voucher of the RCH drivers.
 struct MappaTotalizzatori
 {
     int CONTANTE = 0;

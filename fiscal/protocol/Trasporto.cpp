@@ -6,6 +6,7 @@
 #include "platform/Comm.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace protocollo {
 
@@ -90,6 +91,16 @@ bool SocketTcp::Connesso()
 
 bool SocketTcp::DatiDisponibili()
 {
+    return m_socket->bytesAvailable() > 0;
+}
+
+bool SocketTcp::AttendiDati(int attesaMs)
+{
+    // Without the event loop the socket's buffer only fills when asked to.
+    if (m_socket->bytesAvailable() > 0)
+        return true;
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->waitForReadyRead(std::max(attesaMs, 0));
     return m_socket->bytesAvailable() > 0;
 }
 

@@ -25,6 +25,9 @@ public:
     virtual bool DatiDisponibili() = 0;
     // Everything received so far; empty when nothing waits.
     virtual QByteArray Ricevi() = 0;
+    // As DatiDisponibili, for a wait that does not let window messages run:
+    // the carrier looks at the line itself, at most `attesaMs` milliseconds.
+    virtual bool AttendiDati(int attesaMs) { (void)attesaMs; return DatiDisponibili(); }
     virtual void Invia(const QByteArray &dati) = 0;
     // The longest wait of one receive, milliseconds (a setting of the printer).
     virtual void ImpostaMaxIdleMs(long ms) { m_maxIdleMs = ms; }
@@ -69,6 +72,7 @@ public:
     bool DatiDisponibili() override;
     QByteArray Ricevi() override;
     void Invia(const QByteArray &dati) override;
+    bool AttendiDati(int attesaMs) override;
     QString UltimoErrore() const override { return m_errore; }
 
 private:

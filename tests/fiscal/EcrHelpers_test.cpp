@@ -168,7 +168,7 @@ TEST_F(EcrHelpers, LoadTotalizzatoriReadsTheMapByName)
     EXPECT_EQ(t.CF, 7);
     EXPECT_EQ(t.SN, 8);
     EXPECT_EQ(t.SP, 9);
-    EXPECT_EQ(t.TK, 0) << "TR is not the name of the meal-ticket totaliser";
+    EXPECT_EQ(t.TK, 5) << "TR, the meal-ticket payment, names the TK totaliser";
     EXPECT_EQ(t.BM, 0);
 
     // The file's key wins over the driver's map and clears what it lacks.
