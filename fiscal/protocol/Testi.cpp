@@ -24,6 +24,21 @@ QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByt
     return out;
 }
 
+QByteArray SoloStampabili(const QString &testo, int limite)
+{
+    QByteArray out;
+    const QByteArray ansi = ToAnsi(testo);
+    out.reserve(ansi.size());
+    for (char c : ansi) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F)
+            out.append(c);
+    }
+    if (limite >= 0 && out.size() > limite)
+        out.truncate(limite);
+    return out;
+}
+
 QByteArray CodiceSicuro(const QString &codice, int limite)
 {
     QByteArray out;

@@ -15,6 +15,11 @@ namespace protocollo {
 // and cut to `limite` bytes (no cut when `limite` < 0).
 QByteArray TestoSicuro(const QString &testo, int livello, int limite, const QByteArray &delimitatori,
                        bool maiuscolo = false);
+// A text from outside in the printer's one-byte code page with nothing
+// changed but the bytes that must not reach a frame taken out (every byte
+// below 0x20, 0x7F), then cut to `limite` bytes (no cut when `limite` < 0):
+// for the protocols whose texts keep their blanks and are not cleaned.
+QByteArray SoloStampabili(const QString &testo, int limite);
 // A code (tax code, VAT number, lottery code): ASCII letters and digits
 // only, in upper case, cut to `limite`.
 QByteArray CodiceSicuro(const QString &codice, int limite);
