@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+// Lists of commands printed one a line when a comparison fails.
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << "\n  " << l.join(QStringLiteral("\n  ")).toStdString(); }
+
 inline Currency euro(qint64 cents) { return Currency::fromRaw(cents * 100); }
 
 class BancoEla : public ::testing::Test
