@@ -105,10 +105,10 @@ long OLIVETTIELA20::scambia(const QByteArray &Comando, int MinCampi, const std::
     m_commObj->OutputBytes(frame);
 
     int reinvii = 0;
+    int ripreseXoff = 0;
     bool risposta = false;
     for (int periodo = 0; periodo < kPeriodi && !risposta; ++periodo) {
         protocollo::Finestra finestra(kSecondiPeriodo);
-        int ripreseXoff = 0;
         while (!risposta) {
             // The receive events fill BufferRx here.
             protocollo::PassoCedendo();

@@ -139,6 +139,11 @@ TEST_F(Ela16Test, WhatTheLineCarriesBetweenFrames)
     EXPECT_TRUE(errori.empty()) << "the stray answer and the repeat are not taken for an answer";
     EXPECT_EQ(fake.ackRicevuti - ack, 3) << "every whole frame is acknowledged, matching or not";
 
+    // An answer cut short after its code is read without reading past it.
+    fake.accoda(MossaEla::Grezzo({QByteArray("\x02$1333\x03")}));
+    EXPECT_EQ(reg.InviaRapportoTotali(), 0);
+    EXPECT_TRUE(errori.empty());
+
     // The repeat did not set the flag of the next command: it times out.
     fake.accoda(MossaEla::Silenzio());
     const QDateTime prima = orologio.now();

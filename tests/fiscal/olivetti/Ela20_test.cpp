@@ -162,6 +162,16 @@ TEST_F(Ela20Test, ItsOwnExchange)
     // An answer too short to read.
     fake.accoda(MossaEla::Grezzo({QByteArray("\x06\x02\x03")}));
     EXPECT_EQ(reg.InviaRapportoTotali(), StatoEcr::Fallito);
+    // A printer that sends an XOFF every second for ever: the wait ends all the same.
+    std::vector<QByteArray> flood;
+    for (int i = 0; i < 100; ++i) {
+        flood.insert(flood.end(), 99, QByteArray());
+        flood.push_back("\x13");
+    }
+    fake.accoda(MossaEla::Grezzo(flood));
+    da = orologio.now();
+    EXPECT_EQ(reg.InviaRapportoTotali(), StatoEcr::TimeOut);
+    EXPECT_LE(da.secsTo(orologio.now()), 20);
 }
 
 TEST_F(Ela20Test, ReportsDisplaysAndMembersThatSendNothing)
