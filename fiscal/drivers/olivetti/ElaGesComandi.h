@@ -61,6 +61,12 @@ protected:
     static QByteArray Breve(Currency valore);
     static QByteArray Data(const QDateTime &data);
 
+    // An exchange is running: its waits let window messages run, and a
+    // command started meanwhile (a second click) is refused with 200 rather
+    // than sent into the middle of it.
+    bool Occupato() const { return m_scambiInCorso > 0; }
+    int m_scambiInCorso = 0;
+
     bool m_errorOnDisplay = false;
     QString m_modello;
 

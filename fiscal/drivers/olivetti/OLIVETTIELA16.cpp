@@ -119,13 +119,16 @@ bool OLIVETTIELA16::WaitReply()
 {
     m_finestra = protocollo::Finestra(kAttesaSecondi);
     m_ripreseXoff = 0;
+    m_inAttesa = true;
     while (!RispostaRicevuta) {
         protocollo::PassoCedendo();
         if (!RispostaRicevuta && m_finestra.Superata()) {
+            m_inAttesa = false;
             RaiseRegError(Stato(), StatoEcr::TimeOut, QString::fromLatin1(kTestoTimeout));
             return false;
         }
     }
+    m_inAttesa = false;
     return true;
 }
 
@@ -274,6 +277,8 @@ void OLIVETTIELA16::caricaAliquote()
 
 long OLIVETTIELA16::InviaAperturaScontrino(long, const QString &)
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     TotaleScontrino = Currency();
     TotaliReparto.fill(Currency());
     caricaAliquote();
@@ -285,6 +290,8 @@ long OLIVETTIELA16::InviaAperturaScontrino(long, const QString &)
 long OLIVETTIELA16::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QString &Descrizione,
                               Currency ScontoValore, float Sconto)
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     // The department tables have eight entries: another department is
     // refused before anything is sent or counted.
     if (Reparto < 1 || Reparto > kReparti) {
@@ -335,6 +342,8 @@ long OLIVETTIELA16::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QSt
 
 long OLIVETTIELA16::InviaSubtotale(Currency ScontoValore, float Sconto)
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     if (inviaEAttendi("1332") != 0)
         return StatoEcr::TimeOut;
     const Currency T = TotaleScontrino;
@@ -378,6 +387,8 @@ long OLIVETTIELA16::InviaSubtotale(Currency ScontoValore, float Sconto)
 
 long OLIVETTIELA16::InviaTotale(Currency Importo, const QString &TotType, int TotNum)
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     RispostaRicevuta = false;
     SendCommand("1329", {ela::ImportoVirgola(Importo), testoPagamento(TotType, TotNum)});
     if (!Importo.isZero())
@@ -391,6 +402,8 @@ long OLIVETTIELA16::InviaTotale(Currency Importo, const QString &TotType, int To
 // the caller learns that the receipt's outcome is unknown.
 long OLIVETTIELA16::InviaChiusuraScontrino(long)
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     if (TotaleScontrino > Currency())
         SendCommand("1329");
     // With nothing sent the flag of the last exchange stands.
@@ -421,6 +434,8 @@ long OLIVETTIELA16::InviaChiusuraScontrino(long)
 
 long OLIVETTIELA16::InviaChiusuraFiscale()
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     if (inviaEAttendi("1333") != 0)
         return StatoEcr::TimeOut;
     if (inviaEAttendi("1334") != 0)
@@ -432,10 +447,17 @@ long OLIVETTIELA16::InviaChiusuraFiscale()
     return 0;
 }
 
-long OLIVETTIELA16::InviaRapportoTotali() { return inviaEAttendi("1333"); }
+long OLIVETTIELA16::InviaRapportoTotali()
+{
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
+    return inviaEAttendi("1333");
+}
 
 long OLIVETTIELA16::InviaGiornaleIVA()
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     for (int i = 0; i < kReparti; ++i)
         TotaliReparto[size_t(i)] = letturaGiornale(chiaveGiornale("IvaCount", i));
     caricaAliquote();
@@ -462,10 +484,17 @@ long OLIVETTIELA16::InviaGiornaleIVA()
     return 0;
 }
 
-long OLIVETTIELA16::InviaTesto(const QString &Testo) { return inviaEAttendi("112", {ela::Testo(Testo), "0", "1", "3"}); }
+long OLIVETTIELA16::InviaTesto(const QString &Testo)
+{
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
+    return inviaEAttendi("112", {ela::Testo(Testo), "0", "1", "3"});
+}
 
 long OLIVETTIELA16::InviaCodiceFiscale(const QString &CodiceFiscale)
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     // Letters and digits only: nothing else of a typed code reaches the frame.
     const QByteArray codice = protocollo::CodiceSicuro(CodiceFiscale, ela::kMaxCampo);
     long r = InviaTesto(codice.size() <= 14 ? QStringLiteral("P.IVA Cliente") : QStringLiteral("C.F. Cliente"));
@@ -482,13 +511,15 @@ long OLIVETTIELA16::InviaCodiceFiscale(const QString &CodiceFiscale)
 
 long OLIVETTIELA16::InviaAperturaCassetto()
 {
-    if (m_openDrawer)
+    if (m_openDrawer && !m_inAttesa)
         inviaEAttendi("912", {"1", "1"});
     return 0;
 }
 
 long OLIVETTIELA16::VerificaRegistratoreConnesso()
 {
+    if (m_inAttesa)
+        return StatoEcr::Occupato;
     if (fNoTest)
         return 0;
     return inviaEAttendi("1300");

@@ -90,6 +90,9 @@ private:
     bool m_cutterOn = false;
     bool m_modoReso = false;
 
+    // A wait is running: a member started meanwhile from a window message
+    // (a second click) is refused rather than sent into the middle of it.
+    bool m_inAttesa = false;
     // The running wait: it starts again at each XOFF, a bounded number of times.
     protocollo::Finestra m_finestra{0};
     int m_ripreseXoff = 0;

@@ -81,16 +81,21 @@ void OLIVETTIELA20::mvarCommObj_OnComm()
 
 long OLIVETTIELA20::ExchangeCommand(const QByteArray &Comando, int MinCampi, const std::vector<QByteArray> &Dati)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     Campo1.clear();
     Campo2.clear();
     Campo3.clear();
     Campo4.clear();
+    ++m_scambiInCorso;
+    long r = StatoEcr::Fallito;
     try {
-        return scambia(Comando, MinCampi, Dati);
+        r = scambia(Comando, MinCampi, Dati);
     } catch (const AppError &) {   // a frame that cannot be built, an answer too short, the port
     } catch (const std::exception &) {
     }
-    return StatoEcr::Fallito;
+    --m_scambiInCorso;
+    return r;
 }
 
 long OLIVETTIELA20::scambia(const QByteArray &Comando, int MinCampi, const std::vector<QByteArray> &Dati)
@@ -164,6 +169,8 @@ long OLIVETTIELA20::InviaAperturaPraticaReso(const QDateTime &, int, int, const 
 
 long OLIVETTIELA20::InviaAperturaScontrino(long, const QString &)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     CodiceFiscaleCliente.clear();
     TotaleScontrino = Currency();
     return ExchangeCommand("1322", 1, {"2"});
@@ -172,6 +179,8 @@ long OLIVETTIELA20::InviaAperturaScontrino(long, const QString &)
 long OLIVETTIELA20::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QString &Descrizione,
                               Currency ScontoValore, float Sconto)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     const Currency riga = RoundCurrency(Prezzo.times(Qta), 2);
     TotaleScontrino += riga;
     const QByteArray descrizione = ela::Testo(Descrizione);
@@ -191,6 +200,8 @@ long OLIVETTIELA20::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QSt
 
 long OLIVETTIELA20::InviaSubtotale(Currency ScontoValore, float Sconto)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     if (const long r = ExchangeCommand("1332"))
         return r;
     return aggiustamento(TotaleScontrino, ScontoValore, Sconto, false);
@@ -239,11 +250,15 @@ long OLIVETTIELA20::paga(Currency &Importo, const QString &TotType, int TotNum)
 
 long OLIVETTIELA20::InviaTotale(Currency Importo, const QString &TotType, int TotNum)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     return paga(Importo, TotType, TotNum);
 }
 
 long OLIVETTIELA20::InviaChiusuraScontrino(long)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     long r = 0;
     if (TotaleScontrino > Currency()) {
         // The rest is paid with the total itself as the amount: the same

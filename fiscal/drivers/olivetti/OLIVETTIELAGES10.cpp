@@ -68,6 +68,19 @@ void OLIVETTIELAGES10::SetCommObj(Comm *port)
 
 long OLIVETTIELAGES10::ExchangeCommand(const QByteArray &Comando, int MinCampi, const std::vector<QByteArray> &Dati)
 {
+    // Only the clearing of a paper end runs inside another exchange.
+    if (Occupato() && m_profondita == 0) {
+        m_traccia.Log(QStringLiteral("Comando rifiutato: un altro comando è in corso"));
+        return StatoEcr::Occupato;
+    }
+    ++m_scambiInCorso;
+    const long r = scambiaProtetto(Comando, MinCampi, Dati);
+    --m_scambiInCorso;
+    return r;
+}
+
+long OLIVETTIELAGES10::scambiaProtetto(const QByteArray &Comando, int MinCampi, const std::vector<QByteArray> &Dati)
+{
     Campo1.clear();
     Campo2.clear();
     Campo3.clear();
@@ -267,6 +280,8 @@ long OLIVETTIELAGES10::mappaStato()
 
 long OLIVETTIELAGES10::InviaAperturaScontrino(long, const QString &)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     CodiceFiscaleCliente.clear();
     TotaleScontrino = Currency();
     return ExchangeCommand("1020", 3, {"1", "", ""});
@@ -274,6 +289,8 @@ long OLIVETTIELAGES10::InviaAperturaScontrino(long, const QString &)
 
 long OLIVETTIELAGES10::InviaAperturaPraticaReso(const QDateTime &, int, int, const QString &, const QString &)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     if (!Stato().ModoRT)
         return StatoEcr::NonSupportato;
     CodiceFiscaleCliente.clear();
@@ -284,6 +301,8 @@ long OLIVETTIELAGES10::InviaAperturaPraticaReso(const QDateTime &, int, int, con
 long OLIVETTIELAGES10::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QString &Descrizione,
                                  Currency ScontoValore, float Sconto)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     const Currency riga = RoundCurrency(Prezzo.times(Qta), 2);
     TotaleScontrino += riga;
     const QByteArray reparto = Breve(double(Reparto));
@@ -303,6 +322,8 @@ long OLIVETTIELAGES10::InviaRiga(float Qta, Currency Prezzo, int Reparto, const 
 
 long OLIVETTIELAGES10::InviaSubtotale(Currency ScontoValore, float Sconto)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     if (const long r = ExchangeCommand("1028"))
         return r;
     return aggiustamento(TotaleScontrino, ScontoValore, Sconto, true);
@@ -340,6 +361,8 @@ long OLIVETTIELAGES10::aggiustamento(Currency base, Currency ScontoValore, float
 
 long OLIVETTIELAGES10::InviaTotale(Currency Importo, const QString &TotType, int TotNum)
 {
+    if (Occupato())
+        return StatoEcr::Occupato;
     if (!CodiceFiscaleCliente.isEmpty()) {
         // The customer's code is printed, never traced.
         m_traccia.Maschera(CodiceFiscaleCliente);

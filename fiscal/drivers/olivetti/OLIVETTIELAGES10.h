@@ -44,6 +44,7 @@ protected:
     using ElaGesComandi::ExchangeCommand;
 
 private:
+    long scambiaProtetto(const QByteArray &Comando, int MinCampi, const std::vector<QByteArray> &Dati);
     long scambia(const QByteArray &Comando, int MinCampi, const std::vector<QByteArray> &Dati);
     long mappaStato();
     void avviso(const char *testo);
