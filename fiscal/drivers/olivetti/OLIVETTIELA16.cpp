@@ -23,7 +23,7 @@ inline const char kSezioneGiornale[] = "OLIVETTIELA16";
 inline const char kTestoTrasmissione[] = "Errore nella trasmissione del comando";
 inline const char kTestoTimeout[] = "Timeout attendendo risposta";
 inline const char kRicevutoDaEcr[] = "Ricevuto da ECR:\r\n";
-// The status answer of a command that was accepted: nothing to tell.
+// A device status n is reported as Errore 1000 + n.
 constexpr int kErroreBase = 1000;
 constexpr int kErroreTrasmissione = 2;
 
