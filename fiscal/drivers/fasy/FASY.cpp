@@ -281,6 +281,13 @@ void FASY::mvarCommObj_OnComm()
 // sent twice would print twice.
 int FASY::SendFrame(const QByteArray &Frame)
 {
+    // A message that never closed is given up with the exchange: kept open,
+    // it would hold every later command back as busy.
+    const auto scaduto = [this](bool abbandona) {
+        if (abbandona)
+            MsgOpen = false;
+        return int(Scaduto);
+    };
     try {
         AnswerKind = 4;
         const int tentativi = FiscalClosing ? 1 : kTentativi;
@@ -293,7 +300,7 @@ int FASY::SendFrame(const QByteArray &Frame)
                 SynSeen = false;
                 protocollo::Pausa(kPausaOccupato);
                 if (trascorsi(inizio) > kFinestra)
-                    return Scaduto;
+                    return scaduto(true);
             }
             Awaiting = true;
             m_porta.Invia(Frame);
@@ -307,7 +314,7 @@ int FASY::SendFrame(const QByteArray &Frame)
                 while (MsgOpen) {
                     passo(scritto);
                     if (MsgOpen && trascorsi(inizio) >= kFinestra)
-                        return Scaduto;
+                        return scaduto(true);
                 }
                 if (AnswerKind == 0)
                     return Ok;
@@ -317,7 +324,7 @@ int FASY::SendFrame(const QByteArray &Frame)
                     ripeti = true;
             }
             if (!ripeti)
-                return Scaduto;
+                return scaduto(false);
         }
         return Ripeti;
     } catch (const AppError &e) {

@@ -161,6 +161,15 @@ TEST_F(FasyTest, AnswersAttemptsAndTimeOuts)
         orologio.wait(6000);
         comm.InputBytes();
     }
+    // A message cut short does not hold back the commands after it.
+    FASY &g = driver();
+    printer.comandi.clear();
+    printer.accoda(Mossa::Pezzi({"\x04" "ab"}));
+    EXPECT_EQ(g.InviaAperturaCassetto(), 60);
+    EXPECT_FALSE(g.MsgOpen);
+    EXPECT_EQ(g.InviaAperturaCassetto(), 0);
+    EXPECT_EQ(printer.comandi.size(), 2u);
+
     FASY &f = driver();
     printer.accoda(Mossa::Pezzi({"\x04" "T:1", "250:\x03"}));
     EXPECT_EQ(f.InviaAperturaCassetto(), 0);
