@@ -18,8 +18,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-// Frames and data read as hex in a failure.
-void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toHex(' ').toStdString() << '"'; }
+// Frames read as hex in a failure, printable texts as they stand.
+void PrintTo(const QByteArray &b, std::ostream *os)
+{
+    bool testo = true;
+    for (char c : b)
+        testo = testo && c >= 0x20 && c < 0x7F;
+    *os << '"' << (testo ? b : b.toHex(' ')).toStdString() << '"';
+}
 
 using fintosfera::FakeSfera;
 using fintosfera::Mossa;
@@ -231,10 +237,12 @@ TEST_F(SferaTest, RefusalsAreAnsweredAsFailures)
         EXPECT_EQ(inviati().size(), c.invii);
         printer.peer().pollWaiting(20);
         EXPECT_EQ(printer.ackRicevuti, c.ackDelDriver);
-        if (c.evento)
+        if (c.evento) {
             EXPECT_TRUE(eventi.contains(QString::fromLatin1(c.evento))) << eventi.join('|').toStdString();
-        if (c.esito != 0)
+        }
+        if (c.esito != 0) {
             EXPECT_FALSE(stato.MessaggioEcr.isEmpty());
+        }
     }
     // A sale line that failed keeps the receipt's first line open.
     d->InviaAperturaScontrino(1, QString());
