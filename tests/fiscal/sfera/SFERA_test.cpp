@@ -186,6 +186,9 @@ TEST_F(SferaTest, TextLinesCarryNoControlBytes)
 
     stato.MaxTextLen = 0;
     EXPECT_EQ(d->InviaTesto(QStringLiteral("x")), 0);
+    // A width whose line the length byte cannot carry is refused, not cut short.
+    stato.MaxTextLen = 250;
+    EXPECT_EQ(d->InviaTesto(QStringLiteral("x")), 310);
     EXPECT_TRUE(inviati().empty());
 }
 
@@ -249,6 +252,17 @@ TEST_F(SferaTest, RefusalsAreAnsweredAsFailures)
     printer.accoda(Mossa::Nak(), 2);
     EXPECT_EQ(d->InviaRiga(1, euro(1), 1, QString(), Currency(), 0), 10);
     EXPECT_TRUE(d->FirstLine);
+
+    // A member called while a frame waits for its answer (the waits let
+    // window messages run) sends nothing and says the register is busy.
+    long dentro = -1;
+    d->Evento = [&](int, const QString &) { dentro = d->InviaAperturaCassetto(); };
+    printer.accoda(Mossa::Nak());
+    inviati();
+    EXPECT_EQ(d->InviaRiga(1, euro(1), 1, QString(), Currency(), 0), 0);
+    EXPECT_EQ(dentro, 200);
+    EXPECT_EQ(inviati(), (std::vector<QByteArray>(2, datiK("010D014B"))));
+    d->Evento = [this](int n, const QString &t) { eventi << QString::number(n) + QLatin1Char(' ') + t; };
 
     // A port that cannot be written: each attempt fails, the event says so.
     inviati();
