@@ -15,6 +15,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 QUINDARO_REGISTRA_DRIVER(8, SFERA)
 
@@ -473,8 +475,9 @@ long SFERA::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QString &De
         + QStringLiteral("; Rep=") + (Reparto < 0 ? QString() : QStringLiteral(" ")) + QString::number(Reparto)
         + QStringLiteral("; Descr=") + Descrizione + QStringLiteral("; Sc.val.=") + NumeroLog(ScontoValore)
         + QStringLiteral("; Sc.=") + NumeroLog(Sconto));
-    if (Reparto < 1 || Reparto > kRepartoMassimo) {
-        // The department's key is one byte: another number would type another key.
+    if (Reparto < 0 || Reparto > kRepartoMassimo) {
+        // The department's key is one byte: another number would type another
+        // key (-48 the cash key, -37 the drawer's).
         Stato().MessaggioEcr = QStringLiteral("Reparto non valido");
         return StatoEcr::FuoriIntervallo;
     }

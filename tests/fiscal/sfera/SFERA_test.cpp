@@ -159,7 +159,7 @@ TEST_F(SferaTest, SaleLinesDiscountsAndTexts)
     EXPECT_EQ(inviati(), (std::vector<QByteArray>{datiK("004B"), datiK("1F010D020C054C"), datiK("1F010D020C054C")}));
 
     // A department beyond the one-byte key is refused before anything goes out.
-    EXPECT_EQ(d->InviaRiga(1, euro(1), 0, QString(), Currency(), 0), 310);
+    EXPECT_EQ(d->InviaRiga(1, euro(1), -48, QString(), Currency(), 0), 310);   // the cash key
     EXPECT_EQ(d->InviaRiga(1, euro(1), 182, QString(), Currency(), 0), 310);
     EXPECT_TRUE(inviati().empty());
 
