@@ -8,8 +8,12 @@
 // the bytes at line speed: each byte it reads needs its time on the wire
 // after the one before, and while more than a few bytes wait for the wire it
 // holds the driver back with XOFF, releasing it with XON once they have
-// nearly gone. A receipt ends when the driver has returned and the wire has
-// carried its last byte; the floor counts the same bytes.
+// nearly gone. A receipt ends when the printer has taken its last line and
+// the wire has carried its last byte (bytes the port still held when the
+// driver returned go out from the event loop); the floor counts the same
+// bytes. Model 3 starts its pause after a line's last byte was written, while
+// the wire still carries the bytes the printer took in ahead: the pause and
+// the wire overlap, so its receipt can take less than the floor.
 #include "ApplicazioneBenchmark.h"
 #include "Misure.h"
 #include "fiscal/Fiskora.h"
@@ -24,10 +28,12 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,6 +64,14 @@ public:
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
             return false;
         m_slave = QString::fromLocal8Bit(ptsname(m_master));
+        // The slave raw from the start, and kept open so that the line never
+        // hangs up between receipts.
+        m_slaveFd = ::open(ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios t;
+        if (m_slaveFd < 0 || ::tcgetattr(m_slaveFd, &t) != 0)
+            return false;
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_slaveFd, TCSANOW, &t);
         m_thread = std::thread([this] { servi(); });
         return true;
     }
@@ -68,6 +82,8 @@ public:
             m_thread.join();
         if (m_master >= 0)
             ::close(m_master);
+        if (m_slaveFd >= 0)
+            ::close(m_slaveFd);
     }
     QString dispositivo() const { return m_slave; }
     long long byte() const { return m_byte; }
@@ -102,7 +118,7 @@ private:
             }
             // Wake when the wire has drained to the XON mark, or in a while.
             const double fraUs = trattenuto ? std::max(0.0, m_fineFilo - kBasso * kByteUs - ora) : 20000.0;
-            const timespec ts{0, long(fraUs * 1000)};
+            const timespec ts{long(fraUs / 1e6), long(std::fmod(fraUs, 1e6) * 1000)};
             pollfd p{m_master, POLLIN, 0};
             if (::ppoll(&p, 1, &ts, nullptr) <= 0)
                 continue;
@@ -126,11 +142,13 @@ private:
     }
 
     int m_master = -1;
+    int m_slaveFd = -1;
     QString m_slave;
     std::thread m_thread;
     std::atomic<bool> m_fine{false};
     std::atomic<long long> m_byte{0};
     std::atomic<long long> m_righe{0};
+
     std::atomic<double> m_fineFilo{0};
 };
 
@@ -167,6 +185,11 @@ Esito misura(long modello, int giri, StampanteSullaLinea &stampante, int pausaRi
         e.esito |= reg.InviaTotale(Currency::fromDouble(kRighe * 1.5 + kRighe * (kRighe - 1) / 2.0),
                                    QStringLiteral("C"), 0);
         e.esito |= reg.InviaChiusuraScontrino(g + 1);
+        // What the port still holds goes out from the event loop.
+        for (int k = 0; k < 20000 && stampante.righe() < kRighe + 2; ++k) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
         stampante.attendiFilo();
         e.nostro.us.push_back(t.nsecsElapsed() / 1e3);
         e.byte = stampante.byte();
