@@ -55,11 +55,7 @@ protected:
         ASSERT_TRUE(d.Occupato());
     }
     // Lets whatever is still on the line arrive.
-    void assesta()
-    {
-        for (int i = 0; i < 20; ++i)
-            fake.turno();
-    }
+    void assesta() { fake.raccogli(); }
 
     FakeSaremaPty fake{kPorta};
     OrologioSarema orologio;

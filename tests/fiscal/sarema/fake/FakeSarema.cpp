@@ -57,10 +57,19 @@ bool FakeSaremaPty::valido() const { return m_peer->isValid(); }
 
 void FakeSaremaPty::turno()
 {
-    m_peer->pollWaiting(1);
+    if (trattiene())
+        m_peer->poll();
+    else
+        m_peer->pollWaiting(1);
     QByteArray pezzo;
     if (prossimo(pezzo))
         m_peer->write(pezzo);
+}
+
+void FakeSaremaPty::raccogli()
+{
+    for (int i = 0; i < 10; ++i)
+        m_peer->pollWaiting(2);
 }
 
 void FakeSaremaPty::scriviSubito(const QByteArray &b) { m_peer->write(b); }

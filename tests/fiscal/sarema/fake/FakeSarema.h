@@ -39,6 +39,8 @@ public:
     char segnalePronta = 0x11;     // XON; VT works as well
 
     bool occupata() const { return m_occupata; }
+    // Busy for good: no ready signal will come.
+    bool trattiene() const { return m_occupata && m_conto == 0 && m_uscita.empty(); }
     // Busy now, ready again `turni` turns later (never when 0).
     void occupaPer(int turni);
     // Bytes from the host.
@@ -59,8 +61,12 @@ public:
     explicit FakeSaremaPty(int porta);
     ~FakeSaremaPty() override;
     bool valido() const;
-    // Reads what the host sent and writes one waiting piece.
+    // Reads what the host sent and writes one waiting piece. While the
+    // printer holds the line for good it does not wait for the host's bytes,
+    // so a long hold on the test clock passes quickly.
     void turno();
+    // Takes whatever the host's bytes still on their way.
+    void raccogli();
     void scriviSubito(const QByteArray &b);
 
 private:
