@@ -2,6 +2,9 @@
 // the subtotal, every payment kind, the customer's code block, the closings
 // and the members that send nothing, on both models.
 #include "ProvaSarema.h"
+#include "shell/clsLogFile.h"
+
+#include <QTemporaryDir>
 
 using sarema::Centesimi;
 using sarema::CleanText;
@@ -275,4 +278,40 @@ TEST_F(ProvaSarema, ClosingsReportsAndTheOtherMembers)
     EXPECT_THROW(d->AnnullaDocumento(data, 1, 2, Currency(), QString(), QString()), MembroNonSupportato);
     assesta();
     EXPECT_TRUE(fake.grezzo.isEmpty());
+}
+
+TEST_F(ProvaSarema, TheTraceShowsTheLinesButNotTheCustomersCode)
+{
+    QTemporaryDir cartella;
+    clsLogFile log;
+    log.setFileName(QDir(cartella.path()).filePath(QStringLiteral("FISKORA2.LOG")));
+    log.setActive(true);
+    log.setSilent(true);
+    stato.LogFile = &log;
+    const auto letto = [&] {
+        QFile f(log.FileName());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    // The characters of every dump, one after the other.
+    const auto dumpati = [&] {
+        QString out;
+        for (const QString &riga : letto().split(QStringLiteral("\r\n"))) {
+            const qsizetype i = riga.indexOf(QStringLiteral("--> "));
+            if (i >= 0)
+                out += riga.mid(i + 4).remove(QLatin1Char(' '));
+        }
+        return out;
+    };
+
+    scriviIni("[3]\r\nDEBUG=1\r\nINTERPKT_DELAY=0\r\n");
+    auto d = crea<SAREMA>();
+    ASSERT_TRUE(stato.DebugAttivo);
+    d->InviaCodiceFiscale(QStringLiteral("RSSMRA80A01H501U"));
+    EXPECT_EQ(d->InviaTotale(Currency(), QStringLiteral("C"), 0), 0);
+    assesta();
+    EXPECT_EQ(fake.righe.at(3), "\"# RSSMRA80A01H501U #\"@");
+    EXPECT_TRUE(letto().contains(QStringLiteral("Out->")));
+    EXPECT_TRUE(dumpati().contains(QStringLiteral("1T")));
+    EXPECT_FALSE(dumpati().contains(QStringLiteral("RSSMRA")));
+    EXPECT_TRUE(dumpati().contains(QString(16, QLatin1Char('*'))));
 }
