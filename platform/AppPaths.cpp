@@ -68,4 +68,12 @@ QString userConfigFolder()
     return QDir(base).filePath(QStringLiteral("QUINDARO"));
 }
 
+QString userStateFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base + QStringLiteral("/QUINDARO"));
+}
+
 } // namespace AppPaths

@@ -26,5 +26,8 @@ QString dataFile(const QString &name);
 
 // Per-user configuration folder: $XDG_CONFIG_HOME/QUINDARO (~/.config when unset).
 QString userConfigFolder();
+// Per-user state folder (logs): $XDG_STATE_HOME/QUINDARO (~/.local/state when
+// unset or not absolute).
+QString userStateFolder();
 
 } // namespace AppPaths

@@ -4,7 +4,11 @@
 #include "fiscal/modDebug.h"
 #include "fiscal/modFiskora.h"
 #include "platform/Ansi.h"
+#include "platform/AppPaths.h"
 #include "shell/clsLogFile.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace protocollo {
 
@@ -49,6 +53,21 @@ QString Traccia::Mascherato(const QString &testo) const
         t.replace(s, QString(s.size(), QLatin1Char('*')));
     }
     return t;
+}
+
+QString LogPrivato(const QString &nome)
+{
+    const QFileDevice::Permissions soloTitolare = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString cartella = AppPaths::userStateFolder();
+    QDir().mkpath(cartella);
+    QFile::setPermissions(cartella, soloTitolare | QFileDevice::ExeOwner);
+    const QString percorso = QDir(cartella).filePath(nome);
+    QFile f(percorso);
+    if (!f.exists())
+        f.open(QIODevice::WriteOnly, soloTitolare);
+    else
+        QFile::setPermissions(percorso, soloTitolare);
+    return percorso;
 }
 
 } // namespace protocollo

@@ -33,4 +33,9 @@ private:
     std::vector<QByteArray> m_maschere;
 };
 
+// The path of a driver's own log `nome` in the user's state folder, the
+// folder and the file made readable by their owner only (the log holds what
+// the customers bought).
+QString LogPrivato(const QString &nome);
+
 } // namespace protocollo

@@ -5,6 +5,7 @@
 #include "fiscal/modFiskora.h"
 #include "fiscal/protocol/Attese.h"
 #include "fiscal/protocol/Testi.h"
+#include "fiscal/protocol/Traccia.h"
 #include "platform/Ansi.h"
 #include "platform/Clock.h"
 #include "platform/Comm.h"
@@ -66,14 +67,6 @@ QByteArray FormatNumber(Currency valore, int decimali)
     if (decimali != 0 && decimali != 2 && decimali != 3)
         return QByteArray();
     return valore.rounded(decimali).formatPlain(decimali).toLatin1().replace('.', ',');
-}
-
-QString CartellaLog()
-{
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base + QStringLiteral("/QUINDARO"));
 }
 
 } // namespace fasy
@@ -154,16 +147,7 @@ FASY::~FASY() { QObject::disconnect(m_ricezione); }
 // the user's own folder, which nobody else may read.
 void FASY::ApriLog()
 {
-    const QString cartella = CartellaLog();
-    QDir().mkpath(cartella);
-    QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString file = QDir(cartella).filePath(QStringLiteral("FASY.LOG"));
-    {
-        QFile f(file);
-        if (f.open(QIODevice::Append))
-            f.close();
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    const QString file = protocollo::LogPrivato(QStringLiteral("FASY.LOG"));
     FasyLog = std::make_unique<clsLogFile>();
     FasyLog->setFileName(file);
     FasyLog->setMaxLogLength(kMaxLog);

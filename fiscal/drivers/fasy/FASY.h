@@ -30,9 +30,6 @@ QStringList RigheDump(const QString &etichetta, const QByteArray &dati);
 // exactly that many after a decimal comma; any other count "".
 QByteArray FormatNumber(double valore, int decimali);
 QByteArray FormatNumber(Currency valore, int decimali);
-// The folder of the driver's own log, the user's state folder
-// ($XDG_STATE_HOME/QUINDARO, ~/.local/state when unset).
-QString CartellaLog();
 
 } // namespace fasy
 

@@ -7,7 +7,9 @@
 #include "fiscal/modFiskora.h"
 #include "fiscal/protocol/Attese.h"
 #include "fiscal/protocol/Testi.h"
+#include "fiscal/protocol/Traccia.h"
 #include "platform/Ansi.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Comm.h"
 #include "platform/MsgBox.h"
@@ -48,37 +50,14 @@ const QByteArray kRapporto("\x02\x0E\x1D\x1D\x1A\x01\x0E", 7);
 QByteArray cifre(Currency v, int decimali) { return EncodeDigits(Numero(RoundCurrency(v, decimali))); }
 QByteArray cifre(float v, int decimali) { return cifre(Currency::fromDouble(double(v)), decimali); }
 
-// The log lives with the user's other state, readable by its owner only: it
-// holds what the customers bought.
-QString cartellaStato()
-{
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir(base).filePath(QStringLiteral("QUINDARO"));
-}
-
-void preparaLog(const QString &percorso)
-{
-    const QString cartella = QFileInfo(percorso).path();
-    const QFileDevice::Permissions soloTitolare = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QDir(cartella).exists() && QDir().mkpath(cartella))
-        QFile::setPermissions(cartella, soloTitolare | QFileDevice::ExeOwner);
-    QFile f(percorso);
-    if (!f.exists())
-        f.open(QIODevice::WriteOnly, soloTitolare);
-    else
-        QFile::setPermissions(percorso, soloTitolare);
-}
-
 } // namespace
 
-QString SFERA::PercorsoLog() { return QDir(cartellaStato()).filePath(QStringLiteral("SFERA.LOG")); }
+// The log holds what the customers bought: the user's own, readable by nobody else.
+QString SFERA::PercorsoLog() { return QDir(AppPaths::userStateFolder()).filePath(QStringLiteral("SFERA.LOG")); }
 
 SFERA::SFERA(EcrState &stato) : FiscalDriver(stato), SferaLog(std::make_unique<clsLogFile>()), m_traccia(stato)
 {
-    const QString percorso = PercorsoLog();
-    preparaLog(percorso);
+    const QString percorso = protocollo::LogPrivato(QStringLiteral("SFERA.LOG"));
     SferaLog->setFileName(percorso);
     SferaLog->setMaxLogLength(kMaxLog);
     SferaLog->setPrintTimeStamp(true);
