@@ -115,6 +115,18 @@ void MACCHI_S750::SetCommObj(Comm *port)
 
 long MACCHI_S750::ExchangeCommand(const QByteArray &testo, bool attendiRisposta, bool timeOutRiuscito)
 {
+    // A command asked for from a window event while another one waits for
+    // its answer would take that answer: it is refused, and nothing is sent.
+    if (m_inCorso)
+        return StatoEcr::Occupato;
+    m_inCorso = true;
+    const long esito = Scambio(testo, attendiRisposta, timeOutRiuscito);
+    m_inCorso = false;
+    return esito;
+}
+
+long MACCHI_S750::Scambio(const QByteArray &testo, bool attendiRisposta, bool timeOutRiuscito)
+{
     try {
         // What an earlier exchange left on the line (a late ACK) is not
         // taken for this command's answer.

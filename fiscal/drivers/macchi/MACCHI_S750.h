@@ -81,6 +81,7 @@ public:
 
 private:
     long ExchangeCommand(const QByteArray &testo, bool attendiRisposta = false, bool timeOutRiuscito = false);
+    long Scambio(const QByteArray &testo, bool attendiRisposta, bool timeOutRiuscito);
     long Esamina(QByteArray &ricevuto, bool attendiRisposta);
     long DopoLf(QByteArray &ricevuto);
     long EnsureInit();
@@ -88,4 +89,5 @@ private:
     long Sconto(float Qta, Currency Prezzo, Currency ScontoValore, float Sconto);
 
     protocollo::TrasportoSeriale m_porta;
+    bool m_inCorso = false;
 };

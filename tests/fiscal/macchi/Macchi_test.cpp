@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -176,6 +177,17 @@ TEST_F(MacchiTest, ALateAnswerIsNotTakenForTheNextCommand)
     stampante.accoda(FakeMacchi::Nak());
     EXPECT_EQ(d.InviaTesto(QStringLiteral("x")), 40);
     EXPECT_EQ(comandi().first(), QStringLiteral("C200000"));
+}
+
+TEST_F(MacchiTest, ACommandFromAWindowEventDuringAnExchangeIsRefused)
+{
+    MACCHI_S750 &d = crea();
+    stampante.accoda(FakeMacchi::Silenzio());
+    long interno = -1;
+    QTimer::singleShot(0, [&] { interno = d.InviaTotale(Currency::fromUnits(1), QStringLiteral("C"), 0); });
+    EXPECT_EQ(d.InviaRiga(1, Currency::fromUnits(2), 1, QStringLiteral("a"), Currency(), 0), 60);
+    EXPECT_EQ(interno, 200);
+    EXPECT_EQ(comandi(), QStringList{"R01a              00000200"});
 }
 
 TEST_F(MacchiTest, CommandsOfTheMembers)

@@ -6,6 +6,7 @@
 #include "fiscal/polled/support/ProvaSondaggi.h"
 #include "platform/Ansi.h"
 
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -224,6 +225,22 @@ TEST_F(PolledTest, NoPollInTimeWithdrawsTheCommand)
     // A closed port fails the member instead of throwing.
     porta.setPortOpen(false);
     EXPECT_EQ(f.InviaTesto(QStringLiteral("x")), 1);
+}
+
+TEST_F(PolledTest, AMemberCalledDuringAWaitIsRefused)
+{
+    ER400SMART &d = crea<ER400SMART>();
+    stampante.muto = true;
+    long interno = -1;
+    QTimer::singleShot(0, [&] { interno = d.InviaTotale(Currency(), QStringLiteral("C"), 0); });
+    EXPECT_EQ(d.InviaRiga(1, Currency::fromUnits(2), 1, QStringLiteral("a"), Currency(), 0), 2);
+    EXPECT_EQ(interno, 200);
+    // The waiting line keeps its own command, and it is withdrawn with it.
+    stampante.muto = false;
+    stampante.sonda();
+    giri();
+    EXPECT_TRUE(stampante.testi().isEmpty());
+    EXPECT_EQ(stampante.enq, 1);
 }
 
 TEST_F(PolledTest, TheConnectionTest)
