@@ -253,13 +253,14 @@ TEST_F(PolledTest, TheConnectionTest)
     EXPECT_EQ(stampante.enq, 0);
     EXPECT_EQ(stampante.vuoti, 1);
     EXPECT_EQ(e.VerificaRegistratoreConnesso(), 2);
+    e.fNoTest = true;
+    EXPECT_EQ(e.VerificaRegistratoreConnesso(), 0);
     FASY_EKO &f = crea<FASY_EKO>();
     EXPECT_EQ(f.VerificaRegistratoreConnesso(), 0);
     EXPECT_EQ(stampante.enq, 1);
     stampante.muto = true;
     EXPECT_EQ(f.VerificaRegistratoreConnesso(), 2);
     f.fNoTest = true;
-    e.fNoTest = true;
     const qint64 prima = orologio.waitedMs();
     EXPECT_EQ(f.VerificaRegistratoreConnesso(), 0);
     EXPECT_EQ(orologio.waitedMs(), prima);

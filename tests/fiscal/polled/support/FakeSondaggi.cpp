@@ -50,6 +50,8 @@ void FakeSondaggi::accoda(std::vector<QByteArray> pezzi)
 void FakeSondaggi::turno()
 {
     m_peer.poll();
+    if (ogniTurni > 0 && ++m_turni % ogniTurni == 0)
+        sonda();
     if (!m_uscita.empty()) {
         m_peer.write(m_uscita.front());
         m_uscita.pop_front();

@@ -45,6 +45,8 @@ public:
     QStringList testi();
 
     bool muto = false;
+    // Above 0: a poll of its own every that many turns, as the printer does.
+    int ogniTurni = 0;
     // Written in front of every poll (SYN, BEL).
     QByteArray riempitivo;
     std::deque<char> lettere;
@@ -67,6 +69,7 @@ private:
     std::deque<QByteArray> m_uscita;
     // Numbers of the polls written and not answered yet, oldest first.
     std::deque<unsigned char> m_attesi;
+    int m_turni = 0;
 };
 
 // A manual clock on whose every wait the fakes take a turn.
