@@ -239,6 +239,10 @@ TEST_F(MacchiTest, CommandsOfTheMembers)
          0, {"p01" + blank24 + "0", "p02riga" + QString(20, QLatin1Char(' ')) + "0", "p03" + blank24 + "0",
              "p00riga" + QString(20, QLatin1Char(' ')) + "0"}},
         {"closing", [&](MACCHI_S750 &d) { return d.InviaChiusuraFiscale(); }, 0, {"C000000"}},
+        {"department beyond two digits", [&](MACCHI_S750 &d) { return d.InviaRiga(1, dieci, 100, QStringLiteral("a"), Currency(), 0); },
+         310, {}},
+        {"negative price", [&](MACCHI_S750 &d) { return d.InviaRiga(1, Currency::fromUnits(-1), 1, QStringLiteral("a"), Currency(), 0); },
+         310, {}},
         {"amount beyond eight digits", [&](MACCHI_S750 &d) { return d.InviaTotale(Currency::fromUnits(1000000), QStringLiteral("C"), 0); },
          310, {}},
     };
