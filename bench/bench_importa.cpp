@@ -15,6 +15,7 @@
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
+#include "lists/ImporterAggiorna.h"
 #include "lists/ImporterPreset.h"
 #include "lists/ImporterSorgente.h"
 #include "lists/frmImportaLista.h"
@@ -178,10 +179,10 @@ bool leggiTesto(DbConnection &conn, const QString &path, bool header, const QStr
 // What the storage itself costs for the run's writes: the articles the run
 // wrote, copied into a second shop database made the same way, with one
 // lookup by code and one insert per article through statements prepared
-// once, in transactions of 1,000 as the run commits them. With `senzaIndici`
-// the copy's ARTICOLI has no index at all (not even the code's key): the
-// difference is what keeping the register's indexes costs. Milliseconds, or
-// -1 when the copy could not be made.
+// once, in transactions of as many articles as the run commits together.
+// With `senzaIndici` the copy's ARTICOLI has no index at all (not even the
+// code's key): the difference is what keeping the register's indexes costs.
+// Milliseconds, or -1 when the copy could not be made.
 double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici, double &cpu)
 {
     cpu = -1;
@@ -220,7 +221,7 @@ double pavimento(DbConnection &fonte, DbConnection &copia, bool senzaIndici, dou
         tempo = ms([&] {
             const size_t righe = valori.size() / n;
             for (size_t r = 0; r < righe; ++r) {
-                if (r % 1000 == 0
+                if (r % AggiornamentoArticoli::kArticoliPerTransazione == 0
                     && sqlite3_exec(a, r ? "COMMIT; BEGIN IMMEDIATE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)
                            != SQLITE_OK)
                     riuscito = false;
@@ -549,9 +550,9 @@ int main(int argc, char **argv)
     std::printf("ratio run / .import: %.2f wall, %.2f cpu (goal <= 2); to the shell's: %.2f wall, %.2f cpu\n", r / l,
                 runCpu.mediana() / limiteCpu.mediana(), r / sh, runCpu.mediana() / shellCpu.mediana());
     std::printf("the same articles written straight into a second shop (lookup + insert,\n"
-                "  prepared once, batches of 1,000): %9.1f ms wall, %9.1f ms cpu\n"
+                "  prepared once, batches of %d): %9.1f ms wall, %9.1f ms cpu\n"
                 "  into a plain ARTICOLI without indexes (insert only):   %9.1f ms wall, %9.1f ms cpu\n",
-                storage, storageCpu, senzaIndici, senzaIndiciCpu);
+                AggiornamentoArticoli::kArticoliPerTransazione, storage, storageCpu, senzaIndici, senzaIndiciCpu);
     const double lc = limiteCpu.mediana();
     if (storage > 0 && senzaIndici > 0)
         std::printf("  index upkeep and lookups alone: %.1f ms cpu = %.2f x .import's cpu\n",

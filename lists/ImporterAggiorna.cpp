@@ -176,6 +176,11 @@ struct AggiornamentoArticoli::IstruzioniCorsa
 {
     sqlite3 *h = nullptr;
     Istruzione cerca;
+    // The code's unique key lets an insert stand down when the code is
+    // there; without it every article is looked up first.
+    bool conflittoIgnorato = false;
+    // Whether the next article is tried as new first (the last one was).
+    bool inserisciPrima = true;
     // By the set of columns written.
     std::unordered_map<quint64, std::unique_ptr<Istruzione>> inserimenti, aggiornamenti;
 };
@@ -290,6 +295,11 @@ qint32 AggiornamentoArticoli::AbbinaCategoria(DbConnection &db, int livello, con
 
 QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant &valore)
 {
+    return abbinaIva([&] { return articolo; }, valore);
+}
+
+QString AggiornamentoArticoli::abbinaIva(const std::function<QString()> &articolo, const QVariant &valore)
+{
     // Matched as the associations are kept: without the blanks around it.
     const QString testo = NullStr(valore).trimmed();
     const QString cercato = testo.toUpper();
@@ -303,7 +313,7 @@ QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant
                 m_ivaNote.insert(cercato, codice);
             return codice;
         }
-    const QString codice = ScegliIva ? ScegliIva(articolo, testo).trimmed() : QString();
+    const QString codice = ScegliIva ? ScegliIva(articolo(), testo).trimmed() : QString();
     if (codice.isEmpty())
         return QString();
     AggiungiAssociazioneIva(m_fileIni, m_preset, testo, codice);
@@ -327,27 +337,47 @@ float AggiornamentoArticoli::AliquotaIva(DbConnection &db, const QString &codice
 void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, const QString &codice,
                                      EsitoAggiornamento &esito)
 {
-    // The article of the code, by the code's unique index.
+    // The article of the code, by the code's unique index, read when the
+    // article needs it: for an update, or for the stored description the
+    // VAT chooser shows. While the run inserts, a new article is written
+    // without reading first: the insert itself says when the code is there.
     IstruzioniCorsa &ist = *m_istruzioni;
-    sqlite3_stmt *cerca = ist.cerca.s;
-    sqlite3_reset(cerca);
-    QByteArray testoCodice;
-    if (legaTesto(cerca, 1, codice, testoCodice) != SQLITE_OK)
-        throw erroreSqlite(ist.h);
-    const int trovato = sqlite3_step(cerca);
-    if (trovato != SQLITE_ROW && trovato != SQLITE_DONE)
-        throw erroreSqlite(ist.h);
-    const bool nuovo = trovato == SQLITE_DONE;
-    auto testoColonna = [cerca](int i) {
-        if (sqlite3_column_type(cerca, i) == SQLITE_NULL)
-            return QString();
-        const void *p = sqlite3_column_text16(cerca, i);
-        return QString(static_cast<const QChar *>(p), sqlite3_column_bytes16(cerca, i) / 2);
+    struct Memorizzato
+    {
+        bool letto = false;
+        bool trovato = false;
+        qint64 rowid = 0;
+        QString codice, descrizione;
+    } memo;
+    auto leggi = [&]() -> const Memorizzato & {
+        if (memo.letto)
+            return memo;
+        sqlite3_stmt *cerca = ist.cerca.s;
+        sqlite3_reset(cerca);
+        QByteArray testoCodice;
+        if (legaTesto(cerca, 1, codice, testoCodice) != SQLITE_OK)
+            throw erroreSqlite(ist.h);
+        const int trovato = sqlite3_step(cerca);
+        if (trovato != SQLITE_ROW && trovato != SQLITE_DONE)
+            throw erroreSqlite(ist.h);
+        auto testoColonna = [cerca](int i) {
+            if (sqlite3_column_type(cerca, i) == SQLITE_NULL)
+                return QString();
+            const void *p = sqlite3_column_text16(cerca, i);
+            return QString(static_cast<const QChar *>(p), sqlite3_column_bytes16(cerca, i) / 2);
+        };
+        memo.letto = true;
+        memo.trovato = trovato == SQLITE_ROW;
+        if (memo.trovato) {
+            memo.rowid = sqlite3_column_int64(cerca, 0);
+            memo.codice = testoColonna(1);
+            memo.descrizione = testoColonna(2);
+        }
+        sqlite3_reset(cerca);
+        return memo;
     };
-    const qint64 rowid = nuovo ? 0 : sqlite3_column_int64(cerca, 0);
-    const QString codiceMemorizzato = nuovo ? codice : testoColonna(1);
-    const QString descrizioneMemorizzata = nuovo ? QString() : testoColonna(2);
-    sqlite3_reset(cerca);
+    if (!ist.inserisciPrima)
+        leggi();
 
     // The values of the row, one slot per column; the mask tells the set ones.
     // The row's slots are the run's, emptied after every write.
@@ -370,8 +400,6 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         valori[size_t(col)] = v;
         maschera |= quint64(1) << col;
     };
-    if (nuovo)
-        imposta(m_colCodice, codice);
     Currency prezzoNetto;
     float aliquota = 0;
     bool conPrezzoNetto = false;
@@ -404,9 +432,12 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             break;
         }
         case Azione::IvaColonna: {
-            const QString descrizione = (maschera >> m_colDescrizione) & 1 ? NullStr(valori[size_t(m_colDescrizione)])
-                                                                           : descrizioneMemorizzata;
-            const QString codiceIva = AbbinaIVA(descrizione, CellaRegola(sorgente, r.posizione));
+            const QString codiceIva = abbinaIva(
+                [&] {
+                    return (maschera >> m_colDescrizione) & 1 ? NullStr(valori[size_t(m_colDescrizione)])
+                                                              : leggi().descrizione;
+                },
+                CellaRegola(sorgente, r.posizione));
             if (codiceIva.isEmpty())
                 break;   // no code chosen: the article keeps its own
             imposta(r.colonna, taglia(m_colonne[size_t(r.colonna)], codiceIva));
@@ -473,46 +504,79 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     }
     imposta(m_colUMod, m_adesso);
 
-    // One statement per set of columns, prepared once a run.
-    std::unique_ptr<Istruzione> &scrivi = (nuovo ? ist.inserimenti : ist.aggiornamenti)[maschera];
-    if (!scrivi) {
-        QStringList nomi, segnaposto;
-        for (size_t i = 0; i < m_colonne.size(); ++i)
-            if ((maschera >> i) & 1) {
-                nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
-                segnaposto << QStringLiteral("?");
+    // One statement per set of columns, prepared once a run; an insert
+    // leaves the row alone when the code is there already.
+    auto scrivi = [&](bool inserimento) {
+        std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[maschera];
+        if (!istruzione) {
+            QStringList nomi, segnaposto;
+            for (size_t i = 0; i < m_colonne.size(); ++i)
+                if ((maschera >> i) & 1) {
+                    nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
+                    segnaposto << QStringLiteral("?");
+                }
+            QString sql;
+            if (inserimento) {
+                sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                      + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
+                if (ist.conflittoIgnorato)
+                    sql += QStringLiteral(" ON CONFLICT(AR_CODICE) DO NOTHING");
+            } else {
+                sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,"))
+                      + QStringLiteral("=? WHERE rowid=?");
             }
-        QString sql;
-        if (nuovo) {
-            sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                  + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
-        } else {
-            sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE rowid=?");
+            auto nuova = std::make_unique<Istruzione>();
+            nuova->prepara(ist.h, sql);
+            istruzione = std::move(nuova);
         }
-        auto nuova = std::make_unique<Istruzione>();
-        nuova->prepara(ist.h, sql);
-        scrivi = std::move(nuova);
+        sqlite3_stmt *st = istruzione->s;
+        sqlite3_reset(st);
+        int n = 0;
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if ((maschera >> i) & 1)
+                if (legaValore(st, ++n, valori[i], m_testi[i]) != SQLITE_OK)
+                    throw erroreSqlite(ist.h);
+        if (!inserimento && sqlite3_bind_int64(st, ++n, memo.rowid) != SQLITE_OK)
+            throw erroreSqlite(ist.h);
+        const int fatto = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (fatto != SQLITE_DONE)
+            throw erroreSqlite(ist.h);
+        return sqlite3_changes(ist.h) > 0;
+    };
+    // Without a unique key on the code the register is read first, always.
+    if (!ist.conflittoIgnorato)
+        leggi();
+    bool nuovo = !memo.letto || !memo.trovato;
+    if (nuovo) {
+        // A new article is written with its code unless a rule gives one.
+        const quint64 bitCodice = quint64(1) << m_colCodice;
+        const bool codiceDaRegola = (maschera & bitCodice) != 0;
+        if (!codiceDaRegola)
+            imposta(m_colCodice, codice);
+        if (!scrivi(true)) {
+            // The code is there: the same values update that article.
+            if (!codiceDaRegola) {
+                valori[size_t(m_colCodice)] = QVariant();
+                maschera &= ~bitCodice;
+            }
+            memo.letto = false;
+            if (!leggi().trovato)
+                throw AppError(Errori::kDatabase, QStringLiteral("Articolo non trovato: ") + codice);
+            nuovo = false;
+        }
     }
-    sqlite3_stmt *st = scrivi->s;
-    sqlite3_reset(st);
-    int n = 0;
-    for (size_t i = 0; i < m_colonne.size(); ++i)
-        if ((maschera >> i) & 1)
-            if (legaValore(st, ++n, valori[i], m_testi[i]) != SQLITE_OK)
-                throw erroreSqlite(ist.h);
-    if (!nuovo && sqlite3_bind_int64(st, ++n, rowid) != SQLITE_OK)
-        throw erroreSqlite(ist.h);
-    const int fatto = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (fatto != SQLITE_DONE)
-        throw erroreSqlite(ist.h);
+    if (!nuovo)
+        scrivi(false);
+    // A list tends to hold runs of new articles and runs of known ones.
+    ist.inserisciPrima = nuovo;
     if (nuovo)
         ++esito.Inseriti;
     else
         ++esito.Aggiornati;
     if (Riga)
         Riga((nuovo ? QStringLiteral("Inserimento articolo: ") : QStringLiteral("Aggiornamento articolo: "))
-             + (nuovo ? codice : codiceMemorizzato).trimmed());
+             + (nuovo ? codice : memo.codice).trimmed());
 }
 
 void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoAggiornamento &esito)
@@ -523,6 +587,15 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     m_istruzioni->h = db.handle();
     m_istruzioni->cerca.prepara(m_istruzioni->h,
                                 QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"));
+    {
+        sqlite3_stmt *prova = nullptr;
+        m_istruzioni->conflittoIgnorato =
+            sqlite3_prepare_v2(m_istruzioni->h,
+                               "INSERT INTO ARTICOLI (AR_CODICE) VALUES (?) ON CONFLICT(AR_CODICE) DO NOTHING", -1, &prova,
+                               nullptr)
+            == SQLITE_OK;
+        sqlite3_finalize(prova);
+    }
     // The statements go with the run: the connection may be closed after it.
     m_ivaNote.clear();
     m_inCorsa = true;

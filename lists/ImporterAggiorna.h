@@ -37,7 +37,10 @@ struct EsitoAggiornamento
 class AggiornamentoArticoli
 {
 public:
-    static constexpr int kArticoliPerTransazione = 1000;
+    // A batch is one commit: large enough that the disk's syncs at each
+    // commit do not outweigh the writes of a long list, small enough that a
+    // kill loses little and another workstation waits only a moment.
+    static constexpr int kArticoliPerTransazione = 10000;
 
     AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni);
     ~AggiornamentoArticoli();
@@ -85,6 +88,9 @@ private:
         QVariant posizione2;   // the discount field of a cost rule
         bool categoriaVuotaNull = false;
     };
+    // The VAT code of a value, the article's description asked for only
+    // when the user must choose.
+    QString abbinaIva(const std::function<QString()> &articolo, const QVariant &valore);
     int indiceColonna(const QString &nome);
     void controllaRegole(DbConnection &db);
     void articolo(Recordset &sorgente, DbConnection &db, const QString &codice, EsitoAggiornamento &esito);

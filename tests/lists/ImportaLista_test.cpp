@@ -354,7 +354,7 @@ TEST_F(ImportaListaTest, AnUnknownVatValueIsAskedOnceLearnedIntoThePresetAndCanc
     EXPECT_FALSE(w->isVisible());
 }
 
-// The run on its own: batches of a thousand articles, each one transaction.
+// The run on its own: batches of articles, each one transaction.
 class AggiornamentoTest : public ImportaListaTest
 {
 protected:
@@ -462,6 +462,62 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     EXPECT_EQ(righe, (QStringList{"Inserimento articolo: A", "Inserimento articolo: B", "Aggiornamento articolo: A"}));
     EXPECT_EQ(articolo("A", "AR_DESCRIZIONE").toString(), QStringLiteral("terzo è più “caro” €")) << "stored as read";
     EXPECT_EQ(esito.Record, 4);
+}
+
+// Known articles among new ones, on a register with the unique key on the
+// code and on an old one without it: each known article is updated in place
+// (its code as stored), the VAT chooser is shown its stored description when
+// the VAT rule comes before the description's, and nothing is written twice.
+TEST_F(AggiornamentoTest, KnownArticlesAmongNewOnesAreUpdatedWithOrWithoutTheUniqueKeyOnTheCode)
+{
+    scriviIni({"[PRESET]", "PRESET1=G", "NAME1=G", "[G]", "FILETYPE=CSV", "FIELD1=V,AR_IVA,2", "FIELD2=V,AR_CODICE,0",
+               "FIELD3=V,AR_DESCRIZIONE,1", "IVA_1=22%,22"});
+    const QString path = origine(QStringLiteral("lista.csv"), {{QStringLiteral("lista.csv"),
+                                                                {{"N1", "Nuovo", "22%"},
+                                                                 {"AB1", "Viti nuove", "IVAX"},
+                                                                 {"N2", "Altro", "22%"},
+                                                                 {"K2", "Chiodi nuovi", "22%"},
+                                                                 {"N3", "Terzo", "IVAY"}}}});
+    for (const bool chiaveUnica : {true, false}) {
+        SCOPED_TRACE(chiaveUnica ? "unique key on the code" : "no unique key on the code");
+        db.exec(QStringLiteral("DELETE FROM ARTICOLI"));
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS AR_CHIAVE"));
+        db.exec(chiaveUnica ? QStringLiteral("CREATE UNIQUE INDEX AR_CHIAVE ON ARTICOLI (AR_CODICE)")
+                            : QStringLiteral("CREATE INDEX AR_CHIAVE ON ARTICOLI (AR_CODICE)"));
+        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA) VALUES "
+                               "('ab1', 'Vecchia', '10'), ('K2', 'Chiodi', '10')"));
+        ImporterPreset p = CaricaPreset(fileIni(), 1);
+        DbConnection src, dbRun;
+        Recordset rs;
+        ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
+        ASSERT_TRUE(dbRun.open(db.path()));
+        QStringList righe, domande;
+        AggiornamentoArticoli run(ctx, p, QString());
+        run.Riga = [&](const QString &r) { righe << r; };
+        run.ScegliIva = [&](const QString &articolo, const QString &valore) {
+            domande << articolo + QLatin1Char('|') + valore;
+            return QString();
+        };
+        EsitoAggiornamento esito;
+        run.Esegui(rs, dbRun, esito);
+        EXPECT_EQ(domande, (QStringList{"Vecchia|IVAX", "|IVAY"}));
+        EXPECT_EQ(righe, (QStringList{"Inserimento articolo: N1", "Aggiornamento articolo: ab1",
+                                      "Inserimento articolo: N2", "Aggiornamento articolo: K2",
+                                      "Inserimento articolo: N3"}));
+        EXPECT_EQ(esito.Inseriti, 3);
+        EXPECT_EQ(esito.Aggiornati, 2);
+        EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 5);
+        EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='ab1' AND AR_DESCRIZIONE='Viti nuove' "
+                                                                      "AND AR_IVA='10'")),
+                  1)
+            << "updated in place, its VAT code kept when none was chosen";
+        EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='K2' AND AR_DESCRIZIONE='Chiodi nuovi' "
+                                                                      "AND AR_IVA='22'")),
+                  1);
+        EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE IN ('N1','N2','N3') AND AR_U_MOD "
+                                                                      "IS NOT NULL")),
+                  3);
+    }
 }
 
 // The peer of the crash test: runs a long import into the database named by
