@@ -2,10 +2,14 @@
 // with the error numbers and texts their callers show.
 #include "data/TestoFile.h"
 
+#include "platform/Ansi.h"
 #include "platform/AppError.h"
+#include "platform/IdentitaFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <optional>
 
 QByteArray LeggiFileIntero(const QString &path)
 {
@@ -39,4 +43,29 @@ QStringList RigheTesto(const QString &text)
             ++pos;
     }
     return lines;
+}
+
+QStringList RigheFileAnsi(const QString &path)
+{
+    struct Letto
+    {
+        IdentitaFile identita;
+        QStringList righe;
+    };
+    static QHash<QString, Letto> letti;
+    const std::optional<IdentitaFile> identita = IdentitaFile::di(path);
+    if (identita) {
+        const auto l = letti.constFind(path);
+        if (l != letti.constEnd() && l->identita == *identita)
+            return l->righe;
+    }
+    QStringList righe = RigheTesto(FromAnsi(LeggiFileIntero(path)));
+    if (identita && identita->durevole()) {
+        if (letti.size() >= 16)
+            letti.clear();
+        letti.insert(path, Letto{*identita, righe});
+    } else {
+        letti.remove(path);
+    }
+    return righe;
 }

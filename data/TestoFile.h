@@ -13,3 +13,9 @@ QByteArray LeggiFileIntero(const QString &path);
 // The lines of a text, ended by CR LF; a lone CR or LF ends a line too, so a
 // file saved by another editor still reads line by line.
 QStringList RigheTesto(const QString &text);
+
+// The lines of a file in the Windows code page, as RigheTesto(FromAnsi(
+// LeggiFileIntero(path))), read again only when the file changes: the
+// country lists are read at every refill of a type-ahead box. The same
+// errors as LeggiFileIntero.
+QStringList RigheFileAnsi(const QString &path);

@@ -22,7 +22,7 @@ const QChar kNbsp(0x00A0);
 // file throws.
 QStringList righe(const char *name)
 {
-    return RigheTesto(FromAnsi(LeggiFileIntero(AppPaths::programFile(QLatin1String(name)))));
+    return RigheFileAnsi(AppPaths::programFile(QLatin1String(name)));
 }
 
 QString senzaNbsp(QString s)

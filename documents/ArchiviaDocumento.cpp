@@ -385,18 +385,20 @@ private:
              {kTipoMagazzino, codice});
         if (rs.Eof())
             return a;
+        // By position, in the order of the statement: one read per row.
+        enum { Servizio, CostoArticolo, CodiceMagazzino, Media, Ultimo };
         a.InArchivio = true;
-        a.Servizio = rs.Bool(QStringLiteral("AR_ISSERVICE"));
-        const Currency media = rs.Money(QStringLiteral("MG_PR_MED_CAR"));
-        const Currency ultimo = rs.Money(QStringLiteral("MG_PR_ULT_CAR"));
-        if (rs.IsNull(QStringLiteral("MG_CODICE")))
-            a.Costo = rs.Money(QStringLiteral("AR_COSTO"));
+        a.Servizio = rs.Bool(Servizio);
+        const Currency media = rs.Money(Media);
+        const Currency ultimo = rs.Money(Ultimo);
+        if (rs.Value(CodiceMagazzino).isNull())
+            a.Costo = rs.Money(CostoArticolo);
         else if (media > Currency())
             a.Costo = media;
         else if (ultimo > Currency())
             a.Costo = ultimo;
         else
-            a.Costo = rs.Money(QStringLiteral("AR_COSTO"));
+            a.Costo = rs.Money(CostoArticolo);
         return a;
     }
 

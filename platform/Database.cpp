@@ -976,6 +976,17 @@ qint64 longOf(const QVariant &v)
 
 double dblOf(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
+bool boolOf(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        return !(s.isEmpty() || s == QLatin1String("0") || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    }
+    return v.toDouble() != 0.0;
+}
+
 Currency moneyOf(const QVariant &v)
 {
     if (v.isNull())
@@ -1023,17 +1034,9 @@ Currency Recordset::Money(const QString &name) const { return moneyOf(Value(name
 
 Currency Recordset::Money(int index) const { return moneyOf(Value(index)); }
 
-bool Recordset::Bool(const QString &name) const
-{
-    QVariant v = Value(name);
-    if (v.isNull())
-        return false;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed();
-        return !(s.isEmpty() || s == QLatin1String("0") || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-    }
-    return v.toDouble() != 0.0;
-}
+bool Recordset::Bool(const QString &name) const { return boolOf(Value(name)); }
+
+bool Recordset::Bool(int index) const { return boolOf(Value(index)); }
 
 QDateTime Recordset::Date(const QString &name) const
 {

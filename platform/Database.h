@@ -185,6 +185,7 @@ public:
     qint64 Long(int index) const;
     double Dbl(int index) const;
     Currency Money(int index) const;
+    bool Bool(int index) const;
 
     // Writing. AddNew starts a new row, Set changes a field of the current or
     // new row, Update stores it, CancelUpdate drops the pending change.
