@@ -15,6 +15,7 @@
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "einvoice/CheckedDateEdit.h"
+#include "platform/Database.h"
 #include "platform/iGrid.h"
 
 #include <QApplication>

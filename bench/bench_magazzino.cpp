@@ -13,6 +13,7 @@
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "einvoice/CheckedDateEdit.h"
+#include "platform/Database.h"
 #include "platform/iGrid.h"
 #include "stock/MagazzinoLogica.h"
 #include "stock/frmMagazzino.h"

@@ -29,9 +29,9 @@ constexpr int kLunghezzaNumDocExt = 10;
 constexpr int kLunghezzaDescrizioneCassa = 100;
 constexpr int kCausaleCassaVendita = 1;     // CAUSALICASSA "Vendita"
 constexpr int kTipoMagazzino = 1;
-constexpr long kNessunRecordCorrente = 3021;
+constexpr long kNessunRecordCorrente = Errori::kNessunRecordCorrente;
 
-const QString kNessunRecord = QStringLiteral("BOF o EOF è True oppure il record corrente è stato eliminato.");
+const QString kNessunRecord = TestoErrore(Errori::kNessunRecordCorrente);
 
 // A failed step, thrown inside the issue and turned into the outcome.
 struct Fallimento

@@ -79,7 +79,7 @@ constexpr int kRigheAzienda = 9;
 constexpr qreal kPuntiMinimiAzienda = 6;
 constexpr int kLarghezzaSpunta = 195;
 // The error of a query that found no row where one was read.
-constexpr long kNessunRecord = 3021;
+constexpr long kNessunRecord = Errori::kNessunRecordCorrente;
 const QString kApp = QStringLiteral("QUINDARO");
 const QString kSezioneDefault = QStringLiteral("DEFAULT");
 

@@ -706,7 +706,7 @@ void frmMagazzino::esporta(iGrid *griglia, const QString &nome, const QString &l
                 != MsgBoxAnswer::kYes)
                 return;
             if (!QFile::remove(percorso))
-                throw AppError(75, QStringLiteral("Errore di accesso al percorso/file"));
+                throw AppError(Errori::kAccessoFile);
         }
         if (esportaGriglia())
             esportaGriglia()(*griglia, percorso);
