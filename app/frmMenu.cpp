@@ -20,6 +20,7 @@
 #include "settings/ConfiguraAzienda.h"
 #include "settings/frmConfigura.h"
 #include "shell/CompattaDatabase.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/ModIni.h"
 #include "shell/UniStrings.h"
 #include "shell/clsLogFile.h"
@@ -106,7 +107,7 @@ vkMultiButton *pulsante(QWidget *parent, const char *nome, const char *testo, in
                         int height)
 {
     auto *b = Pulsante(parent, nome, Twips(left, top, width, height), QString::fromUtf8(testo),
-                       AspettoPulsante::Windows32bit, Carattere("MS Sans Serif", 8.25));
+                       AspettoPulsante::Windows32bit, CarattereDesign());
     b->setColorScheme(int(vkMultiButton::ColorTypes::UseWindows));
     b->setBackColor(kColoreSfondoPulsanti);
     b->setForeColor(kNero);
@@ -184,7 +185,9 @@ void frmMenu::creaControlli()
     Picture1->setAutoFillBackground(true);
     layout->addWidget(Picture1);
 
-    m_mdi = new QMdiArea(centro);
+    m_mdi = new CorniceFinestre(centro);
+    m_mdi->SuCaption = [this](const QString &caption) { CaptionW(caption); };
+    m_mdi->SuNuovoDocumento = [this] { apriFinestra(Finestra::NuovoDocumento, "NUOVODOCUMENTO"); };
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
     layout->addWidget(m_mdi, 1);
     setCentralWidget(centro);
@@ -251,9 +254,12 @@ void frmMenu::aggiornaComandi()
 
 QMdiSubWindow *frmMenu::AggiungiFinestra(QWidget *finestra)
 {
-    QMdiSubWindow *s = m_mdi->addSubWindow(finestra);
-    s->setAttribute(Qt::WA_DeleteOnClose);
-    return s;
+    return m_mdi->AggiungiFinestra(finestra);
+}
+
+FinestraPrincipale &frmMenu::Cornice()
+{
+    return *m_mdi;
 }
 
 // --- Preparation -------------------------------------------------------------

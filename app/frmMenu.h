@@ -19,7 +19,8 @@ class Fiskora;
 class Label_Bexa;
 class QAction;
 class QComboBox;
-class QMdiArea;
+class CorniceFinestre;
+class FinestraPrincipale;
 class QMdiSubWindow;
 class frmSplash;
 class vkMultiButton;
@@ -44,7 +45,7 @@ public:
     // The title in Unicode: a text that is not null becomes the window's own
     // caption; then the title shows "Quindaro - " and the active child's
     // title while that child is maximised, the own caption otherwise.
-    Q_INVOKABLE void CaptionW(const QString &NewCaption = QString());
+    void CaptionW(const QString &NewCaption = QString());
 
     // The texts of this window from the language file; then SetLingua of
     // every other open window that offers one (a public slot or an
@@ -61,6 +62,8 @@ public:
     // Adds a working window as a child of the frame (it closes with the
     // program, and its closing handler may refuse).
     QMdiSubWindow *AggiungiFinestra(QWidget *finestra);
+    // The frame, as the working windows see it.
+    FinestraPrincipale &Cornice();
 
     // The working windows that other parts of the program bring: each
     // registers how its toolbar command opens it (after the right has been
@@ -133,7 +136,7 @@ private:
 
     AppContext &m_ctx;
     QPointer<frmSplash> m_splash;
-    QMdiArea *m_mdi = nullptr;
+    CorniceFinestre *m_mdi = nullptr;
     std::unique_ptr<Fiskora> m_reg;
     QString m_tag;
     int m_linguaCorrente = -1;

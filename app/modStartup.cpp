@@ -27,6 +27,7 @@
 #include "registers/frmAddBarcode.h"
 #include "registers/frmArticoli.h"
 #include "registers/frmClienti.h"
+#include "shell/FinestraPrincipale.h"
 #include "stock/frmMagazzino.h"
 #include "reports/InstallaTemplate.h"
 #include "settings/ConfiguraDefault.h"
@@ -43,7 +44,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <cstdio>
@@ -191,21 +191,17 @@ void CollegaFinestre(AppContext &ctx)
 {
     // The document window's button for a supplier's list.
     InstallaImportaListino(ctx);
+    // The one customer window, three quarters of the main window's size.
     frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
-        frmClienti *f = menu.findChild<frmClienti *>();
-        if (!f) {
-            f = new frmClienti(ctx);
-            menu.AggiungiFinestra(f)->resize(menu.width() / 4 * 3, menu.height() / 4 * 3);
-        }
-        f->Mostra();
+        MostraUnica<frmClienti>(
+            menu.Cornice(), Presentazione::Normale, [&ctx] { return new frmClienti(ctx); },
+            [&menu](QMdiSubWindow *s) { s->resize(menu.width() / 4 * 3, menu.height() / 4 * 3); });
     });
-    frmMenu::RegistraFinestra(frmMenu::Finestra::Articoli, [&ctx](frmMenu &menu) {
-        frmArticoli::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
-    });
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Articoli,
+                              [&ctx](frmMenu &menu) { frmArticoli::Mostra(ctx, menu.Cornice()); });
     // The one warehouse window, maximised.
-    frmMenu::RegistraFinestra(frmMenu::Finestra::Magazzino, [&ctx](frmMenu &menu) {
-        frmMagazzino::Mostra(ctx, menu, [&menu](QWidget *finestra) { return menu.AggiungiFinestra(finestra); });
-    });
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Magazzino,
+                              [&ctx](frmMenu &menu) { frmMagazzino::Mostra(ctx, menu.Cornice()); });
     // A fresh document window for every new document, three quarters of
     // the main window's size.
     frmMenu::RegistraFinestra(frmMenu::Finestra::NuovoDocumento, [&ctx](frmMenu &menu) {
@@ -236,10 +232,10 @@ void CollegaFinestre(AppContext &ctx)
     // The day's takings and the statistics: one instance each, maximised in
     // the frame; a second opening brings the open one forward.
     frmMenu::RegistraFinestra(frmMenu::Finestra::Incassi, [&ctx](frmMenu &menu) {
-        frmIncassi::Mostra(ctx, menu.findChild<QMdiArea *>());
+        frmIncassi::Mostra(ctx, menu.Cornice());
     });
     frmMenu::RegistraFinestra(frmMenu::Finestra::Statistiche, [&ctx](frmMenu &menu) {
-        frmStatistiche::Mostra(ctx, menu.findChild<QMdiArea *>());
+        frmStatistiche::Mostra(ctx, menu.Cornice());
     });
 }
 

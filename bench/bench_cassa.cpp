@@ -12,9 +12,10 @@
 #include "NegozioDiProva.h"
 #include "cash/Cassa.h"
 #include "cash/frmCassa.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
-#include "einvoice/CheckedDateEdit.h"
+#include "platform/Database.h"
 #include "platform/iGrid.h"
 
 #include <QApplication>

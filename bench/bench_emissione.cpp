@@ -21,6 +21,7 @@
 #include "documents/frmFatturazione.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
+#include "platform/Database.h"
 #include "shell/ModIni.h"
 
 #include <QApplication>

@@ -10,9 +10,10 @@
 //   bench_magazzino
 #include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
-#include "einvoice/CheckedDateEdit.h"
+#include "platform/Database.h"
 #include "platform/iGrid.h"
 #include "stock/MagazzinoLogica.h"
 #include "stock/frmMagazzino.h"

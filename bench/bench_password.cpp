@@ -6,6 +6,7 @@
 // hashed, the automatic login checked) and on the same shop again.
 //
 //   bench_password [runs]      (default 9)
+#include "platform/Database.h"
 #include "shell/modUtenti.h"
 
 #include <QApplication>

@@ -13,6 +13,7 @@
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "platform/AppPaths.h"
+#include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
 #include "registers/ClientiLogica.h"

@@ -17,6 +17,7 @@
 #include "data/modUpgrade.h"
 #include "documents/RicercaDocumenti.h"
 #include "documents/frmCercaDocumenti.h"
+#include "platform/Database.h"
 #include "platform/iGrid.h"
 
 #include <QApplication>

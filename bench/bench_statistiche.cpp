@@ -14,6 +14,7 @@
 #include "cash/frmStatistiche.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
+#include "platform/Database.h"
 #include "platform/iGrid.h"
 
 #include <QApplication>

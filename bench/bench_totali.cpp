@@ -14,6 +14,7 @@
 #include "documents/DocumentTotals.h"
 #include "documents/PaymentSchedule.h"
 #include "platform/AppPaths.h"
+#include "platform/Database.h"
 #include "platform/MsgBox.h"
 
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "ApplicazioneBenchmark.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
+#include "platform/Database.h"
 #include "platform/MsgBox.h"
 
 #include <QApplication>

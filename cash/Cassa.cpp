@@ -2,6 +2,7 @@
 #include "cash/Cassa.h"
 
 #include "data/modAdoCommon.h"
+#include "data/RegoleNumeri.h"
 #include "documents/TransazioneDocumento.h"
 
 namespace Cassa {
@@ -99,11 +100,7 @@ QString SqlLista(const Filtri &f, QVariantList &params)
 
 qint64 NumeroIniziale(const QString &testo)
 {
-    const QString t = testo.trimmed();
-    int n = 0;
-    while (n < t.size() && t.at(n).isDigit() && t.at(n).unicode() < 128)
-        ++n;
-    return n == 0 ? 0 : t.left(std::min(n, 18)).toLongLong();
+    return InteroIniziale(testo, {BianchiIniziali::Tutti, false}).value_or(-1);
 }
 
 Currency Totale(const std::vector<Movimento> &righe)

@@ -49,7 +49,7 @@ struct Filtri
 QString SqlLista(const Filtri &f, QVariantList &params);
 
 // The number a document-number box begins with (its leading digits), 0
-// when it begins with none.
+// when it begins with none, -1 for one too long to be a document number.
 qint64 NumeroIniziale(const QString &testo);
 
 // One movement as the grid holds it.

@@ -1,8 +1,8 @@
 // The cash book window.
 #include "cash/frmCassa.h"
 
-#include "cash/FinestreFiglie.h"
 #include "cash/RigheGriglia.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "controls/layout/autoStyle.h"
 #include "data/AppContext.h"
@@ -11,8 +11,6 @@
 #include "data/modCombo.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "documents/frmCalendario.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "lists/frmPrintIGrid.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -20,6 +18,8 @@
 #include "platform/iGridFormat.h"
 #include "platform/iGridModel.h"
 #include "registers/frmCercaClienti.h"
+#include "shell/FinestraPrincipale.h"
+#include "shell/frmCalendario.h"
 #include "shell/UniStrings.h"
 
 #include <QComboBox>
@@ -143,16 +143,9 @@ bool spuntato(const QVariant &v)
 
 } // namespace
 
-frmCassa *frmCassa::Mostra(AppContext &ctx, QWidget *vicino)
+frmCassa *frmCassa::Mostra(AppContext &ctx, FinestraPrincipale &principale)
 {
-    QMdiArea *area = FinestreFiglie::Cornice(vicino);
-    if (frmCassa *aperta = FinestreFiglie::Aperta<frmCassa>(area)) {
-        FinestreFiglie::Porta(aperta);
-        return aperta;
-    }
-    auto *f = new frmCassa(ctx);
-    FinestreFiglie::SeguiStato(FinestreFiglie::Apri(area, f));
-    return f;
+    return MostraUnica<frmCassa>(principale, Presentazione::Ingrandita, [&ctx] { return new frmCassa(ctx); });
 }
 
 frmCassa::frmCassa(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
@@ -230,7 +223,7 @@ void frmCassa::creaControlli()
     cmdAggiorna = Pulsante(this, "cmdAggiorna", Twips(9480, 780, 2775, 1635), QStringLiteral("aggiorna lista"));
 
     m_grid = ::Griglia(this, "iGrid", Twips(180, 2460, 12075, 3495));
-    m_grid->SetGridFont(Carattere("MS Sans Serif", 8.25));
+    m_grid->SetGridFont(CarattereDesign());
     m_grid->SetGridFontSize(kPuntiGriglia);
 
     cmdAggiungi = Pulsante(this, "cmdAggiungi", Twips(180, 6060, 1695, 435), QStringLiteral("aggiungi"));

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 struct AppContext;
+class FinestraPrincipale;
 class CheckedDateEdit;
 class Label_Bexa;
 class QComboBox;
@@ -29,8 +30,8 @@ class frmCassa : public QWidget
 public:
     explicit frmCassa(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Brings the open cash book of `vicino`'s frame forward, or opens it.
-    static frmCassa *Mostra(AppContext &ctx, QWidget *vicino);
+    // Brings the open the cash book of the frame forward, or opens it maximised.
+    static frmCassa *Mostra(AppContext &ctx, FinestraPrincipale &principale);
 
     Q_INVOKABLE void SetLingua();
     bool CheckRow();

@@ -1,7 +1,6 @@
 // The day's takings window.
 #include "cash/frmIncassi.h"
 
-#include "cash/FinestreFiglie.h"
 #include "cash/Incassi.h"
 #include "cash/frmCassa.h"
 #include "controls/forms/Forms.h"
@@ -15,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/UniStrings.h"
 
 #include <QDateEdit>
@@ -44,16 +44,9 @@ Currency denaro(const QVariant &v)
 
 } // namespace
 
-frmIncassi *frmIncassi::Mostra(AppContext &ctx, QWidget *vicino)
+frmIncassi *frmIncassi::Mostra(AppContext &ctx, FinestraPrincipale &principale)
 {
-    QMdiArea *area = FinestreFiglie::Cornice(vicino);
-    if (frmIncassi *aperta = FinestreFiglie::Aperta<frmIncassi>(area)) {
-        FinestreFiglie::Porta(aperta);
-        return aperta;
-    }
-    auto *f = new frmIncassi(ctx);
-    FinestreFiglie::SeguiStato(FinestreFiglie::Apri(area, f));
-    return f;
+    return MostraUnica<frmIncassi>(principale, Presentazione::Ingrandita, [&ctx] { return new frmIncassi(ctx); });
 }
 
 frmIncassi::frmIncassi(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
@@ -69,11 +62,7 @@ frmIncassi::frmIncassi(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
 void frmIncassi::creaControlli()
 {
     Label_Bexa_ = Etichetta(this, "Label_Bexa", Twips(120, 60, 1695, 285), QStringLiteral("data"));
-    dpGiorno = new QDateEdit(this);
-    dpGiorno->setObjectName(QStringLiteral("dpGiorno"));
-    dpGiorno->setGeometry(Twips(120, 360, 1695, 315));
-    dpGiorno->setCalendarPopup(true);
-    dpGiorno->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dpGiorno = CasellaData(this, "dpGiorno", Twips(120, 360, 1695, 315));
     cmdVisualizza = Pulsante(this, "cmdVisualizza", Twips(1980, 240, 4455, 495), QStringLiteral("mostra incassi"));
     iGridDocumenti = ::Griglia(this, "iGridDocumenti", Twips(120, 900, 11640, 5145));
     iGridDocumenti->SetCellsEditable(false);
@@ -84,7 +73,7 @@ void frmIncassi::creaControlli()
     cmdGestioneCassa = Pulsante(this, "cmdGestioneCassa", Twips(4500, 6840, 2895, 495), QStringLiteral("gestione cassa"));
     cmdStampa = Pulsante(this, "cmdStampa", Twips(8865, 6840, 2895, 495), QStringLiteral("stampa dati"));
     for (iGrid *g : {iGridDocumenti, iGridTotali}) {
-        g->SetGridFont(Carattere("MS Sans Serif", 8.25));
+        g->SetGridFont(CarattereDesign());
         g->SetGridFontSize(kPuntiGriglia);
     }
 
@@ -239,5 +228,8 @@ void frmIncassi::cmdChiusura_Click()
 
 void frmIncassi::cmdGestioneCassa_Click()
 {
-    Riporta(u"cmdGestioneCassa_Click", kFinestra, [&] { frmCassa::Mostra(m_ctx, this); });
+    Riporta(u"cmdGestioneCassa_Click", kFinestra, [&] {
+        if (FinestraPrincipale *principale = PrincipaleDi(this))
+            frmCassa::Mostra(m_ctx, *principale);
+    });
 }

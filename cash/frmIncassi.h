@@ -6,6 +6,7 @@
 #include <QWidget>
 
 struct AppContext;
+class FinestraPrincipale;
 class Label_Bexa;
 class QDateEdit;
 class autoStyle;
@@ -18,8 +19,8 @@ class frmIncassi : public QWidget
 public:
     explicit frmIncassi(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Brings the open takings window of `area`'s frame forward, or opens it.
-    static frmIncassi *Mostra(AppContext &ctx, QWidget *vicino);
+    // Brings the open the takings window of the frame forward, or opens it maximised.
+    static frmIncassi *Mostra(AppContext &ctx, FinestraPrincipale &principale);
 
     Q_INVOKABLE void SetLingua();
 

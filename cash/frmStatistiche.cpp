@@ -1,7 +1,7 @@
 // The sales statistics window and its chart.
 #include "cash/frmStatistiche.h"
 
-#include "cash/FinestreFiglie.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "controls/layout/autoStyle.h"
 #include "data/AppContext.h"
@@ -9,7 +9,6 @@
 #include "data/modCombo.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "lists/frmPrintIGrid.h"
 #include "lists/modEsportaExcel.h"
 #include "platform/Clock.h"
@@ -17,6 +16,7 @@
 #include "platform/iGrid.h"
 #include "registers/frmCercaArticoli.h"
 #include "registers/frmCercaClienti.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/UniStrings.h"
 
 #include <QBarCategoryAxis>
@@ -103,16 +103,10 @@ QStringList distinte(QStringList etichette)
 
 void frmStatistiche::SetSceltaFileEsporta(SceltaFile scelta) { sceltaFile() = std::move(scelta); }
 
-frmStatistiche *frmStatistiche::Mostra(AppContext &ctx, QWidget *vicino)
+frmStatistiche *frmStatistiche::Mostra(AppContext &ctx, FinestraPrincipale &principale)
 {
-    QMdiArea *area = FinestreFiglie::Cornice(vicino);
-    if (frmStatistiche *aperta = FinestreFiglie::Aperta<frmStatistiche>(area)) {
-        FinestreFiglie::Porta(aperta);
-        return aperta;
-    }
-    auto *f = new frmStatistiche(ctx);
-    FinestreFiglie::SeguiStato(FinestreFiglie::Apri(area, f));
-    return f;
+    return MostraUnica<frmStatistiche>(principale, Presentazione::Ingrandita,
+                                       [&ctx] { return new frmStatistiche(ctx); });
 }
 
 frmStatistiche::frmStatistiche(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
@@ -176,7 +170,7 @@ void frmStatistiche::creaControlli()
 
     iGridData = ::Griglia(this, "iGridData", Twips(60, 2100, 4815, 5595));
     iGridData->SetCellsEditable(false);
-    iGridData->SetGridFont(Carattere("MS Sans Serif", 8.25));
+    iGridData->SetGridFont(CarattereDesign());
     iGridData->SetGridFontSize(kPuntiGriglia);
 
     const char *grafici[] = {"grafico di quantità", "grafico di valore", "grafico di margine"};

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 struct AppContext;
+class FinestraPrincipale;
 class Label_Bexa;
 class CheckedDateEdit;
 class QAbstractAxis;
@@ -31,8 +32,8 @@ class frmStatistiche : public QWidget
 public:
     explicit frmStatistiche(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Brings the open statistics of `vicino`'s frame forward, or opens them.
-    static frmStatistiche *Mostra(AppContext &ctx, QWidget *vicino);
+    // Brings the open the statistics of the frame forward, or opens it maximised.
+    static frmStatistiche *Mostra(AppContext &ctx, FinestraPrincipale &principale);
 
     // Tests and the chart print choose where the export goes: the dialog by
     // default.

@@ -5,12 +5,12 @@
 #pragma once
 
 #include "data/DatiAzienda.h"
-#include "platform/Database.h"
 
 #include <QString>
 #include <memory>
 #include <QStringList>
 
+class DbConnection;
 class Fiskora;
 class clsLogFile;
 struct EcrState;
@@ -19,8 +19,19 @@ class LockFile;
 
 struct AppContext
 {
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+private:
+    // Declared before Conn, which refers to it: the context owns its
+    // connection, and only this file's users that run statements need its header.
+    std::unique_ptr<DbConnection> m_conn;
+
+public:
     // The shop database, open from start-up to shutdown.
-    DbConnection Conn;
+    DbConnection &Conn;
     // Upper-case name of the logged-in user; "" before the first login.
     QString UtenteCorrente;
     // Silent flag of the database helpers: set by every ApriRecordset and

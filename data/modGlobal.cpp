@@ -2,6 +2,7 @@
 #include "data/modGlobal.h"
 
 #include "data/modAdoCommon.h"
+#include "data/RegoleNumeri.h"
 #include "platform/Clock.h"
 #include "platform/Currency.h"
 #include "platform/MsgBox.h"
@@ -177,30 +178,7 @@ double valNumTesto(QString s, bool dotsAreThousands)
     }
 
     // The longest leading decimal number; anything after it is ignored.
-    int i = 0;
-    QString lead;
-    if (i < t.size() && t[i] == QLatin1Char('-')) {
-        lead += QLatin1Char('-');
-        ++i;
-    }
-    bool anyDigit = false;
-    QString intDigits, fracDigits;
-    while (i < t.size() && isAsciiDigit(t[i])) {
-        intDigits += t[i++];
-        anyDigit = true;
-    }
-    if (i < t.size() && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < t.size() && isAsciiDigit(t[i])) {
-            fracDigits += t[i++];
-            anyDigit = true;
-        }
-    }
-    if (!anyDigit)
-        return 0.0;
-    const QString plain = lead + (intDigits.isEmpty() ? QStringLiteral("0") : intDigits)
-        + (fracDigits.isEmpty() ? QString() : QLatin1Char('.') + fracDigits);
-    const double v = plain.toDouble();
+    const double v = NumeroIniziale(t, {BianchiIniziali::Spazi, true, true, false});
     return v == 0.0 ? 0.0 : v;   // no negative zero for "-0"
 }
 

@@ -6,6 +6,7 @@
 #include "data/modGlobal.h"
 #include "data/modLocks.h"
 #include "data/modMagazzino.h"
+#include "data/RegoleNumeri.h"
 #include "documents/ControlliEmissione.h"
 #include "documents/DocumentRules.h"
 #include "documents/DocumentTotals.h"
@@ -15,7 +16,6 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -29,9 +29,9 @@ constexpr int kLunghezzaNumDocExt = 10;
 constexpr int kLunghezzaDescrizioneCassa = 100;
 constexpr int kCausaleCassaVendita = 1;     // CAUSALICASSA "Vendita"
 constexpr int kTipoMagazzino = 1;
-constexpr long kNessunRecordCorrente = 3021;
+constexpr long kNessunRecordCorrente = Errori::kNessunRecordCorrente;
 
-const QString kNessunRecord = QStringLiteral("BOF o EOF è True oppure il record corrente è stato eliminato.");
+const QString kNessunRecord = TestoErrore(Errori::kNessunRecordCorrente);
 
 // A failed step, thrown inside the issue and turned into the outcome.
 struct Fallimento
@@ -464,9 +464,9 @@ private:
             Currency prezzo = r.Prezzo;
             Currency totale = r.Totale;
             if (prezziIvati) {
-                const float fattore = 1.0f + aliquota(TrimBlanks(r.CodIva)) / 100.0f;
-                prezzo = Currency::fromDouble(r.Prezzo.toDouble() / double(fattore));
-                totale = Currency::fromDouble(r.Totale.toDouble() / double(fattore));
+                const float a = aliquota(TrimBlanks(r.CodIva));
+                prezzo = Currency::fromDouble(ScorporaIva(r.Prezzo.toDouble(), a, PrecisioneIva::Singola));
+                totale = Currency::fromDouble(ScorporaIva(r.Totale.toDouble(), a, PrecisioneIva::Singola));
             }
 
             RigaArchiviata archiviata;
@@ -553,9 +553,7 @@ void allineaDocumento(Documento &doc, const EsitoArchiviazione &esito)
 
 double NumeroIniziale(const QString &testo)
 {
-    static const QRegularExpression numero(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch m = numero.match(testo);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    return NumeroIniziale(testo, {BianchiIniziali::Tutti, true, true, false});
 }
 
 EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const OpzioniArchiviazione &opzioni,

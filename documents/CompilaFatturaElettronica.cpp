@@ -1,5 +1,6 @@
 // The electronic-invoice stage of an issue and the placement of its file.
 #include "documents/CompilaFatturaElettronica.h"
+#include "data/RegoleNumeri.h"
 
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
@@ -148,11 +149,9 @@ void compilaLinee(CodiciFE &codici, const Documento &doc, bool prezziIvati,
                 prezzoUnitario = prezzo.toDouble();
                 prezzoTotale = totale;
                 if (prezziIvati) {
-                    // The factor in single precision, the quotient in double,
-                    // as the totals net the rows back.
-                    const float fattore = 1.0f + aliquota / 100.0f;
-                    prezzoUnitario = prezzo.toDouble() / double(fattore);
-                    prezzoTotale = ValutaDaNumero(totale.toDouble() / double(fattore));
+                    // As the totals net the rows back.
+                    prezzoUnitario = ScorporaIva(prezzo.toDouble(), aliquota, PrecisioneIva::Singola);
+                    prezzoTotale = ValutaDaNumero(ScorporaIva(totale.toDouble(), aliquota, PrecisioneIva::Singola));
                 }
             }
             if (aliquota == 0)

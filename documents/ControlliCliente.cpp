@@ -4,12 +4,12 @@
 
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
+#include "data/RegoleNumeri.h"
 #include "platform/MsgBox.h"
 #include "registers/ClientiLogica.h"
 #include "registers/TestPIVA.h"
 
 #include <QStringList>
-#include <limits>
 
 QString SqlClientiStessaIdentita(const QString &codFisc, const QString &partIva, QVariantList &params)
 {
@@ -33,21 +33,8 @@ QString SqlClientiStessaIdentita(const QString &codFisc, const QString &partIva,
 
 qint64 ValoreTag(const QString &tag)
 {
-    int i = 0;
-    while (i < tag.size() && tag.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negativo = false;
-    if (i < tag.size() && (tag.at(i) == QLatin1Char('-') || tag.at(i) == QLatin1Char('+'))) {
-        negativo = tag.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    qint64 valore = 0;
-    for (; i < tag.size() && tag.at(i) >= QLatin1Char('0') && tag.at(i) <= QLatin1Char('9'); ++i) {
-        if (valore > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return 0;   // no CLI_ID is that long: read as no answer
-        valore = valore * 10 + (tag.at(i).unicode() - '0');
-    }
-    return negativo ? -valore : valore;
+    // No CLI_ID is too long to read: such a tag is no answer.
+    return InteroIniziale(tag, {BianchiIniziali::Spazi, true}).value_or(0);
 }
 
 QString CodicePaeseNazione(const QString &nazione)

@@ -3,6 +3,7 @@
 
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
+#include "data/RegoleNumeri.h"
 #include "documents/PaymentSchedule.h"
 
 #include <algorithm>
@@ -46,16 +47,6 @@ bool EsitoTotali::rifiutata(int riga) const
 }
 
 namespace {
-
-// The divisor that takes VAT out of a VAT-inclusive amount. It is kept in
-// single precision, as the rate is: 1 + 22/100 so becomes a little above
-// 1.22, and the stored figures of every existing document were computed so.
-float divisoreIvato(float aliquota)
-{
-    const float quota = aliquota / 100.0f;
-    const float divisore = 1.0f + quota;
-    return divisore;
-}
 
 // The bucket of a code: its own, or the first free one. The buckets' codes
 // are set trimmed below, so they compare as they are.
@@ -120,7 +111,7 @@ EsitoTotali Totalizza(const std::vector<RigaDocumento> &righe, const ParametriTo
             }
             const float r = voce.Aliquota;
             if (parametri.PrezziIvati) {
-                voce.Imponibile = ValutaDaNumero(t / double(divisoreIvato(r)));
+                voce.Imponibile = ValutaDaNumero(ScorporaIva(t, r, PrecisioneIva::Singola));
                 // The first row's tax is taken on the net part as already
                 // rounded to money, times the rate's hundredth in single
                 // precision.
@@ -133,7 +124,7 @@ EsitoTotali Totalizza(const std::vector<RigaDocumento> &righe, const ParametriTo
             const float r = voce.Aliquota;
             if (parametri.PrezziIvati) {
                 // Later rows take the tax on the net part before it is rounded.
-                const double netto = t / double(divisoreIvato(r));
+                const double netto = ScorporaIva(t, r, PrecisioneIva::Singola);
                 voce.Imponibile = ValutaDaNumero(voce.Imponibile.toDouble() + netto);
                 voce.Imposta = ValutaDaNumero(voce.Imposta.toDouble() + netto * double(r) / 100.0);
             } else {

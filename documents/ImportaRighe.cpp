@@ -5,6 +5,7 @@
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
+#include "data/RegoleNumeri.h"
 #include "documents/DocumentTotals.h"
 #include "documents/frmAddScontrini.h"
 #include "documents/frmCercaDocumenti.h"
@@ -84,8 +85,7 @@ Currency ImportoRiga(Currency netto, bool ivati, float aliquota)
 {
     if (!ivati)
         return netto;
-    const float fattore = 1.0f + aliquota / 100.0f;
-    const Currency lordo = Currency::fromDouble(netto.toDouble() * double(fattore));
+    const Currency lordo = Currency::fromDouble(AggiungiIva(netto.toDouble(), aliquota, PrecisioneIva::Singola));
     // The issue stored the net of a typed gross, divided and rounded to four
     // decimals; multiplying back carries that rounding into the last decimal
     // (59,00 comes back as 59,0001). The gross shown is the roundest amount
@@ -93,7 +93,7 @@ Currency ImportoRiga(Currency netto, bool ivati, float aliquota)
     // again stores the same net.
     for (int decimali = 0; decimali < 4; ++decimali) {
         const Currency tondo = lordo.rounded(decimali);
-        if (Currency::fromDouble(tondo.toDouble() / double(fattore)) == netto)
+        if (Currency::fromDouble(ScorporaIva(tondo.toDouble(), aliquota, PrecisioneIva::Singola)) == netto)
             return tondo;
     }
     return lordo;

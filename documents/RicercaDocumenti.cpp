@@ -3,6 +3,7 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
+#include "data/RegoleNumeri.h"
 #include "platform/Database.h"
 
 #include <QStringList>
@@ -11,10 +12,6 @@
 namespace {
 
 const QString kOrdine = QStringLiteral(" ORDER BY TD_TIPO,TD_DATDOC,TD_NUMERO,TD_LETT,TD_ID");
-// More digits than a document number can have: such a text finds nothing
-// rather than wrapping round to some other number.
-constexpr int kCifreMassime = 18;
-
 // Dates are stored as "yyyy-mm-dd hh:mm:ss" text: a bare day compares below
 // every time of that day.
 QString giorno(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -23,21 +20,7 @@ QString giorno(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"))
 
 qint64 NumeroCercato(const QString &testo)
 {
-    int i = 0;
-    while (i < testo.size() && (testo.at(i) == QLatin1Char(' ') || testo.at(i) == QLatin1Char('\t')))
-        ++i;
-    const int inizio = i;
-    while (i < testo.size() && testo.at(i) >= QLatin1Char('0') && testo.at(i) <= QLatin1Char('9'))
-        ++i;
-    const QString cifre = testo.mid(inizio, i - inizio);
-    if (cifre.isEmpty())
-        return 0;
-    QString significative = cifre;
-    while (significative.size() > 1 && significative.startsWith(QLatin1Char('0')))
-        significative.remove(0, 1);
-    if (significative.size() > kCifreMassime)
-        return -1;
-    return significative.toLongLong();
+    return InteroIniziale(testo, {BianchiIniziali::SpaziTab, false}).value_or(-1);
 }
 
 QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)

@@ -9,6 +9,7 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "data/modPaesi.h"
+#include "data/RegoleNumeri.h"
 #include "data/Riporta.h"
 #include "documents/DocumentTotals.h"
 #include "platform/AppPaths.h"
@@ -380,7 +381,7 @@ void RigheFattura::riempiDaArticolo(int riga, const Recordset &a, double sconto)
             // customer's (a customer exempt from VAT pays the net price).
             const float articolo = AliquotaDiCodiceIVA(m_ctx, a.Str(QStringLiteral("AR_IVA")).trimmed());
             const float cliente = AliquotaDiCodiceIVA(m_ctx, codIvaCliente);
-            prezzo = prezzo / (1.0 + double(articolo) / 100.0) * (1.0 + double(cliente) / 100.0);
+            prezzo = AggiungiIva(ScorporaIva(prezzo, articolo, PrecisioneIva::Doppia), cliente, PrecisioneIva::Doppia);
         }
     } else {
         prezzo = a.Money(QStringLiteral("AR_COSTO")).toDouble();

@@ -6,6 +6,7 @@
 #include "data/AppContext.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
+#include "data/RegoleNumeri.h"
 #include "documents/DocumentTotals.h"
 #include "documents/RigheFattura.h"
 #include "documents/frmFatturazione.h"
@@ -135,15 +136,13 @@ void StampaCampi::campiRiga(const RigaDocumento &r, const Quindaro::RowObjects &
 
     const double prezzo = r.SenzaPrezzo ? 0 : r.Prezzo.toDouble();
     const double totale = r.SenzaTotale ? 0 : r.Totale.toDouble();
-    float divisore = 1;
-    if (m_scorporaIva)
-        divisore = float(1 + AliquotaDiCodiceIVA(m_ctx, r.CodIva) / 100);
+    const float aliquota = m_scorporaIva ? AliquotaDiCodiceIVA(m_ctx, r.CodIva) : 0.0f;
     if (prezzo != 0) {
         campo("CODICEIVA", r.CodIva, R);
-        campo("PREZZO", numero(prezzo / double(divisore), f.FormatoImponibili), R);
+        campo("PREZZO", numero(ScorporaIva(prezzo, aliquota, PrecisioneIva::Singola), f.FormatoImponibili), R);
     }
     if (totale != 0)
-        campo("TOTALE", numero(totale / double(divisore), f.FormatoImponibili), R);
+        campo("TOTALE", numero(ScorporaIva(totale, aliquota, PrecisioneIva::Singola), f.FormatoImponibili), R);
 
     const QVariant pubblico = PrezzoPubblico(m_ctx, r.Codice);
     campo("PREZZOPUB", pubblico.isValid() ? iGridFormat::Format(pubblico, f.FormatoValuta) : QString(), R);

@@ -29,11 +29,7 @@ frmAddScontrini::frmAddScontrini(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("aggiungi scontrini"));
 
     lbData = Etichetta(this, "lbData", Twips(120, 165, 1920, 255), QStringLiteral("data scontrino"));
-    dpDataScontrino = new QDateEdit(this);
-    dpDataScontrino->setObjectName(QStringLiteral("dpDataScontrino"));
-    dpDataScontrino->setGeometry(Twips(2160, 120, 1920, 315));
-    dpDataScontrino->setCalendarPopup(true);
-    dpDataScontrino->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dpDataScontrino = CasellaData(this, "dpDataScontrino", Twips(2160, 120, 1920, 315));
     dpDataScontrino->setDate(QDate::currentDate());
     lbNumero = Etichetta(this, "lbNumero", Twips(120, 570, 1920, 255), QStringLiteral("numero scontrino"));
     txNumSco = Casella(this, "txNumSco", Twips(2160, 525, 1920, 315));

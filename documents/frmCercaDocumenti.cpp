@@ -1,6 +1,7 @@
 // The document search window and its two prints.
 #include "documents/frmCercaDocumenti.h"
 
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "controls/layout/autoStyle.h"
 #include "data/AppContext.h"
@@ -13,7 +14,6 @@
 #include "documents/RicercaDocumenti.h"
 #include "documents/StampaDocumento.h"
 #include "documents/frmFatturazione.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
@@ -108,7 +108,7 @@ frmCercaDocumenti::~frmCercaDocumenti()
 
 void frmCercaDocumenti::creaControlli()
 {
-    const QFont pulsanti = Carattere("MS Sans Serif", 8.25);
+    const QFont pulsanti = CarattereDesign();
     UniLabel[1] = Etichetta(this, "UniLabel1", Twips(120, 120, 2895, 240), QStringLiteral("tipo documento"));
     cbTipoDoc = Lista(this, "cbTipoDoc", Twips(120, 360, 2895, 315), false);
     UniLabel[2] = Etichetta(this, "UniLabel2", Twips(3135, 120, 2055, 240), QStringLiteral("numero documento"));

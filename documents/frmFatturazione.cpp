@@ -30,6 +30,7 @@
 #include "platform/iGrid.h"
 #include "platform/iGridFormat.h"
 #include "registers/frmCercaClienti.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/ModIni.h"
 #include "shell/Sound.h"
 #include "shell/UniStrings.h"
@@ -79,7 +80,7 @@ constexpr int kRigheAzienda = 9;
 constexpr qreal kPuntiMinimiAzienda = 6;
 constexpr int kLarghezzaSpunta = 195;
 // The error of a query that found no row where one was read.
-constexpr long kNessunRecord = 3021;
+constexpr long kNessunRecord = Errori::kNessunRecordCorrente;
 const QString kApp = QStringLiteral("QUINDARO");
 const QString kSezioneDefault = QStringLiteral("DEFAULT");
 
@@ -100,11 +101,7 @@ QLabel *nascosta(QWidget *parent, const char *nome)
 
 QDateEdit *casellaData(QWidget *parent, const char *nome, const QRect &geo)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(QLatin1String(nome));
-    d->setGeometry(geo);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    auto *d = CasellaData(parent, nome, geo);
     d->setDate(QDate::currentDate());
     return d;
 }
@@ -713,11 +710,8 @@ void frmFatturazione::statoCambiato(Qt::WindowStates stato)
         return;
     m_statoFinestra = int(stato & ~Qt::WindowActive);
     // A maximised child shows its caption in the main window's title.
-    QWidget *principale = window();
-    if (QWidget *cornice = parentWidget(); cornice && cornice->parentWidget())
-        principale = cornice->window();
-    if (principale && principale != this && principale->metaObject()->indexOfMethod("CaptionW(QString)") >= 0)
-        QMetaObject::invokeMethod(principale, "CaptionW", Qt::DirectConnection, Q_ARG(QString, QString()));
+    if (FinestraPrincipale *principale = PrincipaleDi(this))
+        principale->CaptionW();
 }
 
 void frmFatturazione::AfterResised(double &ScaleX, double &ScaleY)

@@ -7,12 +7,12 @@
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "documents/frmCalendario.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 #include "platform/iGrid.h"
 #include "platform/iGridFormat.h"
+#include "shell/frmCalendario.h"
 #include "shell/UniStrings.h"
 
 #include <QFontMetrics>

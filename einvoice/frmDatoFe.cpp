@@ -2,10 +2,10 @@
 #include "einvoice/frmDatoFe.h"
 
 #include "controls/button/vkMultiButton.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "data/Riporta.h"
 #include "data/modGlobal.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/modCheckDatiFE.h"
 #include "platform/AppError.h"

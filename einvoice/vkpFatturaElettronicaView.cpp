@@ -3,9 +3,9 @@
 // there include the tab strip, so page-level controls are moved up by it.
 #include "einvoice/vkpFatturaElettronicaView.h"
 
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "controls/label/Label_Bexa.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FeXmlWriter.h"
 #include "platform/AppError.h"

@@ -3,6 +3,7 @@
 
 #include "data/AppContext.h"
 #include "data/modGlobal.h"
+#include "data/RegoleNumeri.h"
 #include "fiscal/Fiskora.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -24,48 +25,7 @@ double ValEcr(const QString &text)
 {
     // Blanks, tabs and line feeds are skipped anywhere inside the number, as
     // the settings were always read.
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            s.append(c);
-    }
-    int i = 0;
-    const int n = s.size();
-    QString num;
-    if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
-        num.append(s[i++]);
-    bool digits = false;
-    while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-        num.append(s[i++]);
-        digits = true;
-    }
-    if (i < n && s[i] == QLatin1Char('.')) {
-        num.append(s[i++]);
-        while (i < n && s[i].isDigit() && s[i].unicode() < 128) {
-            num.append(s[i++]);
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    if (i < n && (s[i] == QLatin1Char('E') || s[i] == QLatin1Char('e') || s[i] == QLatin1Char('D')
-                  || s[i] == QLatin1Char('d'))) {
-        QString exp = QStringLiteral("e");
-        int j = i + 1;
-        if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
-            exp.append(s[j++]);
-        bool expDigits = false;
-        while (j < n && s[j].isDigit() && s[j].unicode() < 128) {
-            exp.append(s[j++]);
-            expDigits = true;
-        }
-        if (expDigits)
-            num.append(exp);
-    }
-    bool ok = false;
-    const double v = num.toDouble(&ok);   // QString::toDouble is locale-independent
-    return ok && std::isfinite(v) ? v : 0.0;
+    return NumeroIniziale(text, {BianchiIniziali::Ovunque, true, true, true});
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The article update from a supplier's list.
 #include "lists/ImporterAggiorna.h"
 
+#include "data/RegoleNumeri.h"
 #include "data/Schema.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
@@ -495,8 +496,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         }
     }
     if (conPrezzoNetto) {
-        const double fattore = 1.0 + double(aliquota) / 100.0;
-        imposta(m_colP1, DbMoney(prezzoNetto.times(fattore).roundedEven(2)));
+        imposta(m_colP1, DbMoney(prezzoNetto.times(FattoreIva(aliquota, PrecisioneIva::Doppia)).roundedEven(2)));
     }
     if (m_adesso.isEmpty() || ++m_daAdesso >= 100) {
         m_adesso = DbTypes::dateTimeText(appClock().now());

@@ -150,7 +150,7 @@ void frmImportaLista::lasciaSorgente()
 
 void frmImportaLista::creaControlli()
 {
-    const QFont pulsanti = Carattere("MS Sans Serif", 8.25);
+    const QFont pulsanti = CarattereDesign();
     Label0 = Etichetta(this, "Label0", Twips(120, 120, 3495, 240), QStringLiteral("tipo di file"));
     cbPreset = ::Lista(this, "cbPreset", Twips(120, 360, 3495, 315), false);
     cmdSeleziona = Pulsante(this, "cmdSeleziona", Twips(3735, 330, 1575, 375), QStringLiteral("seleziona"),

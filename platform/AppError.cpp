@@ -37,6 +37,8 @@ constexpr VoceErrore kTabella[] = {
     {Errori::kDatabase, ""},
     {Errori::kOggettoChiuso, ""},
     {Errori::kProviderNonTrovato, "Lettura di questo tipo di file non disponibile"},
+    {Errori::kNessunRecordCorrente,
+     "BOF o EOF \xC3\xA8 True oppure il record corrente \xC3\xA8 stato eliminato."},
     {Errori::kErroreDatabase, "Errore del database"},
     {Errori::kValoreDuplicato, "Il valore esiste gi\xC3\xA0: la tabella non ammette doppioni"},
     {Errori::kSolaLettura, "Il database \xC3\xA8 in sola lettura: impossibile salvare"},

@@ -56,6 +56,7 @@ constexpr long kRecordImpegnato = 3046;      // the row is locked by another use
 constexpr long kDatabase = 3146;             // a failed statement or connection
 constexpr long kOggettoChiuso = 3704;        // the connection is closed
 constexpr long kProviderNonTrovato = 3706;   // no reader for this kind of source
+constexpr long kNessunRecordCorrente = 3021; // a read where the query found no row
 // What the database engine reports, each under the file engine's number of
 // the same failure, so a box says it in Italian before the engine's words.
 constexpr long kErroreDatabase = 3000;       // any failure without a number of its own

@@ -18,6 +18,7 @@
 #include "registers/StampaElenchi.h"
 #include "registers/frmCercaArticoli.h"
 #include "shell/DialoghiFile.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/Sound.h"
 
 #include <QApplication>
@@ -66,12 +67,10 @@ constexpr int kBlanchiVoceIva = 100;
 
 const char *kFormatoData = "dd/mm/yyyy hh.nn.ss";
 
-QFont carattereDesign() { return Carattere("MS Sans Serif", 8.25); }
-
 vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo, const char *testo,
-                        const QFont &font = carattereDesign())
+                        const QFont &font = CarattereDesign())
 {
-    return Pulsante(parent, nome, geo, QString::fromUtf8(testo), AspettoPulsante::WindowsXP, font);
+    return Pulsante(parent, nome, geo, testo, AspettoPulsante::WindowsXP, font);
 }
 
 QString importo(const Currency &c, const QString &formato)
@@ -116,31 +115,15 @@ QString testoFornitore(const QString &testo) { return TrimBlanks(testo.left(kCar
 
 void frmArticoli::SetSceltaFileImmagine(SceltaFile scelta) { s_sceltaFile = std::move(scelta); }
 
-frmArticoli *frmArticoli::Mostra(AppContext &ctx, QWidget &frame, const AggiungiFinestra &aggiungi)
+frmArticoli *frmArticoli::Mostra(AppContext &ctx, FinestraPrincipale &principale)
 {
-    for (frmArticoli *aperta : frame.findChildren<frmArticoli *>()) {
-        auto *sotto = qobject_cast<QMdiSubWindow *>(aperta->parentWidget());
-        if (!sotto || !sotto->isVisible())
-            continue;   // closed, waiting to be deleted
-        if (sotto->isMinimized())
-            sotto->showNormal();
-        if (sotto->mdiArea())
-            sotto->mdiArea()->setActiveSubWindow(sotto);
-        sotto->raise();
-        return aperta;
-    }
-    auto *f = new frmArticoli(ctx);
-    QMdiSubWindow *sotto = aggiungi(f);
-    sotto->show();
-    if (sotto->mdiArea())
-        sotto->mdiArea()->setActiveSubWindow(sotto);
-    return f;
+    return MostraUnica<frmArticoli>(principale, Presentazione::Normale, [&ctx] { return new frmArticoli(ctx); });
 }
 
 frmArticoli::frmArticoli(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmArticoli"));
-    setFont(carattereDesign());
+    setFont(CarattereDesign());
     setWindowTitle(QStringLiteral("Anagrafica articoli"));
     resize(Pixel(kLarghezza), Pixel(kAltezza));
     setMinimumSize(Pixel(kLarghezzaMinima), Pixel(kAltezzaMinima));

@@ -12,6 +12,7 @@
 #include <optional>
 
 struct AppContext;
+class FinestraPrincipale;
 struct ArticoloSalvato;
 struct ModuloArticolo;
 class Label_Bexa;
@@ -20,7 +21,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class autoStyle;
 class vkMultiButton;
@@ -37,11 +37,9 @@ public:
     // The design size: what the main window opens the window at.
     QSize sizeHint() const override;
 
-    // Brings the open article window of `frame` to the front, or opens one
-    // as a child window through `aggiungi` (the main window's way of adding
-    // its children): there is only ever one.
-    using AggiungiFinestra = std::function<QMdiSubWindow *(QWidget *finestra)>;
-    static frmArticoli *Mostra(AppContext &ctx, QWidget &frame, const AggiungiFinestra &aggiungi);
+    // Brings the open article window of the frame to the front, or opens
+    // one at its own size: there is only ever one.
+    static frmArticoli *Mostra(AppContext &ctx, FinestraPrincipale &principale);
 
     // The picture chooser; tests put their own answer in place ("" is a
     // cancel). An empty function restores the real dialog.

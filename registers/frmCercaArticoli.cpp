@@ -43,8 +43,6 @@ const QString kPrezzo = QStringLiteral("RD_PREZZO");
 const QString kFoto = QStringLiteral("AR_FOTO");
 }
 
-QFont caratterePulsanti() { return Carattere("MS Sans Serif", 8.25); }
-
 // Whether `w` is the box or one of its parts, its open list included (a
 // popup window of its own, which isAncestorOf does not look into).
 bool parteDi(const QWidget *box, const QWidget *w)
@@ -81,17 +79,17 @@ frmCercaArticoli::frmCercaArticoli(AppContext &ctx, QWidget *parent)
     UniLabel5 = Etichetta(this, "UniLabel5", Twips(6240, 120, 2280, 285), QStringLiteral("categoria merceologica 2"));
     cbCatMer2 = Lista(this, "cbCatMer2", Twips(6240, 420, 2280, 315), true);
     cmdCerca = Pulsante(this, "cmdCerca", Twips(8640, 300, 1440, 435), QStringLiteral("avvia ricerca"),
-                        AspettoPulsante::WindowsXP, caratterePulsanti());
+                        AspettoPulsante::WindowsXP, CarattereDesign());
     iGridCli = Griglia(this, "iGridCli", Twips(120, 900, 9960, 4860));
     iGridCli->SetCellsEditable(false);
     iGridCli->SetRowMode(true);
     iGridCli->SetGridFontSize(kPuntiGriglia);
     cmdShowFoto = Pulsante(this, "cmdShowFoto", Twips(120, 5880, 1455, 495), QStringLiteral("foto"),
-                           AspettoPulsante::WindowsXP, caratterePulsanti());
+                           AspettoPulsante::WindowsXP, CarattereDesign());
     cmdSeleziona = Pulsante(this, "cmdSeleziona", Twips(7065, 5880, 1455, 495), QStringLiteral("seleziona"),
-                            AspettoPulsante::WindowsXP, caratterePulsanti());
+                            AspettoPulsante::WindowsXP, CarattereDesign());
     cmdAnnulla = Pulsante(this, "cmdAnnulla", Twips(8625, 5880, 1455, 495), QStringLiteral("annulla"),
-                          AspettoPulsante::WindowsXP, caratterePulsanti());
+                          AspettoPulsante::WindowsXP, CarattereDesign());
 
     autoStyle1 = new autoStyle(this);
     autoStyle1->setObjectName(QStringLiteral("autoStyle1"));

@@ -43,15 +43,15 @@ frmCercaClienti::frmCercaClienti(AppContext &ctx, QWidget *parent)
     opTipo2 = Opzione(this, "opTipo2", Twips(8040, 435, 1635, 255), QStringLiteral("s.f."));
     opTipo0->setChecked(true);
     cmdCerca = Pulsante(this, "cmdCerca", Twips(9720, 300, 1590, 495), QStringLiteral("avvia ricerca"),
-                        AspettoPulsante::WindowsXP, Carattere("MS Sans Serif", 8.25));
+                        AspettoPulsante::WindowsXP, CarattereDesign());
     iGridCli = Griglia(this, "iGridCli", Twips(120, 900, 11190, 4035));
     iGridCli->SetCellsEditable(false);
     iGridCli->SetRowMode(true);
     iGridCli->SetGridFontSize(kPuntiGriglia);
     cmdSeleziona = Pulsante(this, "cmdSeleziona", Twips(7920, 5055, 1635, 555), QStringLiteral("seleziona"),
-                            AspettoPulsante::WindowsXP, Carattere("MS Sans Serif", 8.25));
+                            AspettoPulsante::WindowsXP, CarattereDesign());
     cmdAnnulla = Pulsante(this, "cmdAnnulla", Twips(9675, 5055, 1635, 555), QStringLiteral("annulla"),
-                          AspettoPulsante::WindowsXP, Carattere("MS Sans Serif", 8.25));
+                          AspettoPulsante::WindowsXP, CarattereDesign());
 
     connect(cmdCerca, &vkMultiButton::Click, this, &frmCercaClienti::cmdCerca_Click);
     connect(cmdSeleziona, &vkMultiButton::Click, this, &frmCercaClienti::cmdSeleziona_Click);

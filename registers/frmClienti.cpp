@@ -42,11 +42,9 @@ constexpr int kListini = 9;
 const QString kItalia = QStringLiteral("IT");
 constexpr QStringView kFinestra = u"frmClienti";
 
-QFont carattereDesign() { return Carattere("MS Sans Serif", 8.25); }
-
 vkMultiButton *pulsante(QWidget *parent, const char *nome, const QRect &geo, const char *testo)
 {
-    return Pulsante(parent, nome, geo, QString::fromUtf8(testo), AspettoPulsante::WindowsXP, carattereDesign());
+    return Pulsante(parent, nome, geo, testo, AspettoPulsante::WindowsXP, CarattereDesign());
 }
 
 // The leading whole number of a text ("12" of "12 abc"); 0 without one.
@@ -82,7 +80,7 @@ bool voceScelta(const QComboBox *box)
 frmClienti::frmClienti(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(kFinestra.toString());
-    setFont(carattereDesign());
+    setFont(CarattereDesign());
     setWindowTitle(QStringLiteral("clienti"));
     resize(Pixel(kLarghezzaTwips), Pixel(kAltezzaTwips));
     setMinimumSize(Pixel(kLarghezzaMinimaTwips), Pixel(kAltezzaMinimaTwips));
@@ -125,7 +123,7 @@ void frmClienti::creaControlli()
     UniLabel2 = Etichetta(this, "UniLabel2", Twips(7980, 1260, 2055, 285), QStringLiteral("partita IVA"));
     txPartIva = Casella(this, "txPartIva", Twips(7980, 1500, 2055, 315), 20);
     cmdVerificaPIVA = Pulsante(this, "cmdVerificaPIVA", Twips(10140, 1500, 1635, 315), QStringLiteral("verifica P.IVA"),
-                               AspettoPulsante::WindowsXP, carattereDesign());
+                               AspettoPulsante::WindowsXP, CarattereDesign());
     cmdVerificaPIVA->setEnabled(false);
 
     UniLabel8 = Etichetta(this, "UniLabel8", Twips(120, 1860, 3000, 285), QStringLiteral("telefono"));

@@ -2,6 +2,7 @@
 // entry.
 #include "stock/frmMagazzino.h"
 
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "controls/layout/autoStyle.h"
 #include "data/AppContext.h"
@@ -10,7 +11,6 @@
 #include "data/modCombo.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "lists/frmPrintIGrid.h"
 #include "lists/modEsportaExcel.h"
 #include "platform/AppError.h"
@@ -20,6 +20,7 @@
 #include "platform/iGridFormat.h"
 #include "registers/frmCercaArticoli.h"
 #include "shell/DialoghiFile.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/Sound.h"
 #include "shell/UniStrings.h"
 #include "stock/MagazzinoLogica.h"
@@ -133,24 +134,9 @@ void frmMagazzino::SetEsporta(Esporta f) { esportaGriglia() = std::move(f); }
 void frmMagazzino::SetSceltaFile(SceltaFile f) { sceltaFile() = std::move(f); }
 void frmMagazzino::SetRicercaArticolo(RicercaArticolo f) { ricercaArticolo() = std::move(f); }
 
-frmMagazzino *frmMagazzino::Mostra(AppContext &ctx, QWidget &frame, const AggiungiFinestra &aggiungi)
+frmMagazzino *frmMagazzino::Mostra(AppContext &ctx, FinestraPrincipale &principale)
 {
-    for (frmMagazzino *aperta : frame.findChildren<frmMagazzino *>()) {
-        auto *sotto = qobject_cast<QMdiSubWindow *>(aperta->parentWidget());
-        if (!sotto || !sotto->isVisible())
-            continue;   // closed, waiting to be deleted
-        if (sotto->mdiArea())
-            sotto->mdiArea()->setActiveSubWindow(sotto);
-        sotto->showMaximized();
-        sotto->raise();
-        return aperta;
-    }
-    auto *f = new frmMagazzino(ctx);
-    QMdiSubWindow *sotto = aggiungi(f);
-    sotto->showMaximized();
-    if (sotto->mdiArea())
-        sotto->mdiArea()->setActiveSubWindow(sotto);
-    return f;
+    return MostraUnica<frmMagazzino>(principale, Presentazione::Ingrandita, [&ctx] { return new frmMagazzino(ctx); });
 }
 
 frmMagazzino::frmMagazzino(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
@@ -199,17 +185,9 @@ void frmMagazzino::creaMovimenti()
 {
     QFrame *p = frMovimenti;
     Label_Bexa_[0] = Etichetta(p, "Label_Bexa0", Twips(120, 60, 1500, 240));
-    dpDaData = new QDateEdit(p);
-    dpDaData->setObjectName(QStringLiteral("dpDaData"));
-    dpDaData->setGeometry(Twips(120, 300, 1500, 315));
-    dpDaData->setCalendarPopup(true);
-    dpDaData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dpDaData = CasellaData(p, "dpDaData", Twips(120, 300, 1500, 315));
     Label_Bexa_[1] = Etichetta(p, "Label_Bexa1", Twips(1740, 60, 1500, 240));
-    dpAData = new QDateEdit(p);
-    dpAData->setObjectName(QStringLiteral("dpAData"));
-    dpAData->setGeometry(Twips(1740, 300, 1500, 315));
-    dpAData->setCalendarPopup(true);
-    dpAData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    dpAData = CasellaData(p, "dpAData", Twips(1740, 300, 1500, 315));
     Label_Bexa_[2] = Etichetta(p, "Label_Bexa2", Twips(3360, 60, 3000, 240));
     cbTipoMov = Lista(p, "cbTipoMov", Twips(3360, 300, 3000, 315), false);
     Label_Bexa_[3] = Etichetta(p, "Label_Bexa3", Twips(6480, 60, 3600, 240));
@@ -706,7 +684,7 @@ void frmMagazzino::esporta(iGrid *griglia, const QString &nome, const QString &l
                 != MsgBoxAnswer::kYes)
                 return;
             if (!QFile::remove(percorso))
-                throw AppError(75, QStringLiteral("Errore di accesso al percorso/file"));
+                throw AppError(Errori::kAccessoFile);
         }
         if (esportaGriglia())
             esportaGriglia()(*griglia, percorso);

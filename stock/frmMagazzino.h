@@ -12,6 +12,7 @@
 #include <functional>
 
 struct AppContext;
+class FinestraPrincipale;
 class Label_Bexa;
 class CheckedDateEdit;
 class QCheckBox;
@@ -20,7 +21,6 @@ class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QTabBar;
 class autoStyle;
 class frmCercaArticoli;
@@ -36,11 +36,9 @@ public:
 
     QSize sizeHint() const override;
 
-    // Brings the open warehouse window of `frame` to the front, or opens one
-    // maximised through `aggiungi` (the main window's way of adding its
-    // children): there is only ever one.
-    using AggiungiFinestra = std::function<QMdiSubWindow *(QWidget *finestra)>;
-    static frmMagazzino *Mostra(AppContext &ctx, QWidget &frame, const AggiungiFinestra &aggiungi);
+    // Brings the open warehouse window of the frame to the front, or opens
+    // one maximised: there is only ever one.
+    static frmMagazzino *Mostra(AppContext &ctx, FinestraPrincipale &principale);
 
     // What the window hands to the outside: the grid print and export, the
     // save dialog of the exports ("" is a cancel) and the article search

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include "platform/iGrid.h"
 
 #include <QGroupBox>
@@ -43,6 +44,8 @@ QFont Carattere(const char *famiglia, qreal punti, bool grassetto)
     f.setBold(grassetto);
     return f;
 }
+
+QFont CarattereDesign(bool grassetto) { return Carattere("MS Sans Serif", 8.25, grassetto); }
 
 Label_Bexa *Etichetta(QWidget *parent, const char *nome, const QRect &geo, const QString &testo,
                       Label_Bexa::E_Alignment allineamento)
@@ -122,6 +125,14 @@ QRadioButton *Opzione(QWidget *parent, const char *nome, const QRect &geo, const
     return o;
 }
 
+QDateEdit *CasellaData(QWidget *parent, const char *nome, const QRect &geo)
+{
+    auto *d = crea<QDateEdit>(parent, nome, geo);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
 QGroupBox *Cornice(QWidget *parent, const char *nome, const QRect &geo, const QString &testo)
 {
     auto *g = crea<QGroupBox>(parent, nome, geo);
@@ -149,6 +160,12 @@ vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, con
     b->setCaption(testo);
     b->setGeometry(geo);
     return b;
+}
+
+vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const char *testo,
+                        AspettoPulsante aspetto, const QFont &font)
+{
+    return Pulsante(parent, nome, geo, QString::fromUtf8(testo), aspetto, font);
 }
 
 vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const PropertyBag &proprieta)

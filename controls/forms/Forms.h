@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -36,6 +37,9 @@ QFont Carattere(bool grassetto = false, qreal punti = kPuntiFinestra);
 // A face the design names ("MS Sans Serif", "Arial" …), which the program's
 // font aliases resolve to its metric-compatible stand-in.
 QFont Carattere(const char *famiglia, qreal punti, bool grassetto = false);
+// The face most windows were drawn in, "MS Sans Serif" at 8.25 points: the
+// grids' font and the buttons' of the search and register windows.
+QFont CarattereDesign(bool grassetto = false);
 
 // Every builder creates the control with its parent, gives it its design
 // name (tests find it by that name) and places it.
@@ -65,6 +69,10 @@ QLineEdit *Casella(QWidget *parent, const char *nome, const QRect &geo, int cara
 // since Qt's own completer would fight it.
 QComboBox *Lista(QWidget *parent, const char *nome, const QRect &geo, bool modificabile);
 
+// A date box shown as dd/mm/yyyy with the month calendar dropping down; its
+// date is Qt's first one until the window sets it.
+QDateEdit *CasellaData(QWidget *parent, const char *nome, const QRect &geo);
+
 QCheckBox *Spunta(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString());
 QRadioButton *Opzione(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString());
 QGroupBox *Cornice(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString());
@@ -79,6 +87,9 @@ iGrid *Griglia(QWidget *parent, const char *nome, const QRect &geo);
 // the XP look, in the default font, bold).
 using AspettoPulsante = vkMultiButton::ButtonTypes;
 vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const QString &testo = QString(),
+                        AspettoPulsante aspetto = AspettoPulsante::WindowsXP, const QFont &font = Carattere(true));
+// The same with the caption as UTF-8 text, as the windows write it.
+vkMultiButton *Pulsante(QWidget *parent, const char *nome, const QRect &geo, const char *testo,
                         AspettoPulsante aspetto = AspettoPulsante::WindowsXP, const QFont &font = Carattere(true));
 
 // A button loaded from its design properties ("BTYPE", "TX" …).

@@ -6,6 +6,7 @@
 #include "cash/frmStatistiche.h"
 
 #include "CassaDb.h"
+#include "shell/FinestraPrincipale.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,13 +17,13 @@ class FinestreTest : public CassaDb
 
 TEST_F(FinestreTest, OneInstanceEachInTheFrame)
 {
-    QMdiArea area;
+    CorniceFinestre area;
     area.resize(1200, 800);
     area.show();
-    frmIncassi *incassi = frmIncassi::Mostra(ctx, &area);
-    EXPECT_EQ(frmIncassi::Mostra(ctx, &area), incassi);
-    frmStatistiche *statistiche = frmStatistiche::Mostra(ctx, &area);
-    EXPECT_EQ(frmStatistiche::Mostra(ctx, &area), statistiche);
+    frmIncassi *incassi = frmIncassi::Mostra(ctx, area);
+    EXPECT_EQ(frmIncassi::Mostra(ctx, area), incassi);
+    frmStatistiche *statistiche = frmStatistiche::Mostra(ctx, area);
+    EXPECT_EQ(frmStatistiche::Mostra(ctx, area), statistiche);
     ASSERT_EQ(area.subWindowList().size(), 2);
 
     // The takings open the cash book beside them, once.

@@ -6,8 +6,8 @@
 #include "cash/frmCassa.h"
 
 #include "CassaDb.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "data/modAdoCommon.h"
-#include "einvoice/CheckedDateEdit.h"
 
 #include <QLabel>
 

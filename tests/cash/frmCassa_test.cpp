@@ -6,7 +6,7 @@
 #include "cash/frmCassa.h"
 
 #include "CassaDb.h"
-#include "einvoice/CheckedDateEdit.h"
+#include "controls/forms/CheckedDateEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "cash/frmStatistiche.h"
 
 #include "CassaDb.h"
-#include "einvoice/CheckedDateEdit.h"
+#include "controls/forms/CheckedDateEdit.h"
 
 #include <QApplication>
 #include <QDateEdit>

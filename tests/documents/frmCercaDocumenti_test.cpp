@@ -7,9 +7,9 @@
 
 #include "FatturazioneFixture.h"
 #include "controls/button/vkMultiButton.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "controls/forms/Forms.h"
 #include "controls/label/Label_Bexa.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "platform/Clock.h"

@@ -3,9 +3,9 @@
 // back into the customer record, the order page and its pre-filling, the
 // seller and buyer data, the sending number, and a gathered header written
 // and checked against the official schema.
+#include "controls/forms/CheckedDateEdit.h"
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FeXmlWriter.h"
 #include "einvoice/frmDatoFe.h"
 #include "einvoice/FatturaElettronica.h"

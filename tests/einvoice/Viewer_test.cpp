@@ -4,8 +4,8 @@
 // references, delivery notes, instalments, the error grid), a filling that
 // stops at an unknown code, and the window's one-instance life.
 #include "controls/button/vkMultiButton.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "einvoice/CheckErrorsFE.h"
-#include "einvoice/CheckedDateEdit.h"
 #include "einvoice/FEGlobal.h"
 #include "einvoice/FatturaElettronica.h"
 #include "einvoice/frmFatturaElettronica.h"

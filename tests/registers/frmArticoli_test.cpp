@@ -8,6 +8,7 @@
 #include "controls/label/Label_Bexa.h"
 #include "platform/MsgBox.h"
 #include "registers/Immagine.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/Sound.h"
 #include "support/Controlli.h"
 
@@ -398,17 +399,12 @@ TEST_F(Finestra, AutomaticCodeAndDelete)
 TEST_F(Finestra, TheMainWindowHoldsOneArticleWindow)
 {
     QMainWindow frame;
-    auto *area = new QMdiArea(&frame);
+    auto *area = new CorniceFinestre(&frame);
     frame.setCentralWidget(area);
     frame.show();
-    const auto aggiungi = [area](QWidget *f) {
-        QMdiSubWindow *s = area->addSubWindow(f);
-        s->setAttribute(Qt::WA_DeleteOnClose);
-        return s;
-    };
-    frmArticoli *primo = frmArticoli::Mostra(ctx, frame, aggiungi);
+    frmArticoli *primo = frmArticoli::Mostra(ctx, *area);
     ASSERT_NE(primo, nullptr);
-    EXPECT_EQ(frmArticoli::Mostra(ctx, frame, aggiungi), primo);
+    EXPECT_EQ(frmArticoli::Mostra(ctx, *area), primo);
     EXPECT_EQ(area->subWindowList().size(), 1);
 
     // Its exit button closes it; the next opening is a new window.
@@ -416,7 +412,7 @@ TEST_F(Finestra, TheMainWindowHoldsOneArticleWindow)
     primo->cmdEsci_Click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(chiuso.isNull());
-    EXPECT_NE(frmArticoli::Mostra(ctx, frame, aggiungi), nullptr);
+    EXPECT_NE(frmArticoli::Mostra(ctx, *area), nullptr);
     EXPECT_EQ(area->subWindowList().size(), 1);
 }
 

@@ -5,8 +5,9 @@
 
 #include "MagazzinoFixture.h"
 #include "controls/button/vkMultiButton.h"
-#include "einvoice/CheckedDateEdit.h"
+#include "controls/forms/CheckedDateEdit.h"
 #include "platform/iGrid.h"
+#include "shell/FinestraPrincipale.h"
 #include "shell/Sound.h"
 #include "support/Controlli.h"
 #include "support/Modale.h"
@@ -566,12 +567,11 @@ TEST_F(FinestraMagazzino, EmptyingTheJournalsArticleCodeClearsItsDescriptionAndK
 
 TEST_F(FinestraMagazzino, TheMainWindowShowsOneWarehouseWindowMaximised)
 {
-    QMdiArea area;
+    CorniceFinestre area;
     area.resize(1200, 800);
     area.show();
-    auto aggiungi = [&](QWidget *w) { return area.addSubWindow(w); };
-    frmMagazzino *prima = frmMagazzino::Mostra(ctx, area, aggiungi);
-    frmMagazzino *seconda = frmMagazzino::Mostra(ctx, area, aggiungi);
+    frmMagazzino *prima = frmMagazzino::Mostra(ctx, area);
+    frmMagazzino *seconda = frmMagazzino::Mostra(ctx, area);
     EXPECT_EQ(prima, seconda);
     ASSERT_EQ(area.subWindowList().size(), 1);
     EXPECT_TRUE(area.subWindowList().first()->isMaximized());

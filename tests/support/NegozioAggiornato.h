@@ -5,6 +5,7 @@
 
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
+#include "platform/Database.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -6,6 +6,7 @@
 
 #include "data/AppContext.h"
 #include "platform/Clock.h"
+#include "platform/Database.h"
 #include "platform/MsgBox.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 // the save went through, "RESULT 0" when it did not.
 #include "cash/Cassa.h"
 #include "data/AppContext.h"
+#include "platform/Database.h"
 #include "platform/MsgBox.h"
 
 #include <QApplication>

@@ -1,5 +1,7 @@
 // The date box with its tick box: the tick decides whether there is a date.
-#include "einvoice/CheckedDateEdit.h"
+#include "controls/forms/CheckedDateEdit.h"
+
+#include "controls/forms/Forms.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -13,10 +15,7 @@ CheckedDateEdit::CheckedDateEdit(QWidget *parent) : QWidget(parent)
 {
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("spunta"));
-    m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("data"));
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_date->setCalendarPopup(true);
+    m_date = CasellaData(this, "data", QRect());
     m_date->setDate(QDate::currentDate());
     connect(m_check, &QCheckBox::toggled, this, &CheckedDateEdit::syncEnabled);
     syncEnabled();

@@ -1,5 +1,5 @@
 // The date picker.
-#include "documents/frmCalendario.h"
+#include "shell/frmCalendario.h"
 
 #include "controls/forms/Forms.h"
 #include "data/Riporta.h"

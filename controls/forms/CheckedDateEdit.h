@@ -1,7 +1,5 @@
 // A date box with a tick box in front of it, for dates that may be missing:
 // ticked it holds a date, unticked it holds none and shows its date greyed.
-// The electronic-invoice windows use it for the order date and the date of
-// entry in a professional register.
 #pragma once
 
 #include <QDate>
