@@ -238,9 +238,8 @@ long clsEpsonFP::InviaTotale(Currency Importo, const QString &TotType, int TotNu
 {
     if (NFAperto)
         return InviaTotaleNF(Importo, TotType, TotNum);
-    long r = StatoEcr::Fatto;
     if (Importo.isZero())
-        r = InviaComando("1", "051", "01");
+        InviaComando("1", "051", "01");
     const auto e = [&](const char *t) { return TotType == QLatin1String(t); };
     // The unpaid kinds are the printer's credit payment; a kind without a
     // number of its own (meal tickets counted 0) is paid in cash.
@@ -255,9 +254,10 @@ long clsEpsonFP::InviaTotale(Currency Importo, const QString &TotType, int TotNu
         return InviaComando("1", "045", "0102" + importo);
     if (e(TipoTotale::Credito) || TotNum == 4 || nonPagato)
         return InviaComando("1", "045", "0101" + importo);
-    if (TotNum == 0)
-        return InviaComando("1", "036", "01" + importo);
-    return r;
+    // Any other kind (meal tickets, counted 0 or on a total the printer does
+    // not have) is paid in cash, so that the amount is never left unpaid
+    // while the receipt is told it was paid.
+    return InviaComando("1", "036", "01" + importo);
 }
 
 long clsEpsonFP::InviaTotaleNF(Currency Importo, const QString &TotType, int TotNum)
