@@ -54,6 +54,7 @@ struct PreparazioneEmissione
     bool ApriNuovo = false;         // a new document window follows the issue
     bool GeneraFE = false;          // the electronic invoice may be made
     bool SostituisciFE = false;     // it replaces the document's earlier file
+    Documento Valori;               // the window's values, as they were checked
 };
 
 class frmFatturazione : public QWidget, private ContestoRighe

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <optional>
 
 namespace {
 
@@ -77,10 +78,13 @@ bool frmFatturazione::PreparaEmissione(PreparazioneEmissione &p)
         break;
     }
 
+    // The window's values are read once; the checks, the store and the
+    // receipt all take this one reading.
+    p.Valori = Valori();
     StatoControlli stato;
     stato.DocExtVisibile = !frDocExt->isHidden();
     stato.NomeScelto = idClienteScelto() > 0;
-    const EsitoControlli esito = ControllaDocumento(m_ctx, Valori(), stato);
+    const EsitoControlli esito = ControllaDocumento(m_ctx, p.Valori, stato);
     if (!rifiuta(esito))
         return false;
     p.EmettiScontrino = esito.EmettiScontrino;
@@ -106,16 +110,17 @@ bool frmFatturazione::PreparaEmissione(PreparazioneEmissione &p)
                 return false;
             }
             cbRagSoc->setCurrentIndex(voce);
+            p.Valori = Valori();   // the customer chosen fills the document's party
         }
     }
 
     stato.NazioneScelta = cbNazione->currentIndex() >= 0 && cbNazione->itemText(cbNazione->currentIndex()) == cbNazione->currentText();
     stato.ProvinciaScelta = cbProvincia->currentIndex() >= 0;
-    if (!rifiuta(ControllaPagamentoENazione(Valori(), stato)))
+    if (!rifiuta(ControllaPagamentoENazione(p.Valori, stato)))
         return false;
 
     QString messaggio;
-    if (!ControllaNumero(m_ctx, Valori().Testata, messaggio)) {
+    if (!ControllaNumero(m_ctx, p.Valori.Testata, messaggio)) {
         if (!messaggio.isEmpty())
             MsgBoxW(messaggio, MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
         txNumFat->setFocus(Qt::OtherFocusReason);
@@ -163,9 +168,9 @@ void frmFatturazione::emetti()
         return;
     const bool nuovo = IdDocumento() <= 0;
     const QString nomeSostituito = p.SostituisciFE ? m_stato.NomeFatEle : QString();
-    Documento doc = Valori();
+    Documento doc = std::move(p.Valori);
 
-    FatturaElettronica fe;
+    std::optional<FatturaElettronica> fe;   // made only for a document that has one
     FatturaInEmissione fattura;
     OpzioniArchiviazione opzioni;
     if (!m_stato.TipoDocFE.isEmpty() && p.GeneraFE && doc.Opzioni.FatturaElettronica) {
@@ -175,7 +180,9 @@ void frmFatturazione::emetti()
             parametri.IdCliente = cliente.IdCliente;
             parametri.GeneraFE = true;
             parametri.PrezziIvati = ListinoVisibile() && prezziIvati();
-            fattura = CompilaFatturaElettronica(m_ctx, fe, d, parametri);
+            if (!fe)
+                fe.emplace();
+            fattura = CompilaFatturaElettronica(m_ctx, *fe, d, parametri);
             switch (fattura.Esito) {
             case EsitoFatturaElettronica::Nessuna:
                 return true;
