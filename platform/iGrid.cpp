@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <algorithm>
@@ -1427,6 +1429,20 @@ bool iGrid::eventFilter(QObject *watched, QEvent *event)
             }
         }
         return false;
+    }
+    // A text the column is too narrow for shows whole in a tip under the
+    // pointer (an exemption's VAT text in a narrow VAT column).
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(event);
+        const QModelIndex i = m_view->indexAt(he->pos());
+        const QString testo = i.isValid() ? m_model->cellText(i.row(), i.column()) : QString();
+        const QRect cella = i.isValid() ? m_view->visualRect(i) : QRect();
+        const int margini = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1);
+        if (!testo.isEmpty() && QFontMetrics(m_model->gridFont()).horizontalAdvance(testo) + margini > cella.width())
+            QToolTip::showText(he->globalPos(), testo, m_view->viewport(), cella);
+        else
+            QToolTip::hideText();
+        return true;
     }
     if (watched == m_view && event->type() == QEvent::KeyPress && !m_forwardingKey) {
         auto *ke = static_cast<QKeyEvent *>(event);

@@ -13,10 +13,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -926,4 +928,32 @@ TEST(iGridTest, NumberCellsRefuseLetters)
         f.tasto(Qt::Key_Return);
     }
     EXPECT_EQ(visti, (QStringList{QStringLiteral("ab1"), QStringLiteral("ab1")}));
+}
+
+// A text wider than its column shows whole in a tip under the pointer; one
+// that fits gets none.
+TEST(iGridTest, ATextTheColumnCutsShowsWholeInATip)
+{
+    iGrid g;
+    g.resize(400, 200);
+    g.AddCol(QStringLiteral("IVA"), QStringLiteral("IVA"), 0, -1, 60);
+    const int r = g.AddRow();
+    g.SetCellValue(r, QStringLiteral("IVA"), QStringLiteral("Non imponibile art. 41 DL 331/93"));
+    g.AddRow();
+    g.SetCellValue(r + 1, QStringLiteral("IVA"), QStringLiteral("22"));
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+
+    QWidget *area = g.view()->viewport();
+    const auto tip = [&](int riga) {
+        const QPoint punto = g.view()->visualRect(g.model()->index(riga - 1, 0)).center();
+        QHelpEvent e(QEvent::ToolTip, punto, area->mapToGlobal(punto));
+        // The last probe's tip goes first (a tip fades out).
+        QToolTip::hideText();
+        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        QApplication::sendEvent(area, &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tip(r), QStringLiteral("Non imponibile art. 41 DL 331/93"));
+    EXPECT_EQ(tip(r + 1), QString());
 }
