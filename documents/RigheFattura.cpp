@@ -296,8 +296,11 @@ void RigheFattura::CaricaRighe(const std::vector<RigaDocumento> &righe)
     const iGridCol idRow = colonna(C::kIdRow), codice = colonna(C::kCodice), descrizione = colonna(C::kDescrizione),
                    codIva = colonna(C::kCodIva), quantita = colonna(C::kQuantita), prezzo = colonna(C::kPrezzo),
                    sconto = colonna(C::kSconto), totale = colonna(C::kTotale), numDdt = colonna(C::kNumDdt);
+    int r = m_griglia->AddRows(int(righe.size()), kAltezzaRiga) - 1;
     for (const RigaDocumento &d : righe) {
-        const int r = m_griglia->AddRow(QString(), 0, d.Visibile, kAltezzaRiga);
+        ++r;
+        if (!d.Visibile)
+            m_griglia->SetRowVisible(r, false);
         if (d.IdRiga != 0)
             m_griglia->SetCellValue(r, idRow, d.IdRiga);
         m_griglia->SetCellValue(r, codice, d.Codice);

@@ -626,6 +626,25 @@ int iGrid::AddRow(const QString &key, int position, bool visible, int height)
     return r + 1;
 }
 
+int iGrid::AddRows(int count, int height)
+{
+    const int first = RowCount() + 1;
+    if (count <= 0)
+        return first;
+    std::vector<iGridRow> rows(static_cast<size_t>(count));
+    for (iGridRow &row : rows)
+        row.height = height;
+    ++m_syncing;
+    m_model->appendRows(std::move(rows));
+    --m_syncing;
+    if (height > 0 && height != defaultRowHeight()) {
+        for (int r = first - 1; r < first - 1 + count; ++r)
+            m_view->verticalHeader()->resizeSection(r, height);
+    }
+    syncView();
+    return first;
+}
+
 void iGrid::RemoveRow(int row)
 {
     if (!validRow(row)) {

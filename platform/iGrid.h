@@ -161,6 +161,9 @@ public:
     // Adds a row before `position` (0 or beyond the end: at the end) and
     // returns its number. height -1 keeps the grid's row height.
     int AddRow(const QString &key = QString(), int position = 0, bool visible = true, int height = -1);
+    // `count` empty rows at the end in one step (a stored document's rows);
+    // the number of the first.
+    int AddRows(int count, int height = -1);
     void RemoveRow(int row);
     // Removes every row; with columnsToo the columns as well.
     void Clear(bool columnsToo = false);

@@ -950,7 +950,7 @@ TEST(iGridTest, ATextTheColumnCutsShowsWholeInATip)
         QHelpEvent e(QEvent::ToolTip, punto, area->mapToGlobal(punto));
         // The last probe's tip goes first (a tip fades out).
         QToolTip::hideText();
-        QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
         QApplication::sendEvent(area, &e);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
