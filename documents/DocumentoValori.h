@@ -138,6 +138,7 @@ struct StatoDocumento
     QString CodIvaCliente;      // the customer's VAT code, "" when none
     QString NomeFatEle;         // file name of the opened document's electronic invoice
     QString CodiceLotteriaDoc;  // receipt-lottery code, upper case, "" when none
+    bool ListinoMostrato = false; // the price list shows: typed prices may include VAT
 };
 
 // The options ticked on the document.

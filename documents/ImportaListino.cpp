@@ -66,9 +66,7 @@ void EseguiImportaListino(AppContext &ctx, frmFatturazione &f)
     };
     std::vector<RigaDocumento> righe = f.Righe().Righe();
     AccodaRighe(righe, RigheDaListino(finestra.Griglia(), codiceIva));
-    f.Righe().CaricaRighe(righe);
-    if (auto *g = f.findChild<iGrid *>(QStringLiteral("iGridFat")); g && g->RowCount() > 0)
-        g->SetCurRow(g->RowCount());
+    f.MostraRighe(righe);
     f.Totalizza();
 }
 

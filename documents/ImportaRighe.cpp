@@ -15,7 +15,6 @@
 #include "platform/iGrid.h"
 #include "shell/Sound.h"
 
-#include <QComboBox>
 #include <cmath>
 
 namespace {
@@ -40,30 +39,6 @@ frmCercaDocumenti &ricerca(AppContext &ctx, frmFatturazione &f)
     if (auto *r = f.findChild<frmCercaDocumenti *>(QString(), Qt::FindDirectChildrenOnly))
         return *r;
     return *new frmCercaDocumenti(ctx, &f);
-}
-
-// Selects the customer of an imported document when the document has none
-// yet: the list's own selection handling then fills the customer fields.
-void adottaCliente(frmFatturazione &f, qint64 idCliente)
-{
-    if (idCliente <= 0 || f.Valori().Testata.IdCliente != 0)
-        return;
-    auto *lista = f.findChild<QComboBox *>(QStringLiteral("cbRagSoc"));
-    if (!lista)
-        return;
-    for (int i = 0; i < lista->count(); ++i)
-        if (lista->itemData(i).toLongLong() == idCliente) {
-            lista->setCurrentIndex(i);
-            return;
-        }
-}
-
-// The rows back into the grid, the last one current, and the totals again.
-void mostraRighe(frmFatturazione &f, const std::vector<RigaDocumento> &righe)
-{
-    f.Righe().CaricaRighe(righe);
-    if (auto *g = f.findChild<iGrid *>(QStringLiteral("iGridFat")); g && g->RowCount() > 0)
-        g->SetCurRow(g->RowCount());
 }
 
 bool ultimaVuota(const std::vector<RigaDocumento> &righe)
@@ -212,8 +187,8 @@ void EseguiImportaDDT(AppContext &ctx, frmFatturazione &f)
         righe.push_back(testo);
         // A failed rows query keeps the text row.
         LeggiRigheImportate(ctx, idDdt, ivati, idDdt, righe);
-        mostraRighe(f, righe);
-        adottaCliente(f, testata.IdCliente);
+        f.MostraRighe(righe);
+        f.AdottaCliente(testata.IdCliente);
         f.Totalizza();
     }
 }
@@ -238,14 +213,14 @@ void EseguiImportaRighe(AppContext &ctx, frmFatturazione &f)
     std::vector<RigaDocumento> righe = f.Righe().Righe();
     if (ultimaVuota(righe)) {
         righe.pop_back();
-        mostraRighe(f, righe);
+        f.MostraRighe(righe);
     }
-    adottaCliente(f, testata.IdCliente);
+    f.AdottaCliente(testata.IdCliente);
 
     const bool ivati = PrezziRigheIvati(ctx.Azienda.PrezziIvati, f.ListinoMostrato());
     if (!LeggiRigheImportate(ctx, id, ivati, 0, righe))
         return;
-    mostraRighe(f, righe);
+    f.MostraRighe(righe);
     f.Totalizza();
 }
 

@@ -9,14 +9,13 @@
 #include "data/RegoleNumeri.h"
 #include "documents/DocumentTotals.h"
 #include "documents/RigheFattura.h"
-#include "documents/frmFatturazione.h"
+#include "documents/DocumentoValori.h"
 #include "platform/AppError.h"
 #include "platform/iGridFormat.h"
 #include "registers/StampaElenchi.h"
 #include "reports/Page.h"
 #include "shell/PDFModule.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -49,18 +48,16 @@ void campo(const char *nome, const QString &valore, const Quindaro::ObjectCollec
     Page::SetField(QLatin1String(nome), valore, o);
 }
 
-// One print of one document: the window's values taken once when the print
-// starts, the rows walked from the window's RigaStampa on.
+// One print of one document, its rows walked from the first.
 class StampaCampi
 {
 public:
-    StampaCampi(AppContext &ctx, frmFatturazione &finestra)
-        : m_ctx(ctx), m_finestra(finestra), m_doc(finestra.Valori()), m_logo(LeggiLogoStampa())
+    StampaCampi(AppContext &ctx, const Documento &doc)
+        : m_ctx(ctx), m_doc(doc), m_logo(LeggiLogoStampa()),
+          // Prices typed VAT included are printed net of it while the price
+          // list shows: the same condition the totals use.
+          m_scorporaIva(doc.Stato.ListinoMostrato && ctx.Azienda.PrezziIvati)
     {
-        // Prices typed VAT included are printed net of it while the price
-        // list shows: the same condition the totals use.
-        const auto *listino = finestra.findChild<QComboBox *>(QStringLiteral("cbListino"));
-        m_scorporaIva = listino && !listino->isHidden() && ctx.Azienda.PrezziIvati;
     }
 
     void collega(Page &P)
@@ -84,10 +81,10 @@ private:
     void campiFine(const Quindaro::VariableObjects &V, qint32 page) const;
 
     AppContext &m_ctx;
-    frmFatturazione &m_finestra;
-    const Documento m_doc;
+    const Documento &m_doc;
     const LogoStampa m_logo;
-    bool m_scorporaIva = false;
+    const bool m_scorporaIva;
+    int m_riga = 1;   // the next row the template's row event prints
     std::optional<AppError> m_errore;
 };
 
@@ -105,9 +102,7 @@ void StampaCampi::P_BeforePrintLine(Quindaro::RowObjects &R, qint32 page, bool &
         return;
     try {
         const int n = int(m_doc.Righe.size());
-        int &riga = m_finestra.RigaStampa;
-        if (riga < 1)
-            riga = 1;
+        int &riga = m_riga;
         while (riga <= n) {
             const RigaDocumento &r = m_doc.Righe[size_t(riga - 1)];
             ++riga;
@@ -257,15 +252,14 @@ void CampiAzienda(const DatiAzienda &a, const LogoStampa &logo, const Quindaro::
     campo("AZ_PIVA", TrimBlanks(a.PartitaIva), V);
 }
 
-void StampaDocumento(AppContext &ctx, frmFatturazione &finestra, const QString &fileModello, bool anteprima)
+void StampaDocumento(AppContext &ctx, const Documento &doc, const QString &fileModello, bool anteprima)
 {
     if (!QFileInfo(fileModello).isFile())
         return;
     // A new report object for every print, with the rows from the first.
     Page P;
-    StampaCampi campi(ctx, finestra);
+    StampaCampi campi(ctx, doc);
     campi.collega(P);
-    finestra.RigaStampa = 1;
     P.PrintReport(fileModello, anteprima, CurrentPrinterName());
     if (campi.errore())
         throw *campi.errore();

@@ -12,15 +12,14 @@
 
 struct AppContext;
 struct DatiAzienda;
-class frmFatturazione;
+struct Documento;
 
-// Prints the document the window holds through `fileModello` (a full path in
-// the data folder): in the report preview, or with `anteprima` false at once
-// on the program's current printer. The window's RigaStampa starts again
-// from 1 and follows the rows printed. No file there: nothing is printed. A
-// failure while filling the pages ends the print and is thrown once the
-// report run is over.
-void StampaDocumento(AppContext &ctx, frmFatturazione &finestra, const QString &fileModello, bool anteprima);
+// Prints `doc` through `fileModello` (a full path in the data folder): in
+// the report preview, or with `anteprima` false at once on the program's
+// current printer. No file there: nothing is printed. A failure while
+// filling the pages ends the print and is thrown once the report run is
+// over.
+void StampaDocumento(AppContext &ctx, const Documento &doc, const QString &fileModello, bool anteprima);
 
 // The logo of printed pages: the file of LOGOPATH (per-user DEFAULT
 // settings, logo.jpg in the program folder when unset) with its size in

@@ -1187,6 +1187,24 @@ qint64 frmFatturazione::idClienteScelto() const
     return voceScelta(cbRagSoc) ? cbRagSoc->itemData(cbRagSoc->currentIndex()).toLongLong() : 0;
 }
 
+void frmFatturazione::AdottaCliente(qint64 id)
+{
+    if (id <= 0 || Valori().Testata.IdCliente != 0)
+        return;
+    for (int i = 0; i < cbRagSoc->count(); ++i)
+        if (cbRagSoc->itemData(i).toLongLong() == id) {
+            cbRagSoc->setCurrentIndex(i);
+            return;
+        }
+}
+
+void frmFatturazione::MostraRighe(const std::vector<RigaDocumento> &righe)
+{
+    m_righe->CaricaRighe(righe);
+    if (iGridFat->RowCount() > 0)
+        iGridFat->SetCurRow(iGridFat->RowCount());
+}
+
 void frmFatturazione::ImpostaDatiCliente(qint64 id)
 {
     struct FineCaricamento {
@@ -1531,7 +1549,7 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
     if (stampa) {
         const QString modello = TemplateDelTipo(CodiceTipoSelezionato());
         if (!modello.isEmpty())
-            StampaDocumento(m_ctx, *this, m_ctx.PercorsoDati + modello, false);
+            StampaDocumento(m_ctx, Valori(), m_ctx.PercorsoDati + modello, false);
     }
 }
 
@@ -1604,6 +1622,7 @@ Documento frmFatturazione::Valori() const
     d.Totali = m_totali;
     d.Scadenze = Scadenze;
     d.Stato = m_stato;
+    d.Stato.ListinoMostrato = ListinoVisibile();
     d.Opzioni.FatturaElettronica = ckFatEle->isChecked() && !ckFatEle->isHidden();
     d.Opzioni.ApriNuovoDocumento = ckApriNuovoDocumento->isChecked();
     d.Opzioni.StampaLista = ckStampaLista->isChecked();

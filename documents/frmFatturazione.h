@@ -82,6 +82,12 @@ public:
     // Copies the register row of a customer or supplier into the party fields.
     void ImpostaDatiCliente(qint64 id);
 
+    // Chooses customer `id` in the name list when the document has none
+    // yet: the list's own selection fills the customer fields.
+    void AdottaCliente(qint64 id);
+    // Puts `righe` in the grid, the last one current; the caller totals.
+    void MostraRighe(const std::vector<RigaDocumento> &righe);
+
     // The row commands and the text row of the receipts dialog.
     void cmdAggiungiRiga_Click();
     void AggiungiRiga(const QString &Descrizione, const QString &Importo);
@@ -112,8 +118,6 @@ public:
     // True while code fills the window: a type change proposes no number and
     // the type-ahead lists do not drop down.
     bool LoadingData = false;
-    // Next grid row the template's row event prints.
-    int RigaStampa = 1;
 
 public slots:
     void cmdEmetti_Click();

@@ -239,9 +239,9 @@ void frmFatturazione::emetti()
 
     const QString modello = TemplateDelTipo(CodiceTipoSelezionato());
     if (!modello.isEmpty())
-        StampaDocumento(m_ctx, *this, m_ctx.PercorsoDati + modello, true);
+        StampaDocumento(m_ctx, doc, m_ctx.PercorsoDati + modello, true);
     if (ckStampaLista->isChecked())
-        StampaDocumento(m_ctx, *this, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"), true);
+        StampaDocumento(m_ctx, doc, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"), true);
 
     ApriDocumento(esito.IdDocumento, false);
     if (p.ApriNuovo) {

@@ -114,7 +114,7 @@ TEST_F(StampaDocumentoTest, AnInvoiceReachesThePdfWithItsRowsTotalsVatAndShopBut
     MsgBoxRecorder::instance().clear();
 
     const QString file = pdf("fattura.pdf");
-    StampaDocumento(ctx, *w, modello("fattura.vkr"), false);
+    StampaDocumento(ctx, w->Valori(), modello("fattura.vkr"), false);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'|').toStdString();
     const QStringList pagine = PaginePdf(file);
     ASSERT_EQ(pagine.size(), 1);
@@ -134,7 +134,6 @@ TEST_F(StampaDocumentoTest, AnInvoiceReachesThePdfWithItsRowsTotalsVatAndShopBut
         EXPECT_TRUE(t.contains(QLatin1String(atteso))) << atteso << "\n" << t.toStdString();
     for (const char *assente : {"Cacciavite", "B1", "7,0000", "CONTINUA"})
         EXPECT_FALSE(t.contains(QLatin1String(assente))) << assente;
-    EXPECT_EQ(w->RigaStampa, 4);
     EXPECT_FALSE(Quindaro::Reports().Finestra.isNull() || Quindaro::Reports().Finestra->isVisible())
         << "a direct print shows no preview";
 }
@@ -151,7 +150,7 @@ TEST_F(StampaDocumentoTest, PricesTypedWithVatPrintNetOfIt)
     ASSERT_EQ(w->Valori().Righe.at(0).Prezzo, Currency::fromUnits(122)) << "the window shows the price with VAT";
 
     const QString file = pdf("ivata.pdf");
-    StampaDocumento(ctx, *w, modello("fattura.vkr"), false);
+    StampaDocumento(ctx, w->Valori(), modello("fattura.vkr"), false);
     const QStringList pagine = PaginePdf(file);
     ASSERT_EQ(pagine.size(), 1);
     EXPECT_TRUE(pagine[0].contains(QStringLiteral("100,0000"))) << pagine[0].toStdString();
@@ -222,11 +221,10 @@ TEST_F(StampaDocumentoTest, ALongDocumentRunsOverPagesInThePreviewWithTheTotalsO
             }
     });
     timer.start();
-    StampaDocumento(ctx, *w, modello("fattura.vkr"), true);
+    StampaDocumento(ctx, w->Valori(), modello("fattura.vkr"), true);
     timer.stop();
     ASSERT_EQ(aperture, 1);
     ASSERT_GE(pagine.size(), 2u);
-    EXPECT_EQ(w->RigaStampa, kRighe + 1);
 
     // Every row once, in order, across the pages; the carry-over note on
     // every page but the last, the totals and the page count on the last.
