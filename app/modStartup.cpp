@@ -9,7 +9,6 @@
 #include "documents/ScontrinoDocumento.h"
 #include "documents/frmCercaDocumenti.h"
 #include "documents/frmFatturazione.h"
-#include "documents/ImportaListino.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
@@ -189,8 +188,6 @@ static void DimensionaDocumento(frmMenu &menu, QMdiSubWindow *cornice)
 
 void CollegaFinestre(AppContext &ctx)
 {
-    // The document window's button for a supplier's list.
-    InstallaImportaListino(ctx);
     // The one customer window, three quarters of the main window's size.
     frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&ctx](frmMenu &menu) {
         MostraUnica<frmClienti>(

@@ -6,21 +6,20 @@
 #include "documents/RigheFattura.h"
 #include "documents/frmFatturazione.h"
 #include "lists/frmImportaLista.h"
-#include "platform/iGrid.h"
+#include "lists/ImporterAnteprima.h"
 
-std::vector<RigaDocumento> RigheDaListino(const iGrid &g,
+std::vector<RigaDocumento> RigheDaListino(const std::vector<RigaAnteprima> &anteprima,
                                           const std::function<QString(const QString &, const QString &)> &codiceIva)
 {
     std::vector<RigaDocumento> righe;
-    const int n = g.RowCount();
-    righe.reserve(size_t(n));
-    for (int i = 1; i <= n; ++i) {
+    righe.reserve(anteprima.size());
+    for (const RigaAnteprima &a : anteprima) {
         RigaDocumento r;
-        r.Codice = NullStr(g.CellValue(i, "CODICE"));
-        r.Descrizione = NullStr(g.CellValue(i, "DESCRIZIONE"));
-        r.CodIva = codiceIva(r.Codice, NullStr(g.CellValue(i, "CODIVA")));
-        const double quantita = ValNum(g.CellValue(i, "QUANTITA"));
-        const double costo = ValNum(g.CellValue(i, "COSTO"));
+        r.Codice = a.Codice;
+        r.Descrizione = a.Descrizione;
+        r.CodIva = codiceIva(r.Codice, a.CodIva);
+        const double quantita = ValNum(a.Quantita);
+        const double costo = ValNum(a.Costo);
         r.Quantita = quantita;
         // The cost as listed, not converted for VAT; the total keeps the
         // product's precision.
@@ -65,12 +64,7 @@ void EseguiImportaListino(AppContext &ctx, frmFatturazione &f)
         return rs.Str(0).trimmed();
     };
     std::vector<RigaDocumento> righe = f.Righe().Righe();
-    AccodaRighe(righe, RigheDaListino(finestra.Griglia(), codiceIva));
+    AccodaRighe(righe, RigheDaListino(finestra.Anteprima(), codiceIva));
     f.MostraRighe(righe);
     f.Totalizza();
-}
-
-void InstallaImportaListino(AppContext &ctx)
-{
-    AzioniDocumento().ImportaXls = [&ctx](frmFatturazione &f) { EseguiImportaListino(ctx, f); };
 }

@@ -6,7 +6,7 @@
 
 struct AppContext;
 class frmFatturazione;
-class iGrid;
+struct RigaAnteprima;
 
 #include "documents/DocumentoValori.h"
 
@@ -17,7 +17,7 @@ class iGrid;
 // The document rows of the import window's preview grid, in its order. A
 // row's VAT code is the one `codiceIva` gives for the preview's CODIVA
 // value (the supplier's own value never reaches the document).
-std::vector<RigaDocumento> RigheDaListino(const iGrid &anteprima,
+std::vector<RigaDocumento> RigheDaListino(const std::vector<RigaAnteprima> &anteprima,
                                           const std::function<QString(const QString &codice, const QString &valore)> &codiceIva);
 
 // Adds imported rows after the document's own: an empty row left at the end
@@ -27,5 +27,3 @@ void AccodaRighe(std::vector<RigaDocumento> &righe, const std::vector<RigaDocume
 // The button's action: shows the window and takes its rows.
 void EseguiImportaListino(AppContext &ctx, frmFatturazione &f);
 
-// Installs the action on the document window's button.
-void InstallaImportaListino(AppContext &ctx);

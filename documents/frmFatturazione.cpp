@@ -15,6 +15,7 @@
 #include "documents/DocumentNumbering.h"
 #include "documents/DocumentTotals.h"
 #include "documents/EliminaDocumento.h"
+#include "documents/ImportaListino.h"
 #include "documents/ImportaRighe.h"
 #include "documents/LetturaDocumento.h"
 #include "documents/PaymentSchedule.h"
@@ -486,6 +487,7 @@ void frmFatturazione::collegaEventi()
         {cmdImportaDDT, {u"cmdImportaDDT_Click", &EseguiImportaDDT}},
         {cmdImportaRighe, {u"cmdImportaRighe_Click", &EseguiImportaRighe}},
         {cmdImportaScontrini, {u"cmdImportaScontrini_Click", &EseguiImportaScontrini}},
+        {cmdImportaXls, {u"cmdImportaXls_Click", &EseguiImportaListino}},
     };
     for (const auto &[b, azione] : importazioni) {
         const auto [nome, esegui] = azione;
@@ -497,7 +499,6 @@ void frmFatturazione::collegaEventi()
         });
     }
     const std::pair<vkMultiButton *, std::function<void(frmFatturazione &)> AzioniFatturazione::*> esterni[] = {
-        {cmdImportaXls, &AzioniFatturazione::ImportaXls},
         {cmdEsportaXls, &AzioniFatturazione::EsportaXls},
     };
     for (const auto &[b, azione] : esterni) {
@@ -594,7 +595,6 @@ void frmFatturazione::Form_Load()
 void frmFatturazione::aggiornaAzioni()
 {
     const AzioniFatturazione &a = AzioniDocumento();
-    cmdImportaXls->setEnabled(bool(a.ImportaXls));
     cmdEsportaXls->setEnabled(bool(a.EsportaXls));
 }
 

@@ -37,12 +37,10 @@ class frmFatturazione;
 struct ProposteScadenza;
 struct EsitoControlli;
 
-// What later parts of the program do with the window: the import of a
-// supplier's list and the export of the rows. A button whose action is not
-// installed stays disabled.
+// What later parts of the program do with the window: the export of the
+// rows. A button whose action is not installed stays disabled.
 struct AzioniFatturazione
 {
-    std::function<void(frmFatturazione &)> ImportaXls;
     std::function<void(frmFatturazione &)> EsportaXls;
 };
 AzioniFatturazione &AzioniDocumento();

@@ -320,6 +320,7 @@ void frmImportaLista::cmdSeleziona_Click()
         m_totale = ContaRecord(sorgente, tabella);
         iGrid &g = *iGridAnteprima;
         g.Clear(false);
+        m_anteprima.clear();
         g.BeginUpdate();
         Ripristino ripristino{this};
         inCorso(true);
@@ -343,6 +344,7 @@ void frmImportaLista::cmdSeleziona_Click()
             g.SetCellValue(i, "PREZZO", r.Prezzo);
             g.SetCellValue(i, "QUANTITA", r.Quantita);
         }
+        m_anteprima = std::move(righe);
         for (int c = 1; c <= g.ColCount(); ++c)
             g.AutoFitCol(c);
         rs.close();

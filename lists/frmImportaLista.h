@@ -6,6 +6,7 @@
 // with the tag "" (and, while a preview or a run is going, stops it).
 #pragma once
 
+#include "lists/ImporterAnteprima.h"
 #include "lists/ImporterPreset.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct AppContext;
 class DbConnection;
@@ -37,6 +39,8 @@ public:
     // The preview grid: CODICE, BARCODE, DESCRIZIONE, CODIVA, REPARTO
     // (hidden), CM1, CM2, COSTO, PREZZO, QUANTITA.
     iGrid &Griglia() const { return *iGridAnteprima; }
+    // The preview's rows as the grid shows them, in its order.
+    const std::vector<RigaAnteprima> &Anteprima() const { return m_anteprima; }
     // The chosen file, "" until one has been chosen.
     QString FileScelto() const { return m_file; }
     // The program's VAT code for a preview row's CODIVA value: a column
@@ -110,6 +114,7 @@ private:
     // read again).
     std::unique_ptr<DbConnection> m_sorgente;
     QString m_tabellaSorgente;
+    std::vector<RigaAnteprima> m_anteprima;
     struct ImprontaFile
     {
         qint64 dimensione = -1;

@@ -39,7 +39,6 @@ protected:
                {"CL3", "Colla rapida", "", "IVA10", "", "3,3333", "", ""},
                {"ZZ9", "Senza aliquota", "", "IVA99", "", "1", "", "1"}}}});
         frmImportaLista::SetScegliFile([file](QWidget *, const QString &, const QString &, const QString &) { return file; });
-        InstallaImportaListino(ctx);
     }
     void TearDown() override
     {
