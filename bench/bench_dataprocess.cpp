@@ -7,33 +7,13 @@
 // every byte at line speed: it holds each frame for the time its bytes need
 // on the wire, then sends its ACK and the answer frame at the same speed, and
 // takes the program's ACK of the answer at line speed too.
-#include "ApplicazioneBenchmark.h"
-#include "Misure.h"
-#include "fiscal/Fiskora.h"
-#include "fiscal/modFiskora.h"
-#include "platform/AppPaths.h"
-#include "platform/Comm.h"
-#include "platform/MsgBox.h"
+#include "BancoSeriale.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
+using namespace banco;
 
 namespace {
 
-constexpr char STX = 0x02, ETX = 0x03, ACK = 0x06;
-constexpr int kBaud = 9600;
-constexpr double kByteUs = 10.0 * 1e6 / kBaud;   // start bit, 8 data bits, stop bit
-constexpr int kRighe = 50;
+constexpr char STX = StampanteStxEtx::STX, ETX = StampanteStxEtx::ETX;
 constexpr int kPorta = 8;
 
 // The answer frame echoing a command (the cash payment echoes its outcome).
@@ -49,147 +29,30 @@ QByteArray risposta(const QByteArray &frame)
     return STX + corpo + QByteArray::number(somma % 100).rightJustified(2, '0') + ETX;
 }
 
-// The printer on the line: what it reads and writes it counts, at line speed.
-class StampanteSullaLinea
-{
-public:
-    bool apri()
-    {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            return false;
-        m_slave = QString::fromLocal8Bit(ptsname(m_master));
-        m_thread = std::thread([this] { servi(); });
-        return true;
-    }
-    ~StampanteSullaLinea()
-    {
-        m_fine = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString dispositivo() const { return m_slave; }
-    long long byte() const { return m_byte; }
-    int messaggi() const { return m_messaggi; }
-    void azzera()
-    {
-        m_byte = 0;
-        m_messaggi = 0;
-    }
-
-private:
-    static void linea(int byte) { std::this_thread::sleep_for(std::chrono::microseconds(long(byte * kByteUs))); }
-    void scrivi(const QByteArray &b)
-    {
-        linea(int(b.size()));
-        m_byte += b.size();
-        if (::write(m_master, b.constData(), size_t(b.size())) < 0)
-            std::perror("write");
-    }
-    void servi()
-    {
-        QByteArray in;
-        while (!m_fine) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            char buf[512];
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                continue;
-            in.append(buf, int(n));
-            for (;;) {
-                if (!in.isEmpty() && in.at(0) != STX) {   // the program's ACK
-                    linea(1);
-                    m_byte += 1;
-                    in.remove(0, 1);
-                    continue;
-                }
-                const int etx = int(in.indexOf(ETX));
-                if (etx < 0)
-                    break;
-                const QByteArray messaggio = in.left(etx + 1);
-                in.remove(0, etx + 1);
-                linea(int(messaggio.size()));   // the message arriving
-                m_byte += messaggio.size();
-                ++m_messaggi;
-                scrivi(QByteArray(1, ACK));
-                scrivi(risposta(messaggio));
-            }
-        }
-    }
-
-    int m_master = -1;
-    QString m_slave;
-    std::thread m_thread;
-    std::atomic<bool> m_fine{false};
-    std::atomic<long long> m_byte{0};
-    std::atomic<int> m_messaggi{0};
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    ApplicazioneBenchmark app(argc, argv);
-    const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    QTemporaryDir cartella;
-    qputenv("XDG_CONFIG_HOME", QDir(cartella.path()).filePath(QStringLiteral("config")).toLocal8Bit());
-    AppPaths::setProgramFolder(cartella.path());
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    Banco prova(argc, argv);
     // The driver's own defaults: no pause, answers read as they come.
-    QFile ini(QDir(cartella.path()).filePath(QString::fromLatin1(kFiskoraIni)));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[5]\r\nSETTING=9600,N,8,1\r\n") < 0)
+    if (!prova.scriviIni("[5]\r\nSETTING=9600,N,8,1\r\n"))
         return 1;
-    ini.close();
 
-    StampanteSullaLinea stampante;
+    StampanteStxEtx stampante(risposta);
     if (!stampante.apri()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    Comm::SetDevicePath(kPorta, stampante.dispositivo());
+    LineaFinta &linea = stampante.linea();
     Comm porta;
     Fiskora reg;
-    reg.Stato().EcrConnesso = true;
-    reg.Stato().Comm1 = &porta;
-    reg.setComPort(kPorta);
-    reg.setModelloRegistratore(5);
-    if (!reg.driver()) {
-        std::fprintf(stderr, "the driver was not made\n");
+    if (!collega(reg, porta, 5, kPorta, linea.dispositivo()))
         return 1;
-    }
 
-    Figura nostro, pavimento;
-    long esito = 0;
-    int messaggi = 0;
-    for (int g = 0; g < giri; ++g) {
-        stampante.azzera();
-        QElapsedTimer t;
-        t.start();
-        esito |= reg.InviaAperturaScontrino(g + 1, QString());
-        for (int i = 0; i < kRighe; ++i)
-            esito |= reg.InviaRiga(1, Currency::fromDouble(1.5 + i), 1 + i % 4,
-                                   QStringLiteral("Articolo di prova %1").arg(i + 1), Currency(), 0);
-        esito |= reg.InviaTotale(Currency::fromDouble(kRighe * 1.5 + kRighe * (kRighe - 1) / 2.0),
-                                 QStringLiteral("C"), 0);
-        esito |= reg.InviaChiusuraScontrino(g + 1);
-        nostro.us.push_back(t.nsecsElapsed() / 1e3);
-        messaggi = stampante.messaggi();
-        pavimento.us.push_back(stampante.byte() * kByteUs);
-    }
+    const Figure f = cronometra(
+        reg, prova.giri(), [&](int) { linea.azzera(); }, [&] { return linea.byte() * kByteUs; });
     std::printf("50-row receipt on the Dataprocess printer at %d baud, %d messages, %lld bytes on the line\n", kBaud,
-                messaggi, stampante.byte());
-    std::printf("  through the facade   median %8.1f ms  best %8.1f ms\n", nostro.mediana() / 1e3,
-                nostro.minimo() / 1e3);
-    std::printf("  the line             median %8.1f ms  best %8.1f ms\n", pavimento.mediana() / 1e3,
-                pavimento.minimo() / 1e3);
-    std::printf("  ratio %.2fx (goal 1.2x), results %s\n", nostro.mediana() / pavimento.mediana(),
-                esito == 0 ? "all 0" : "NOT all 0");
-    return esito == 0 ? 0 : 1;
+                linea.frame(), linea.byte());
+    stampa(f, "the line");
+    return f.esito == 0 ? 0 : 1;
 }

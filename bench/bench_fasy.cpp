@@ -6,170 +6,76 @@
 // The register is a thread on the master side of a pseudo-terminal that
 // takes every byte at line speed: it holds each frame for the time its bytes
 // need on the wire, then sends its ACK at the same speed.
-#include "ApplicazioneBenchmark.h"
-#include "Misure.h"
-#include "fiscal/Fiskora.h"
-#include "fiscal/modFiskora.h"
-#include "platform/AppPaths.h"
-#include "platform/Comm.h"
-#include "platform/MsgBox.h"
+#include "BancoSeriale.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <thread>
-#include <unistd.h>
+using namespace banco;
 
 namespace {
 
-constexpr char EOT = 0x04, ACK = 0x06;
-constexpr int kBaud = 9600;
-constexpr double kByteUs = 10.0 * 1e6 / kBaud;   // start bit, 8 data bits, stop bit
-constexpr int kRighe = 50;
 constexpr int kPorta = 7;
+constexpr char EOT = 0x04, ACK = 0x06;
 constexpr double kPausaComandoUs = 10000;        // a hundredth after each command
 constexpr double kPausaChiusuraUs = 1000000;     // a second before the close
 
 class RegistratoreSullaLinea
 {
 public:
+    ~RegistratoreSullaLinea() { m_linea.chiudi(); }
     bool apri()
     {
-        m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
-            return false;
-        m_slave = QString::fromLocal8Bit(ptsname(m_master));
-        m_thread = std::thread([this] { servi(); });
-        return true;
+        return m_linea.apri([this](const char *dati, qsizetype n) { leggi(dati, n); });
     }
-    ~RegistratoreSullaLinea()
-    {
-        m_fine = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString dispositivo() const { return m_slave; }
-    long long byte() const { return m_byte; }
-    int frame() const { return m_frame; }
-    void azzera()
-    {
-        m_byte = 0;
-        m_frame = 0;
-    }
+    LineaFinta &linea() { return m_linea; }
 
 private:
-    static void linea(qsizetype byte) { std::this_thread::sleep_for(std::chrono::microseconds(long(byte * kByteUs))); }
-    void servi()
+    void leggi(const char *dati, qsizetype n)
     {
-        QByteArray in;
-        while (!m_fine) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
+        m_in.append(dati, n);
+        for (;;) {
+            if (!m_in.isEmpty() && m_in.at(0) != EOT) {
+                m_in.remove(0, 1);
                 continue;
-            char buf[512];
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                continue;
-            in.append(buf, int(n));
-            for (;;) {
-                if (!in.isEmpty() && in.at(0) != EOT) {
-                    in.remove(0, 1);
-                    continue;
-                }
-                if (in.size() < 2)
-                    break;
-                const int lunghezza = static_cast<unsigned char>(in.at(1)) - 47 + 7;
-                if (in.size() < lunghezza)
-                    break;
-                in.remove(0, lunghezza);
-                linea(lunghezza);   // the frame arriving
-                linea(1);           // the ACK going back
-                m_byte += lunghezza + 1;
-                ++m_frame;
-                if (::write(m_master, &ACK, 1) < 0)
-                    std::perror("write");
             }
+            if (m_in.size() < 2)
+                break;
+            const int lunghezza = static_cast<unsigned char>(m_in.at(1)) - 47 + 7;
+            if (m_in.size() < lunghezza)
+                break;
+            m_in.remove(0, lunghezza);
+            m_linea.arriva(lunghezza);   // the frame arriving
+            m_linea.arriva(1);           // the ACK going back
+            m_linea.contaFrame();
+            m_linea.scriviSubito(QByteArray(1, ACK));
         }
     }
 
-    int m_master = -1;
-    QString m_slave;
-    std::thread m_thread;
-    std::atomic<bool> m_fine{false};
-    std::atomic<long long> m_byte{0};
-    std::atomic<int> m_frame{0};
+    QByteArray m_in;
+    LineaFinta m_linea;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    ApplicazioneBenchmark app(argc, argv);
-    const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    QTemporaryDir cartella;
-    qputenv("XDG_CONFIG_HOME", QDir(cartella.path()).filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_STATE_HOME", QDir(cartella.path()).filePath(QStringLiteral("state")).toLocal8Bit());
-    AppPaths::setProgramFolder(cartella.path());
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
-    QFile ini(QDir(cartella.path()).filePath(QString::fromLatin1(kFiskoraIni)));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[12]\r\nSETTING=9600,N,8,1\r\n") < 0)
+    Banco prova(argc, argv);
+    if (!prova.scriviIni("[12]\r\nSETTING=9600,N,8,1\r\n"))
         return 1;
-    ini.close();
 
     RegistratoreSullaLinea registratore;
     if (!registratore.apri()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    Comm::SetDevicePath(kPorta, registratore.dispositivo());
+    LineaFinta &linea = registratore.linea();
     Comm porta;
     Fiskora reg;
-    reg.Stato().EcrConnesso = true;
-    reg.Stato().Comm1 = &porta;
-    reg.setComPort(kPorta);
-    reg.setModelloRegistratore(12);
-    if (!reg.driver()) {
-        std::fprintf(stderr, "the driver was not made\n");
+    if (!collega(reg, porta, 12, kPorta, linea.dispositivo()))
         return 1;
-    }
 
-    Figura nostro, pavimento;
-    long esito = 0;
-    int frame = 0;
-    for (int g = 0; g < giri; ++g) {
-        registratore.azzera();
-        QElapsedTimer t;
-        t.start();
-        esito |= reg.InviaAperturaScontrino(g + 1, QString());
-        for (int i = 0; i < kRighe; ++i)
-            esito |= reg.InviaRiga(1, Currency::fromDouble(1.5 + i), 1 + i % 4,
-                                   QStringLiteral("Articolo di prova %1").arg(i + 1), Currency(), 0);
-        esito |= reg.InviaTotale(Currency::fromDouble(kRighe * 1.5 + kRighe * (kRighe - 1) / 2.0),
-                                 QStringLiteral("C"), 0);
-        esito |= reg.InviaChiusuraScontrino(g + 1);
-        nostro.us.push_back(t.nsecsElapsed() / 1e3);
-        frame = registratore.frame();
-        pavimento.us.push_back(registratore.byte() * kByteUs + frame * kPausaComandoUs + kPausaChiusuraUs);
-    }
-    std::printf("50-row receipt on the Fasy register at %d baud, %d frames, %lld bytes on the line\n", kBaud, frame,
-                registratore.byte());
-    std::printf("  through the facade        median %8.1f ms  best %8.1f ms\n", nostro.mediana() / 1e3,
-                nostro.minimo() / 1e3);
-    std::printf("  the line and the pauses   median %8.1f ms  best %8.1f ms\n", pavimento.mediana() / 1e3,
-                pavimento.minimo() / 1e3);
-    std::printf("  ratio %.2fx (goal 1.2x), results %s\n", nostro.mediana() / pavimento.mediana(),
-                esito == 0 ? "all 0" : "NOT all 0");
-    return esito == 0 ? 0 : 1;
+    const Figure f = cronometra(
+        reg, prova.giri(), [&](int) { linea.azzera(); }, [&] { return linea.byte() * kByteUs + linea.frame() * kPausaComandoUs + kPausaChiusuraUs; });
+    std::printf("50-row receipt on the Fasy register at %d baud, %d frames, %lld bytes on the line\n", kBaud,
+                linea.frame(), linea.byte());
+    stampa(f, "the line and the pauses", 25);
+    return f.esito == 0 ? 0 : 1;
 }

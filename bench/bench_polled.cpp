@@ -9,34 +9,18 @@
 // on the wire, answers an ENQ with its poll frame at the same speed and
 // counts the answer frames. Until the first answer it also polls on its own
 // every 100 ms, as the connection test of model 7 waits for that.
-#include "ApplicazioneBenchmark.h"
-#include "Misure.h"
-#include "fiscal/Fiskora.h"
-#include "fiscal/modFiskora.h"
-#include "platform/AppPaths.h"
-#include "platform/Comm.h"
-#include "platform/MsgBox.h"
+#include "BancoSeriale.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
+
+using namespace banco;
 
 namespace {
 
-constexpr char EOT = 0x04, ENQ = 0x05;
-constexpr int kBaud = 9600;
-constexpr double kByteUs = 10.0 * 1e6 / kBaud;   // start bit, 8 data bits, stop bit
-constexpr int kRighe = 50;
 constexpr int kPorta = 7;
+constexpr char EOT = 0x04, ENQ = 0x05;
 
 class StampanteSullaLinea
 {
@@ -129,19 +113,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    ApplicazioneBenchmark app(argc, argv);
-    const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    QTemporaryDir cartella;
-    qputenv("XDG_CONFIG_HOME", QDir(cartella.path()).filePath(QStringLiteral("config")).toLocal8Bit());
-    AppPaths::setProgramFolder(cartella.path());
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
-    QFile ini(QDir(cartella.path()).filePath(QString::fromLatin1(kFiskoraIni)));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[7]\r\nSETTING=9600,N,8,1\r\n[14]\r\nSETTING=9600,N,8,1\r\n") < 0)
+    Banco prova(argc, argv);
+    if (!prova.scriviIni("[7]\r\nSETTING=9600,N,8,1\r\n[14]\r\nSETTING=9600,N,8,1\r\n"))
         return 1;
-    ini.close();
 
     long esito = 0;
     for (long modello : {7L, 14L}) {
@@ -150,44 +124,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no pseudo-terminal\n");
             return 1;
         }
-        Comm::SetDevicePath(kPorta, stampante.dispositivo());
         Comm porta;
         Fiskora reg;
-        reg.Stato().EcrConnesso = true;
-        reg.Stato().Comm1 = &porta;
-        reg.setComPort(kPorta);
-        reg.setModelloRegistratore(modello);
-        if (!reg.driver()) {
-            std::fprintf(stderr, "the driver was not made\n");
+        if (!collega(reg, porta, modello, kPorta, stampante.dispositivo()))
             return 1;
-        }
 
-        Figura nostro, pavimento;
-        int frame = 0;
-        long long byte = 0;
-        for (int g = 0; g < giri; ++g) {
-            stampante.azzera();
-            QElapsedTimer t;
-            t.start();
-            esito |= reg.InviaAperturaScontrino(g + 1, QString());
-            for (int i = 0; i < kRighe; ++i)
-                esito |= reg.InviaRiga(1, Currency::fromDouble(1.5 + i), 1 + i % 4,
-                                       QStringLiteral("Articolo di prova %1").arg(i + 1), Currency(), 0);
-            esito |= reg.InviaTotale(Currency::fromDouble(kRighe * 1.5 + kRighe * (kRighe - 1) / 2.0),
-                                     QStringLiteral("C"), 0);
-            esito |= reg.InviaChiusuraScontrino(g + 1);
-            nostro.us.push_back(t.nsecsElapsed() / 1e3);
-            frame = stampante.frame();
-            byte = stampante.byte();
-            pavimento.us.push_back(byte * kByteUs);
-        }
+        const Figure f = cronometra(
+            reg, prova.giri(), [&](int) { stampante.azzera(); }, [&] { return stampante.byte() * kByteUs; });
+        esito |= f.esito;
         std::printf("50-row receipt on the polled printer, model %ld, at %d baud, %d commands, %lld bytes on the line\n",
-                    modello, kBaud, frame, byte);
-        std::printf("  through the facade   median %8.1f ms  best %8.1f ms\n", nostro.mediana() / 1e3,
-                    nostro.minimo() / 1e3);
-        std::printf("  the line             median %8.1f ms  best %8.1f ms\n", pavimento.mediana() / 1e3,
-                    pavimento.minimo() / 1e3);
-        std::printf("  ratio %.2fx (goal 1.2x)\n", nostro.mediana() / pavimento.mediana());
+                    modello, kBaud, stampante.frame(), stampante.byte());
+        stampa(f, "the line", 20, false);
         reg.setModelloRegistratore(0);
     }
     std::printf("results %s\n", esito == 0 ? "all 0" : "NOT all 0");

@@ -14,37 +14,21 @@
 // bytes. Model 3 starts its pause after a line's last byte was written, while
 // the wire still carries the bytes the printer took in ahead: the pause and
 // the wire overlap, so its receipt can take less than the floor.
-#include "ApplicazioneBenchmark.h"
-#include "Misure.h"
-#include "fiscal/Fiskora.h"
-#include "fiscal/modFiskora.h"
-#include "platform/AppPaths.h"
-#include "platform/Comm.h"
-#include "platform/MsgBox.h"
+#include "BancoSeriale.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+
+using namespace banco;
 
 namespace {
 
 using Orologio = std::chrono::steady_clock;
 
 constexpr char XON = 0x11, XOFF = 0x13;
-constexpr int kBaud = 9600;
-constexpr double kByteUs = 10.0 * 1e6 / kBaud;   // start bit, 8 data bits, stop bit
-constexpr int kRighe = 50;
 constexpr int kPorta = 7;
 // Bytes waiting for the wire above which the printer says XOFF, and below
 // which it says XON again.
@@ -154,9 +138,8 @@ private:
 
 struct Esito
 {
-    Figura nostro, pavimento;
+    Figure figure;
     long long byte = 0, righe = 0;
-    long esito = 0;
 };
 
 Esito misura(long modello, int giri, StampanteSullaLinea &stampante, int pausaRigaCs)
@@ -164,38 +147,29 @@ Esito misura(long modello, int giri, StampanteSullaLinea &stampante, int pausaRi
     Esito e;
     Comm porta;
     Fiskora reg;
-    reg.Stato().EcrConnesso = true;
-    reg.Stato().Comm1 = &porta;
-    reg.setComPort(kPorta);
-    reg.setModelloRegistratore(modello);
-    if (!reg.driver()) {
-        std::fprintf(stderr, "the driver of model %ld was not made\n", modello);
-        e.esito = 1;
+    if (!collega(reg, porta, modello, kPorta, stampante.dispositivo())) {
+        e.figure.esito = 1;
         return e;
     }
-    for (int g = 0; g < giri; ++g) {
-        stampante.attendiFilo();
-        stampante.azzera();
-        QElapsedTimer t;
-        t.start();
-        e.esito |= reg.InviaAperturaScontrino(g + 1, QString());
-        for (int i = 0; i < kRighe; ++i)
-            e.esito |= reg.InviaRiga(1, Currency::fromDouble(1.5 + i), 1 + i % 4,
-                                     QStringLiteral("Articolo di prova %1").arg(i + 1), Currency(), 0);
-        e.esito |= reg.InviaTotale(Currency::fromDouble(kRighe * 1.5 + kRighe * (kRighe - 1) / 2.0),
-                                   QStringLiteral("C"), 0);
-        e.esito |= reg.InviaChiusuraScontrino(g + 1);
-        // What the port still holds goes out from the event loop.
-        for (int k = 0; k < 20000 && stampante.righe() < kRighe + 2; ++k) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        stampante.attendiFilo();
-        e.nostro.us.push_back(t.nsecsElapsed() / 1e3);
-        e.byte = stampante.byte();
-        e.righe = stampante.righe();
-        e.pavimento.us.push_back(e.byte * kByteUs + e.righe * pausaRigaCs * 1e4);
-    }
+    e.figure = cronometra(
+        reg, giri,
+        [&](int) {
+            stampante.attendiFilo();
+            stampante.azzera();
+        },
+        [&] {
+            // What the port still holds goes out from the event loop.
+            for (int k = 0; k < 20000 && stampante.righe() < kRighe + 2; ++k) {
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            stampante.attendiFilo();
+        },
+        [&] {
+            e.byte = stampante.byte();
+            e.righe = stampante.righe();
+            return e.byte * kByteUs + e.righe * pausaRigaCs * 1e4;
+        });
     return e;
 }
 
@@ -203,43 +177,27 @@ void stampa(const char *nome, const Esito &e)
 {
     std::printf("50-row receipt on model %s at %d baud, %lld lines, %lld bytes on the line\n", nome, kBaud, e.righe,
                 e.byte);
-    std::printf("  through the facade   median %8.1f ms  best %8.1f ms\n", e.nostro.mediana() / 1e3,
-                e.nostro.minimo() / 1e3);
-    std::printf("  floor                median %8.1f ms  best %8.1f ms\n", e.pavimento.mediana() / 1e3,
-                e.pavimento.minimo() / 1e3);
-    std::printf("  ratio %.2fx (goal 1.2x), results %s\n", e.nostro.mediana() / e.pavimento.mediana(),
-                e.esito == 0 ? "all 0" : "NOT all 0");
+    banco::stampa(e.figure, "floor");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    ApplicazioneBenchmark app(argc, argv);
-    const int giri = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    QTemporaryDir cartella;
-    qputenv("XDG_CONFIG_HOME", QDir(cartella.path()).filePath(QStringLiteral("config")).toLocal8Bit());
-    AppPaths::setProgramFolder(cartella.path());
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    Banco prova(argc, argv);
     // Model 3 with its default pause after every line (10 hundredths).
-    QFile ini(QDir(cartella.path()).filePath(QString::fromLatin1(kFiskoraIni)));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write("[3]\r\nSETTING=9600,N,8,1\r\n[19]\r\nSETTING=9600,N,8,1\r\n") < 0)
+    if (!prova.scriviIni("[3]\r\nSETTING=9600,N,8,1\r\n[19]\r\nSETTING=9600,N,8,1\r\n"))
         return 1;
-    ini.close();
 
     StampanteSullaLinea stampante;
     if (!stampante.apri()) {
         std::fprintf(stderr, "no pseudo-terminal\n");
         return 1;
     }
-    Comm::SetDevicePath(kPorta, stampante.dispositivo());
 
-    const Esito kube = misura(19, giri, stampante, 0);
+    const Esito kube = misura(19, prova.giri(), stampante, 0);
     stampa("19 (CUSTOM_KUBE)", kube);
-    const Esito sarema = misura(3, giri, stampante, 10);
+    const Esito sarema = misura(3, prova.giri(), stampante, 10);
     stampa("3 (SAREMA)", sarema);
-    return kube.esito == 0 && sarema.esito == 0 ? 0 : 1;
+    return kube.figure.esito == 0 && sarema.figure.esito == 0 ? 0 : 1;
 }

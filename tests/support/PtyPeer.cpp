@@ -2,6 +2,7 @@
 #include "support/PtyPeer.h"
 
 #include "platform/Comm.h"
+#include "support/CoppiaPty.h"
 
 #include <QSocketNotifier>
 
@@ -16,26 +17,12 @@
 
 PtyPeer::PtyPeer(QObject *parent) : QObject(parent)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    const CoppiaPty pty = ApriCoppiaPty();
+    m_master = pty.master;
+    m_slave = pty.slave;
+    m_slavePath = pty.percorso;
     if (m_master < 0)
         return;
-    char name[PATH_MAX] = {};
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 || ::ptsname_r(m_master, name, sizeof name) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_slavePath = QString::fromLocal8Bit(name);
-    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_slave >= 0) {
-        // Raw from the start: no echo and no line editing of what the test sends.
-        termios t;
-        if (::tcgetattr(m_slave, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(m_slave, TCSANOW, &t);
-        }
-    }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyPeer::poll);
 }

@@ -12,8 +12,8 @@
 #include "platform/Comm.h"
 #include "support/Controlli.h"
 #include "support/TestEnv.h"
+#include "fiscal/support/FinestraConfigura.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -24,21 +24,6 @@ using fintocompass::Mossa;
 namespace {
 const QByteArray T(1, '\t'), FE(1, char(0xFE));
 
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
 } // namespace
 
 TEST(CompassFacciataTest, AReceiptAndTheDayThroughTheFacade)
@@ -116,14 +101,7 @@ TEST(CompassFacciataTest, TheSetUpWindowTestsTheRegister)
     {
         Titolare titolare(ctx);
         frmConfiguraRDC w(ctx, titolare);
-        auto *modelli = Controllo<QComboBox>(w, "lstModelli");
-        auto *porte = Controllo<QComboBox>(w, "lstCom");
-        ASSERT_GE(modelli->findText(QStringLiteral("COMPASS")), 0);
-        modelli->setCurrentIndex(modelli->findText(QStringLiteral("COMPASS")));
-        w.lstModelli_Click();
-        ASSERT_GE(porte->findText(QStringLiteral("COM%1").arg(kPorta)), 0);
-        porte->setCurrentIndex(porte->findText(QStringLiteral("COM%1").arg(kPorta)));
-        w.lstCom_Click();
+        ASSERT_TRUE(ScegliModelloEPorta(w, QStringLiteral("COMPASS"), kPorta));
         MsgBoxRecorder::instance().clear();
         w.cmdCtest_Click();
         EXPECT_EQ(MsgBoxRecorder::instance().texts().value(0), QStringLiteral("verifica connessione ok"));

@@ -8,27 +8,12 @@
 #include "platform/Comm.h"
 #include "support/Controlli.h"
 #include "support/TestEnv.h"
+#include "fiscal/support/FinestraConfigura.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
 
 namespace {
-
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
 
 struct Modello { long numero; const char *testo; };
 
@@ -67,17 +52,8 @@ protected:
 TEST_P(DitronConfiguraTest, TheTestButtonReachesTheRegister)
 {
     frmConfiguraRDC w(m_ctx, m_titolare);
-    QComboBox *modelli = Controllo<QComboBox>(w, "lstModelli");
-    QComboBox *porte = Controllo<QComboBox>(w, "lstCom");
-    const int m = modelli->findText(QString::fromLatin1(GetParam().testo));
-    ASSERT_GE(m, 0);
-    EXPECT_EQ(modelli->itemData(m).toLongLong(), GetParam().numero);
-    modelli->setCurrentIndex(m);
-    w.lstModelli_Click();
-    const int p = porte->findText(QStringLiteral("COM%1").arg(kPorta));
-    ASSERT_GE(p, 0) << "the port bound to the register's device is offered";
-    porte->setCurrentIndex(p);
-    w.lstCom_Click();
+    ASSERT_TRUE(ScegliModelloEPorta(w, QString::fromLatin1(GetParam().testo), kPorta));
+    EXPECT_EQ(Controllo<QComboBox>(w, "lstModelli")->currentData().toLongLong(), GetParam().numero);
 
     MsgBoxRecorder::instance().clear();
     w.cmdCtest_Click();

@@ -12,8 +12,8 @@
 #include "platform/Comm.h"
 #include "support/Controlli.h"
 #include "support/TestEnv.h"
+#include "fiscal/support/FinestraConfigura.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -23,21 +23,6 @@ using fintofasy::Mossa;
 using fintofasy::OrologioFasy;
 
 namespace {
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
 } // namespace
 
 TEST(FasyFacciataTest, AReceiptAndTheDayThroughTheFacade)
@@ -114,14 +99,7 @@ TEST(FasyFacciataTest, TheSetUpWindowTestsTheRegister)
     {
         Titolare titolare(ctx);
         frmConfiguraRDC w(ctx, titolare);
-        auto *modelli = Controllo<QComboBox>(w, "lstModelli");
-        auto *porte = Controllo<QComboBox>(w, "lstCom");
-        ASSERT_GE(modelli->findText(QStringLiteral("FASY")), 0);
-        modelli->setCurrentIndex(modelli->findText(QStringLiteral("FASY")));
-        w.lstModelli_Click();
-        ASSERT_GE(porte->findText(QStringLiteral("COM%1").arg(kPorta)), 0);
-        porte->setCurrentIndex(porte->findText(QStringLiteral("COM%1").arg(kPorta)));
-        w.lstCom_Click();
+        ASSERT_TRUE(ScegliModelloEPorta(w, QStringLiteral("FASY"), kPorta));
         MsgBoxRecorder::instance().clear();
         w.cmdCtest_Click();
         EXPECT_EQ(MsgBoxRecorder::instance().texts().value(0), QStringLiteral("verifica connessione ok"));

@@ -5,30 +5,10 @@
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
 #include "support/Controlli.h"
+#include "fiscal/support/FinestraConfigura.h"
 
-#include <QComboBox>
 
 using namespace prova_micrelec;
-
-namespace {
-
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
-
-} // namespace
 
 TEST(MicrelecConfigura, TheSetUpWindowTestsTheMicrelecPrinter)
 {
@@ -47,14 +27,7 @@ TEST(MicrelecConfigura, TheSetUpWindowTestsTheMicrelecPrinter)
     {
         Titolare titolare(ctx);
         frmConfiguraRDC w(ctx, titolare);
-        QComboBox *modelli = Controllo<QComboBox>(w, "lstModelli");
-        modelli->setCurrentIndex(modelli->findText(QStringLiteral("Micrelec Edipos 2.0")));
-        ASSERT_GE(modelli->currentIndex(), 0);
-        w.lstModelli_Click();
-        QComboBox *porte = Controllo<QComboBox>(w, "lstCom");
-        porte->setCurrentIndex(porte->findText(QStringLiteral("COM%1").arg(kPorta)));
-        ASSERT_GE(porte->currentIndex(), 0);
-        w.lstCom_Click();
+        ASSERT_TRUE(ScegliModelloEPorta(w, QStringLiteral("Micrelec Edipos 2.0"), kPorta));
 
         w.cmdCtest_Click();
         ASSERT_NE(dynamic_cast<clsMicrelec_Edipos_2_0 *>(ctx.reg->driver()), nullptr);

@@ -9,6 +9,7 @@
 #include "platform/Comm.h"
 #include "support/Controlli.h"
 #include "support/TestEnv.h"
+#include "fiscal/support/FinestraConfigura.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -16,22 +17,6 @@
 namespace {
 
 constexpr int kPorta = 7;
-
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
 
 struct Modello
 {

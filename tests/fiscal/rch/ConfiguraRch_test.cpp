@@ -5,28 +5,9 @@
 #include "data/AppContext.h"
 #include "fiscal/frmConfiguraRDC.h"
 #include "support/Controlli.h"
+#include "fiscal/support/FinestraConfigura.h"
 
 #include <QComboBox>
-
-namespace {
-
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
-
-} // namespace
 
 TEST(ConfiguraRch, TheSetUpWindowTestsTheSerialPrinters)
 {

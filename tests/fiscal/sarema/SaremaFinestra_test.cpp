@@ -5,28 +5,8 @@
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
 #include "support/Controlli.h"
+#include "fiscal/support/FinestraConfigura.h"
 
-#include <QComboBox>
-
-namespace {
-
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
-
-} // namespace
 
 TEST_F(ProvaSarema, TheSetUpWindowTestsBothModelsOnTheirPort)
 {
@@ -40,16 +20,7 @@ TEST_F(ProvaSarema, TheSetUpWindowTestsBothModelsOnTheirPort)
     for (const char *modello : {"SAREMA", "CUSTOM_KUBE (Em. Sarema)"}) {
         SCOPED_TRACE(modello);
         frmConfiguraRDC w(ctx, titolare);
-        QComboBox *modelli = Controllo<QComboBox>(w, "lstModelli");
-        const int m = modelli->findText(QString::fromLatin1(modello));
-        ASSERT_GE(m, 0);
-        modelli->setCurrentIndex(m);
-        w.lstModelli_Click();
-        QComboBox *porte = Controllo<QComboBox>(w, "lstCom");
-        const int p = porte->findText(QStringLiteral("COM%1").arg(kPorta));
-        ASSERT_GE(p, 0);
-        porte->setCurrentIndex(p);
-        w.lstCom_Click();
+        ASSERT_TRUE(ScegliModelloEPorta(w, QString::fromLatin1(modello), kPorta));
 
         MsgBoxRecorder::instance().clear();
         fake.righe.clear();

@@ -6,26 +6,10 @@
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmConfiguraRDC.h"
 #include "support/Controlli.h"
+#include "fiscal/support/FinestraConfigura.h"
 
-#include <QComboBox>
 
 namespace {
-
-class Titolare : public TitolareFacciata
-{
-public:
-    explicit Titolare(AppContext &ctx) : m_ctx(ctx) {}
-    ~Titolare() override { m_ctx.reg = nullptr; }
-    void SostituisciFacciata(std::unique_ptr<Fiskora> nuova) override
-    {
-        m_facciata = std::move(nuova);
-        m_ctx.reg = m_facciata.get();
-    }
-
-private:
-    AppContext &m_ctx;
-    std::unique_ptr<Fiskora> m_facciata;
-};
 
 struct Voce
 {
@@ -41,13 +25,6 @@ protected:
     {
         frmConfiguraRDC::SetElencoPorte({});
         SwedaProva::TearDown();
-    }
-    static void scegli(QComboBox *lista, const QString &testo, frmConfiguraRDC &w, void (frmConfiguraRDC::*click)())
-    {
-        const int i = lista->findText(testo);
-        ASSERT_GE(i, 0) << testo.toStdString();
-        lista->setCurrentIndex(i);
-        (w.*click)();
     }
 };
 
@@ -69,8 +46,7 @@ TEST_P(SwedaConfiguraTest, TheSetUpWindowTestsTheSwedaPrinter)
     Titolare titolare(ctx);
     {
         frmConfiguraRDC w(ctx, titolare);
-        scegli(Controllo<QComboBox>(w, "lstModelli"), QString::fromUtf8(v.testo), w, &frmConfiguraRDC::lstModelli_Click);
-        scegli(Controllo<QComboBox>(w, "lstCom"), QStringLiteral("COM%1").arg(kPorta), w, &frmConfiguraRDC::lstCom_Click);
+        ASSERT_TRUE(ScegliModelloEPorta(w, QString::fromUtf8(v.testo), kPorta));
         MsgBoxRecorder::instance().clear();
         w.cmdCtest_Click();
         ASSERT_NE(ctx.reg, nullptr);

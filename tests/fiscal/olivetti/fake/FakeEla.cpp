@@ -2,6 +2,7 @@
 #include "FakeEla.h"
 
 #include "platform/Comm.h"
+#include "tests/support/CoppiaPty.h"
 
 #include <QString>
 #include <fcntl.h>
@@ -146,21 +147,12 @@ QByteArray FakeEla::prossimoPezzo()
 
 FakeElaSeriale::FakeElaSeriale(int porta)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
-        if (m_master >= 0)
-            ::close(m_master);
-        m_master = -1;
+    const CoppiaPty pty = ApriCoppiaPty();
+    m_master = pty.master;
+    m_slave = pty.slave;
+    if (m_master < 0)
         return;
-    }
-    const QString slave = QString::fromLocal8Bit(::ptsname(m_master));
-    m_slave = ::open(slave.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios t;
-    if (m_slave >= 0 && ::tcgetattr(m_slave, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_slave, TCSANOW, &t);
-    }
-    Comm::SetDevicePath(porta, slave);
+    Comm::SetDevicePath(porta, pty.percorso);
 }
 
 FakeElaSeriale::~FakeElaSeriale()

@@ -2,6 +2,7 @@
 #include "FakeSweda.h"
 
 #include "platform/Comm.h"
+#include "tests/support/CoppiaPty.h"
 
 #include <QElapsedTimer>
 #include <climits>
@@ -22,27 +23,15 @@ constexpr int kConsegnaMaxMs = 200;
 
 FakeSweda::FakeSweda(int porta)
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // The device side is kept open (never read): the line stays up between
+    // the driver's opens, and it tells how much of the fake's answer the
+    // driver can read.
+    const CoppiaPty pty = ApriCoppiaPty();
+    m_master = pty.master;
+    m_slave = pty.slave;
+    m_percorso = pty.percorso;
     if (m_master < 0)
         return;
-    char nome[PATH_MAX] = {};
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 || ::ptsname_r(m_master, nome, sizeof nome) != 0) {
-        ::close(m_master);
-        m_master = -1;
-        return;
-    }
-    m_percorso = QString::fromLocal8Bit(nome);
-    // Kept open (never read): the line stays up between the driver's opens,
-    // and it tells how much of the fake's answer the driver can read.
-    m_slave = ::open(nome, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_slave >= 0) {
-        termios t;
-        if (::tcgetattr(m_slave, &t) == 0) {
-            ::cfmakeraw(&t);
-            ::tcsetattr(m_slave, TCSANOW, &t);
-        }
-    }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     Comm::SetDevicePath(porta, m_percorso);
 }
 
