@@ -150,12 +150,14 @@ long PrintfComandi::InviaRiga(float Qta, Currency Prezzo, int Reparto, const QSt
                               Currency ScontoValore, float Sconto)
 {
     m_righeDopoSubtotale = true;
-    if (Qta < 0) {
-        const long r = InviaComando(kAzione, "r");
-        if (r != 0)
-            return r;
-    }
+    // The return key acts on the row that follows it: the row still held
+    // goes out first, or the printer would take that sold row as returned.
     const long r = InviaRigaSospesa();
+    if (Qta < 0) {
+        const long reso = InviaComando(kAzione, "r");
+        if (reso != 0)
+            return reso;
+    }
     const QByteArray descrizione = PulisciTesto(Descrizione);
     m_rigaSospesa = DatiRiga(Qta, Prezzo, Reparto, descrizione);
     m_scontoValoreSospeso = ScontoValore;

@@ -226,6 +226,14 @@ TEST_F(PrintfSeriale, APendingRowGoesOutWithItsOwnReceipt)
     EXPECT_EQ(reg->InviaTotale(Currency::fromUnits(1), QStringLiteral("C"), 0), 0);
     EXPECT_EQ(prendi(), QStringList({"=C1", "=R2/$100/(NUOVA)", "=S", "=T1/$100"}));
 
+    // A returned row after a sold one: the return key goes out right before
+    // the returned row, never before the sold row still held.
+    EXPECT_EQ(reg->InviaAperturaScontrino(3, QString()), 0);
+    EXPECT_EQ(reg->InviaRiga(1, Currency::fromUnits(5), 1, QStringLiteral("Venduta"), Currency(), 0), 0);
+    EXPECT_EQ(reg->InviaRiga(-1, Currency::fromUnits(2), 1, QStringLiteral("Resa"), Currency(), 0), 0);
+    EXPECT_EQ(reg->InviaTotale(Currency::fromUnits(3), QStringLiteral("C"), 0), 0);
+    EXPECT_EQ(prendi(), QStringList({"=C1", "=R1/$500/(VENDUTA)", "=r", "=R1/$200/*-1/(RESA)", "=S", "=T1/$300"}));
+
     // The printer refuses the held row: the payment is not sent and the failure shows.
     EXPECT_EQ(reg->InviaRiga(1, Currency::fromUnits(2), 2, QStringLiteral("Rifiutata"), Currency(), 0), 0);
     stampante->accoda(MossaPrintf::Risposta("EN"));
