@@ -13,6 +13,7 @@
 #include "platform/MsgBox.h"
 
 #include <QCheckBox>
+#include <array>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -276,6 +277,35 @@ void frmConfiguraRDC::impostaFacciata(Fiskora &f)
     f.setModelloRegistratore(ecr.EcrModello);
 }
 
+// While the printer is being talked to, its waits let the window's clicks
+// and keys run: the commands stay greyed and refused until it is over.
+class frmConfiguraRDC::Occupata
+{
+public:
+    explicit Occupata(frmConfiguraRDC &w)
+        : m_w(w), m_comandi{w.Frame1, w.Picture, w.cmdConferma, w.cmdAnnulla}
+    {
+        m_w.m_occupato = true;
+        for (size_t i = 0; i < m_comandi.size(); ++i) {
+            m_abilitati[i] = m_comandi[i]->isEnabled();
+            m_comandi[i]->setEnabled(false);
+        }
+    }
+    ~Occupata()
+    {
+        for (size_t i = 0; i < m_comandi.size(); ++i)
+            m_comandi[i]->setEnabled(m_abilitati[i]);
+        m_w.m_occupato = false;
+    }
+    Occupata(const Occupata &) = delete;
+    Occupata &operator=(const Occupata &) = delete;
+
+private:
+    frmConfiguraRDC &m_w;
+    const std::array<QWidget *, 4> m_comandi;
+    std::array<bool, 4> m_abilitati{};
+};
+
 Fiskora &frmConfiguraRDC::nuovaFacciata()
 {
     auto nuova = std::make_unique<Fiskora>(m_ctx);
@@ -286,12 +316,18 @@ Fiskora &frmConfiguraRDC::nuovaFacciata()
 
 void frmConfiguraRDC::prova(bool cassetto, QStringView procedura)
 {
+    if (m_occupato)
+        return;
     Riporta(procedura, u"frmConfiguraRDC", [&] {
         if (!inizioComando(false))
             return;
-        Fiskora &f = nuovaFacciata();
-        impostaFacciata(f);
-        const long esito = cassetto ? f.InviaAperturaCassetto() : f.VerificaRegistratoreConnesso();
+        long esito = 0;
+        {
+            const Occupata occupata(*this);
+            Fiskora &f = nuovaFacciata();
+            impostaFacciata(f);
+            esito = cassetto ? f.InviaAperturaCassetto() : f.VerificaRegistratoreConnesso();
+        }
         if (esito == StatoEcr::Fatto)
             MsgBoxW(cassetto ? QStringLiteral("invio riuscito") : QStringLiteral("verifica connessione ok"), MsgBoxStyle::kOk);
         else
@@ -311,6 +347,8 @@ void frmConfiguraRDC::cmdAperturaCassetto_Click()
 
 void frmConfiguraRDC::cmdConferma_Click()
 {
+    if (m_occupato)
+        return;
     Riporta(u"cmdConferma_Click", u"frmConfiguraRDC", [&] {
         if (!inizioComando(true))
             return;
@@ -326,10 +364,13 @@ void frmConfiguraRDC::cmdConferma_Click()
         ecr.EcrIP = TrimBlanks(txIP->text());
         ecr.EcrPorta = int(porta);
 
-        Fiskora *f = m_ctx.reg;
-        if (!f)
-            f = &nuovaFacciata();
-        impostaFacciata(*f);
+        {
+            const Occupata occupata(*this);
+            Fiskora *f = m_ctx.reg;
+            if (!f)
+                f = &nuovaFacciata();
+            impostaFacciata(*f);
+        }
         if (SaveEcrSettings(ecr)) {
             m_tag = QStringLiteral("OK");
             accept();
@@ -345,7 +386,10 @@ void frmConfiguraRDC::cmdAnnulla_Click()
 
 void frmConfiguraRDC::reject()
 {
-    // Esc is Cancel: the window has no close box.
+    // Esc is Cancel: the window has no close box. Not while the printer is
+    // being talked to.
+    if (m_occupato)
+        return;
     cmdAnnulla_Click();
 }
 

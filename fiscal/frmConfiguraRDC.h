@@ -103,8 +103,12 @@ private:
     Fiskora &nuovaFacciata();
     void impostaFacciata(Fiskora &f);
     void prova(bool cassetto, QStringView procedura);
+    class Occupata;
 
     AppContext &m_ctx;
     TitolareFacciata &m_titolare;
     QString m_tag;
+    // A command is talking to the printer: the window takes no other (a
+    // second would replace the facade the first is still inside).
+    bool m_occupato = false;
 };
