@@ -17,6 +17,7 @@
 #include "shell/FinestraPrincipale.h"
 #include "shell/UniStrings.h"
 
+#include <algorithm>
 #include <QDateEdit>
 
 namespace {
@@ -151,8 +152,14 @@ void frmIncassi::allinea()
     for (const QString &k : {kTipo, kNumero, kLett, kPagamento})
         prime += d.ColWidth(k);
     t.SetColWidth(kDesc, prime);
-    t.SetColWidth(kTotale, d.ColWidth(kTotale));
-    t.SetColWidth(kIva, d.ColWidth(kIva));
+    // An amount column is as wide as the wider of the list's amounts and
+    // the day's total under them (in bold, and often a digit longer).
+    for (const QString &k : {kTotale, kIva}) {
+        t.AutoFitCol(k);
+        const int larghezza = std::max(d.ColWidth(k), t.ColWidth(k));
+        d.SetColWidth(k, larghezza);
+        t.SetColWidth(k, larghezza);
+    }
 }
 
 void frmIncassi::cmdVisualizza_Click()

@@ -131,6 +131,32 @@ TEST_F(IncassiTest, TheDaysReceiptsAndInvoicesWithTheirSums)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
+// The day's total is often a digit longer than any one amount, and bold:
+// its column widens, for the list's column above it too.
+TEST_F(IncassiTest, TheDaysTotalsShowWholeUnderTheirColumns)
+{
+    for (int n = 1; n <= 9; ++n)
+        documento("S", n, "2026-12-17 09:00:00", 8.8, 1.48);
+    frmIncassi w(ctx);
+    w.show();
+    iGrid &doc = w.Documenti();
+    iGrid &tot = w.Totali();
+    w.findChild<QDateEdit *>(QStringLiteral("dpGiorno"))->setDate(QDate(2026, 12, 17));
+    premi(w, "cmdVisualizza");
+    ASSERT_EQ(doc.RowCount(), 9);
+
+    QFont grassetto = tot.view()->font();
+    grassetto.setBold(true);
+    const QFontMetrics misura(grassetto);
+    for (const auto &[colonna, testo] : {std::pair{"TD_TOTALE", "79,20"}, std::pair{"TD_IVA", "13,32"}}) {
+        SCOPED_TRACE(colonna);
+        const QString k = QString::fromLatin1(colonna);
+        ASSERT_EQ(tot.CellText(1, k), QString::fromLatin1(testo));
+        EXPECT_GT(tot.ColWidth(k), misura.horizontalAdvance(QString::fromLatin1(testo)));
+        EXPECT_EQ(doc.ColWidth(k), tot.ColWidth(k)) << "the total stands under its column";
+    }
+}
+
 // What the user is told for each status, and what is remembered.
 TEST_F(IncassiTest, EveryOutcomeOfTheClosingIsReported)
 {
