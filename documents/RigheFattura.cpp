@@ -431,9 +431,9 @@ void RigheFattura::codiceCommesso(iGridBeforeCommitEditArgs &e, const QString &t
         return;
     }
     e.newValue = codArt;
+    // The commit that follows totals the document.
     riempiDaArticolo(e.row, articolo, m_finestra.ScontoDocumento());
     articolo.close();
-    m_finestra.Totalizza();
 }
 
 void RigheFattura::BeforeCommitEdit(iGridBeforeCommitEditArgs &e)

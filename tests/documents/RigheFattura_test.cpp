@@ -269,8 +269,10 @@ TEST_F(Righe, AScannedCodeOrBarcodeFillsTheRowAndOpensTheNextOne)
         w->sconto = c.sconto;
 
         righe().cmdAggiungiRiga_Click();
+        const int totaliPrima = w->totalizzazioni;
         digita(QString::fromLatin1(c.digitato));
 
+        EXPECT_EQ(w->totalizzazioni - totaliPrima, 1) << "a scan totals the document once";
         EXPECT_EQ(testo(1, C::kCodice), QString::fromLatin1(c.codice));
         EXPECT_FALSE(testo(1, C::kDescrizione).isEmpty());
         EXPECT_EQ(testo(1, C::kCodIva), QString::fromLatin1(c.codIva));
