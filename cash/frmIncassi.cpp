@@ -17,8 +17,8 @@
 #include "shell/FinestraPrincipale.h"
 #include "shell/UniStrings.h"
 
-#include <algorithm>
 #include <QDateEdit>
+#include <algorithm>
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "platform/MsgBox.h"
 
 #include <QCheckBox>
-#include <array>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSerialPortInfo>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
