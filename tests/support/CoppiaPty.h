@@ -19,6 +19,16 @@ struct CoppiaPty
     QString percorso;   // the device the program opens
 };
 
+// True in a standalone fake, whose device side another process (the real
+// program) reads: a write then does not wait for its bytes to show on the
+// device side, where that reader takes them at once and they would never
+// be seen waiting (every write would last its whole delivery wait).
+inline bool &LettoreInAltroProcesso()
+{
+    static bool altrove = false;
+    return altrove;
+}
+
 inline CoppiaPty ApriCoppiaPty()
 {
     CoppiaPty c;

@@ -63,7 +63,7 @@ void PtyPeer::write(const QByteArray &bytes)
     // The kernel hands the bytes to the device side a moment later: wait for
     // them there, so that the program's next read (which may not wait at
     // all) finds them. Nothing else runs on this thread meanwhile.
-    if (m_slave >= 0) {
+    if (m_slave >= 0 && !LettoreInAltroProcesso()) {
         for (int i = 0; i < 1000 && waitingOn(m_slave) < before + int(bytes.size()); ++i) {
             pollfd p{m_slave, POLLIN, 0};
             ::poll(&p, 1, 1);

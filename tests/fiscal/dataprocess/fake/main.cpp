@@ -5,6 +5,7 @@
 //
 //     fakedataprocess <port number>
 #include "FakeDataprocess.h"
+#include "support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,6 +15,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc != 2) {
         std::fprintf(stderr, "uso: fakedataprocess <porta>\n");
         return 2;

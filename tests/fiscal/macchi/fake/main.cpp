@@ -6,6 +6,7 @@
 //
 //     fakemacchi <port number>
 #include "fiscal/macchi/support/FakeMacchi.h"
+#include "support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,6 +16,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc != 2) {
         std::fprintf(stderr, "uso: fakemacchi <porta>\n");
         return 2;

@@ -4,6 +4,7 @@
 //
 //     fakemicrelec <port number>
 #include "FakeMicrelec.h"
+#include "support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc != 2) {
         std::fprintf(stderr, "uso: fakemicrelec <porta>\n");
         return 2;

@@ -6,6 +6,7 @@
 //
 //     fakeolivetti <port number> [ges]
 #include "FakeEla.h"
+#include "tests/support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -16,6 +17,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc < 2 || std::atoi(argv[1]) <= 0) {
         std::fprintf(stderr, "uso: fakeolivetti <porta> [ges]\n");
         return 2;

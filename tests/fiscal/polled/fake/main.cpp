@@ -7,6 +7,7 @@
 //
 //     fakepolled <port number> [fillers]
 #include "fiscal/polled/support/FakeSondaggi.h"
+#include "support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -17,6 +18,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "uso: fakepolled <porta> [fillers]\n");
         return 2;

@@ -8,6 +8,7 @@
 //     fakerch onda <port number>
 //     fakerch tcp
 #include "FakePrintf.h"
+#include "support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     std::unique_ptr<FakePrintf> stampante;
     const bool onda = argc == 3 && std::strcmp(argv[1], "onda") == 0;
     if (argc == 3 && (onda || std::strcmp(argv[1], "seriale") == 0)) {

@@ -5,6 +5,7 @@
 //
 //     faketasti <port number>
 #include "FakeTasti.h"
+#include "support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -13,6 +14,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc != 2) {
         std::fprintf(stderr, "uso: faketasti <porta>\n");
         return 2;

@@ -49,7 +49,7 @@ void FakeSweda::scrivi(const QByteArray &b)
         return;
     int prima = 0;
     ::ioctl(m_slave, FIONREAD, &prima);
-    if (::write(m_master, b.constData(), size_t(b.size())) != b.size())
+    if (::write(m_master, b.constData(), size_t(b.size())) != b.size() || LettoreInAltroProcesso())
         return;
     // Until the bytes wait on the driver's side, so that what the driver
     // reads never depends on how fast the kernel carries them.

@@ -5,6 +5,7 @@
 //
 //     fakesweda <port number>
 #include "FakeSweda.h"
+#include "tests/support/CoppiaPty.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LettoreInAltroProcesso() = true;   // the real program reads the device
     if (argc != 2 || std::atoi(argv[1]) < 1) {
         std::fprintf(stderr, "uso: fakesweda <porta>\n");
         return 2;
