@@ -197,12 +197,6 @@ void mostraInizio(std::initializer_list<QComboBox *> liste)
 
 } // namespace
 
-AzioniFatturazione &AzioniDocumento()
-{
-    static AzioniFatturazione azioni;
-    return azioni;
-}
-
 frmFatturazione::frmFatturazione(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(kFinestra.toString());
@@ -332,6 +326,7 @@ void frmFatturazione::creaControlli()
     cmdImportaScontrini = pulsante(this, "cmdImportaScontrini", Twips(4380, 5820, 1740, 360), "immetti scontrini");
     cmdImportaXls = pulsante(this, "cmdImportaXls", Twips(6180, 5820, 1080, 360), "importa");
     cmdEsportaXls = pulsante(this, "cmdEsportaXls", Twips(7320, 5820, 1080, 360), "esporta");
+    cmdEsportaXls->setEnabled(false);   // the export of the rows does nothing
     cmdEliminaRiga->setEnabled(false);
     cmdRigaOmaggio->hide();
     cmdImportaDDT->hide();
@@ -498,23 +493,6 @@ void frmFatturazione::collegaEventi()
                 DatiModificati = true;
         });
     }
-    const std::pair<vkMultiButton *, std::function<void(frmFatturazione &)> AzioniFatturazione::*> esterni[] = {
-        {cmdEsportaXls, &AzioniFatturazione::EsportaXls},
-    };
-    for (const auto &[b, azione] : esterni) {
-        const auto membro = azione;
-        const QString nome = b->objectName() + QStringLiteral("_Click");
-        connect(b, &vkMultiButton::Click, this, [this, membro, nome] {
-            const size_t prima = m_righe->Righe().size();
-            Riporta(nome, kFinestra, [&] {
-                if (const auto &f = AzioniDocumento().*membro)
-                    f(*this);
-            });
-            if (m_righe->Righe().size() != prima)
-                DatiModificati = true;
-        });
-    }
-
     // F10 anywhere in the window issues the document.
     auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
     f10->setContext(Qt::WidgetWithChildrenShortcut);
@@ -589,13 +567,6 @@ void frmFatturazione::Form_Load()
 
     ckApriNuovoDocumento->setChecked(
         vero(GetSetting(kApp, kSezioneDefault, QStringLiteral("NUOVODOCUMENTOSUCONFERMA"), QStringLiteral("0"))));
-    aggiornaAzioni();
-}
-
-void frmFatturazione::aggiornaAzioni()
-{
-    const AzioniFatturazione &a = AzioniDocumento();
-    cmdEsportaXls->setEnabled(bool(a.EsportaXls));
 }
 
 void frmFatturazione::NuovoDocumento(bool Maximized)

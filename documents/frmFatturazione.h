@@ -37,14 +37,6 @@ class frmFatturazione;
 struct ProposteScadenza;
 struct EsitoControlli;
 
-// What later parts of the program do with the window: the export of the
-// rows. A button whose action is not installed stays disabled.
-struct AzioniFatturazione
-{
-    std::function<void(frmFatturazione &)> EsportaXls;
-};
-AzioniFatturazione &AzioniDocumento();
-
 // What the checks before an issue leave for the writes.
 struct PreparazioneEmissione
 {
@@ -154,7 +146,6 @@ private:
     void AfterResised(double &ScaleX, double &ScaleY);
     // Writes the company heading into the room it has.
     void adattaIntestazione();
-    void aggiornaAzioni();
     void statoCambiato(Qt::WindowStates stato);
     // Tells a refused check and puts the cursor in its field; true when passed.
     bool rifiuta(const EsitoControlli &esito);

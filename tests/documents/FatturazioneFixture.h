@@ -28,7 +28,6 @@ protected:
     void TearDown() override
     {
         w.reset();
-        AzioniDocumento() = AzioniFatturazione();
         ClientiTest::TearDown();
     }
 
