@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -570,13 +571,32 @@ void iGrid::AutoFitCol(const iGridCol &col)
     const int extra = (column.type == iGridCellType::Check
                            ? m_view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6 : 0);
     const int iconExtra = m_view->iconSize().width() > 0 ? m_view->iconSize().width() + 4 : 20;
+    // Widths are measured once per distinct text. A text is shaped only when
+    // it could be the widest: the sum of its characters' advances is within a
+    // pixel per character of its real width, so a text whose sum falls below
+    // what the widest already certainly needs cannot widen the column.
+    struct Testo
+    {
+        QString text;
+        bool bold;
+        int extra;
+    };
+    std::vector<Testo> testi;
+    QHash<QString, int> visti, vistiBold;
     auto measure = [&](int r) {
         const iGridCellStyle *s = m_model->style(r, c);
-        const QString text = m_model->cellText(r, c);
-        int w = (s && s->bold ? fmBold : fm).horizontalAdvance(text) + kCellPadding + extra;
-        if (m_model->iconIndex(r, c) >= 0)
-            w += iconExtra;
-        width = std::max(width, w);
+        const bool bold = s && s->bold;
+        const int e = extra + (m_model->iconIndex(r, c) >= 0 ? iconExtra : 0);
+        QString text = m_model->cellText(r, c);
+        QHash<QString, int> &indice = bold ? vistiBold : visti;
+        const auto it = indice.constFind(text);
+        if (it != indice.constEnd()) {
+            Testo &t = testi[size_t(it.value())];
+            t.extra = std::max(t.extra, e);
+            return;
+        }
+        indice.insert(text, int(testi.size()));
+        testi.push_back({std::move(text), bold, e});
     };
     if (n <= kFitAllRows) {
         for (int r = 0; r < n; ++r)
@@ -595,6 +615,36 @@ void iGrid::AutoFitCol(const iGridCol &col)
             for (int r = top; r <= bottom; ++r)
                 measure(r);
         }
+    }
+    const QFontMetricsF fmf(m_model->gridFont()), fmfBold(m_model->boldFont());
+    std::vector<qreal> avanzi(512, -1.0);   // advance of each Latin-1 character, plain then bold
+    std::vector<qreal> stime(testi.size(), -1.0);   // -1: shaped whatever its sum
+    qreal certo = 0;                                 // what the widest surely needs
+    for (size_t i = 0; i < testi.size(); ++i) {
+        const Testo &t = testi[i];
+        qreal somma = t.extra;
+        bool stimato = true;
+        for (const QChar ch : t.text) {
+            const ushort u = ch.unicode();
+            if (u < 32 || u >= 256) {
+                stimato = false;
+                break;
+            }
+            qreal &a = avanzi[(t.bold ? 256u : 0u) + u];
+            if (a < 0)
+                a = (t.bold ? fmfBold : fmf).horizontalAdvance(ch);
+            somma += a;
+        }
+        if (stimato) {
+            stime[i] = somma;
+            certo = std::max(certo, somma - t.text.size());
+        }
+    }
+    for (size_t i = 0; i < testi.size(); ++i) {
+        const Testo &t = testi[i];
+        if (stime[i] >= 0 && stime[i] + t.text.size() < certo)
+            continue;
+        width = std::max(width, (t.bold ? fmBold : fm).horizontalAdvance(t.text) + kCellPadding + t.extra);
     }
     m_model->column(c).width = width;
     applyColumn(c);

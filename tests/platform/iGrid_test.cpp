@@ -623,6 +623,45 @@ TEST(iGridTest, AutoFitMeasuresHeaderAndSampledRows)
     EXPECT_FALSE(g.ColVisible(2)) << "fitting keeps a hidden column hidden";
 }
 
+// The column takes the widest text as drawn, whatever the count of its
+// characters says: narrow letters, wide ones, pairs a font draws closer,
+// accents, a character outside Latin-1, bold rows and texts repeated.
+TEST(iGridTest, AutoFitTakesTheWidestTextAsDrawn)
+{
+    struct Riga
+    {
+        QString testo;
+        bool bold;
+    };
+    const std::vector<std::vector<Riga>> casi = {
+        {{QString(30, QLatin1Char('i')), false}, {QStringLiteral("WWWWWWWW"), false}, {QStringLiteral("mmmmmmm"), false}},
+        {{QStringLiteral("AVAVAVAVAVAVAV"), false}, {QStringLiteral("AAAAAAAAAAAAAA"), false}, {QStringLiteral("VVVVVVVVVVVVV"), false}},
+        {{QStringLiteral("1.111.111,11"), false}, {QStringLiteral("888.888,88"), false}, {QStringLiteral("-999.999,99"), false}},
+        {{QStringLiteral("ÀÈÌÒÙÀÈÌÒÙ"), false}, {QStringLiteral("€€€€€€€€€"), false}, {QStringLiteral("aeiouaeiouaeiou"), false}},
+        {{QStringLiteral("Totale giorno"), true}, {QStringLiteral("Totale giorn"), false}, {QStringLiteral("Totale gior"), false}},
+    };
+    auto adatta = [](const std::vector<Riga> &righe, int volte) {
+        iGrid g;
+        g.AddCol(QStringLiteral("A"), QStringLiteral("a"));
+        g.BeginUpdate();
+        for (int v = 0; v < volte; ++v)
+            for (const Riga &r : righe) {
+                const int n = g.AddRow();
+                g.SetCellValue(n, 1, r.testo);
+                g.SetCellFontBold(n, 1, r.bold);
+            }
+        g.EndUpdate();
+        g.AutoFitCol(1);
+        return g.ColWidth(1);
+    };
+    for (const auto &righe : casi) {
+        int attesa = 0;
+        for (const Riga &r : righe)
+            attesa = std::max(attesa, adatta({r}, 1));
+        EXPECT_EQ(adatta(righe, 50), attesa) << righe.front().testo.toStdString();
+    }
+}
+
 TEST(iGridTest, UpdatesNestAndFontSizeApplies)
 {
     iGrid g;
