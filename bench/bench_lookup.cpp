@@ -17,6 +17,7 @@
 #include "data/modCombo.h"
 #include "data/modMagazzino.h"
 #include "data/modUpgrade.h"
+#include "data/Transazione.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 
@@ -463,7 +464,8 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
     Grezzo cambia(db, "UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
                       "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?");
     const auto [movNostro, movGrezzo] = coppia(1, [&](int) {
-        DbTransaction t(ctx.Conn);
+        Transazione t(ctx);
+        t.inizia();
         MovimentiMagazzino movimenti(ctx);
         for (int i = 0; i < kRighe; ++i)
             movimenti.Movimenta(articoloRiga(i), QStringLiteral("VENDITA"), 1.0f + float(i % 3), Currency::fromRaw(25000),

@@ -3,7 +3,7 @@
 
 #include "data/modAdoCommon.h"
 #include "data/RegoleNumeri.h"
-#include "documents/TransazioneDocumento.h"
+#include "data/Transazione.h"
 
 namespace Cassa {
 
@@ -133,7 +133,7 @@ EsitoSalvataggio Salva(AppContext &ctx, std::vector<Movimento> &righe, const QDa
     const QString utente = ctx.UtenteCorrente.left(10);
     const QVariant ora = DbConnection::toStored(adesso);
 
-    TransazioneDocumento t(ctx);
+    Transazione t(ctx);
     if (!t.inizia()) {
         esito.Errore = QStringLiteral("il database è occupato da un altro utente");
         return esito;

@@ -290,11 +290,16 @@ bool EseguiComando(AppContext &ctx, const QString &sql, const QVariantList &para
 {
     ctx.AdoSilenzioso = silent;
     DbConnection &c = conn ? *conn : ctx.Conn;
+    return EseguiConRegola(ctx, c, sql, [&] { return c.execute(sql, params, rowsAffected); });
+}
+
+bool EseguiConRegola(AppContext &ctx, DbConnection &conn, const QString &sql, const std::function<bool()> &operazione)
+{
     int retry = 0;
     for (;;) {
-        if (c.execute(sql, params, rowsAffected))
+        if (operazione())
             return true;
-        if (!gestisciErroreRecordset(ctx, c, sql, retry))
+        if (!gestisciErroreRecordset(ctx, conn, sql, retry))
             return false;
     }
 }

@@ -88,6 +88,9 @@ bool EsisteRecord(AppContext &ctx, const QString &sql, const QVariantList &param
 // the same locked-record rule and messages as ApriRecordset.
 bool EseguiComando(AppContext &ctx, const QString &sql, const QVariantList &params = {}, bool silent = false,
                    DbConnection *conn = nullptr, int *rowsAffected = nullptr);
+// Runs `operazione` on `conn` under that rule and those messages, `sql`
+// naming it in them. The messages are those of ctx.AdoSilenzioso as it stands.
+bool EseguiConRegola(AppContext &ctx, DbConnection &conn, const QString &sql, const std::function<bool()> &operazione);
 
 int AdoMsg(AppContext &ctx, const QString &text, int buttons);
 int ShowAdoErrors(AppContext &ctx, DbConnection &conn, const QString &text, int buttons, bool unused = false);

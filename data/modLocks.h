@@ -1,7 +1,8 @@
 // Cooperative table locks between workstations: a row in LOCKS per running
 // program, user and table, valid for a lease of 30 seconds. A save first
 // takes the locks of the tables it writes (LockTables), then runs in its
-// transaction, then releases them (RilasciaLocks).
+// transaction, then releases them (RilasciaLocks); LockSalvataggio
+// (data/Transazione.h) does both for a save.
 //
 // A row belongs to one running program, not to its computer: LK_COMPUTER
 // holds the computer name and the program's process number ("CASSA1:4242"),
@@ -54,20 +55,6 @@ bool IsLocked(AppContext &ctx, DbConnection &conn, const QString &table);
 bool RilasciaLock(AppContext &ctx, DbConnection &conn, const QString &table);
 bool RilasciaLocks(AppContext &ctx, DbConnection &conn);       // all but the program lock
 
-// Releases this workstation's table locks when a write leaves, whichever way
-// it leaves, after its transaction has ended: a failed save must not keep
-// other workstations waiting until the lease runs out.
-class RilascioLocks
-{
-public:
-    explicit RilascioLocks(AppContext &ctx) : m_ctx(ctx) {}
-    ~RilascioLocks() { RilasciaLocks(m_ctx, m_ctx.Conn); }
-    RilascioLocks(const RilascioLocks &) = delete;
-    RilascioLocks &operator=(const RilascioLocks &) = delete;
-
-private:
-    AppContext &m_ctx;
-};
 // Every row of this program, and those of programs of this computer that no
 // longer run (they crashed holding locks). The answer is about this
 // program's rows; the others expire with their lease if they cannot go now.

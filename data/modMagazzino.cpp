@@ -3,6 +3,7 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
+#include "data/Transazione.h"
 #include "platform/Clock.h"
 
 #include <charconv>
@@ -26,66 +27,13 @@ double quantitaEsatta(float q)
     return d;
 }
 
-// The movement's writes as one unit: its own transaction, or a savepoint in
-// the caller's, so a failure leaves none of this movement behind.
-class UnitaMovimento
-{
-public:
-    UnitaMovimento(AppContext &ctx, DbConnection &conn) : m_ctx(ctx), m_conn(conn) {}
-    ~UnitaMovimento()
-    {
-        if (!m_attiva)
-            return;
-        if (m_savepoint) {
-            m_conn.execute(QStringLiteral("ROLLBACK TO movimenta_magazzino"));
-            m_conn.execute(QStringLiteral("RELEASE movimenta_magazzino"));
-        } else {
-            m_conn.rollback();
-        }
-    }
-    UnitaMovimento(const UnitaMovimento &) = delete;
-    UnitaMovimento &operator=(const UnitaMovimento &) = delete;
-
-    bool inizia()
-    {
-        if (m_conn.inTransaction()) {
-            m_savepoint = true;
-            m_attiva = m_conn.execute(QStringLiteral("SAVEPOINT movimenta_magazzino"));
-            if (!m_attiva)
-                ShowError(AdoErrore::kUnspecified, m_conn.lastErrorText(), kLuogoMovimenta);
-        } else {
-            // Another workstation's save may hold the write lock: the usual
-            // locked-record rule waits for it or lets the user give up.
-            m_attiva = EseguiComando(m_ctx, QStringLiteral("BEGIN IMMEDIATE"), {}, false, &m_conn);
-        }
-        return m_attiva;
-    }
-
-    bool conferma()
-    {
-        bool ok;
-        if (m_savepoint)
-            ok = m_conn.execute(QStringLiteral("RELEASE movimenta_magazzino"));
-        else
-            // A reader elsewhere can delay the commit: wait for it as for a lock.
-            ok = EseguiComando(m_ctx, QStringLiteral("COMMIT"), {}, false, &m_conn);
-        if (ok)
-            m_attiva = false;
-        return ok;
-    }
-
-private:
-    AppContext &m_ctx;
-    DbConnection &m_conn;
-    bool m_attiva = false;
-    bool m_savepoint = false;
-};
-
 bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const QString &codice, float quantita,
              Currency costo, bool storno, bool unitaPropria)
 {
     DbConnection &conn = ctx.Conn;
-    UnitaMovimento unita(ctx, conn);
+    // The movement's writes as one unit: its own transaction, or a savepoint
+    // in the caller's, so a failure leaves none of this movement behind.
+    Transazione unita(ctx);
     if (unitaPropria && !unita.inizia())
         return false;
     const double q0 = quantitaEsatta(quantita);

@@ -7,11 +7,11 @@
 #include "data/modLocks.h"
 #include "data/modMagazzino.h"
 #include "data/RegoleNumeri.h"
+#include "data/Transazione.h"
 #include "documents/ControlliEmissione.h"
 #include "documents/DocumentRules.h"
 #include "documents/DocumentTotals.h"
 #include "documents/ScontrinoDocumento.h"
-#include "documents/TransazioneDocumento.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 
@@ -563,7 +563,7 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
     std::optional<Fallimento> errore;
     StatoArchiviazione fermato = StatoArchiviazione::Archiviato;
     try {
-        LockDocumenti lock(ctx);
+        LockSalvataggio lock(ctx);
         if (!lock.prendi(QStringLiteral("TESDOC|CLIENTI"), owner)) {
             esito.Stato = StatoArchiviazione::LockRifiutato;
             return esito;
@@ -571,7 +571,7 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         // The wait may have been long: the lease starts afresh, and the timer
         // keeps renewing it while the locks are held.
         RinnovaLocks(ctx);
-        TransazioneDocumento t(ctx);
+        Transazione t(ctx);
         if (!t.inizia())
             throw Fallimento{0, QString(), true};
         Archiviazione a(ctx, doc, opzioni, esito);

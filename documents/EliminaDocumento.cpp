@@ -2,13 +2,13 @@
 #include "documents/EliminaDocumento.h"
 
 #include "documents/CompilaFatturaElettronica.h"
-#include "documents/TransazioneDocumento.h"
 
 #include "data/modAdoCommon.h"
 #include "data/modArticoli.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "data/modMagazzino.h"
+#include "data/Transazione.h"
 #include "einvoice/vkpFatturaElettronica.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
@@ -202,12 +202,12 @@ EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget 
     std::optional<Fallimento> errore;
     Testata testata;
     try {
-        LockDocumenti lock(ctx);
+        LockSalvataggio lock(ctx);
         if (!lock.prendi(QStringLiteral("TESDOC"), owner)) {
             esito.Stato = StatoEliminazione::LockRifiutato;
             return esito;
         }
-        TransazioneDocumento t(ctx);
+        Transazione t(ctx);
         if (!t.inizia()) {
             errore = Fallimento{0, QString(), true};
         } else {

@@ -339,8 +339,12 @@ void RigheFattura::calcolaTotale(int riga)
         m_griglia->SetCellValue(riga, C::kTotale, QVariant());
         return;
     }
+    // The total of the price as the row stores it, to four decimals: the
+    // stored row's total is then its stored price times its quantity, and
+    // reads the same when the document is opened and its row touched again.
     const double sconto = numeroCella(riga, C::kSconto);
-    m_griglia->SetCellValue(riga, C::kTotale, numeroDi(q) * numeroDi(p) * (1.0 - sconto / 100.0));
+    m_griglia->SetCellValue(riga, C::kTotale,
+                            TotaleRiga(numeroDi(q), ValutaDaNumero(numeroDi(p)), sconto).toDouble());
 }
 
 QString RigheFattura::codIvaDaArticolo(const Recordset &articolo) const

@@ -3,6 +3,7 @@
 
 #include "data/RegoleNumeri.h"
 #include "data/Schema.h"
+#include "data/Transazione.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "lists/ImporterAnteprima.h"
@@ -30,8 +31,6 @@ QVariant posizione(const QVariant &v)
     double n = 0;
     return NumeroCella(v, n) && n >= 0 && n < 1e6 ? QVariant(int(std::lround(n))) : v;
 }
-constexpr int kPausaBloccoMs = 50;
-constexpr int kAttesaBloccoMs = 10000;
 const QString kArticoli = QStringLiteral("ARTICOLI");
 
 AppError nessunaColonna(const QString &nome)
@@ -611,36 +610,39 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     const QVariant posCodice = posizione(m_preset.Campi.Item(QStringLiteral("AR_CODICE")).FieldValue);
     const QVariant posDescrizione = posizione(m_preset.Campi.Item(QStringLiteral("AR_DESCRIZIONE")).FieldValue);
 
-    std::optional<DbTransaction> lotto;
+    // A batch that cannot begin or be stored, once the locked-record rule has
+    // waited for the other workstation and the user has given up, stops the
+    // run as a stop of his does: what the batches before it stored stays,
+    // and the counts are those of the stored articles.
+    std::optional<Transazione> lotto;
     int nelLotto = 0;
-    // Another workstation reading the database holds the start or the end
-    // of a batch for a moment: it is waited for, up to a limit.
-    auto attendi = [&](const std::function<bool()> &passo) {
-        for (int tentativo = 0;; ++tentativo) {
-            db.clearErrors();
-            if (passo())
-                return;
-            if (db.lastFailure() != DbFailure::Locked || tentativo * kPausaBloccoMs >= kAttesaBloccoMs)
-                throw AppError(Errori::kDatabase, db.lastErrorText());
-            PausaSecondi(kPausaBloccoMs / 1000.0);
-        }
-    };
+    EsitoAggiornamento primaDelLotto;
     auto apri = [&] {
-        attendi([&] {
-            lotto.emplace(db);
-            return lotto->active();
-        });
+        lotto.emplace(m_ctx, &db);
+        if (!lotto->inizia()) {
+            lotto.reset();
+            esito.Interrotto = true;
+            return false;
+        }
+        primaDelLotto = esito;
         nelLotto = 0;
+        return true;
     };
     auto conferma = [&] {
-        if (lotto && lotto->active())
-            attendi([&] { return lotto->commit(); });
+        const bool fatto = !lotto || lotto->conferma();
         lotto.reset();
+        if (!fatto) {
+            esito.Inseriti = primaDelLotto.Inseriti;
+            esito.Aggiornati = primaDelLotto.Aggiornati;
+            esito.Interrotto = true;
+        }
+        return fatto;
     };
 
     QString ultimoCodice;
     try {
-        apri();
+        if (!apri())
+            return;
         for (; !sorgente.Eof(); sorgente.MoveNext()) {
             ++esito.Record;
             if (Avanzamento && esito.Record % kPassoAvanzamento == 0 && !Avanzamento(esito.Record)) {
@@ -662,10 +664,8 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
                 continue;
             ultimoCodice = codice;
             articolo(sorgente, db, codice, esito);
-            if (++nelLotto >= kArticoliPerTransazione) {
-                conferma();
-                apri();
-            }
+            if (++nelLotto >= kArticoliPerTransazione && (!conferma() || !apri()))
+                break;
         }
         conferma();
         if (Avanzamento && !esito.Interrotto)
@@ -673,10 +673,7 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     } catch (...) {
         // What was done before the failure stays: the article that failed
         // wrote nothing, its row being one statement.
-        try {
-            conferma();
-        } catch (...) {
-        }
+        conferma();
         throw;
     }
 }

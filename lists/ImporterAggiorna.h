@@ -59,7 +59,9 @@ public:
     // error (a rule naming no column of ARTICOLI, a missing code or
     // description rule, a value a column cannot take ...) throws AppError
     // after the articles done so far have been committed; `esito` then tells
-    // how far the run came.
+    // how far the run came. A batch the database will not take (another
+    // workstation holds it and the user gives up the wait) ends the run as
+    // stopped, counting only the articles stored.
     void Esegui(Recordset &sorgente, DbConnection &db, EsitoAggiornamento &esito);
 
     // The parts of the run, for the window's public operations.

@@ -5,11 +5,8 @@
 // the data folder's settings file.
 #pragma once
 
-#include "lists/ScrittoreXls.h"
-
 #include <QDialog>
 #include <QString>
-#include <QVector>
 
 struct AppContext;
 class DbConnection;
@@ -17,25 +14,7 @@ class Label_Bexa;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
-class Recordset;
 class vkMultiButton;
-
-// The workbook type of each field of `sql` on `conn`, from the columns'
-// declared types (an expression is text).
-QVector<TipoColonna> TipiCampi(DbConnection &conn, const QString &sql, const QVariantList &params = {});
-
-// Writes the records of `rs`, from its current one to its end, into a new
-// workbook at `path` (replacing the old one once complete) as table "DATI".
-// False, after the error report, when the workbook could not be written.
-bool ExportRecordset(AppContext &ctx, Recordset &rs, const QVector<TipoColonna> &tipi, const QString &path);
-
-// Updates `table` on `conn` from the workbook at `path`, matching rows by
-// `key` and adding those not found, key included. Every workbook column must
-// be a column of the table. False when the file is missing, cannot be read,
-// lacks the key column or a row could not be written (the user has been
-// told); `righe` counts the rows written.
-bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, const QString &key,
-                     const QString &path, int &righe);
 
 class frmImportExport : public QDialog
 {

@@ -1190,27 +1190,3 @@ bool Recordset::Delete()
     int i = m_pos - m_base;
     return m_conn->execute(QStringLiteral("DELETE FROM \"%1\" WHERE _rowid_ = ?").arg(m_table), {m_rowids[size_t(i)]});
 }
-
-// ---------------------------------------------------------------------------
-// DbTransaction
-
-DbTransaction::DbTransaction(DbConnection &conn) : m_conn(conn)
-{
-    m_active = m_conn.begin();
-}
-
-DbTransaction::~DbTransaction()
-{
-    if (m_active)
-        m_conn.rollback();
-}
-
-bool DbTransaction::commit()
-{
-    if (!m_active)
-        return false;
-    if (!m_conn.commit())
-        return false;
-    m_active = false;
-    return true;
-}

@@ -229,20 +229,3 @@ private:
     std::vector<QVariant> m_edit;
     std::vector<bool> m_changed;
 };
-
-// Begins a write transaction and rolls it back on destruction unless
-// commit() was reached, so an early return leaves nothing half written.
-class DbTransaction
-{
-public:
-    explicit DbTransaction(DbConnection &conn);
-    ~DbTransaction();
-    DbTransaction(const DbTransaction &) = delete;
-    DbTransaction &operator=(const DbTransaction &) = delete;
-    bool active() const { return m_active; }
-    bool commit();
-
-private:
-    DbConnection &m_conn;
-    bool m_active = false;
-};

@@ -3,10 +3,8 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
-#include "data/modLocks.h"
+#include "data/Transazione.h"
 #include "platform/Clock.h"
-
-#include <optional>
 
 namespace {
 
@@ -21,48 +19,6 @@ constexpr int kCifreCodice = 8;
 void erroreScrittura(AppContext &ctx, const char *luogo)
 {
     ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), QLatin1String(luogo));
-}
-
-// The database file is shared: while another workstation writes its lock
-// rows, or reads, for an instant, the file cannot be taken for writing. Under
-// the table lock nobody else writes the register, so such a moment is waited
-// out instead of failing the save.
-constexpr int kTentativiOccupato = 100;
-constexpr int kPausaOccupatoMs = 50;
-
-bool occupato(AppContext &ctx, int tentativo)
-{
-    if (ctx.Conn.lastFailure() != DbFailure::Locked || tentativo >= kTentativiOccupato)
-        return false;
-    ctx.Conn.clearErrors();
-    appClock().wait(kPausaOccupatoMs);
-    return true;
-}
-
-bool iniziaScrittura(AppContext &ctx, std::optional<DbTransaction> &t, const char *luogo)
-{
-    for (int i = 0;; ++i) {
-        t.emplace(ctx.Conn);
-        if (t->active())
-            return true;
-        t.reset();
-        if (!occupato(ctx, i)) {
-            erroreScrittura(ctx, luogo);
-            return false;
-        }
-    }
-}
-
-bool confermaScrittura(AppContext &ctx, DbTransaction &t, const char *luogo)
-{
-    for (int i = 0;; ++i) {
-        if (t.commit())
-            return true;
-        if (!occupato(ctx, i)) {
-            erroreScrittura(ctx, luogo);
-            return false;
-        }
-    }
 }
 
 // A category number stored as text; 0 for Null or anything that is no number.
@@ -215,11 +171,11 @@ EsitoArticolo SalvaArticolo(AppContext &ctx, const ModuloArticolo &m, QWidget *o
             return EsitoArticolo::CodiceUsato;
     }
 
-    if (!LockTables(ctx, ctx.Conn, kTabella, owner))
+    LockSalvataggio lock(ctx);
+    if (!lock.prendi(kTabella, owner))
         return EsitoArticolo::LockAnnullato;
-    const RilascioLocks rilascio(ctx);
-    std::optional<DbTransaction> t;
-    if (!iniziaScrittura(ctx, t, TestiArticoli::kLuogoSalva))
+    Transazione t(ctx);
+    if (!t.inizia())
         return EsitoArticolo::ScritturaFallita;
     // The check again, now that no other workstation can write: the code may
     // have been stored between the first check and the lock.
@@ -283,7 +239,7 @@ EsitoArticolo SalvaArticolo(AppContext &ctx, const ModuloArticolo &m, QWidget *o
             return EsitoArticolo::ScritturaFallita;
         }
     }
-    if (!confermaScrittura(ctx, *t, TestiArticoli::kLuogoSalva))
+    if (!t.conferma())
         return EsitoArticolo::ScritturaFallita;
     if (salvato)
         *salvato = esito;
@@ -320,14 +276,12 @@ EsitoCodice ProssimoCodice(AppContext &ctx, QString &codice)
 
 EsitoEliminazione EliminaArticolo(AppContext &ctx, const QString &codice, QWidget *owner)
 {
-    if (!LockTables(ctx, ctx.Conn, kTabella, owner))
+    LockSalvataggio lock(ctx);
+    if (!lock.prendi(kTabella, owner))
         return EsitoEliminazione::LockAnnullato;
-    const RilascioLocks rilascio(ctx);
-    std::optional<DbTransaction> t;
-    if (!iniziaScrittura(ctx, t, TestiArticoli::kLuogoElimina))
-        return EsitoEliminazione::Fallita;
-    if (!EseguiComando(ctx, QStringLiteral("DELETE FROM ARTICOLI WHERE AR_CODICE=?"), {codice})
-        || !confermaScrittura(ctx, *t, TestiArticoli::kLuogoElimina))
+    Transazione t(ctx);
+    if (!t.inizia() || !EseguiComando(ctx, QStringLiteral("DELETE FROM ARTICOLI WHERE AR_CODICE=?"), {codice})
+        || !t.conferma())
         return EsitoEliminazione::Fallita;
     return EsitoEliminazione::Eliminato;
 }

@@ -4,9 +4,9 @@
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "data/modLocks.h"
 #include "data/modPaesi.h"
 #include "data/Riporta.h"
+#include "data/Transazione.h"
 #include "fiscal/modFiskora.h"
 #include "platform/iGridFormat.h"
 
@@ -19,7 +19,6 @@ constexpr int kLunghezzaPagamento = 100;
 constexpr int kLivelloIdUni = 9;
 
 QString luogoSalva() { return Luogo(u"cmdSalva_Click", u"frmClienti"); }
-const char *kLuogoElimina = " in Quindaro.frmClienti.cmdElimina_Click";
 void riportaDb(AppContext &ctx, const QString &luogo)
 {
     ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), luogo);
@@ -78,15 +77,12 @@ QString MessaggioControllo(ControlloCliente esito)
 
 EsitoCliente SalvaCliente(AppContext &ctx, SchedaCliente &s, QWidget *owner)
 {
-    if (!LockTables(ctx, ctx.Conn, kTabella, owner))
+    LockSalvataggio lock(ctx);
+    if (!lock.prendi(kTabella, owner))
         return EsitoCliente::LockAnnullato;
-    const RilascioLocks rilascio(ctx);
-
-    DbTransaction t(ctx.Conn);
-    if (!t.active()) {
-        riportaDb(ctx, luogoSalva());
+    Transazione t(ctx);
+    if (!t.inizia())
         return EsitoCliente::ScritturaFallita;
-    }
     qint64 id = 0;
     {
         Recordset rs;
@@ -134,10 +130,8 @@ EsitoCliente SalvaCliente(AppContext &ctx, SchedaCliente &s, QWidget *owner)
         }
         id = rs.Long(QStringLiteral("CLI_ID"));
     }
-    if (!t.commit()) {
-        riportaDb(ctx, luogoSalva());
+    if (!t.conferma())
         return EsitoCliente::ScritturaFallita;
-    }
     s.Id = id;
     return EsitoCliente::Salvato;
 }
@@ -200,15 +194,12 @@ EsitoEliminazione EliminaCliente(AppContext &ctx, qint64 id, QWidget *owner)
         if (rs.Long(0) > 0)
             return EsitoEliminazione::ConDocumenti;
     }
-    if (!LockTables(ctx, ctx.Conn, kTabella, owner))
+    LockSalvataggio lock(ctx);
+    if (!lock.prendi(kTabella, owner))
         return EsitoEliminazione::LockAnnullato;
-    const RilascioLocks rilascio(ctx);
-
-    DbTransaction t(ctx.Conn);
-    if (!t.active()) {
-        riportaDb(ctx, QLatin1String(kLuogoElimina));
+    Transazione t(ctx);
+    if (!t.inizia())
         return EsitoEliminazione::EliminazioneFallita;
-    }
     {
         // A document issued since the first count holds the database's write
         // lock until it is stored; inside this transaction nothing can come
@@ -221,10 +212,8 @@ EsitoEliminazione EliminaCliente(AppContext &ctx, qint64 id, QWidget *owner)
     }
     if (!EseguiComando(ctx, QStringLiteral("DELETE FROM CLIENTI WHERE CLI_ID = ?"), {id}))
         return EsitoEliminazione::EliminazioneFallita;
-    if (!t.commit()) {
-        riportaDb(ctx, QLatin1String(kLuogoElimina));
+    if (!t.conferma())
         return EsitoEliminazione::EliminazioneFallita;
-    }
     return EsitoEliminazione::Eliminato;
 }
 

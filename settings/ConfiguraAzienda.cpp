@@ -3,7 +3,7 @@
 
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
-#include "data/modLocks.h"
+#include "data/Transazione.h"
 #include "platform/UserSettings.h"
 
 namespace {
@@ -55,15 +55,12 @@ EsitoAzienda SalvaAzienda(AppContext &ctx, const ModuloAzienda &dati, QWidget *o
     if (VerificaAzienda(dati) != ControlloAzienda::Ok)
         return EsitoAzienda::Rifiutato;
 
-    if (!LockTables(ctx, ctx.Conn, kTabella, owner))
+    LockSalvataggio lock(ctx);
+    if (!lock.prendi(kTabella, owner))
         return EsitoAzienda::LockAnnullato;
-    const RilascioLocks rilascio(ctx);
-
-    DbTransaction t(ctx.Conn);
-    if (!t.active()) {
-        ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), QLatin1String(LuoghiConfigura::kConfermaAzienda));
+    Transazione t(ctx);
+    if (!t.inizia())
         return EsitoAzienda::ScritturaFallita;
-    }
     {
         Recordset rs;
         if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT * FROM CONFIGURAZIONE"), {}, Recordset::Cursor::Keyset))
@@ -80,10 +77,8 @@ EsitoAzienda SalvaAzienda(AppContext &ctx, const ModuloAzienda &dati, QWidget *o
             return EsitoAzienda::ScritturaFallita;
         }
     }
-    if (!t.commit()) {
-        ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), QLatin1String(LuoghiConfigura::kConfermaAzienda));
+    if (!t.conferma())
         return EsitoAzienda::ScritturaFallita;
-    }
 
     // Only now that the row is stored does the context's record change, so documents
     // and invoices never carry values the record does not hold.

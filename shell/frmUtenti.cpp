@@ -21,21 +21,9 @@
 
 namespace {
 
-
 constexpr int kCaratteriUtente = 10;
 
-const char *kLuogoConf = "Procedura cmdConf_Click di Form frmUtenti";
-const char *kLuogoElimina = "Procedura cmdElimina_Click di Form frmUtenti";
 const char *kEtichettaPermessi = "el.perm.";
-
-
-
-
-
-bool eAdmin(const QString &name)
-{
-    return TrimBlanks(name).toUpper() == QLatin1String(ChiaviLogin::kAdmin);
-}
 
 // Keeps a flag set for as long as the window fills its own controls.
 class Caricamento
@@ -207,7 +195,7 @@ void frmUtenti::caricaUtente()
         ckIsAdmin->setChecked(false);
     }
     rs.close();
-    if (eAdmin(txUser->text())) {
+    if (UtenteAdmin(txUser->text())) {
         ckIsAdmin->setChecked(true);
         ckIsAdmin->setEnabled(false);
     } else {
@@ -215,7 +203,7 @@ void frmUtenti::caricaUtente()
     }
     caricaPermessi(txUser->text());
     txUser->setEnabled(false);
-    cmdElimina->setEnabled(!eAdmin(txUser->text()));
+    cmdElimina->setEnabled(!UtenteAdmin(txUser->text()));
     cmdConf->setEnabled(false);
 }
 
@@ -263,54 +251,24 @@ void frmUtenti::salva()
         return;
     }
     const bool selezionato = lsUtenti->currentRow() >= 0;
-    // A stored user keeps his password unless a new one was typed; a new
-    // user gets what was typed, which may be nothing.
-    const bool scriviPassword = !selezionato || m_passwordModificata;
-
-    // One transaction: the user row and his rights are stored together or
-    // not at all.
-    DbTransaction t(m_ctx.Conn);
-    if (!t.active()) {
-        ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+    SchedaUtente scheda;
+    scheda.Nome = name;
+    scheda.Nuovo = !selezionato;
+    // A new user gets what was typed, which may be nothing.
+    scheda.ScriviPassword = !selezionato || m_passwordModificata;
+    scheda.Password = password;
+    scheda.Admin = ckIsAdmin->isChecked();
+    for (int i = 0; i < lsPermessi->count(); ++i)
+        if (lsPermessi->item(i)->checkState() == Qt::Checked)
+            scheda.Permessi.append(TrimBlanks(lsPermessi->item(i)->text()));
+    switch (SalvaUtente(m_ctx, scheda)) {
+    case EsitoUtente::Salvato:
+        break;
+    case EsitoUtente::GiaEsistente:
+        MsgBoxW(Traduci(QStringLiteral("UTENTEGIAESISTENTE")), MsgBoxStyle::kOk, QString(), QString(), this);
+        txUser->setFocus();
         return;
-    }
-    {
-        Recordset rs;
-        if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT * FROM UTENTI WHERE UT_UTENTE=?"), {name},
-                           Recordset::Cursor::Keyset))
-            return;
-        if (rs.Eof()) {
-            if (!rs.AddNew()) {
-                ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
-                return;
-            }
-        } else if (!selezionato) {
-            MsgBoxW(Traduci(QStringLiteral("UTENTEGIAESISTENTE")), MsgBoxStyle::kOk, QString(), QString(), this);
-            rs.close();
-            txUser->setFocus();
-            return;
-        }
-        rs.Set(QStringLiteral("UT_UTENTE"), name);
-        if (scriviPassword)
-            rs.Set(QStringLiteral("UT_PASSWORD"), HashPassword(password));
-        rs.Set(QStringLiteral("UT_ADMIN"), ckIsAdmin->isChecked() || eAdmin(name));
-        if (!rs.Update()) {
-            ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
-            return;
-        }
-    }
-    if (!EseguiComando(m_ctx, QStringLiteral("DELETE FROM PERMESSI WHERE PE_UTENTE=?"), {name}))
-        return;
-    for (int i = 0; i < lsPermessi->count(); ++i) {
-        const QListWidgetItem *item = lsPermessi->item(i);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        if (!EseguiComando(m_ctx, QStringLiteral("INSERT INTO PERMESSI (PE_UTENTE, PE_NOME) VALUES (?, ?)"),
-                           {name, TrimBlanks(item->text())}))
-            return;
-    }
-    if (!t.commit()) {
-        ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+    case EsitoUtente::Fallito:
         return;
     }
 
@@ -339,28 +297,15 @@ void frmUtenti::elimina()
     const int row = lsUtenti->currentRow();
     if (row < 0)
         return;
-    if (eAdmin(txUser->text())) {
+    if (UtenteAdmin(txUser->text())) {
         QApplication::beep();
         return;
     }
     if (MsgBoxW(Traduci(QStringLiteral("CONFERMIELIMINAZIONE")), MsgBoxStyle::kConfirm, QString(), QString(), this)
         != MsgBoxAnswer::kYes)
         return;
-    const QString name = TrimBlanks(txUser->text());
-    {
-        DbTransaction t(m_ctx.Conn);
-        if (!t.active()) {
-            ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoElimina));
-            return;
-        }
-        if (!EseguiComando(m_ctx, QStringLiteral("DELETE FROM UTENTI WHERE UT_UTENTE=?"), {name})
-            || !EseguiComando(m_ctx, QStringLiteral("DELETE FROM PERMESSI WHERE PE_UTENTE=?"), {name}))
-            return;
-        if (!t.commit()) {
-            ShowError(AdoErrore::kUnspecified, m_ctx.Conn.lastErrorText(), QLatin1String(kLuogoElimina));
-            return;
-        }
-    }
+    if (!EliminaUtente(m_ctx, TrimBlanks(txUser->text())))
+        return;
     {
         const Caricamento c(m_caricamento);
         delete lsUtenti->takeItem(row);

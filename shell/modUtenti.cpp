@@ -3,6 +3,8 @@
 #include "shell/modUtenti.h"
 
 #include "data/modAdoCommon.h"
+#include "data/modGlobal.h"
+#include "data/Transazione.h"
 #include "platform/AppError.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
@@ -20,6 +22,8 @@
 namespace {
 
 int g_iterazioni = 0;
+
+const char *kLuogoConf = "Procedura cmdConf_Click di Form frmUtenti";
 
 // A stored value longer than this is no hash of ours; it is not worked on.
 constexpr int kLunghezzaMassimaHash = 200;
@@ -143,6 +147,54 @@ bool CambiaPassword(AppContext &ctx, const QString &user, const QString &passwor
 {
     return EseguiComando(ctx, QStringLiteral("UPDATE UTENTI SET UT_PASSWORD=? WHERE UT_UTENTE=?"),
                          {HashPassword(password), user});
+}
+
+bool UtenteAdmin(const QString &nome)
+{
+    return TrimBlanks(nome).toUpper() == QLatin1String(ChiaviLogin::kAdmin);
+}
+
+EsitoUtente SalvaUtente(AppContext &ctx, const SchedaUtente &s)
+{
+    Transazione t(ctx);
+    if (!t.inizia())
+        return EsitoUtente::Fallito;
+    {
+        Recordset rs;
+        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT * FROM UTENTI WHERE UT_UTENTE=?"), {s.Nome},
+                           Recordset::Cursor::Keyset))
+            return EsitoUtente::Fallito;
+        if (rs.Eof()) {
+            if (!rs.AddNew()) {
+                ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+                return EsitoUtente::Fallito;
+            }
+        } else if (s.Nuovo) {
+            return EsitoUtente::GiaEsistente;
+        }
+        rs.Set(QStringLiteral("UT_UTENTE"), s.Nome);
+        if (s.ScriviPassword)
+            rs.Set(QStringLiteral("UT_PASSWORD"), HashPassword(s.Password));
+        rs.Set(QStringLiteral("UT_ADMIN"), s.Admin || UtenteAdmin(s.Nome));
+        if (!rs.Update()) {
+            ShowError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText(), QLatin1String(kLuogoConf));
+            return EsitoUtente::Fallito;
+        }
+    }
+    if (!EseguiComando(ctx, QStringLiteral("DELETE FROM PERMESSI WHERE PE_UTENTE=?"), {s.Nome}))
+        return EsitoUtente::Fallito;
+    for (const QString &permesso : s.Permessi)
+        if (!EseguiComando(ctx, QStringLiteral("INSERT INTO PERMESSI (PE_UTENTE, PE_NOME) VALUES (?, ?)"),
+                           {s.Nome, permesso}))
+            return EsitoUtente::Fallito;
+    return t.conferma() ? EsitoUtente::Salvato : EsitoUtente::Fallito;
+}
+
+bool EliminaUtente(AppContext &ctx, const QString &nome)
+{
+    Transazione t(ctx);
+    return t.inizia() && EseguiComando(ctx, QStringLiteral("DELETE FROM UTENTI WHERE UT_UTENTE=?"), {nome})
+        && EseguiComando(ctx, QStringLiteral("DELETE FROM PERMESSI WHERE PE_UTENTE=?"), {nome}) && t.conferma();
 }
 
 QString FileIniProgramma()

@@ -13,6 +13,7 @@
 #include "data/AppContext.h"
 
 #include <QString>
+#include <QStringList>
 
 class QLineEdit;
 
@@ -58,6 +59,34 @@ EsitoCredenziali VerificaCredenziali(AppContext &ctx, const QString &user, const
 // Stores `password` as the password of `user` (letter case of the name
 // ignored). False when the statement failed (the user has been told).
 bool CambiaPassword(AppContext &ctx, const QString &user, const QString &password);
+
+// A user of the users window as it is stored: the row of UTENTI and his
+// rights in PERMESSI.
+struct SchedaUtente
+{
+    QString Nome;              // trimmed
+    // No stored user was picked in the list: the name must not be taken yet.
+    bool Nuovo = false;
+    // A stored user keeps his password unless a new one was typed.
+    bool ScriviPassword = false;
+    QString Password;
+    bool Admin = false;        // ADMIN is always one, whatever is ticked
+    QStringList Permessi;      // the ticked rights, trimmed
+};
+
+enum class EsitoUtente {
+    Salvato,
+    GiaEsistente,   // a new user with the name of a stored one: nothing written
+    Fallito,        // a statement failed (the user has been told): nothing written
+};
+
+// Stores the user and replaces his rights, all in one transaction.
+EsitoUtente SalvaUtente(AppContext &ctx, const SchedaUtente &s);
+// Deletes the user and his rights together; false when a statement failed
+// (the user has been told) and nothing was deleted.
+bool EliminaUtente(AppContext &ctx, const QString &nome);
+// True for the administrator's name, in any case and with blanks around.
+bool UtenteAdmin(const QString &nome);
 
 // The administrator's initial password comes from the installation: key
 // ADMINPASSWORD of section CONFIG in the program folder's Quindaro.ini. When

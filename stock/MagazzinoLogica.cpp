@@ -6,7 +6,7 @@
 #include "data/modGlobal.h"
 #include "data/modLocks.h"
 #include "data/modMagazzino.h"
-#include "documents/TransazioneDocumento.h"
+#include "data/Transazione.h"
 #include "platform/AppError.h"
 #include "platform/Clock.h"
 
@@ -237,7 +237,7 @@ bool ConfermaConteggio(AppContext &ctx, const QString &codiceRiga, const QString
         const QString c = TrimBlanks(codice).left(kLunghezzaCodice);
         if (c.isEmpty())
             return;
-        TransazioneDocumento t(ctx);
+        Transazione t(ctx);
         if (!t.inizia())
             return;
         // A picked row whose code was changed hands its count to the new
@@ -271,6 +271,37 @@ bool ConfermaConteggio(AppContext &ctx, const QString &codiceRiga, const QString
     return fatto;
 }
 
+EsitoRigaMagazzino SalvaRigaMagazzino(AppContext &ctx, const QString &codice, double quantita, Currency costoMedio,
+                                      Currency costoUltimoCarico)
+{
+    const QString digitato = TrimBlanks(codice);
+    Recordset rs;
+    if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
+                       {digitato.left(kLunghezzaCodice)}))
+        return EsitoRigaMagazzino::Fallita;
+    if (digitato.isEmpty() || rs.Eof())
+        return EsitoRigaMagazzino::ArticoloInesistente;
+    const QString articolo = rs.Str(QStringLiteral("AR_CODICE"));
+    rs.close();
+
+    Transazione t(ctx);
+    if (!t.inizia())
+        return EsitoRigaMagazzino::Fallita;
+    int righe = 0;
+    if (!esegui(ctx,
+                QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI=?, MG_PR_MED_CAR=?, MG_PR_ULT_CAR=? "
+                               "WHERE MG_TIPOMAG=1 AND MG_CODICE=?"),
+                {quantita, DbMoney(costoMedio), DbMoney(costoUltimoCarico), articolo}, &righe))
+        return EsitoRigaMagazzino::Fallita;
+    if (righe == 0
+        && !esegui(ctx,
+                   QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_QUANTI, MG_PR_MED_CAR, "
+                                  "MG_PR_ULT_CAR, MG_U_MOD) VALUES (1, ?, ?, ?, ?, ?)"),
+                   {articolo, quantita, DbMoney(costoMedio), DbMoney(costoUltimoCarico), appClock().now()}))
+        return EsitoRigaMagazzino::Fallita;
+    return t.conferma() ? EsitoRigaMagazzino::Salvata : EsitoRigaMagazzino::Fallita;
+}
+
 bool EliminaConteggio(AppContext &ctx, const QString &codice)
 {
     return esegui(ctx, QStringLiteral("DELETE FROM INVENTARIO WHERE IN_CODICE=?"), {TrimBlanks(codice)});
@@ -280,12 +311,12 @@ EsitoInventario AzzeraInventario(AppContext &ctx, bool giacenzeComeContate, QWid
 {
     EsitoInventario esito = EsitoInventario::Errore;
     RiportaIn(kLuogoAzzera, [&] {
-        LockDocumenti lock(ctx);
+        LockSalvataggio lock(ctx);
         if (!lock.prendi(QStringLiteral("INVENTARIO"), owner)) {
             esito = EsitoInventario::Annullato;
             return;
         }
-        TransazioneDocumento t(ctx);
+        Transazione t(ctx);
         if (!t.inizia() || !esegui(ctx, QStringLiteral("DELETE FROM INVENTARIO"), {}))
             return;
         if (giacenzeComeContate
@@ -306,12 +337,12 @@ EsitoInventario RegistraInventario(AppContext &ctx, QWidget *owner)
 {
     EsitoInventario esito = EsitoInventario::Errore;
     RiportaIn(kLuogoRegistra, [&] {
-        LockDocumenti lock(ctx);
+        LockSalvataggio lock(ctx);
         if (!lock.prendi(QStringLiteral("MAGAZZINO|INVENTARIO"), owner)) {
             esito = EsitoInventario::Annullato;
             return;
         }
-        TransazioneDocumento t(ctx);
+        Transazione t(ctx);
         if (!t.inizia())
             return;
         const QDate oggi = appClock().now().date();

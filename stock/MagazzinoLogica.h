@@ -99,6 +99,14 @@ EsitoInventario AzzeraInventario(AppContext &ctx, bool giacenzeComeContate, QWid
 // has been told); the locks are released on every path.
 EsitoInventario RegistraInventario(AppContext &ctx, QWidget *owner);
 
+// The stock-row editor's save: the type-1 stock row of the article `codice`
+// (as typed) gets the quantity and the two costs, made when the article has
+// none yet. Only an article of the register has a stock row: the row takes
+// the article's own code.
+enum class EsitoRigaMagazzino { Salvata, ArticoloInesistente, Fallita };
+EsitoRigaMagazzino SalvaRigaMagazzino(AppContext &ctx, const QString &codice, double quantita, Currency costoMedio,
+                                      Currency costoUltimoCarico);
+
 // Causali the registration writes.
 inline const char *kCausaleAzzeramento = "AZZERAMENTO INVENTARIO";
 inline const char *kCausaleInventario = "INVENTARIO";

@@ -7,11 +7,10 @@
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
-#include "documents/TransazioneDocumento.h"
-#include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "platform/iGridFormat.h"
 #include "registers/frmCercaArticoli.h"
+#include "stock/MagazzinoLogica.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -142,41 +141,18 @@ void frmModificaMagazzino::cmdSalva_Click()
 
 void frmModificaMagazzino::salva()
 {
-    const QString typed = TrimBlanks(txCodice->text());
-    // Only an article of the register has a stock row: the row takes the
-    // article's own code.
-    Recordset rs;
-    if (!ApriRecordset(m_ctx, rs, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI WHERE AR_CODICE=?"),
-                       {typed.left(kLunghezzaCodice)}))
-        return;
-    if (typed.isEmpty() || rs.Eof()) {
+    switch (SalvaRigaMagazzino(m_ctx, txCodice->text(), ValNum(txQuantita->text()),
+                               Currency::fromDouble(ValNum(txCostoMedio->text())),
+                               Currency::fromDouble(ValNum(txCostoUltimoCarico->text())))) {
+    case EsitoRigaMagazzino::Salvata:
+        svuota();
+        break;
+    case EsitoRigaMagazzino::ArticoloInesistente:
         MsgBoxW(Traduci(QStringLiteral("ARTICOLOINESISTENTE")), MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
-        return;
+        break;
+    case EsitoRigaMagazzino::Fallita:
+        break;
     }
-    const QString codice = rs.Str(QStringLiteral("AR_CODICE"));
-    rs.close();
-    const double quantita = ValNum(txQuantita->text());
-    const Currency medio = Currency::fromDouble(ValNum(txCostoMedio->text()));
-    const Currency ultimo = Currency::fromDouble(ValNum(txCostoUltimoCarico->text()));
-
-    TransazioneDocumento t(m_ctx);
-    if (!t.inizia())
-        return;
-    int righe = 0;
-    if (!EseguiComando(m_ctx,
-                       QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI=?, MG_PR_MED_CAR=?, MG_PR_ULT_CAR=? "
-                                      "WHERE MG_TIPOMAG=1 AND MG_CODICE=?"),
-                       {quantita, DbMoney(medio), DbMoney(ultimo), codice}, false, nullptr, &righe))
-        return;
-    if (righe == 0
-        && !EseguiComando(m_ctx,
-                          QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_QUANTI, MG_PR_MED_CAR, "
-                                         "MG_PR_ULT_CAR, MG_U_MOD) VALUES (1, ?, ?, ?, ?, ?)"),
-                          {codice, quantita, DbMoney(medio), DbMoney(ultimo), appClock().now()}))
-        return;
-    if (!t.conferma())
-        return;
-    svuota();
 }
 
 void frmModificaMagazzino::svuota()

@@ -4,6 +4,7 @@
 // the valuation cost.
 #include "data/modMagazzino.h"
 
+#include "data/Transazione.h"
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
 #include "support/ClockConAttese.h"
@@ -401,8 +402,8 @@ TEST_F(Magazzino, OneDocumentReadsEachCausalOnce)
 {
     articolo(QStringLiteral("B"));
     {
-        DbTransaction issue(ctx.Conn);
-        ASSERT_TRUE(issue.active());
+        Transazione issue(ctx);
+        ASSERT_TRUE(issue.inizia());
         MovimentiMagazzino documento(ctx);
         EXPECT_TRUE(documento.Movimenta(QStringLiteral("A"), kArrivo, 10, euro("2,00"), false));
         // The causal renamed meanwhile: the document goes on with what it read.
@@ -412,7 +413,7 @@ TEST_F(Magazzino, OneDocumentReadsEachCausalOnce)
         // Rows that move nothing: an unknown article, an unknown causal.
         EXPECT_TRUE(documento.Movimenta(QStringLiteral("NESSUNO"), kVendita, 3, euro("9,00"), false));
         EXPECT_TRUE(documento.Movimenta(QStringLiteral("A"), QStringLiteral("SCONOSCIUTA"), 3, euro("9,00"), false));
-        ASSERT_TRUE(issue.commit());
+        ASSERT_TRUE(issue.conferma());
     }
     const Stock a = stock(QStringLiteral("A")), b = stock(QStringLiteral("B"));
     EXPECT_DOUBLE_EQ(a.q, 7);

@@ -463,6 +463,44 @@ TEST_F(Righe, DeletingARowHidesItOrEveryRowOfItsDeliveryNote)
     EXPECT_TRUE(dopo[3].Visibile);
 }
 
+// A VAT-inclusive price moved to the customer's rate has more decimals than
+// the row stores: the total is that of the price as stored, so the stored
+// row's total is its price times its quantity, and the row keeps that total
+// once the document is opened again and the row touched.
+TEST_F(Righe, TheTotalIsThatOfThePriceAsStored)
+{
+    ctx.Azienda.PrezziIvati = true;
+    articolo("DIECI", nullptr, "Prezzo ivato 10", "22", 1, 10, 10);
+    struct Caso
+    {
+        const char *codIvaCliente, *quantita;
+        qint64 prezzo, totale;   // ten-thousandths
+    };
+    const Caso casi[] = {
+        {"10", "10", 90164, 901640},   // 9,016393... the unit price
+        {"04", "7", 85246, 596722},    // 8,524590...
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.codIvaCliente);
+        w->codIvaCliente = QString::fromLatin1(c.codIvaCliente);
+        righe().CaricaRighe({});
+        righe().cmdAggiungiRiga_Click();
+        digita(QStringLiteral("DIECI"));
+        g().CancelEdit();
+        riscrivi(1, C::kQuantita, QString::fromLatin1(c.quantita));
+        g().CancelEdit();
+        const RigaDocumento scritta = righe().Righe().at(0);
+        EXPECT_EQ(scritta.Prezzo.raw(), c.prezzo);
+        EXPECT_EQ(scritta.Totale.raw(), c.totale);
+        EXPECT_EQ(scritta.Totale, TotaleRiga(scritta.Quantita, scritta.Prezzo, scritta.Sconto));
+
+        righe().CaricaRighe({scritta});
+        riscrivi(1, C::kQuantita, QString::fromLatin1(c.quantita));
+        g().CancelEdit();
+        EXPECT_EQ(righe().Righe().at(0).Totale.raw(), c.totale) << "opened again, the row keeps its total";
+    }
+}
+
 TEST_F(Righe, GiftRowAndRowsWithAnAmount)
 {
     righe().cmdRigaOmaggio_Click();

@@ -5,9 +5,12 @@
 // messages told as things really went.
 #include "LetturaXls.h"
 #include "data/AppContext.h"
+#include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
 #include "lists/ScrittoreXls.h"
+#include "lists/ScambioRegistri.h"
 #include "lists/frmImportExport.h"
+#include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "shell/ModIni.h"
 #include "support/ShopDb.h"
@@ -306,6 +309,35 @@ TEST_F(ImportExportTest, TextInANumberColumnIsRefusedWithItsRowAndColumn)
                   "realreal");
         EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='A3'")), 0);
     }
+}
+
+// A batch the database will not store (a reader elsewhere keeps the file,
+// and the user gives up the wait) is a failed import, not a done one: its
+// rows are rolled back and none of it is reported as written.
+TEST_F(ImportExportTest, ABatchThatCannotBeStoredFailsTheImport)
+{
+    articolo(QStringLiteral("A1"), QStringLiteral("originale"), 1);
+    articolo(QStringLiteral("A2"), QStringLiteral("originale"), 2);
+    const QString file = cartellaDi(QStringLiteral("articoli.xls"), {"AR_CODICE", "AR_DESCRIZIONE"},
+                                    {{"A1", "cambiata"}, {"A3", "nuova"}});
+    ManualClock clock;
+    setAppClock(&clock);
+    DbConnection conn;
+    ASSERT_TRUE(conn.open(db.path()));
+    {
+        Recordset lettura;
+        ASSERT_TRUE(lettura.open(db.conn(), QStringLiteral("SELECT AR_CODICE FROM ARTICOLI")));
+        MsgBoxRecorder::instance().queue(MsgBoxAnswer::kCancel);
+        int righe = 0;
+        EXPECT_FALSE(ImportExcelFile(ctx, conn, QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE"), file, righe));
+    }
+    setAppClock(nullptr);
+    EXPECT_FALSE(conn.inTransaction());
+    conn.close();
+    EXPECT_EQ(testi(), QStringList({QString::fromUtf8(AdoTesti::kBloccato)}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE='A1'")).toString(),
+              "originale");
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 2);
 }
 
 // One sales workbook per calendar day, whatever the documents' times; a day

@@ -10,6 +10,7 @@
 #include "lists/frmImportaLista.h"
 #include "data/modGlobal.h"
 #include "platform/AppError.h"
+#include "platform/Clock.h"
 #include "platform/iGrid.h"
 #include "support/Controlli.h"
 #include "support/PeerProcess.h"
@@ -401,6 +402,34 @@ TEST_F(AggiornamentoTest, AFailureOrAStopKeepsEveryArticleDoneBeforeIt)
     fermato.Esegui(rs, dbRun, esito);
     EXPECT_TRUE(esito.Interrotto);
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 1249);
+    EXPECT_FALSE(dbRun.inTransaction());
+}
+
+// Another workstation holding the database for writing is waited for under
+// the locked-record rule; when the user gives up, the run stops as a stop of
+// his does, with nothing of the batch written.
+TEST_F(AggiornamentoTest, AnotherWorkstationsSaveStopsTheRunWhenTheUserGivesUpTheWait)
+{
+    ImporterPreset p = presetGrande();
+    ManualClock orologio;
+    setAppClock(&orologio);
+    DbConnection src, dbRun, altra;
+    Recordset rs;
+    ASSERT_TRUE(ApriSorgente(ctx, p, listaGrande(20, 0), src, rs));
+    ASSERT_TRUE(dbRun.open(db.path()));
+    ASSERT_TRUE(altra.open(db.path()));
+    ASSERT_TRUE(altra.begin());
+    MsgBoxRecorder::instance().clear();
+    MsgBoxRecorder::instance().queue(MsgBoxAnswer::kCancel);
+    EsitoAggiornamento esito;
+    AggiornamentoArticoli run(ctx, p, fileIni());
+    run.Esegui(rs, dbRun, esito);
+    ASSERT_TRUE(altra.rollback());
+    setAppClock(nullptr);
+    EXPECT_TRUE(esito.Interrotto);
+    EXPECT_EQ(esito.importati(), 0);
+    EXPECT_EQ(MsgBoxRecorder::instance().texts(), QStringList{QString::fromUtf8(AdoTesti::kBloccato)});
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), articoliPrima);
     EXPECT_FALSE(dbRun.inTransaction());
 }
 

@@ -62,8 +62,7 @@ TEST_F(DatabaseTest, WriteLockOfSecondConnectionIsReportedAsLocked)
     ASSERT_TRUE(other.begin());
     EXPECT_TRUE(rs.open(db, QStringLiteral("SELECT * FROM ARTICOLI")));
     rs.close();
-    DbTransaction tx(db);
-    EXPECT_FALSE(tx.active());
+    EXPECT_FALSE(db.begin());
     EXPECT_EQ(db.lastFailure(), DbFailure::Locked);
     ASSERT_TRUE(other.rollback());
     EXPECT_TRUE(db.execute(QStringLiteral("UPDATE ARTICOLI SET AR_QTA = 1")));
@@ -213,11 +212,10 @@ TEST_F(DatabaseTest, UpdatableRecordsetAddsChangesAndDeletes)
 
 TEST_F(DatabaseTest, ForwardOnlyReadingOfManyRowsAndKeysetNavigation)
 {
-    DbTransaction tx(db);
-    ASSERT_TRUE(tx.active());
+    ASSERT_TRUE(db.begin());
     for (int i = 0; i < 500; ++i)
         ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (?)"), {QString::number(i)}));
-    ASSERT_TRUE(tx.commit());
+    ASSERT_TRUE(db.commit());
     Recordset rs;
     ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ORDER BY AR_ID")));
     int n = 0;
@@ -235,12 +233,12 @@ TEST_F(DatabaseTest, ForwardOnlyReadingOfManyRowsAndKeysetNavigation)
     EXPECT_EQ(rs.Str("AR_CODICE"), QStringLiteral("0"));
 }
 
-TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted)
+TEST_F(DatabaseTest, RollbackTakesBackTheTransaction)
 {
-    {
-        DbTransaction tx(db);
-        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('X')")));
-    }
+    ASSERT_TRUE(db.begin());
+    EXPECT_TRUE(db.inTransaction());
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('X')")));
+    ASSERT_TRUE(db.rollback());
     Recordset rs;
     ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) AS N FROM ARTICOLI")));
     EXPECT_EQ(rs.Long("N"), 0);
