@@ -464,6 +464,60 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     EXPECT_EQ(esito.Record, 4);
 }
 
+// The values an article gets, inserted and then updated by the same list:
+// money, whole numbers and yes/no as numbers, the category's number and the
+// time as text, an empty cell as Null; a category met again on a later
+// record keeps its one row and its number.
+TEST_F(AggiornamentoTest, EveryValueIsStoredAsItsColumnsKindWhenInsertedAndWhenUpdated)
+{
+    scriviIni({"[PRESET]", "PRESET1=G", "NAME1=G", "[G]", "FILETYPE=CSV", "FIELD1=V,AR_CODICE,0",
+               "FIELD2=V,AR_DESCRIZIONE,1", "FIELD3=V,AR_COSTO,2", "FIELD4=V,AR_CAT1,3", "FIELD5=V,AR_FORNITORE,4",
+               "FIELD6=X,AR_ISSERVICE,1", "FIELD7=V,AR_P3,5", "FIELD8=X,AR_P4,3"});
+    const QString path = origine(QStringLiteral("lista.csv"), {{QStringLiteral("lista.csv"),
+                                                                {{"T1", "Tipi", "12,5", "Nuova cat", 7, "2,5"},
+                                                                 {"T2", "Vuoti", QVariant(), "", QVariant(), QVariant()},
+                                                                 {"T3", "Ancora", 3, "Nuova cat", "8", 1}}}});
+    struct Caso
+    {
+        const char *codice, *colonna, *tipo;
+        QVariant valore;   // invalid for Null
+    };
+    for (const bool aggiornamento : {false, true}) {
+        SCOPED_TRACE(aggiornamento ? "updated" : "inserted");
+        ImporterPreset p = CaricaPreset(fileIni(), 1);
+        DbConnection src, dbRun;
+        Recordset rs;
+        ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
+        ASSERT_TRUE(dbRun.open(db.path()));
+        AggiornamentoArticoli run(ctx, p, fileIni());
+        EsitoAggiornamento esito;
+        run.Esegui(rs, dbRun, esito);
+        EXPECT_EQ(aggiornamento ? esito.Aggiornati : esito.Inseriti, 3);
+        const QVariant cat = db.scalar(QStringLiteral("SELECT CM1_ID FROM CATMER1 WHERE CM1_DESCRIZIONE='Nuova cat'"));
+        EXPECT_EQ(db.count(QStringLiteral("CATMER1"), QStringLiteral("CM1_DESCRIZIONE='Nuova cat'")), 1);
+        const Caso casi[] = {
+            {"T1", "AR_CODICE", "text", "T1"},       {"T1", "AR_COSTO", "real", 12.5},
+            {"T1", "AR_CAT1", "text", cat.toString()}, {"T1", "AR_FORNITORE", "integer", 7},
+            {"T1", "AR_ISSERVICE", "integer", -1},   {"T1", "AR_P3", "real", 2.5},
+            {"T1", "AR_P4", "real", 3.0},            {"T1", "AR_U_MOD", "text", QVariant()},
+            {"T2", "AR_COSTO", "null", QVariant()},  {"T2", "AR_CAT1", "text", "0"},
+            {"T2", "AR_FORNITORE", "null", QVariant()}, {"T2", "AR_P3", "null", QVariant()},
+            {"T3", "AR_COSTO", "real", 3.0},         {"T3", "AR_CAT1", "text", cat.toString()},
+            {"T3", "AR_FORNITORE", "integer", 8},    {"T3", "AR_P3", "real", 1.0},
+        };
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(c.codice) + " " + c.colonna);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(%1) FROM ARTICOLI WHERE AR_CODICE=?")
+                                    .arg(QLatin1String(c.colonna)),
+                                {QString::fromLatin1(c.codice)})
+                          .toString(),
+                      QLatin1String(c.tipo));
+            if (c.valore.isValid())
+                EXPECT_EQ(articolo(QString::fromLatin1(c.codice), c.colonna), c.valore);
+        }
+    }
+}
+
 // Known articles among new ones, on a register with the unique key on the
 // code and on an old one without it: each known article is updated in place
 // (its code as stored), the VAT chooser is shown its stored description when
