@@ -15,6 +15,7 @@
 //   bench_importa xlsx     the same list as an .xlsx workbook (the limit
 //                          stays the .import of the text file)
 //   bench_importa [xlsx] N a list of N rows instead
+//   bench_importa [xlsx] N R  and R rounds instead of 3
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
@@ -54,7 +55,7 @@
 namespace {
 
 int kRighe = 100000;   // the rows of the list; a number on the command line sets it
-constexpr int kGiri = 3;
+int kGiri = 3;         // the rounds; a second number sets them
 
 double ms(const std::function<void()> &f)
 {
@@ -440,9 +441,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool xlsx = argc > 1 && QByteArray(argv[1]) == "xlsx";
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1, numeri = 0; i < argc; ++i)
         if (const int n = QByteArray(argv[i]).toInt(); n > 0)
-            kRighe = n;
+            (numeri++ == 0 ? kRighe : kGiri) = n;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     int scatole = 0;
     SetMsgBoxHandler([&](const MsgBoxRequest &r) {
@@ -524,7 +525,7 @@ int main(int argc, char **argv)
 
     // The rounds: the run and its limits timed in turn, on the same data.
     const QString fresco = dati.filePath(QStringLiteral("fresco.db"));
-    Figura anteprima, run, runCpu, limite, limiteCpu, limiteRegistro, limiteRegistroCpu, shell, shellCpu, picco,
+    Figura anteprima, run, runCpu, ancora, ancoraCpu, limite, limiteCpu, limiteRegistro, limiteRegistroCpu, shell, shellCpu, picco,
         piccoSqlite;
     const std::vector<QByteArray> registro = schemaRegistro(ctx.Conn);
     int righeAnteprima = 0;
@@ -557,6 +558,14 @@ int main(int argc, char **argv)
         runCpu.us.push_back((cpuUs() - c0) / 1000.0);
         picco.us.push_back(memoriaMiB("VmHWM:") - base);
         piccoSqlite.us.push_back(double(sqlite3_memory_highwater(0) - baseSqlite) / 1048576.0);
+
+        // The same list again over the articles it stored: every one updated.
+        w.show();
+        w.cmdSeleziona_Click();
+        QApplication::processEvents();
+        const double c1 = cpuUs();
+        ancora.us.push_back(ms([&] { w.cmdAvvia_Click(); }));
+        ancoraCpu.us.push_back((cpuUs() - c1) / 1000.0);
 
         shell.us.push_back(importShell(listino, fresco, cpu));
         shellCpu.us.push_back(cpu);
@@ -607,6 +616,10 @@ int main(int argc, char **argv)
                 "            %9.1f ms wall, %9.1f ms cpu\n", sh, shellCpu.mediana());
     std::printf("ratio run / .import into the register's table: %.2f wall, %.2f cpu (goal <= 2)\n", r / lr,
                 runCpu.mediana() / lrc);
+    std::printf("the same list run again over the articles it stored (every one updated):\n"
+                "            %9.1f ms wall, %9.1f ms cpu; ratio to .import into the register's table: %.2f wall, "
+                "%.2f cpu\n",
+                ancora.mediana(), ancoraCpu.mediana(), ancora.mediana() / lr, ancoraCpu.mediana() / lrc);
     std::printf("ratio run / .import into a plain table: %.2f wall, %.2f cpu; to the shell's: %.2f wall, %.2f cpu\n",
                 r / l, runCpu.mediana() / limiteCpu.mediana(), r / sh, runCpu.mediana() / shellCpu.mediana());
     std::printf("the same articles written straight into a second shop (lookup + insert,\n"
