@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <unordered_map>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,20 +72,27 @@ std::optional<QDateTime> dataCella(const QVariant &cella)
     return std::nullopt;
 }
 
+// A text in the database's own encoding, in `buffer`, which is kept from
+// article to article so that no text costs an allocation.
+QByteArrayView utf8(const QString &t, QByteArray &buffer)
+{
+    const qsizetype massimo = t.size() * 3;
+    if (buffer.size() < massimo)
+        buffer.resize(massimo);
+    QStringEncoder codifica(QStringEncoder::Utf8);
+    const char *fine = codifica.appendToBuffer(buffer.data(), t);
+    return QByteArrayView(buffer.constData(), fine - buffer.constData());
+}
+
 // A text bound in the database's own encoding from `buffer`, which must
 // outlive the statement's step (SQLite then neither copies nor translates
-// it) and is kept from article to article, so that binding allocates
-// nothing; a null text goes in as Null, as the data layer binds it.
+// it); a null text goes in as Null, as the data layer binds it.
 int legaTesto(sqlite3_stmt *s, int i, const QString &t, QByteArray &buffer)
 {
     if (t.isNull())
         return sqlite3_bind_null(s, i);
-    const qsizetype massimo = t.size() * 3;
-    if (buffer.size() < massimo)
-        buffer.resize(massimo);
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    const char *fine = utf8.appendToBuffer(buffer.data(), t);
-    return sqlite3_bind_text(s, i, buffer.constData(), int(fine - buffer.constData()), SQLITE_STATIC);
+    const QByteArrayView testo = utf8(t, buffer);
+    return sqlite3_bind_text(s, i, testo.data(), int(testo.size()), SQLITE_STATIC);
 }
 
 // The text of a cell: a text as it is, anything else as NullStr gives it.
@@ -126,6 +134,19 @@ struct AggiornamentoArticoli::IstruzioniCorsa
     bool conflittoIgnorato = false;
     // Whether the next article is tried as new first (the last one was).
     bool inserisciPrima = true;
+    // The run's columns that an index of the register holds (positions in
+    // m_colonne), read with the article: an update leaves out those whose
+    // value it would write again unchanged, which would cost each index an
+    // entry taken out and put back for nothing.
+    std::vector<int> indicizzate;
+    struct Memorizzato
+    {
+        int tipo = SQLITE_NULL;
+        QByteArray testo;   // as stored, for a text
+        qint64 intero = 0;
+        double reale = 0;
+    };
+    std::vector<Memorizzato> memorizzate;   // of the article in hand, as indicizzate
     // By the set of columns written.
     std::unordered_map<quint64, std::unique_ptr<Istruzione>> inserimenti, aggiornamenti;
 };
@@ -422,6 +443,20 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             memo.rowid = sqlite3_column_int64(cerca, 0);
             memo.codice = testoColonna(1);
             memo.descrizione = testoColonna(2);
+            for (size_t k = 0; k < ist.indicizzate.size(); ++k) {
+                IstruzioniCorsa::Memorizzato &m = ist.memorizzate[k];
+                const int c = int(k) + 3;
+                m.tipo = sqlite3_column_type(cerca, c);
+                if (m.tipo == SQLITE_TEXT) {
+                    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(cerca, c));
+                    m.testo.resize(sqlite3_column_bytes(cerca, c));
+                    std::memcpy(m.testo.data(), t, size_t(m.testo.size()));
+                } else if (m.tipo == SQLITE_INTEGER) {
+                    m.intero = sqlite3_column_int64(cerca, c);
+                } else if (m.tipo == SQLITE_FLOAT) {
+                    m.reale = sqlite3_column_double(cerca, c);
+                }
+            }
         }
         sqlite3_reset(cerca);
         return memo;
@@ -566,12 +601,12 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
 
     // One statement per set of columns, prepared once a run; an insert
     // leaves the row alone when the code is there already.
-    auto scrivi = [&](bool inserimento) {
-        std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[maschera];
+    auto scrivi = [&](bool inserimento, quint64 colonne) {
+        std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[colonne];
         if (!istruzione) {
             QStringList nomi, segnaposto;
             for (size_t i = 0; i < m_colonne.size(); ++i)
-                if ((maschera >> i) & 1) {
+                if ((colonne >> i) & 1) {
                     nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
                     segnaposto << QStringLiteral("?");
                 }
@@ -593,7 +628,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         sqlite3_reset(st);
         int n = 0;
         for (size_t i = 0; i < m_colonne.size(); ++i)
-            if ((maschera >> i) & 1) {
+            if ((colonne >> i) & 1) {
                 const Valore &v = valori[i];
                 ++n;
                 int esito = SQLITE_OK;
@@ -632,7 +667,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         const bool codiceDaRegola = (maschera & bitCodice) != 0;
         if (!codiceDaRegola)
             imposta(m_colCodice, Valore::diTesto(codice));
-        if (!scrivi(true)) {
+        if (!scrivi(true, maschera)) {
             // The code is there: the same values update that article.
             if (!codiceDaRegola) {
                 valori[size_t(m_colCodice)] = Valore();
@@ -644,8 +679,34 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             nuovo = false;
         }
     }
-    if (!nuovo)
-        scrivi(false);
+    // Whether a value would be stored as the value the article holds: the
+    // same kind and the same bytes or number (a text is put in `buffer` in
+    // the database's encoding to be compared). Values of different kinds are
+    // never taken as equal, even where the column would store them alike.
+    auto uguale = [](const Valore &v, const IstruzioniCorsa::Memorizzato &m, QByteArray &buffer) {
+        switch (v.tipo) {
+        case Valore::Tipo::Nullo:
+            return m.tipo == SQLITE_NULL;
+        case Valore::Tipo::Testo:
+            return v.testo.isNull() ? m.tipo == SQLITE_NULL
+                                    : m.tipo == SQLITE_TEXT && QByteArrayView(utf8(v.testo, buffer)) == m.testo;
+        case Valore::Tipo::Intero:
+            return m.tipo == SQLITE_INTEGER && m.intero == v.intero;
+        case Valore::Tipo::Reale:
+            return m.tipo == SQLITE_FLOAT && m.reale == v.reale;
+        }
+        return false;
+    };
+    if (!nuovo) {
+        // What an index holds and would get again unchanged is not written.
+        quint64 colonne = maschera;
+        for (size_t k = 0; k < ist.indicizzate.size(); ++k) {
+            const int i = ist.indicizzate[k];
+            if ((colonne >> i) & 1 && uguale(valori[size_t(i)], ist.memorizzate[k], m_testi[size_t(i)]))
+                colonne &= ~(quint64(1) << i);
+        }
+        scrivi(false, colonne);
+    }
     // A list tends to hold runs of new articles and runs of known ones.
     ist.inserisciPrima = nuovo;
     if (nuovo)
@@ -663,8 +724,26 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     controllaRegole(db);
     m_istruzioni = std::make_unique<IstruzioniCorsa>();
     m_istruzioni->h = db.handle();
-    m_istruzioni->cerca.prepara(m_istruzioni->h,
-                                QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"));
+    {
+        // The columns of the register's indexes among the run's.
+        Recordset indici;
+        QStringList nomi;
+        if (!indici.open(db, QStringLiteral("SELECT DISTINCT ii.name FROM pragma_index_list('ARTICOLI') AS il "
+                                            "JOIN pragma_index_info(il.name) AS ii")))
+            throw AppError(Errori::kDatabase, db.lastErrorText());
+        for (; !indici.Eof(); indici.MoveNext())
+            nomi << indici.Str(0);
+        indici.close();
+        QString altre;
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if (nomi.contains(m_colonne[i].nome, Qt::CaseInsensitive)) {
+                m_istruzioni->indicizzate.push_back(int(i));
+                altre += QStringLiteral(", \"") + m_colonne[i].nome + QLatin1Char('"');
+            }
+        m_istruzioni->memorizzate.resize(m_istruzioni->indicizzate.size());
+        m_istruzioni->cerca.prepara(m_istruzioni->h, QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE") + altre
+                                                         + QStringLiteral(" FROM ARTICOLI WHERE AR_CODICE=?"));
+    }
     {
         sqlite3_stmt *prova = nullptr;
         m_istruzioni->conflittoIgnorato =
