@@ -12,10 +12,12 @@
 #include "platform/DbTypes.h"
 
 #include <QDateTime>
+#include <QStringEncoder>
 #include <functional>
 #include <sqlite3.h>
 #include <unordered_map>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -69,47 +71,16 @@ std::optional<QDateTime> dataCella(const QVariant &cella)
     return std::nullopt;
 }
 
-// A number into a column of a numeric, yes/no or date type; nothing when
-// the column cannot take it.
-std::optional<QVariant> valoreColonna(JetType tipo, const QVariant &cella)
+// A text in the database's own encoding, in `buffer`, which is kept from
+// article to article so that no text costs an allocation.
+QByteArrayView utf8(const QString &t, QByteArray &buffer)
 {
-    if (cella.isNull())
-        return QVariant();
-    if (tipo == JetType::DateTime) {
-        const auto d = dataCella(cella);
-        if (!d)
-            return std::nullopt;
-        return QVariant(DbTypes::dateTimeText(*d));
-    }
-    double n = 0;
-    if (!NumeroCella(cella, n))
-        return std::nullopt;
-    switch (tipo) {
-    case JetType::Currency:
-        if (std::fabs(n) > 9.2e14)
-            return std::nullopt;
-        return DbMoney(Currency::fromDouble(n));
-    case JetType::Byte:
-        if (n < 0 || n > 255)
-            return std::nullopt;
-        return QVariant(qint64(std::llround(n)));
-    case JetType::Integer:
-        if (n < -32768 || n > 32767)
-            return std::nullopt;
-        return QVariant(qint64(std::llround(n)));
-    case JetType::Long:
-    case JetType::Counter:
-        if (n < -2147483648.0 || n > 2147483647.0)
-            return std::nullopt;
-        return QVariant(qint64(std::llround(n)));
-    case JetType::YesNo:
-        return QVariant(n != 0 ? -1 : 0);
-    case JetType::Single:
-    case JetType::Double:
-        return QVariant(n);
-    default:
-        return std::nullopt;
-    }
+    const qsizetype massimo = t.size() * 3;
+    if (buffer.size() < massimo)
+        buffer.resize(massimo);
+    QStringEncoder codifica(QStringEncoder::Utf8);
+    const char *fine = codifica.appendToBuffer(buffer.data(), t);
+    return QByteArrayView(buffer.constData(), fine - buffer.constData());
 }
 
 // A text bound in the database's own encoding from `buffer`, which must
@@ -119,33 +90,14 @@ int legaTesto(sqlite3_stmt *s, int i, const QString &t, QByteArray &buffer)
 {
     if (t.isNull())
         return sqlite3_bind_null(s, i);
-    buffer = t.toUtf8();
-    return sqlite3_bind_text(s, i, buffer.constData(), int(buffer.size()), SQLITE_STATIC);
+    const QByteArrayView testo = utf8(t, buffer);
+    return sqlite3_bind_text(s, i, testo.data(), int(testo.size()), SQLITE_STATIC);
 }
 
-// One value of an article's row, stored the way the data layer stores it.
-int legaValore(sqlite3_stmt *s, int i, const QVariant &v, QByteArray &buffer)
+// The text of a cell: a text as it is, anything else as NullStr gives it.
+QString testoCella(const QVariant &v)
 {
-    if (v.isNull())
-        return sqlite3_bind_null(s, i);
-    if (v.userType() == qMetaTypeId<Currency>())
-        return sqlite3_bind_double(s, i, DbConnection::toStored(v).toDouble());
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return legaTesto(s, i, *static_cast<const QString *>(v.constData()), buffer);
-    case QMetaType::Int:
-        return sqlite3_bind_int(s, i, v.toInt());
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(s, i, v.toLongLong());
-    case QMetaType::Double:
-        return sqlite3_bind_double(s, i, v.toDouble());
-    case QMetaType::Bool:
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return legaValore(s, i, DbConnection::toStored(v), buffer);
-    default:
-        return legaTesto(s, i, v.toString(), buffer);
-    }
+    return v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData()) : NullStr(v);
 }
 
 AppError erroreSqlite(sqlite3 *h)
@@ -181,9 +133,117 @@ struct AggiornamentoArticoli::IstruzioniCorsa
     bool conflittoIgnorato = false;
     // Whether the next article is tried as new first (the last one was).
     bool inserisciPrima = true;
+    // The run's columns that an index of the register holds (positions in
+    // m_colonne), read with the article: an update leaves out those whose
+    // value it would write again unchanged, which would cost each index an
+    // entry taken out and put back for nothing.
+    std::vector<int> indicizzate;
+    struct Memorizzato
+    {
+        int tipo = SQLITE_NULL;
+        QByteArray testo;   // as stored, for a text
+        qint64 intero = 0;
+        double reale = 0;
+    };
+    std::vector<Memorizzato> memorizzate;   // of the article in hand, as indicizzate
     // By the set of columns written.
     std::unordered_map<quint64, std::unique_ptr<Istruzione>> inserimenti, aggiornamenti;
 };
+
+AggiornamentoArticoli::Valore AggiornamentoArticoli::Valore::diTesto(const QString &t)
+{
+    Valore v;
+    v.tipo = Tipo::Testo;
+    v.testo = t;
+    return v;
+}
+
+AggiornamentoArticoli::Valore AggiornamentoArticoli::Valore::diIntero(qint64 n)
+{
+    Valore v;
+    v.tipo = Tipo::Intero;
+    v.intero = n;
+    return v;
+}
+
+AggiornamentoArticoli::Valore AggiornamentoArticoli::Valore::diReale(double n)
+{
+    Valore v;
+    v.tipo = Tipo::Reale;
+    v.reale = n;
+    return v;
+}
+
+AggiornamentoArticoli::Valore AggiornamentoArticoli::Valore::diDenaro(Currency c)
+{
+    return diReale(c.toDouble());
+}
+
+bool AggiornamentoArticoli::Valore::vuoto() const
+{
+    return tipo == Tipo::Nullo || (tipo == Tipo::Testo && testo.isEmpty());
+}
+
+// A number into a column of a numeric, yes/no or date type; nothing when
+// the column cannot take it.
+std::optional<AggiornamentoArticoli::Valore> AggiornamentoArticoli::valoreColonna(JetType tipo, const QVariant &cella)
+{
+    if (cella.isNull())
+        return Valore();
+    if (tipo == JetType::DateTime) {
+        const auto d = dataCella(cella);
+        if (!d)
+            return std::nullopt;
+        return Valore::diTesto(DbTypes::dateTimeText(*d));
+    }
+    double n = 0;
+    if (!NumeroCella(cella, n))
+        return std::nullopt;
+    switch (tipo) {
+    case JetType::Currency:
+        if (std::fabs(n) > 9.2e14)
+            return std::nullopt;
+        return Valore::diDenaro(Currency::fromDouble(n));
+    case JetType::Byte:
+        if (n < 0 || n > 255)
+            return std::nullopt;
+        return Valore::diIntero(std::llround(n));
+    case JetType::Integer:
+        if (n < -32768 || n > 32767)
+            return std::nullopt;
+        return Valore::diIntero(std::llround(n));
+    case JetType::Long:
+    case JetType::Counter:
+        if (n < -2147483648.0 || n > 2147483647.0)
+            return std::nullopt;
+        return Valore::diIntero(std::llround(n));
+    case JetType::YesNo:
+        return Valore::diIntero(n != 0 ? -1 : 0);
+    case JetType::Single:
+    case JetType::Double:
+        return Valore::diReale(n);
+    default:
+        return std::nullopt;
+    }
+}
+
+QVariant AggiornamentoArticoli::cella(const Recordset &sorgente, const QVariant &posizione)
+{
+    if (posizione.typeId() != QMetaType::Int)
+        return CellaRegola(sorgente, posizione);
+    const int i = *static_cast<const int *>(posizione.constData());
+    if (i < 0 || i >= sorgente.fieldCount())
+        return CellaRegola(sorgente, posizione);   // its error
+    if (size_t(i) >= m_celle.size()) {
+        m_celle.resize(size_t(i) + 1);
+        m_celleDelRecord.resize(size_t(i) + 1, -1);
+    }
+    if (m_celleDelRecord[size_t(i)] != m_record) {
+        m_celle[size_t(i)] = sorgente.Value(i);
+        m_celleDelRecord[size_t(i)] = m_record;
+    }
+    return m_celle[size_t(i)];
+}
 
 AggiornamentoArticoli::AggiornamentoArticoli(AppContext &ctx, ImporterPreset &preset, const QString &fileIni)
     : m_ctx(ctx), m_preset(preset), m_fileIni(fileIni)
@@ -300,17 +360,26 @@ QString AggiornamentoArticoli::AbbinaIVA(const QString &articolo, const QVariant
 
 QString AggiornamentoArticoli::abbinaIva(const std::function<QString()> &articolo, const QVariant &valore)
 {
+    // A run meets the same few cell texts on almost every record.
+    const QString cellaTesto = testoCella(valore);
+    if (m_inCorsa)
+        if (auto it = m_ivaCelle.constFind(cellaTesto); it != m_ivaCelle.constEnd())
+            return *it;
     // Matched as the associations are kept: without the blanks around it.
-    const QString testo = NullStr(valore).trimmed();
+    const QString testo = cellaTesto.trimmed();
     const QString cercato = testo.toUpper();
     if (m_inCorsa)
-        if (auto it = m_ivaNote.constFind(cercato); it != m_ivaNote.constEnd())
+        if (auto it = m_ivaNote.constFind(cercato); it != m_ivaNote.constEnd()) {
+            m_ivaCelle.insert(cellaTesto, *it);
             return *it;
+        }
     for (const IvaAssociation &a : m_preset.Iva)
         if (a.Key.trimmed().toUpper() == cercato) {
             const QString codice = a.Value().trimmed();
-            if (m_inCorsa)
+            if (m_inCorsa) {
                 m_ivaNote.insert(cercato, codice);
+                m_ivaCelle.insert(cellaTesto, codice);
+            }
             return codice;
         }
     const QString codice = ScegliIva ? ScegliIva(articolo(), testo).trimmed() : QString();
@@ -318,6 +387,7 @@ QString AggiornamentoArticoli::abbinaIva(const std::function<QString()> &articol
         return QString();
     AggiungiAssociazioneIva(m_fileIni, m_preset, testo, codice);
     m_ivaNote.clear();
+    m_ivaCelle.clear();
     return codice;
 }
 
@@ -372,6 +442,20 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             memo.rowid = sqlite3_column_int64(cerca, 0);
             memo.codice = testoColonna(1);
             memo.descrizione = testoColonna(2);
+            for (size_t k = 0; k < ist.indicizzate.size(); ++k) {
+                IstruzioniCorsa::Memorizzato &m = ist.memorizzate[k];
+                const int c = int(k) + 3;
+                m.tipo = sqlite3_column_type(cerca, c);
+                if (m.tipo == SQLITE_TEXT) {
+                    const char *t = reinterpret_cast<const char *>(sqlite3_column_text(cerca, c));
+                    m.testo.resize(sqlite3_column_bytes(cerca, c));
+                    std::memcpy(m.testo.data(), t, size_t(m.testo.size()));
+                } else if (m.tipo == SQLITE_INTEGER) {
+                    m.intero = sqlite3_column_int64(cerca, c);
+                } else if (m.tipo == SQLITE_FLOAT) {
+                    m.reale = sqlite3_column_double(cerca, c);
+                }
+            }
         }
         sqlite3_reset(cerca);
         return memo;
@@ -381,23 +465,23 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
 
     // The values of the row, one slot per column; the mask tells the set ones.
     // The row's slots are the run's, emptied after every write.
-    std::vector<QVariant> &valori = m_valori;
+    std::vector<Valore> &valori = m_valori;
     valori.resize(m_colonne.size());
     m_testi.resize(m_colonne.size());
     struct Svuota {
-        std::vector<QVariant> &v;
+        std::vector<Valore> &v;
         quint64 &m;
         ~Svuota()
         {
             for (size_t i = 0; i < v.size(); ++i)
                 if ((m >> i) & 1)
-                    v[i] = QVariant();
+                    v[i] = Valore();
         }
     };
     quint64 maschera = 0;
     Svuota svuota{valori, maschera};
-    auto imposta = [&](int col, const QVariant &v) {
-        valori[size_t(col)] = v;
+    auto imposta = [&](int col, Valore v) {
+        valori[size_t(col)] = std::move(v);
         maschera |= quint64(1) << col;
     };
     Currency prezzoNetto;
@@ -405,17 +489,19 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
     bool conPrezzoNetto = false;
 
     auto testuale = [](const Colonna &c) { return c.tipo == JetType::Text || c.tipo == JetType::Memo; };
-    auto taglia = [](const Colonna &c, const QString &t) { return c.dimensione > 0 ? t.left(c.dimensione) : t; };
+    auto taglia = [](const Colonna &c, const QString &t) {
+        return c.dimensione > 0 && t.size() > c.dimensione ? t.left(c.dimensione) : t;
+    };
     // A literal rule, the same for every target that has no rule of its own.
     auto letterale = [&](const Regola &r) {
         const Colonna &c = m_colonne[size_t(r.colonna)];
         const QVariant &valore = r.campo->FieldValue;
         if (testuale(c))
-            imposta(r.colonna, taglia(c, NullStr(valore)));
+            imposta(r.colonna, Valore::diTesto(taglia(c, NullStr(valore))));
         else if (c.tipo == JetType::Currency)
-            imposta(r.colonna, DbMoney(Currency::fromDouble(ValNum(valore))));
+            imposta(r.colonna, Valore::diDenaro(Currency::fromDouble(ValNum(valore))));
         else if (auto v = valoreColonna(c.tipo, QVariant(ValNum(valore))))
-            imposta(r.colonna, *v);
+            imposta(r.colonna, std::move(*v));
         else
             throw valoreNonValido(c.nome, valore);
     };
@@ -426,21 +512,31 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             break;
         case Azione::Categoria1:
         case Azione::Categoria2: {
-            const qint32 n = AbbinaCategoria(db, r.azione == Azione::Categoria2 ? 2 : 1,
-                                             NullStr(CellaRegola(sorgente, r.posizione)));
-            imposta(r.colonna, QString::number(n));
+            const int livello = r.azione == Azione::Categoria2 ? 2 : 1;
+            const QString nome = testoCella(cella(sorgente, r.posizione));
+            QHash<QString, QString> &note = m_categorieCelle[livello - 1];
+            if (auto it = note.constFind(nome); it != note.constEnd()) {
+                imposta(r.colonna, Valore::diTesto(*it));
+                break;
+            }
+            const qint32 n = AbbinaCategoria(db, livello, nome);
+            const QString numero = QString::number(n);
+            // A category that could not be read is tried again at its next record.
+            if (n != 0 || nome.trimmed().isEmpty())
+                note.insert(nome, numero);
+            imposta(r.colonna, Valore::diTesto(numero));
             break;
         }
         case Azione::IvaColonna: {
             const QString codiceIva = abbinaIva(
                 [&] {
-                    return (maschera >> m_colDescrizione) & 1 ? NullStr(valori[size_t(m_colDescrizione)])
+                    return (maschera >> m_colDescrizione) & 1 ? valori[size_t(m_colDescrizione)].testo
                                                               : leggi().descrizione;
                 },
-                CellaRegola(sorgente, r.posizione));
+                cella(sorgente, r.posizione));
             if (codiceIva.isEmpty())
                 break;   // no code chosen: the article keeps its own
-            imposta(r.colonna, taglia(m_colonne[size_t(r.colonna)], codiceIva));
+            imposta(r.colonna, Valore::diTesto(taglia(m_colonne[size_t(r.colonna)], codiceIva)));
             aliquota = AliquotaIva(db, codiceIva);
             break;
         }
@@ -450,67 +546,66 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             break;
         case Azione::CostoColonna: {
             const Colonna &c = m_colonne[size_t(r.colonna)];
-            const QVariant p = CellaRegola(sorgente, r.posizione);
+            const QVariant p = cella(sorgente, r.posizione);
             double costo = 0;
             if (vuoto(p)) {
-                imposta(r.colonna, QVariant());
+                imposta(r.colonna, Valore());
                 break;
             }
             if (!NumeroCella(p, costo))
                 throw valoreNonValido(c.nome, p);
             if (r.posizione2.isValid()) {
-                const QVariant d = CellaRegola(sorgente, r.posizione2);
+                const QVariant d = cella(sorgente, r.posizione2);
                 double sconto = 0;
                 if (!vuoto(d) && !NumeroCella(d, sconto))
                     throw valoreNonValido(c.nome, d);
                 const Currency base = Currency::fromDouble(costo);
-                imposta(r.colonna, DbMoney(base - base.times(sconto / 100.0)));
+                imposta(r.colonna, Valore::diDenaro(base - base.times(sconto / 100.0)));
             } else {
-                imposta(r.colonna, DbMoney(Currency::fromDouble(costo)));
+                imposta(r.colonna, Valore::diDenaro(Currency::fromDouble(costo)));
             }
             break;
         }
         case Azione::PrezzoNetto: {
             double netto = 0;
-            prezzoNetto = NumeroCella(CellaRegola(sorgente, r.posizione), netto) ? Currency::fromDouble(netto)
-                                                                               : Currency();
+            prezzoNetto = NumeroCella(cella(sorgente, r.posizione), netto) ? Currency::fromDouble(netto) : Currency();
             conPrezzoNetto = true;
             break;
         }
         case Azione::Colonna: {
             const Colonna &c = m_colonne[size_t(r.colonna)];
-            const QVariant cella = CellaRegola(sorgente, r.posizione);
+            const QVariant v = cella(sorgente, r.posizione);
             if (testuale(c))
-                imposta(r.colonna, cella.isNull() ? QVariant() : QVariant(taglia(c, NullStr(cella))));
-            else if (auto v = valoreColonna(c.tipo, cella))
-                imposta(r.colonna, *v);
+                imposta(r.colonna, v.isNull() ? Valore() : Valore::diTesto(taglia(c, testoCella(v))));
+            else if (auto valore = valoreColonna(c.tipo, v))
+                imposta(r.colonna, std::move(*valore));
             // A value the column refuses leaves the column as it was.
             break;
         }
         case Azione::Letterale:
             letterale(r);
-            if (r.categoriaVuotaNull && NullStr(valori[size_t(r.colonna)]).isEmpty())
-                imposta(r.colonna, QVariant());
+            if (r.categoriaVuotaNull && valori[size_t(r.colonna)].vuoto())
+                imposta(r.colonna, Valore());
             break;
         }
     }
     if (conPrezzoNetto) {
-        imposta(m_colP1, DbMoney(prezzoNetto.times(FattoreIva(aliquota, PrecisioneIva::Doppia)).roundedEven(2)));
+        imposta(m_colP1, Valore::diDenaro(prezzoNetto.times(FattoreIva(aliquota, PrecisioneIva::Doppia)).roundedEven(2)));
     }
     if (m_adesso.isEmpty() || ++m_daAdesso >= 100) {
         m_adesso = DbTypes::dateTimeText(appClock().now());
         m_daAdesso = 0;
     }
-    imposta(m_colUMod, m_adesso);
+    imposta(m_colUMod, Valore::diTesto(m_adesso));
 
     // One statement per set of columns, prepared once a run; an insert
     // leaves the row alone when the code is there already.
-    auto scrivi = [&](bool inserimento) {
-        std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[maschera];
+    auto scrivi = [&](bool inserimento, quint64 colonne) {
+        std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[colonne];
         if (!istruzione) {
             QStringList nomi, segnaposto;
             for (size_t i = 0; i < m_colonne.size(); ++i)
-                if ((maschera >> i) & 1) {
+                if ((colonne >> i) & 1) {
                     nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
                     segnaposto << QStringLiteral("?");
                 }
@@ -532,9 +627,27 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         sqlite3_reset(st);
         int n = 0;
         for (size_t i = 0; i < m_colonne.size(); ++i)
-            if ((maschera >> i) & 1)
-                if (legaValore(st, ++n, valori[i], m_testi[i]) != SQLITE_OK)
+            if ((colonne >> i) & 1) {
+                const Valore &v = valori[i];
+                ++n;
+                int esito = SQLITE_OK;
+                switch (v.tipo) {
+                case Valore::Tipo::Nullo:
+                    esito = sqlite3_bind_null(st, n);
+                    break;
+                case Valore::Tipo::Testo:
+                    esito = legaTesto(st, n, v.testo, m_testi[i]);
+                    break;
+                case Valore::Tipo::Intero:
+                    esito = sqlite3_bind_int64(st, n, v.intero);
+                    break;
+                case Valore::Tipo::Reale:
+                    esito = sqlite3_bind_double(st, n, v.reale);
+                    break;
+                }
+                if (esito != SQLITE_OK)
                     throw erroreSqlite(ist.h);
+            }
         if (!inserimento && sqlite3_bind_int64(st, ++n, memo.rowid) != SQLITE_OK)
             throw erroreSqlite(ist.h);
         const int fatto = sqlite3_step(st);
@@ -552,11 +665,11 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         const quint64 bitCodice = quint64(1) << m_colCodice;
         const bool codiceDaRegola = (maschera & bitCodice) != 0;
         if (!codiceDaRegola)
-            imposta(m_colCodice, codice);
-        if (!scrivi(true)) {
+            imposta(m_colCodice, Valore::diTesto(codice));
+        if (!scrivi(true, maschera)) {
             // The code is there: the same values update that article.
             if (!codiceDaRegola) {
-                valori[size_t(m_colCodice)] = QVariant();
+                valori[size_t(m_colCodice)] = Valore();
                 maschera &= ~bitCodice;
             }
             memo.letto = false;
@@ -565,8 +678,34 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             nuovo = false;
         }
     }
-    if (!nuovo)
-        scrivi(false);
+    // Whether a value would be stored as the value the article holds: the
+    // same kind and the same bytes or number (a text is put in `buffer` in
+    // the database's encoding to be compared). Values of different kinds are
+    // never taken as equal, even where the column would store them alike.
+    auto uguale = [](const Valore &v, const IstruzioniCorsa::Memorizzato &m, QByteArray &buffer) {
+        switch (v.tipo) {
+        case Valore::Tipo::Nullo:
+            return m.tipo == SQLITE_NULL;
+        case Valore::Tipo::Testo:
+            return v.testo.isNull() ? m.tipo == SQLITE_NULL
+                                    : m.tipo == SQLITE_TEXT && QByteArrayView(utf8(v.testo, buffer)) == m.testo;
+        case Valore::Tipo::Intero:
+            return m.tipo == SQLITE_INTEGER && m.intero == v.intero;
+        case Valore::Tipo::Reale:
+            return m.tipo == SQLITE_FLOAT && m.reale == v.reale;
+        }
+        return false;
+    };
+    if (!nuovo) {
+        // What an index holds and would get again unchanged is not written.
+        quint64 colonne = maschera;
+        for (size_t k = 0; k < ist.indicizzate.size(); ++k) {
+            const int i = ist.indicizzate[k];
+            if ((colonne >> i) & 1 && uguale(valori[size_t(i)], ist.memorizzate[k], m_testi[size_t(i)]))
+                colonne &= ~(quint64(1) << i);
+        }
+        scrivi(false, colonne);
+    }
     // A list tends to hold runs of new articles and runs of known ones.
     ist.inserisciPrima = nuovo;
     if (nuovo)
@@ -584,8 +723,26 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     controllaRegole(db);
     m_istruzioni = std::make_unique<IstruzioniCorsa>();
     m_istruzioni->h = db.handle();
-    m_istruzioni->cerca.prepara(m_istruzioni->h,
-                                QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?"));
+    {
+        // The columns of the register's indexes among the run's.
+        Recordset indici;
+        QStringList nomi;
+        if (!indici.open(db, QStringLiteral("SELECT DISTINCT ii.name FROM pragma_index_list('ARTICOLI') AS il "
+                                            "JOIN pragma_index_info(il.name) AS ii")))
+            throw AppError(Errori::kDatabase, db.lastErrorText());
+        for (; !indici.Eof(); indici.MoveNext())
+            nomi << indici.Str(0);
+        indici.close();
+        QString altre;
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if (nomi.contains(m_colonne[i].nome, Qt::CaseInsensitive)) {
+                m_istruzioni->indicizzate.push_back(int(i));
+                altre += QStringLiteral(", \"") + m_colonne[i].nome + QLatin1Char('"');
+            }
+        m_istruzioni->memorizzate.resize(m_istruzioni->indicizzate.size());
+        m_istruzioni->cerca.prepara(m_istruzioni->h, QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE") + altre
+                                                         + QStringLiteral(" FROM ARTICOLI WHERE AR_CODICE=?"));
+    }
     {
         sqlite3_stmt *prova = nullptr;
         m_istruzioni->conflittoIgnorato =
@@ -597,6 +754,11 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     }
     // The statements go with the run: the connection may be closed after it.
     m_ivaNote.clear();
+    m_ivaCelle.clear();
+    m_categorieCelle[0].clear();
+    m_categorieCelle[1].clear();
+    m_celle.clear();
+    m_celleDelRecord.clear();
     m_inCorsa = true;
     struct Libera {
         AggiornamentoArticoli &a;
@@ -605,6 +767,10 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             a.m_istruzioni.reset();
             a.m_inCorsa = false;
             a.m_ivaNote.clear();
+            a.m_ivaCelle.clear();
+            a.m_categorieCelle[0].clear();
+            a.m_categorieCelle[1].clear();
+            a.m_celle.clear();
         }
     } libera{*this};
     const QVariant posCodice = posizione(m_preset.Campi.Item(QStringLiteral("AR_CODICE")).FieldValue);
@@ -651,8 +817,9 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             }
             if (esito.Record < m_preset.FileHasHeading)
                 continue;
-            const QVariant cellaCodice = CellaRegola(sorgente, posCodice);
-            if (NullStr(cellaCodice).isEmpty() || NullStr(CellaRegola(sorgente, posDescrizione)).isEmpty())
+            m_record = esito.Record;
+            const QVariant cellaCodice = cella(sorgente, posCodice);
+            if (testoCella(cellaCodice).isEmpty() || testoCella(cella(sorgente, posDescrizione)).isEmpty())
                 continue;
             const QString codice = CodiceImportato(cellaCodice);
             // A code cell of blanks or apostrophes only would make an article

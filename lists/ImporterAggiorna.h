@@ -21,6 +21,7 @@
 #include <memory>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct AppContext;
@@ -90,6 +91,27 @@ private:
         QVariant posizione2;   // the discount field of a cost rule
         bool categoriaVuotaNull = false;
     };
+    // One value of the article's row as it is bound, stored as the data
+    // layer stores the value it stands for (money as REAL of four decimals,
+    // a yes/no as -1/0, a date as its text; a null text as Null).
+    struct Valore
+    {
+        enum class Tipo : quint8 { Nullo, Testo, Intero, Reale };
+        Tipo tipo = Tipo::Nullo;
+        QString testo;
+        qint64 intero = 0;
+        double reale = 0;
+        static Valore diTesto(const QString &t);
+        static Valore diIntero(qint64 n);
+        static Valore diReale(double n);
+        static Valore diDenaro(Currency c);
+        // As the column would read back as text: Null and "" are empty.
+        bool vuoto() const;
+    };
+    static std::optional<Valore> valoreColonna(JetType tipo, const QVariant &cella);
+    // The cell of the record in hand at a rule's position, read from the
+    // source once however many rules name it.
+    QVariant cella(const Recordset &sorgente, const QVariant &posizione);
     // The VAT code of a value, the article's description asked for only
     // when the user must choose.
     QString abbinaIva(const std::function<QString()> &articolo, const QVariant &valore);
@@ -116,8 +138,17 @@ private:
     struct Istruzione;
     struct IstruzioniCorsa;
     std::unique_ptr<IstruzioniCorsa> m_istruzioni;
-    std::vector<QVariant> m_valori;  // the values of the article in hand
+    std::vector<Valore> m_valori;    // the values of the article in hand
     std::vector<QByteArray> m_testi; // their texts as bound, until the write is done
+    // The cells of the record in hand read so far, by position, each with the
+    // number of the record it was read for.
+    std::vector<QVariant> m_celle;
+    std::vector<int> m_celleDelRecord;
+    int m_record = 0;
+    // During a run: the VAT code of each cell text met, and the category
+    // number, as the article stores it, of each category cell text met.
+    QHash<QString, QString> m_ivaCelle;
+    QHash<QString, QString> m_categorieCelle[2];
     QString m_adesso;                // the time written into AR_U_MOD
     int m_daAdesso = 0;
 };

@@ -493,6 +493,130 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     EXPECT_EQ(esito.Record, 4);
 }
 
+// The values an article gets, inserted and then updated by the same list:
+// money, whole numbers and yes/no as numbers, the category's number and the
+// time as text, an empty cell as Null; a category met again on a later
+// record keeps its one row and its number.
+TEST_F(AggiornamentoTest, EveryValueIsStoredAsItsColumnsKindWhenInsertedAndWhenUpdated)
+{
+    scriviIni({"[PRESET]", "PRESET1=G", "NAME1=G", "[G]", "FILETYPE=CSV", "FIELD1=V,AR_CODICE,0",
+               "FIELD2=V,AR_DESCRIZIONE,1", "FIELD3=V,AR_COSTO,2", "FIELD4=V,AR_CAT1,3", "FIELD5=V,AR_FORNITORE,4",
+               "FIELD6=X,AR_ISSERVICE,1", "FIELD7=V,AR_P3,5", "FIELD8=X,AR_P4,3"});
+    const QString path = origine(QStringLiteral("lista.csv"), {{QStringLiteral("lista.csv"),
+                                                                {{"T1", "Tipi", "12,5", "Nuova cat", 7, "2,5"},
+                                                                 {"T2", "Vuoti", QVariant(), "", QVariant(), QVariant()},
+                                                                 {"T3", "Ancora", 3, "Nuova cat", "8", 1}}}});
+    struct Caso
+    {
+        const char *codice, *colonna, *tipo;
+        QVariant valore;   // invalid for Null
+    };
+    for (const bool aggiornamento : {false, true}) {
+        SCOPED_TRACE(aggiornamento ? "updated" : "inserted");
+        ImporterPreset p = CaricaPreset(fileIni(), 1);
+        DbConnection src, dbRun;
+        Recordset rs;
+        ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
+        ASSERT_TRUE(dbRun.open(db.path()));
+        AggiornamentoArticoli run(ctx, p, fileIni());
+        EsitoAggiornamento esito;
+        run.Esegui(rs, dbRun, esito);
+        EXPECT_EQ(aggiornamento ? esito.Aggiornati : esito.Inseriti, 3);
+        const QVariant cat = db.scalar(QStringLiteral("SELECT CM1_ID FROM CATMER1 WHERE CM1_DESCRIZIONE='Nuova cat'"));
+        EXPECT_EQ(db.count(QStringLiteral("CATMER1"), QStringLiteral("CM1_DESCRIZIONE='Nuova cat'")), 1);
+        const Caso casi[] = {
+            {"T1", "AR_CODICE", "text", "T1"},       {"T1", "AR_COSTO", "real", 12.5},
+            {"T1", "AR_CAT1", "text", cat.toString()}, {"T1", "AR_FORNITORE", "integer", 7},
+            {"T1", "AR_ISSERVICE", "integer", -1},   {"T1", "AR_P3", "real", 2.5},
+            {"T1", "AR_P4", "real", 3.0},            {"T1", "AR_U_MOD", "text", QVariant()},
+            {"T2", "AR_COSTO", "null", QVariant()},  {"T2", "AR_CAT1", "text", "0"},
+            {"T2", "AR_FORNITORE", "null", QVariant()}, {"T2", "AR_P3", "null", QVariant()},
+            {"T3", "AR_COSTO", "real", 3.0},         {"T3", "AR_CAT1", "text", cat.toString()},
+            {"T3", "AR_FORNITORE", "integer", 8},    {"T3", "AR_P3", "real", 1.0},
+        };
+        for (const Caso &c : casi) {
+            SCOPED_TRACE(std::string(c.codice) + " " + c.colonna);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(%1) FROM ARTICOLI WHERE AR_CODICE=?")
+                                    .arg(QLatin1String(c.colonna)),
+                                {QString::fromLatin1(c.codice)})
+                          .toString(),
+                      QLatin1String(c.tipo));
+            if (c.valore.isValid())
+                EXPECT_EQ(articolo(QString::fromLatin1(c.codice), c.colonna), c.valore);
+        }
+    }
+}
+
+// An update writes again only what changed among the columns the register's
+// indexes hold, and changed means any difference a lookup could see: a
+// description that differs in case only, a barcode emptied or given. The
+// indexes then still find every article by its stored values.
+TEST_F(AggiornamentoTest, AnUpdateWritesEveryChangeOfAnIndexedColumnCaseIncluded)
+{
+    scriviIni({"[PRESET]", "PRESET1=G", "NAME1=G", "[G]", "FILETYPE=CSV", "FIELD1=V,AR_CODICE,0",
+               "FIELD2=V,AR_DESCRIZIONE,1", "FIELD3=V,AR_BARCODE,2", "FIELD4=V,AR_COSTO,3"});
+    db.exec(QStringLiteral("DELETE FROM ARTICOLI"));
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_BARCODE, AR_COSTO, AR_U_MOD) VALUES "
+                           "('K1', 'Viti', '111', 1, '2000-01-01 00:00:00'), "
+                           "('K2', 'chiodi', '222', 2, '2000-01-01 00:00:00'), "
+                           "('K3', 'Dadi', '333', 3, '2000-01-01 00:00:00'), "
+                           "('K4', 'Rondelle', NULL, 4, '2000-01-01 00:00:00'), "
+                           "('K5', 'Bulloni', '555', 5, '2000-01-01 00:00:00')"));
+    const QString path = origine(QStringLiteral("lista.csv"), {{QStringLiteral("lista.csv"),
+                                                                {{"K1", "Viti", "999", 1},
+                                                                 {"K2", "Chiodi", "222", 2},
+                                                                 {"K3", "Dadi", QVariant(), 3},
+                                                                 {"K4", "Rondelle", "444", 4},
+                                                                 {"K5", "Bulloni", "555", 50}}}});
+    ImporterPreset p = CaricaPreset(fileIni(), 1);
+    DbConnection src, dbRun;
+    Recordset rs;
+    ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
+    ASSERT_TRUE(dbRun.open(db.path()));
+    AggiornamentoArticoli run(ctx, p, fileIni());
+    EsitoAggiornamento esito;
+    run.Esegui(rs, dbRun, esito);
+    EXPECT_EQ(esito.Aggiornati, 5);
+
+    struct Caso
+    {
+        const char *codice, *descrizione;
+        QVariant barcode;
+        double costo;
+    };
+    const Caso casi[] = {{"K1", "Viti", "999", 1}, {"K2", "Chiodi", "222", 2}, {"K3", "Dadi", QVariant(), 3},
+                         {"K4", "Rondelle", "444", 4}, {"K5", "Bulloni", "555", 50}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.codice);
+        const QString codice = QString::fromLatin1(c.codice);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_DESCRIZIONE = ? COLLATE BINARY FROM ARTICOLI WHERE AR_CODICE=?"),
+                            {QString::fromLatin1(c.descrizione), codice})
+                      .toInt(),
+                  1)
+            << articolo(codice, "AR_DESCRIZIONE").toString().toStdString();
+        if (c.barcode.isValid())
+            EXPECT_EQ(articolo(codice, "AR_BARCODE").toString(), c.barcode.toString());
+        else
+            EXPECT_TRUE(articolo(codice, "AR_BARCODE").isNull()) << "an emptied barcode is Null";
+        EXPECT_DOUBLE_EQ(articolo(codice, "AR_COSTO").toDouble(), c.costo);
+        EXPECT_NE(articolo(codice, "AR_U_MOD").toString(), QStringLiteral("2000-01-01 00:00:00"))
+            << "the time of the change is written whatever else is";
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_CODICE FROM ARTICOLI INDEXED BY IX_AR_DESCRIZIONE "
+                                           "WHERE AR_DESCRIZIONE=?"),
+                            {QString::fromLatin1(c.descrizione)})
+                      .toString(),
+                  codice);
+        if (c.barcode.isValid())
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_CODICE FROM ARTICOLI INDEXED BY IX_AR_BARCODE "
+                                               "WHERE AR_BARCODE=?"),
+                                {c.barcode})
+                          .toString(),
+                      codice);
+    }
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_BARCODE IN ('111', '333')")), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
 // Known articles among new ones, on a register with the unique key on the
 // code and on an old one without it: each known article is updated in place
 // (its code as stored), the VAT chooser is shown its stored description when
