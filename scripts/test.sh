@@ -18,5 +18,5 @@ env -u QUINDARO_PG_HOST -u QUINDARO_PG_PORT -u QUINDARO_PG_USER \
 
 # The server pass: the data layer's test programs again, each test on a
 # database of its own.
-server_tests='^(test_platform|test_data)$'
+server_tests='^(test_platform|test_data|test_app)$'
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L "$server_tests"
