@@ -31,6 +31,7 @@
 #include "reports/InstallaTemplate.h"
 #include "settings/ConfiguraDefault.h"
 #include "shell/CompattaDatabase.h"
+#include "shell/ConnessioneDati.h"
 #include "shell/ModIni.h"
 #include "shell/Sound.h"
 #include "shell/clsLogFile.h"
@@ -285,7 +286,10 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         passo() = QStringLiteral("Check Files");
         const QString cartella = ctx.PercorsoDati;
         const QString db = fileDati(cartella, kFileDatabase);
-        if (!fileEsiste(db)) {
+        // A data folder may name a database server instead of its file.
+        const QString iniDati = fileDati(cartella, kFileIniApplicazione);
+        const ConnessioneDati connessione = LeggiConnessioneDati(iniDati);
+        if (!connessione.server && !fileEsiste(db)) {
             MsgBoxW(QLatin1String(TestiAvvio::kDatabaseMancante), MsgBoxStyle::kOk, QStringLiteral("Quindaro"));
             FineImmediata(CodiceUscita::kRifiuto);
             return EsitoAvvio::Terminato;
@@ -304,18 +308,28 @@ EsitoAvvio Main(AppContext &ctx, const QString &rigaComando, std::unique_ptr<frm
         // Holding quindaro.ldb tells a closing program that this one has the
         // database open; a compaction in progress holds it alone, and the
         // start waits here until the new file is in place.
-        ctx.FileLdb = std::make_shared<LockFile>(fileDati(cartella, kFileLdb));
-        if (!ctx.FileLdb->lockShared(true))
-            ctx.FileLdb.reset();   // a read-only folder: nobody compacts it either
-        if (VerificaFirmaDatabase(db) != FirmaDatabase::Valida) {
-            MsgBoxW(QLatin1String(TestiAvvio::kFileNonValido), MsgBoxStyle::kOk, ProgramTitle());
-            FineImmediata(CodiceUscita::kRifiuto);
-            return EsitoAvvio::Terminato;
-        }
-        if (!ApriConnessione(ctx, ctx.Conn, db, int(TipoConnessione::Database), QString(), QString(), false,
-                             QString(), false, kModeCondivisa)) {
-            FineImmediata(CodiceUscita::kRifiuto);
-            return EsitoAvvio::Terminato;
+        if (connessione.server) {
+            if (connessione.passwordRifiutata)
+                MsgBoxW(TestoPasswordDatabaseEsposta(iniDati), MsgBoxStyle::kExclamation, ProgramTitle());
+            if (!ApriConnessione(ctx, ctx.Conn, connessione.nome, int(TipoConnessione::SqlServer), connessione.utente,
+                                 connessione.password, false, connessione.serverConPorta(), false, kModeCondivisa)) {
+                FineImmediata(CodiceUscita::kRifiuto);
+                return EsitoAvvio::Terminato;
+            }
+        } else {
+            ctx.FileLdb = std::make_shared<LockFile>(fileDati(cartella, kFileLdb));
+            if (!ctx.FileLdb->lockShared(true))
+                ctx.FileLdb.reset();   // a read-only folder: nobody compacts it either
+            if (VerificaFirmaDatabase(db) != FirmaDatabase::Valida) {
+                MsgBoxW(QLatin1String(TestiAvvio::kFileNonValido), MsgBoxStyle::kOk, ProgramTitle());
+                FineImmediata(CodiceUscita::kRifiuto);
+                return EsitoAvvio::Terminato;
+            }
+            if (!ApriConnessione(ctx, ctx.Conn, db, int(TipoConnessione::Database), QString(), QString(), false,
+                                 QString(), false, kModeCondivisa)) {
+                FineImmediata(CodiceUscita::kRifiuto);
+                return EsitoAvvio::Terminato;
+            }
         }
 
         passo() = QStringLiteral("Splash");

@@ -136,7 +136,7 @@ public:
         prepara(m_riga, "INSERT INTO RIGDOC (RD_TD_ID, RD_NUMRIG, RD_CODART, RD_DESART, RD_CODIVA, RD_QUAART, "
                         "RD_PREZZO, RD_SCONTO, RD_TOTALE, RD_COSMED, RD_U_MOD, RD_UTENTE, RD_NUMDDT) "
                         "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        prepara(m_magazzino, "UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
+        prepara(m_magazzino, "UPDATE MAGAZZINO SET MG_QUANTI = COALESCE(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
                              "WHERE MG_TIPOMAG = 1 AND MG_CODICE = ?");
         prepara(m_stato, "UPDATE TESDOC SET TD_STATOSCONTRINO = 2 WHERE TD_ID = ?");
     }

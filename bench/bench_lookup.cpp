@@ -402,7 +402,7 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
         // name alone (or, for each blank typed, the name equal to what is
         // before it) so that the index on the names answers.
         QString sql = QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI WHERE CLI_ISCLI<>0 AND "
-                                     "IFNULL(CLI_RAGSOC,'') || ' ' || IFNULL(CLI_RAGSOC2,'') LIKE ? AND (CLI_RAGSOC LIKE ?");
+                                     "COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'') LIKE ? AND (CLI_RAGSOC LIKE ?");
         QStringList valori{typed + QLatin1Char('%'), typed + QLatin1Char('%')};
         for (int k = 1; k < typed.size(); ++k) {
             if (typed.at(k) == QLatin1Char(' ')) {
@@ -461,7 +461,7 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
     Grezzo riga(db, "SELECT MG_QUANTI, MG_PR_MED_CAR FROM MAGAZZINO WHERE MG_TIPOMAG=? AND MG_CODICE=?");
     Grezzo nuova(db, "INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_PR_MED_CAR, MG_PR_ULT_CAR, MG_QUANTI) "
                      "VALUES (?, ?, 0, 0, 0)");
-    Grezzo cambia(db, "UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
+    Grezzo cambia(db, "UPDATE MAGAZZINO SET MG_QUANTI = COALESCE(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
                       "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?");
     const auto [movNostro, movGrezzo] = coppia(1, [&](int) {
         Transazione t(ctx);

@@ -265,7 +265,7 @@ int main(int argc, char **argv)
     iGrid *g = cerca.findChild<iGrid *>(QStringLiteral("iGridCerca"));
     QTest::keyClicks(cliente, testo);
     Pavimento perCliente(db, QByteArray("SELECT * FROM TESDOC WHERE TD_TIPO>'' AND "
-                                        "IFNULL(TD_RAGSOC,'') || IFNULL(TD_RAGSOC2,'') LIKE ? ESCAPE '\\'")
+                                        "COALESCE(TD_RAGSOC,'') || COALESCE(TD_RAGSOC2,'') LIKE ? ESCAPE '\\'")
                                  + kOrdine);
     Figura ricerca, pavCliente;
     int righeCliente = 0, righePavCliente = 0;

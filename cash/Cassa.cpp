@@ -51,7 +51,7 @@ QString SqlLista(const Filtri &f, QVariantList &params)
     QString sql = QStringLiteral(
         "SELECT CA_ID, CA_TIPO, CA_CAUSALE, CA_DATA, CA_CLI_FOR_ID, CA_DESCRIZIONE, TRIM(CA_TIPODOC) AS CA_TIPODOC, "
         "CA_NUMDOC, CA_LETT_DOC, CA_DATDOC, CA_DOC_ID, CA_IMPORTO, CA_MEZPAG, CA_SCADENZA, CA_PAGATO, CA_NOTA, "
-        "TRIM(IFNULL(CLI_RAGSOC,'') || ' ' || IFNULL(CLI_RAGSOC2,'')) AS CLIENTE "
+        "TRIM(COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'')) AS CLIENTE "
         "FROM CASSA LEFT JOIN CLIENTI ON CLIENTI.CLI_ID=CASSA.CA_CLI_FOR_ID");
     intervallo(sql, params, "CA_DATA", f.DaData, f.AData);
     if (f.Causale) {

@@ -29,7 +29,7 @@ Schema schema(Raggruppamento r, Periodo p)
         return {{{"RD_CODART", "codice"}, {"RD_DESART", "descrizione"}},
                 " GROUP BY RD_CODART, RD_DESART ORDER BY RD_DESART"};
     case Raggruppamento::Cliente:
-        return {{{"TRIM(IFNULL(TD_RAGSOC,'') || ' ' || IFNULL(TD_RAGSOC2,''))", "ragione sociale"}},
+        return {{{"TRIM(COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,''))", "ragione sociale"}},
                 " GROUP BY TD_RAGSOC, TD_RAGSOC2 ORDER BY TD_RAGSOC, TD_RAGSOC2"};
     case Raggruppamento::Periodo:
         if (p == Periodo::Mese)
@@ -50,13 +50,13 @@ Schema schema(Raggruppamento r, Periodo p)
 const char *const kMisure =
     "SUM(RD_QUAART) AS \"quantità\", SUM(RD_QUAART * RD_COSMED) AS \"costo\", SUM(RD_TOTALE) AS \"importo\", "
     "SUM(RD_TOTALE - RD_QUAART * RD_COSMED) AS \"margine\", NULL AS \"margine%\", "
-    "SUM(RD_QUAART * (CASE WHEN IFNULL(M.COSULT,0)=0 THEN ARTICOLI.AR_COSTO ELSE M.COSULT END)) AS \"valore\"";
+    "SUM(RD_QUAART * (CASE WHEN COALESCE(M.COSULT,0)=0 THEN ARTICOLI.AR_COSTO ELSE M.COSULT END)) AS \"valore\"";
 
 const char *const kOrigine =
     " FROM RIGDOC INNER JOIN TESDOC ON TESDOC.TD_ID=RIGDOC.RD_TD_ID"
     " LEFT JOIN ARTICOLI ON ARTICOLI.AR_CODICE=RIGDOC.RD_CODART"
-    " LEFT JOIN CATMER1 ON CATMER1.CM1_ID=IFNULL(CAST(ARTICOLI.AR_CAT1 AS INTEGER),0)"
-    " LEFT JOIN CATMER2 ON CATMER2.CM2_ID=IFNULL(CAST(ARTICOLI.AR_CAT2 AS INTEGER),0)"
+    " LEFT JOIN CATMER1 ON CATMER1.CM1_ID=COALESCE(CAST(ARTICOLI.AR_CAT1 AS INTEGER),0)"
+    " LEFT JOIN CATMER2 ON CATMER2.CM2_ID=COALESCE(CAST(ARTICOLI.AR_CAT2 AS INTEGER),0)"
     " LEFT JOIN (SELECT MG_CODICE, MG_PR_ULT_CAR AS COSULT FROM MAGAZZINO WHERE MG_TIPOMAG=1) M"
     " ON M.MG_CODICE=ARTICOLI.AR_CODICE";
 
@@ -90,7 +90,7 @@ QString Sql(const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params)
     if (f.AData && f.AData->isValid())
         e(QStringLiteral("TD_DATDOC<?"), f.AData->addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     if (!f.Cliente.trimmed().isEmpty())
-        e(QStringLiteral("(IFNULL(TD_RAGSOC,'') || ' ' || IFNULL(TD_RAGSOC2,'')) LIKE ? ESCAPE '\\'"),
+        e(QStringLiteral("(COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,'')) LIKE ? ESCAPE '\\'"),
           ModelloContiene(f.Cliente.trimmed()));
     if (!f.Codice.trimmed().isEmpty())
         e(QStringLiteral("RD_CODART LIKE ? ESCAPE '\\'"), ModelloContiene(f.Codice.trimmed()));

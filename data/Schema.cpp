@@ -207,9 +207,10 @@ const Colonna *colonna(const QString &nomeTabella, const QString &nomeColonna)
     return nullptr;
 }
 
-QString definizioneColonna(const Colonna &c)
+QString definizioneColonna(const Colonna &c, bool server)
 {
-    QString s = QLatin1String(c.nome) + QLatin1Char(' ') + DbTypes::columnSql(c.tipo, c.dimensione);
+    QString s = QLatin1String(c.nome) + QLatin1Char(' ')
+        + (server ? DbTypes::serverColumnSql(c.tipo, c.dimensione) : DbTypes::columnSql(c.tipo, c.dimensione));
     // A yes/no column is already NOT NULL with a default of its own.
     if (c.tipo != JetType::YesNo) {
         if (c.notNull)
@@ -222,12 +223,12 @@ QString definizioneColonna(const Colonna &c)
     return s;
 }
 
-QString creaTabellaSql(const Tabella &t)
+QString creaTabellaSql(const Tabella &t, bool server)
 {
     QStringList defs;
     for (const Colonna &c : t.colonne)
         if (c.passo == 0)
-            defs << QStringLiteral("    ") + definizioneColonna(c);
+            defs << QStringLiteral("    ") + definizioneColonna(c, server);
     return QStringLiteral("CREATE TABLE ") + QLatin1String(t.nome) + QStringLiteral(" (\n") + defs.join(QStringLiteral(",\n"))
         + QStringLiteral("\n)");
 }
@@ -239,9 +240,17 @@ QString creaIndiceSql(const Tabella &t, const Indice &i)
              QLatin1String(i.colonne));
 }
 
-QString aggiungiColonnaSql(const QString &nomeTabella, const Colonna &c)
+QString aggiungiColonnaSql(const QString &nomeTabella, const Colonna &c, bool server)
 {
-    return QStringLiteral("ALTER TABLE ") + nomeTabella + QStringLiteral(" ADD COLUMN ") + definizioneColonna(c);
+    return QStringLiteral("ALTER TABLE ") + nomeTabella + QStringLiteral(" ADD COLUMN ") + definizioneColonna(c, server);
+}
+
+const Colonna *contatoreDi(const Tabella &t)
+{
+    for (const Colonna &c : t.colonne)
+        if (c.tipo == JetType::Counter)
+            return &c;
+    return nullptr;
 }
 
 QStringList indiciPrestazioni()

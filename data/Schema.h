@@ -45,12 +45,15 @@ const std::vector<Tabella> &tabelle();
 const Tabella *tabella(const QString &nome);
 const Colonna *colonna(const QString &tabella, const QString &colonna);
 
-// "NOME <type>[ NOT NULL][ DEFAULT x][ PRIMARY KEY]".
-QString definizioneColonna(const Colonna &c);
+// "NOME <type>[ NOT NULL][ DEFAULT x][ PRIMARY KEY]". `server`: in the
+// types of a PostgreSQL server (DbTypes::serverColumnSql).
+QString definizioneColonna(const Colonna &c, bool server = false);
 // CREATE TABLE with the columns the table has when it is created (passo 0).
-QString creaTabellaSql(const Tabella &t);
+QString creaTabellaSql(const Tabella &t, bool server = false);
 QString creaIndiceSql(const Tabella &t, const Indice &i);
-QString aggiungiColonnaSql(const QString &tabella, const Colonna &c);
+QString aggiungiColonnaSql(const QString &tabella, const Colonna &c, bool server = false);
+// The counter column of a table, nullptr when it has none.
+const Colonna *contatoreDi(const Tabella &t);
 
 // Indexes the windows need for their searches and joins (codes, barcodes,
 // document keys, the references between tables, names for the type-ahead).

@@ -158,7 +158,8 @@ public:
 private:
     bool translates() const
     {
-        return m_kind == int(TipoDb::Jet) || m_kind == int(TipoDb::SqlServer) || m_kind == int(TipoDb::SQLite);
+        return m_kind == int(TipoDb::Jet) || m_kind == int(TipoDb::SqlServer) || m_kind == int(TipoDb::SQLite)
+            || m_kind == int(TipoDb::PostgreSql);
     }
     void syntaxError(const QString &text) { MsgBoxW(text, MsgBoxStyle::kOk, ProgramTitle()); }
     bool comparison(const QString &name, int argStart, int &macroEnd, QString &field, QString &op, QString &value);
@@ -212,6 +213,9 @@ bool Translator::replacement(const QString &name, const QString &field, const QS
 {
     const bool jet = m_kind == int(TipoDb::Jet);
     const bool server = m_kind == int(TipoDb::SqlServer);
+    // PostgreSQL holds the same stored forms as the file: its dates are the
+    // same text, so only the functions differ.
+    const bool postgres = m_kind == int(TipoDb::PostgreSql);
     const bool needsDate = name == QLatin1String("@DATE") || name == QLatin1String("@DATEINT")
         || name == QLatin1String("@DATEVAL");
     QDateTime d;
@@ -246,6 +250,8 @@ bool Translator::replacement(const QString &name, const QString &field, const QS
             out = QStringLiteral("INT(") + value + QLatin1Char(')');
         else if (server)
             out = QStringLiteral("CONVERT(datetime,CONVERT(varchar,") + value + QStringLiteral(",1))");
+        else if (postgres)
+            out = QStringLiteral("(substr(") + value + QStringLiteral(", 1, 10) || ' 00:00:00')");
         else
             out = QStringLiteral("datetime(") + value + QStringLiteral(",'start of day')");
     } else if (name == QLatin1String("@ISNULL")) {
@@ -258,7 +264,7 @@ bool Translator::replacement(const QString &name, const QString &field, const QS
     } else if (name == QLatin1String("@ASC")) {
         if (jet)
             out = QStringLiteral("ASC(") + value + QLatin1Char(')');
-        else if (server)
+        else if (server || postgres)
             out = QStringLiteral("ASCII(") + value + QLatin1Char(')');
         else
             out = QStringLiteral("unicode(") + value + QLatin1Char(')');
@@ -344,6 +350,8 @@ int DetectDbType(AppContext &ctx, const QString &provider)
         kind = TipoDb::MySql;
     else if (p.contains(QLatin1String("SQLITE")))
         kind = TipoDb::SQLite;
+    else if (p.contains(QLatin1String("QPSQL")) || p.contains(QLatin1String("POSTGRES")))
+        kind = TipoDb::PostgreSql;
     ctx.TipoDbSql = int(kind);
     return ctx.TipoDbSql;
 }

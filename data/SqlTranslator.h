@@ -23,13 +23,16 @@ enum class TipoDb : int {
     MySql = 4,
     // Our own shop database: dates are "yyyy-mm-dd hh:mm:ss" text, Booleans -1/0.
     SQLite = 5,
+    // The shop database on a PostgreSQL server, with the same stored forms.
+    PostgreSql = 6,
 };
 
 // Finds the kind from a provider (or driver) name by its marker words,
-// ignoring case: "SQLOLEDB", "ORACLE", "JET", "MYSQL", "SQLITE" in this order;
-// none gives Altro. Stores it in ctx.TipoDbSql and returns it.
+// ignoring case: "SQLOLEDB", "ORACLE", "JET", "MYSQL", "SQLITE", then
+// "QPSQL" or "POSTGRES"; none gives Altro. Stores it in ctx.TipoDbSql and
+// returns it.
 int DetectDbType(AppContext &ctx, const QString &provider);
-// The same for an open connection of ours (SQLite); a closed one gives Altro.
+// The same for an open connection of ours (SQLite or a server); a closed one gives Altro.
 int DetectDbType(AppContext &ctx, DbConnection &conn);
 
 // The query with every macro rewritten for ctx.TipoDbSql; kinds without a

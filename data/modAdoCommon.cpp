@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <map>
 
 namespace {
@@ -20,6 +21,7 @@ constexpr double kRetryPause = 5;
 constexpr int kSqliteError = 1;      // the statement does not compile (syntax, unknown table or column)
 constexpr int kSqliteMismatch = 20;
 constexpr int kSqliteMisuse = 21;    // the connection is closed
+constexpr int kSqliteAuth = 23;      // a login the server refused
 
 std::map<int, LettoreOrigine> &lettori()
 {
@@ -178,19 +180,34 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
                      const QString &user, const QString &password, bool trusted, const QString &server,
                      bool silent, int mode, bool header, const QString &separator)
 {
-    // The shop database has no password of its own and there is no database
-    // server, so user, password, server and the trusted flag have nothing to do.
-    Q_UNUSED(user);
-    Q_UNUSED(password);
+    // The shop database file has no password of its own; the trusted flag
+    // has no meaning for the server (its own rules say who gets in).
     Q_UNUSED(trusted);
-    Q_UNUSED(server);
     ctx.AdoSilenzioso = silent;
     int retry = 0;
     if (kind < int(TipoConnessione::Database) || kind > int(TipoConnessione::TestoDelimitato))
         return true;
     if (kind == int(TipoConnessione::SqlServer)) {
-        // The open fails as it does when the server is not found.
-        AdoMsg(ctx, QLatin1String(AdoTesti::kServer), MsgBoxStyle::kExclamation);
+        // A PostgreSQL server: `server` is its host (or the folder of its
+        // local socket), with ":port" when it is not the default one, and
+        // `source` the database. An empty password leaves libpq to its own
+        // password file.
+        DbServerParams p;
+        p.host = server;
+        static const QRegularExpression porta(QStringLiteral(":(\\d+)$"));
+        const QRegularExpressionMatch m = porta.match(server);
+        if (m.hasMatch()) {
+            p.host = server.left(m.capturedStart());
+            p.port = m.captured(1).toInt();
+        }
+        p.database = source;
+        p.user = user;
+        p.password = password;
+        if (conn.openServer(p))
+            return true;
+        const bool login = !conn.errors().empty() && conn.errors().back().nativeCode == kSqliteAuth;
+        AdoMsg(ctx, QLatin1String(login ? AdoTesti::kLogin : AdoTesti::kServer), MsgBoxStyle::kExclamation);
+        conn.clearErrors();
         return false;
     }
     LettoreOrigine reader;

@@ -14,7 +14,7 @@
 // Connection kinds of ApriConnessione.
 enum class TipoConnessione : int {
     Database = 0,      // the shop database file (or a second copy of it)
-    SqlServer = 1,     // a database server: no server exists here
+    SqlServer = 1,     // the shop database on a PostgreSQL server
     Excel97 = 2,       // .xls workbook
     Excel2007 = 3,     // .xlsx workbook
     TestoDelimitato = 4,  // delimited text file

@@ -1,6 +1,7 @@
 // Combo fillers and type-ahead lists.
 #include "data/modCombo.h"
 
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 
@@ -283,7 +284,7 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
     QVariantList params;
     if (!text.isEmpty()) {
         filter = filter.isEmpty() ? QStringLiteral(" WHERE ") : filter + QStringLiteral(" AND ");
-        filter += QStringLiteral(" IFNULL(CLI_RAGSOC,'') || ' ' || IFNULL(CLI_RAGSOC2,'') LIKE ?");
+        filter += QStringLiteral(" COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'') LIKE ?");
         params << QVariant(text + QLatin1Char('%'));
         filter += condizioneIndice(text, params);
     }
@@ -376,8 +377,9 @@ void FillUDM(AppContext &ctx, QComboBox *box)
         struct Unita { QString testo; qint64 primaRiga; };
         std::map<QByteArray, Unita> perChiave;   // key: the unit as the column compares it
         Recordset rs;
-        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, _rowid_ FROM ARTICOLI WHERE AR_UDM IS NOT NULL "
-                                                   "ORDER BY AR_UDM LIMIT 1")))
+        if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, ") + Dialetto::NumeroRiga(ctx.Conn)
+                                                   + QStringLiteral(" FROM ARTICOLI WHERE AR_UDM IS NOT NULL "
+                                                                    "ORDER BY AR_UDM LIMIT 1")))
             return;
         while (!rs.Eof()) {
             const QVariant valore = rs.Value(0);
@@ -392,8 +394,9 @@ void FillUDM(AppContext &ctx, QComboBox *box)
                 else if (riga < it->second.primaRiga)
                     it->second = Unita{text, riga};
             }
-            if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, _rowid_ FROM ARTICOLI WHERE AR_UDM > ? "
-                                                       "ORDER BY AR_UDM LIMIT 1"),
+            if (!ApriRecordset(ctx, rs, QStringLiteral("SELECT AR_UDM, ") + Dialetto::NumeroRiga(ctx.Conn)
+                                                       + QStringLiteral(" FROM ARTICOLI WHERE AR_UDM > ? "
+                                                                        "ORDER BY AR_UDM LIMIT 1"),
                                {valore}))
                 return;
         }

@@ -51,7 +51,7 @@ bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const 
             // Only the quantity changes: added in the row itself, and a
             // stock row made when the article has none yet.
             int cambiate = 0;
-            bool ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
+            bool ok = conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = COALESCE(MG_QUANTI, 0) + ?, MG_U_MOD = ? "
                                                   "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
                                    {q, adesso, r.tipo, codice}, &cambiate);
             if (ok && cambiate == 0)
@@ -94,7 +94,7 @@ bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const 
                 + (long double)costo.raw() * (long double)q;
             media = Currency::fromRaw(std::llround(valore / (long double)nuovaQ));
         }
-        if (!conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = IFNULL(MG_QUANTI, 0) + ?, "
+        if (!conn.execute(QStringLiteral("UPDATE MAGAZZINO SET MG_QUANTI = COALESCE(MG_QUANTI, 0) + ?, "
                                          "MG_PR_MED_CAR = ?, MG_PR_ULT_CAR = ?, MG_U_MOD = ? "
                                          "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
                           {q, DbMoney(media), DbMoney(costo), adesso, r.tipo, codice})) {

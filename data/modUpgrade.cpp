@@ -9,7 +9,9 @@
 // longer writes them to disk one by one.
 #include "data/modUpgrade.h"
 
+#include "data/Dialetto.h"
 #include "data/NatureIva.h"
+#include "RigheModello.h"
 #include "data/Schema.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
@@ -103,7 +105,7 @@ QVariant sino(bool b) { return QVariant(b ? -1 : 0); }
 class Aggiornamento
 {
 public:
-    Aggiornamento(AppContext &ctx, DbConnection &conn) : m_ctx(ctx), m_conn(conn) {}
+    Aggiornamento(AppContext &ctx, DbConnection &conn) : m_ctx(ctx), m_conn(conn), m_server(conn.isServer()) {}
 
     bool esegui();
 
@@ -124,6 +126,12 @@ private:
     bool aggiungiPattern(const char *tabella, const char *colonna);
     bool aggiungiInsieme(const char *tabella, std::initializer_list<const char *> colonne, const QString &messaggio);
     bool ricostruisciColonna(const QString &tabella, const QString &colonna, const QString &definizione);
+    bool preparaServer();
+    // A statement whose failure the upgrade tolerates leaves the open
+    // transaction as it was: the file engine does so by itself, a server
+    // ends the whole transaction unless the statement ran in a savepoint.
+    bool inizioTollerato();
+    void fineTollerata(bool savepoint, bool ok);
 
     Verifica verificaVersione();
     bool passi();
@@ -142,6 +150,7 @@ private:
 
     AppContext &m_ctx;
     DbConnection &m_conn;
+    bool m_server;
     bool m_transazione = false;
     QString m_messaggioFatale;
 };
@@ -183,31 +192,52 @@ bool Aggiornamento::confermaTransazione()
     return false;
 }
 
+bool Aggiornamento::inizioTollerato()
+{
+    return m_server && m_conn.inTransaction() && m_conn.execute(QStringLiteral("SAVEPOINT tollerata"));
+}
+
+void Aggiornamento::fineTollerata(bool savepoint, bool ok)
+{
+    if (savepoint) {
+        if (!ok)
+            m_conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT tollerata"));
+        m_conn.execute(QStringLiteral("RELEASE SAVEPOINT tollerata"));
+    }
+    m_conn.clearErrors();
+}
+
 bool Aggiornamento::manca(const QString &probe)
 {
+    const bool sp = inizioTollerato();
     Recordset rs;
     const bool aperto = rs.open(m_conn, probe);
     rs.close();
-    m_conn.clearErrors();
+    fineTollerata(sp, aperto);
     return !aperto;
 }
 
 bool Aggiornamento::esisteRiga(const QString &sql, const QVariantList &params)
 {
+    const bool sp = inizioTollerato();
     Recordset rs;
     if (!rs.open(m_conn, sql, params)) {
         // A query that cannot run is treated as "present": the insert that
         // would follow could not run either.
-        m_conn.clearErrors();
+        fineTollerata(sp, false);
         return true;
     }
-    return !rs.Eof();
+    const bool esiste = !rs.Eof();
+    rs.close();
+    fineTollerata(sp, true);
+    return esiste;
 }
 
 bool Aggiornamento::prova(const QString &sql, const QVariantList &params)
 {
+    const bool sp = inizioTollerato();
     const bool ok = m_conn.execute(sql, params);
-    m_conn.clearErrors();
+    fineTollerata(sp, ok);
     return ok;
 }
 
@@ -233,7 +263,17 @@ bool Aggiornamento::creaTabella(const char *tabella, const QString &messaggio)
 {
     const Schema::Tabella *t = Schema::tabella(QLatin1String(tabella));
     Q_ASSERT(t);
-    return fatale(Schema::creaTabellaSql(*t), messaggio);
+    if (!fatale(Schema::creaTabellaSql(*t, m_server), messaggio))
+        return false;
+    // On a server a counter goes on from a number a row was written with,
+    // as the file's counter does (the seeds and older rows carry theirs).
+    const Schema::Colonna *contatore = Schema::contatoreDi(*t);
+    if (m_server && contatore)
+        return fatale(QStringLiteral("CREATE TRIGGER %1_CONTATORE AFTER INSERT ON %1 FOR EACH ROW "
+                                     "EXECUTE FUNCTION quindaro_segui_contatore('%2')")
+                          .arg(QLatin1String(t->nome), QString::fromLatin1(contatore->nome).toLower()),
+                      messaggio);
+    return true;
 }
 
 bool Aggiornamento::creaIndice(const char *tabella, const char *indice, const QString &messaggio)
@@ -251,14 +291,14 @@ bool Aggiornamento::aggiungi(const char *tabella, const char *colonna, const QSt
 {
     const Schema::Colonna *c = Schema::colonna(QLatin1String(tabella), QLatin1String(colonna));
     Q_ASSERT_X(c, "aggiungi", colonna);
-    return fatale(Schema::aggiungiColonnaSql(QLatin1String(tabella), *c), messaggio);
+    return fatale(Schema::aggiungiColonnaSql(QLatin1String(tabella), *c, m_server), messaggio);
 }
 
 bool Aggiornamento::aggiungiPattern(const char *tabella, const char *colonna)
 {
     const Schema::Colonna *c = Schema::colonna(QLatin1String(tabella), QLatin1String(colonna));
     Q_ASSERT_X(c, "aggiungiPattern", colonna);
-    return fatalePattern(Schema::aggiungiColonnaSql(QLatin1String(tabella), *c),
+    return fatalePattern(Schema::aggiungiColonnaSql(QLatin1String(tabella), *c, m_server),
                          QStringLiteral(" aggiungendo campo %1 su %2").arg(QLatin1String(colonna), QLatin1String(tabella)));
 }
 
@@ -272,7 +312,7 @@ bool Aggiornamento::aggiungiInsieme(const char *tabella, std::initializer_list<c
     for (const char *colonna : colonne) {
         const Schema::Colonna *c = Schema::colonna(QLatin1String(tabella), QLatin1String(colonna));
         Q_ASSERT_X(c, "aggiungiInsieme", colonna);
-        if (!m_conn.execute(Schema::aggiungiColonnaSql(QLatin1String(tabella), *c))) {
+        if (!m_conn.execute(Schema::aggiungiColonnaSql(QLatin1String(tabella), *c, m_server))) {
             m_conn.clearErrors();
             prova(QStringLiteral("ROLLBACK TO colonne"));
             prova(QStringLiteral("RELEASE colonne"));
@@ -292,6 +332,13 @@ bool Aggiornamento::aggiungiInsieme(const char *tabella, std::initializer_list<c
 // of it happens or nothing does.
 bool Aggiornamento::ricostruisciColonna(const QString &tabella, const QString &colonna, const QString &definizione)
 {
+    // A server's text columns have no width; only a required value may be
+    // given up.
+    if (m_server) {
+        if (definizione.contains(QLatin1String("NOT NULL")))
+            return true;
+        return m_conn.execute(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL").arg(tabella, colonna));
+    }
     QString creazione;
     QStringList indici;
     qint64 sequenza = -1;
@@ -375,19 +422,92 @@ bool Aggiornamento::ricostruisciColonna(const QString &tabella, const QString &c
 }
 
 // ---------------------------------------------------------------------------
+// A database on a server
+
+namespace {
+
+// What the program's SQL calls that the server spells otherwise, the text
+// type that compares without case, and the counter's follower.
+const char *const kFunzioniServer = R"sql(
+CREATE EXTENSION IF NOT EXISTS citext;
+CREATE OR REPLACE FUNCTION round(double precision, integer) RETURNS double precision
+    LANGUAGE sql IMMUTABLE AS 'SELECT round($1::numeric, $2)::double precision';
+CREATE OR REPLACE FUNCTION instr(text, text) RETURNS integer
+    LANGUAGE sql IMMUTABLE AS 'SELECT strpos($1, $2)';
+CREATE OR REPLACE FUNCTION unicode(text) RETURNS integer
+    LANGUAGE sql IMMUTABLE AS 'SELECT ascii($1)';
+CREATE OR REPLACE FUNCTION quindaro_segui_contatore() RETURNS trigger LANGUAGE plpgsql AS $f$
+DECLARE
+    sequenza text := pg_get_serial_sequence(quote_ident(TG_TABLE_SCHEMA) || '.' || quote_ident(TG_TABLE_NAME), TG_ARGV[0]);
+    valore bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint;
+    ultimo bigint;
+BEGIN
+    EXECUTE 'SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM ' || sequenza INTO ultimo;
+    IF valore > ultimo THEN
+        PERFORM setval(sequenza, valore);
+    END IF;
+    RETURN NULL;
+END
+$f$;
+)sql";
+
+} // namespace
+
+// A database on a server starts empty: it gets what the template database
+// brings a file (the five tables of customers, documents, rows, VAT codes
+// and the company, the document types, causals and their stock rules, with
+// their rows), after which the steps make the rest as they do on a file.
+bool Aggiornamento::preparaServer()
+{
+    if (!m_conn.executeScript(QString::fromUtf8(kFunzioniServer))) {
+        m_messaggioFatale = QStringLiteral("Errore ") + m_conn.lastErrorText()
+            + QStringLiteral(" preparando il database sul server");
+        m_conn.clearErrors();
+        return false;
+    }
+    if (!manca(QStringLiteral("SELECT * FROM VERSIONE")) || !manca(QStringLiteral("SELECT * FROM CLIENTI")))
+        return true;
+    iniziaTransazione();
+    for (const char *nome : {"CLIENTI", "TESDOC", "RIGDOC", "IVA", "CONFIGURAZIONE", "DOCUMENTI", "CAUSALI", "CAUMAG"}) {
+        const QString messaggio = QStringLiteral("Errore nella creazione tabella ") + QLatin1String(nome);
+        if (!creaTabella(nome, messaggio))
+            return false;
+        for (const Schema::Indice &i : Schema::tabella(QLatin1String(nome))->indici)
+            if (!creaIndice(nome, i.nome, messaggio))
+                return false;
+    }
+    // The script's own transaction is this one.
+    QString righe = QString::fromUtf8(kRigheModello);
+    static const QRegularExpression inizioFine(QStringLiteral("^(BEGIN|COMMIT);\\s*$"),
+                                               QRegularExpression::MultilineOption);
+    righe.remove(inizioFine);
+    if (!m_conn.executeScript(righe)) {
+        m_messaggioFatale = QStringLiteral("Errore ") + m_conn.lastErrorText()
+            + QStringLiteral(" scrivendo le righe iniziali del database sul server");
+        m_conn.clearErrors();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Version check
 
 Aggiornamento::Verifica Aggiornamento::verificaVersione()
 {
     Recordset rs;
-    if (!rs.open(m_conn, QStringLiteral("SELECT * FROM VERSIONE ORDER BY VE_MAJOR DESC,VE_MINOR DESC,VE_REVISION DESC"))) {
-        m_conn.clearErrors();
+    const bool sp = inizioTollerato();
+    const bool letta =
+        rs.open(m_conn, QStringLiteral("SELECT * FROM VERSIONE ORDER BY VE_MAJOR DESC,VE_MINOR DESC,VE_REVISION DESC"));
+    if (!letta) {
+        fineTollerata(sp, false);
         iniziaTransazione();
         if (!creaTabella("VERSIONE", QStringLiteral("Errore nella creazione tabella VERSIONE"))
             || !creaIndice("VERSIONE", "VE_CHIAVE", QStringLiteral("Errore nella creazione indice VE_CHIAVE")))
             return Verifica::Fatale;
         return Verifica::DaAggiornare;
     }
+    fineTollerata(sp, true);
     if (rs.Eof())
         return Verifica::DaAggiornare;
     // A row that cannot be read as a version counts as older.
@@ -578,9 +698,9 @@ void Aggiornamento::migrazioneC()
 // the step again never eats into the number itself.
 void Aggiornamento::migrazioneD()
 {
-    prova(QStringLiteral("UPDATE CLIENTI SET CLI_PARTIVA = substr(CLI_PARTIVA, 3) "
-                         "WHERE upper(trim(CLI_NAZIONE)) GLOB '[A-Z][A-Z]' "
-                         "AND upper(substr(CLI_PARTIVA, 1, 2)) = upper(trim(CLI_NAZIONE)) "
+    prova(QStringLiteral("UPDATE CLIENTI SET CLI_PARTIVA = substr(CLI_PARTIVA, 3) WHERE ")
+          + Dialetto::Glob(m_conn, QStringLiteral("upper(trim(CLI_NAZIONE))"), QStringLiteral("[A-Z][A-Z]"))
+          + QStringLiteral(" AND upper(substr(CLI_PARTIVA, 1, 2)) = upper(trim(CLI_NAZIONE)) "
                          "AND length(CLI_PARTIVA) > 2 "
                          "AND upper(substr(CLI_PARTIVA, 3, 2)) <> upper(trim(CLI_NAZIONE))"));
 }
@@ -825,7 +945,7 @@ bool Aggiornamento::passi()
                               "TD_NUMITEMPA", "TD_COMMESSA", "TD_CUP", "TD_CIG"}) {
             const bool dueSpazi = qstrcmp(c, "TD_ORDNUMPA") == 0 || qstrcmp(c, "TD_DATORDPA") == 0;
             const Schema::Colonna *col = Schema::colonna(QStringLiteral("TESDOC"), QLatin1String(c));
-            if (!fatalePattern(Schema::aggiungiColonnaSql(QStringLiteral("TESDOC"), *col),
+            if (!fatalePattern(Schema::aggiungiColonnaSql(QStringLiteral("TESDOC"), *col, m_server),
                                QStringLiteral(" aggiungendo campo ") + QLatin1String(c)
                                    + (dueSpazi ? QStringLiteral("  su TESDOC") : QStringLiteral(" su TESDOC"))))
                 return false;
@@ -873,7 +993,7 @@ bool Aggiornamento::passi()
     prova(QStringLiteral("UPDATE IVA SET IV_NATURA='N2.2' WHERE IV_CODICE IN ('OR', 'OS') AND trim(IV_NATURA)='N2'"));
     // 40
     if (manca(QStringLiteral("SELECT * from NATURA"))) {
-        if (!fatalePattern(Schema::creaTabellaSql(*Schema::tabella(QStringLiteral("NATURA"))),
+        if (!fatalePattern(Schema::creaTabellaSql(*Schema::tabella(QStringLiteral("NATURA")), m_server),
                            QStringLiteral(" creando tabella NATURA")))
             return false;
         for (const NaturaIva &n : kNatureIva)
@@ -942,6 +1062,10 @@ bool Aggiornamento::esegui()
         ShowError(Errori::kDatabase, QStringLiteral("Connessione al database non aperta"),
                   QLatin1String(TestiAggiornamento::kLuogo));
         return true;
+    }
+    if (m_server && !preparaServer()) {
+        MsgBoxW(m_messaggioFatale, MsgBoxStyle::kOk, QString());
+        return false;
     }
     bool ok = true;
     switch (verificaVersione()) {

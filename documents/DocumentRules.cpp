@@ -99,7 +99,7 @@ std::vector<Causale> CausaliDelTipo(AppContext &ctx, const QString &codiceTipo)
     Recordset rs;
     // instr() is case-sensitive, as the type codes are compared.
     if (!ApriRecordset(ctx, rs,
-                       kColonneCausale + QStringLiteral("WHERE instr(IFNULL(CAU_DOC, ''), ?) > 0 ORDER BY CAU_DESCRIZIONE, CAU_ID"),
+                       kColonneCausale + QStringLiteral("WHERE instr(COALESCE(CAU_DOC, ''), ?) > 0 ORDER BY CAU_DESCRIZIONE, CAU_ID"),
                        {codiceTipo}))
         return elenco;
     for (; !rs.Eof(); rs.MoveNext())

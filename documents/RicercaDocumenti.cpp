@@ -56,7 +56,7 @@ QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)
     const QString cliente = TrimBlanks(filtri.Cliente);
     if (!cliente.isEmpty()) {
         // The two name lines joined as they are, a missing one as nothing.
-        condizioni << QStringLiteral("IFNULL(TD_RAGSOC,'') || IFNULL(TD_RAGSOC2,'') LIKE ? ESCAPE '\\'");
+        condizioni << QStringLiteral("COALESCE(TD_RAGSOC,'') || COALESCE(TD_RAGSOC2,'') LIKE ? ESCAPE '\\'");
         params << ModelloContiene(cliente);
     }
     return QStringLiteral("SELECT TD_ID FROM TESDOC WHERE ") + condizioni.join(QStringLiteral(" AND ")) + kOrdine;

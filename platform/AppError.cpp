@@ -48,6 +48,7 @@ constexpr VoceErrore kTabella[] = {
     {Errori::kIstruzioneNonValida, "Istruzione non valida per il database"},
     {Errori::kBloccatoDaAltri, "Dati bloccati da un altro utente"},
     {Errori::kRegolaTabella, "Il dato non rispetta le regole della tabella"},
+    {Errori::kServerDatabase, "Collegamento al server del database interrotto o non disponibile"},
 };
 
 } // namespace

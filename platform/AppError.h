@@ -68,6 +68,7 @@ constexpr long kFileDatabase = 3051;         // the file cannot be opened
 constexpr long kIstruzioneNonValida = 3075;
 constexpr long kBloccatoDaAltri = 3260;
 constexpr long kRegolaTabella = 3316;        // a required value missing, a rule of the table broken
+constexpr long kServerDatabase = 3151;       // the database server cannot be reached, or the link broke
 } // namespace Errori
 
 // The standard text of a number in the table; "" for a number the table does

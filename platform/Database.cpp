@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include "platform/AppError.h"
+#include "platform/DbServer.h"
 #include "platform/DbTypes.h"
 
 #include <QAtomicInt>
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -45,6 +47,7 @@ struct DbFields
     QStringList names;              // visible fields, without the row id
     std::unordered_map<QString, int, CiHash, CiEq> index;   // first field of each name
     int rowidCol = -1;              // column of the row id, -1 when none
+    int first = 0;                  // hidden columns in front (the row id, a server row's key)
 };
 
 struct DbStatement
@@ -57,10 +60,32 @@ struct DbStatement
     QString table;                  // updatable table of a recordset statement
     std::shared_ptr<const DbFields> fields;
 
+    // On a server: the statement's name and text there, the values of the
+    // next run and the rows of the last one.
+    bool server = false;
+    QByteArray name;
+    QByteArray text;
+    QString sql;                    // the program's own text, for the names of the fields
+    int params = 0;
+    int keyColumns = 0;             // leading columns carrying the key of an updatable row
+    bool identity = false;          // an INSERT that sends its counter back
+    std::vector<DbServer::Parametro> values;
+    PGresult *result = nullptr;
+    int row = -1;                   // current row of the result, -1 before the run
+
+    void clearResult()
+    {
+        if (result)
+            PQclear(result);
+        result = nullptr;
+        row = -1;
+    }
+
     ~DbStatement()
     {
         if (stmt)
             sqlite3_finalize(stmt);
+        clearResult();
     }
 };
 
@@ -78,6 +103,7 @@ public:
     QHash<QString, Pool> commands;
     quint64 clock = 0;
     int count = 0;
+    PGconn *server = nullptr;       // where a dropped statement is let go of
 
     void clear()
     {
@@ -87,6 +113,8 @@ public:
                     if (s->stmt)
                         sqlite3_finalize(s->stmt);
                     s->stmt = nullptr;
+                    s->clearResult();
+                    s->name.clear();
                 }
             }
             m->clear();
@@ -124,6 +152,10 @@ public:
         if (s.stmt)
             sqlite3_finalize(s.stmt);
         s.stmt = nullptr;
+        s.clearResult();
+        if (server && !s.name.isEmpty() && PQtransactionStatus(server) != PQTRANS_INERROR)
+            PQclear(PQexec(server, ("DEALLOCATE " + s.name).constData()));
+        s.name.clear();
         pool.erase(pool.begin() + qsizetype(bestAt));
         if (pool.empty())
             bestMap->remove(bestKey);
@@ -336,6 +368,7 @@ void readFields(DbStatement &st)
     const int n = sqlite3_column_count(st.stmt);
     const bool rowid = !st.table.isEmpty();
     f->rowidCol = rowid ? 0 : -1;
+    f->first = rowid ? 1 : 0;
     for (int i = rowid ? 1 : 0; i < n; ++i) {
         const QString name = fieldNameOf(st.stmt, i);
         f->index.emplace(name, int(f->names.size()));
@@ -352,6 +385,57 @@ void refreshFieldsIfReprepared(DbStatement &st)
     if (sqlite3_stmt_status(st.stmt, SQLITE_STMTSTATUS_REPREPARE, 0) != st.reprepares)
         readFields(st);
 }
+
+// On a server: the key columns of an updatable table in front of the
+// query's own, named so that no field of the table can clash with them.
+QString withKey(const QString &sql, const QStringList &keys)
+{
+    static const QRegularExpression sel(QStringLiteral("^\\s*SELECT\\s+"), QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = sel.match(sql);
+    QString front;
+    for (int i = 0; i < keys.size(); ++i)
+        front += keys.at(i) + QStringLiteral(" AS __k%1__, ").arg(i);
+    return sql.left(m.capturedEnd()) + front + sql.mid(m.capturedEnd());
+}
+
+// The server gives field names folded to lower case; the recordset shows
+// them as the query spelled them, and a name the query does not spell (a
+// "SELECT *") in upper case, as the program names every column.
+QString spelling(const QString &name, const QString &sql)
+{
+    const QRegularExpression word(QStringLiteral("(?<![A-Za-z0-9_])") + QRegularExpression::escape(name)
+                                      + QStringLiteral("(?![A-Za-z0-9_])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = word.match(sql);
+    return m.hasMatch() ? m.captured(0) : name.toUpper();
+}
+
+void readServerFields(DbStatement &st, const PGresult *desc)
+{
+    auto f = std::make_shared<DbFields>();
+    const int n = PQnfields(desc);
+    f->rowidCol = st.keyColumns > 0 ? 0 : -1;
+    f->first = st.keyColumns;
+    for (int i = st.keyColumns; i < n; ++i) {
+        const QString name = spelling(QString::fromUtf8(PQfname(desc, i)), st.sql);
+        f->index.emplace(name, int(f->names.size()));
+        f->names << name;
+    }
+    st.fields = std::move(f);
+}
+
+// The key of the current row of a server statement, as the list of its values.
+QVariant serverKeyOf(const DbStatement &s)
+{
+    QVariantList key;
+    for (int i = 0; i < s.keyColumns; ++i)
+        key << DbConnection::serverValue(s, i);
+    return key;
+}
+
+// The lock every write transaction on a server takes first: one number
+// for the whole database, held until the transaction ends.
+constexpr const char *kBloccoScrittura = "SELECT pg_try_advisory_xact_lock(5181, 1)";
 
 } // namespace
 
@@ -460,7 +544,12 @@ void DbConnection::close()
     // connection that still has statements, and a recordset left open
     // afterwards just reads no more rows.
     m_cache->clear();
+    m_cache->server = nullptr;
     m_handle = nullptr;
+    m_pg = nullptr;
+    m_serverKeys.clear();
+    m_serverIdentities.clear();
+    m_lastInsertId = 0;
     if (m_db.isValid()) {
         if (m_db.isOpen())
             m_db.close();
@@ -470,7 +559,58 @@ void DbConnection::close()
     m_path.clear();
 }
 
-bool DbConnection::isOpen() const { return m_handle != nullptr; }
+bool DbConnection::isOpen() const { return m_handle != nullptr || m_pg != nullptr; }
+
+bool DbConnection::openServer(const DbServerParams &p)
+{
+    close();
+    m_errors.clear();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    if (!m_db.isValid()) {
+        recordError(DbFailure::CannotOpen, SQLITE_CANTOPEN, TestoErrore(Errori::kServerDatabase));
+        close();
+        return false;
+    }
+    m_db.setHostName(p.host);
+    if (p.port > 0)
+        m_db.setPort(p.port);
+    m_db.setDatabaseName(p.database);
+    m_db.setUserName(p.user);
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Quindaro"));
+    // An empty password leaves libpq to its own password file.
+    const bool opened = p.password.isEmpty() ? m_db.open() : m_db.open(p.user, p.password);
+    if (!opened) {
+        const QSqlError e = m_db.lastError();
+        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        // A refused login is told apart from a server that is not there.
+        const bool login = text.contains(QLatin1String("password"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("authentication"), Qt::CaseInsensitive)
+            || text.contains(QLatin1String("role"), Qt::CaseInsensitive);
+        recordEngineError(DbFailure::CannotOpen, login ? SQLITE_AUTH : SQLITE_CANTOPEN, text,
+                          login ? SQLITE_AUTH : SQLITE_CANTOPEN);
+        m_errors.back().number = Errori::kServerDatabase;
+        m_errors.back().testo = TestoErrore(Errori::kServerDatabase);
+        m_errors.back().description = m_errors.back().testo + QStringLiteral(". Dettaglio: ") + m_errors.back().dettaglio;
+        close();
+        return false;
+    }
+    QVariant v = m_db.driver()->handle();
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
+        m_pg = *static_cast<pg_conn *const *>(v.data());
+    if (!m_pg) {
+        recordError(DbFailure::CannotOpen, SQLITE_CANTOPEN, TestoErrore(Errori::kServerDatabase));
+        close();
+        return false;
+    }
+    // The server's notices (an index that already exists ...) are not the user's business.
+    PQsetNoticeProcessor(m_pg, [](void *, const char *) {}, nullptr);
+    // Bytes come back in the hex form the value reader knows (the driver
+    // asks for the older escaped form).
+    PQclear(PQexec(m_pg, "SET bytea_output = 'hex'"));
+    m_cache->server = m_pg;
+    m_path = p.host + QLatin1Char('/') + p.database;
+    return true;
+}
 
 sqlite3 *DbConnection::handle() const { return m_handle; }
 
@@ -532,6 +672,8 @@ QVariant DbConnection::toStored(const QVariant &v)
 
 std::shared_ptr<DbStatement> DbConnection::acquireStatement(const QString &sql, bool forRecordset)
 {
+    if (m_pg)
+        return acquireServerStatement(sql, forRecordset);
     if (!m_handle) {
         recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
         return nullptr;
@@ -585,6 +727,7 @@ void DbConnection::releaseStatement(const std::shared_ptr<DbStatement> &s)
 {
     if (!s)
         return;
+    s->clearResult();
     if (s->stmt)
         sqlite3_reset(s->stmt);
     s->inUse = false;
@@ -592,6 +735,18 @@ void DbConnection::releaseStatement(const std::shared_ptr<DbStatement> &s)
 
 bool DbConnection::bindValues(DbStatement &s, const QVariantList &params)
 {
+    if (s.server) {
+        if (s.params != int(params.size())) {
+            recordError(DbFailure::Other, SQLITE_ERROR, QStringLiteral("Il numero dei valori non corrisponde ai parametri"));
+            return false;
+        }
+        s.clearResult();
+        s.values.clear();
+        s.values.reserve(params.size());
+        for (const QVariant &p : params)
+            s.values.push_back(DbServer::parametro(toStored(p)));
+        return true;
+    }
     if (sqlite3_bind_parameter_count(s.stmt) != int(params.size())) {
         recordError(DbFailure::Other, SQLITE_ERROR, QStringLiteral("Il numero dei valori non corrisponde ai parametri"));
         return false;
@@ -610,6 +765,221 @@ bool DbConnection::bindValues(DbStatement &s, const QVariantList &params)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// The server engine
+
+void DbConnection::recordServerError(const char *sqlState, const QString &engineText)
+{
+    const QByteArray state = sqlState ? QByteArray(sqlState) : QByteArray();
+    const bool lost = !m_pg || PQstatus(m_pg) != CONNECTION_OK;
+    const DbServer::Esito e = DbServer::esitoDi(state, lost);
+    recordError(e.failure, e.code, QString());
+    DbErrorItem &item = m_errors.back();
+    if (!state.isEmpty())
+        item.sqlState = QString::fromLatin1(state);
+    item.number = e.number;
+    item.testo = TestoErrore(e.number);
+    item.dettaglio = engineText.trimmed();
+    item.description = item.dettaglio.isEmpty() ? item.testo
+                                                : item.testo + QStringLiteral(". Dettaglio: ") + item.dettaglio;
+}
+
+QStringList DbConnection::serverList(const char *sql, const QString &param) const
+{
+    QStringList out;
+    const QByteArray p = param.toUtf8();
+    const char *values[1] = {p.constData()};
+    PGresult *r = PQexecParams(m_pg, sql, param.isNull() ? 0 : 1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i)
+            out << QString::fromUtf8(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return out;
+}
+
+QStringList DbConnection::serverKey(const QString &table)
+{
+    auto it = m_serverKeys.find(table.toUpper());
+    if (it != m_serverKeys.end())
+        return *it;
+    QStringList key = serverList(
+        "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+        "WHERE i.indrelid = to_regclass(lower($1)) AND i.indisprimary "
+        "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+        table);
+    if (key.isEmpty())
+        key << QStringLiteral("ctid");
+    m_serverKeys.insert(table.toUpper(), key);
+    return key;
+}
+
+QString DbConnection::serverIdentity(const QString &table)
+{
+    auto it = m_serverIdentities.find(table.toUpper());
+    if (it != m_serverIdentities.end())
+        return *it;
+    const QStringList cols = serverList(
+        "SELECT a.attname FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "WHERE a.attrelid = to_regclass(lower($1)) AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND (a.attidentity <> '' OR pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%') ORDER BY a.attnum",
+        table);
+    const QString id = cols.value(0);
+    m_serverIdentities.insert(table.toUpper(), id);
+    return id;
+}
+
+bool DbConnection::prepareServer(DbStatement &s)
+{
+    static QAtomicInt serial;
+    s.name = "q" + QByteArray::number(serial.fetchAndAddRelaxed(1));
+    PGresult *r = PQprepare(m_pg, s.name.constData(), s.text.constData(), 0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        s.name.clear();
+    }
+    PQclear(r);
+    if (!ok)
+        return false;
+    PGresult *d = PQdescribePrepared(m_pg, s.name.constData());
+    if (PQresultStatus(d) != PGRES_COMMAND_OK) {
+        recordServerError(PQresultErrorField(d, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(d)));
+        PQclear(d);
+        return false;
+    }
+    s.params = PQnparams(d);
+    readServerFields(s, d);
+    PQclear(d);
+    return true;
+}
+
+std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString &sql, bool forRecordset)
+{
+    QHash<QString, DbStatementCache::Pool> &map = forRecordset ? m_cache->recordsets : m_cache->commands;
+    auto found = map.find(sql);
+    if (found != map.end()) {
+        for (const std::shared_ptr<DbStatement> &s : *found) {
+            if (!s->inUse && !s->name.isEmpty()) {
+                s->inUse = true;
+                s->lastUse = ++m_cache->clock;
+                return s;
+            }
+        }
+    }
+    auto s = std::make_shared<DbStatement>();
+    s->server = true;
+    s->sql = sql;
+    QString text = sql;
+    if (forRecordset) {
+        s->table = updatableTable(sql);
+        if (!s->table.isEmpty()) {
+            const QStringList key = serverKey(s->table);
+            s->keyColumns = int(key.size());
+            text = withKey(sql, key);
+        }
+    } else {
+        // An INSERT sends back the counter it was given, for lastInsertId.
+        static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = insert.match(sql);
+        if (m.hasMatch() && !returning.match(sql).hasMatch()) {
+            const QString id = serverIdentity(m.captured(1));
+            if (!id.isEmpty()) {
+                QString t = sql.trimmed();
+                while (t.endsWith(QLatin1Char(';')))
+                    t.chop(1);
+                text = t + QStringLiteral(" RETURNING ") + id;
+                s->identity = true;
+            }
+        }
+    }
+    s->text = DbServer::placeholders(text).toUtf8();
+    if (!prepareServer(*s))
+        return nullptr;
+    m_cache->makeRoom();
+    s->inUse = true;
+    s->lastUse = ++m_cache->clock;
+    map[sql].push_back(s);
+    ++m_cache->count;
+    return s;
+}
+
+int DbConnection::stepServer(DbStatement &s)
+{
+    if (!m_pg || s.name.isEmpty()) {
+        recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
+        return SQLITE_MISUSE;
+    }
+    if (s.row >= 0) {
+        ++s.row;
+        return s.row < PQntuples(s.result) ? SQLITE_ROW : SQLITE_DONE;
+    }
+    std::vector<const char *> values(s.values.size());
+    std::vector<int> lengths(s.values.size()), formats(s.values.size());
+    for (size_t i = 0; i < s.values.size(); ++i) {
+        const DbServer::Parametro &p = s.values[i];
+        values[i] = p.isNull ? nullptr : p.text.constData();
+        lengths[i] = int(p.text.size());
+        formats[i] = p.binary ? 1 : 0;
+    }
+    for (int attempt = 0;; ++attempt) {
+        s.result = PQexecPrepared(m_pg, s.name.constData(), int(values.size()), values.data(), lengths.data(),
+                                  formats.data(), 0);
+        const ExecStatusType st = PQresultStatus(s.result);
+        if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+            s.row = 0;
+            return PQntuples(s.result) > 0 ? SQLITE_ROW : SQLITE_DONE;
+        }
+        const QByteArray state = PQresultErrorField(s.result, PG_DIAG_SQLSTATE);
+        // A table changed under a kept statement ("SELECT *" after a new
+        // column): the statement is prepared again, as the file engine does.
+        if (attempt == 0 && state == "0A000" && PQtransactionStatus(m_pg) == PQTRANS_IDLE) {
+            s.clearResult();
+            PQclear(PQexec(m_pg, ("DEALLOCATE " + s.name).constData()));
+            if (!prepareServer(s))
+                return SQLITE_ERROR;
+            continue;
+        }
+        recordServerError(state.isEmpty() ? nullptr : state.constData(),
+                          QString::fromUtf8(PQresultErrorMessage(s.result)));
+        s.clearResult();
+        return SQLITE_ERROR;
+    }
+}
+
+QVariant DbConnection::serverValue(const DbStatement &s, int column)
+{
+    if (!s.result || s.row < 0 || s.row >= PQntuples(s.result) || column < 0 || column >= PQnfields(s.result))
+        return QVariant();
+    if (PQgetisnull(s.result, s.row, column))
+        return QVariant(QMetaType::fromType<QString>());
+    return DbServer::valore(PQgetvalue(s.result, s.row, column), PQgetlength(s.result, s.row, column),
+                            PQftype(s.result, column));
+}
+
+bool DbConnection::executeReturning(const QString &sql, const QVariantList &params, QVariantList &returned,
+                                    int *rowsAffected)
+{
+    m_errors.clear();
+    returned.clear();
+    std::shared_ptr<DbStatement> s = acquireStatement(sql, false);
+    if (!s)
+        return false;
+    bool ok = bindValues(*s, params);
+    if (ok) {
+        const int rc = stepServer(*s);
+        ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (rc == SQLITE_ROW)
+            for (int i = 0; i < PQnfields(s->result); ++i)
+                returned << serverValue(*s, i);
+        if (ok && rowsAffected)
+            *rowsAffected = QByteArray(PQcmdTuples(s->result)).toInt();
+    }
+    releaseStatement(s);
+    return ok;
+}
+
 int DbConnection::cachedStatements() const { return m_cache->count; }
 
 bool DbConnection::execute(const QString &sql, const QVariantList &params, int *rowsAffected)
@@ -621,6 +991,19 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
     if (!bindValues(*s, params)) {
         releaseStatement(s);
         return false;
+    }
+    if (s->server) {
+        const int rc = stepServer(*s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            releaseStatement(s);
+            return false;
+        }
+        if (s->identity && PQntuples(s->result) > 0)
+            m_lastInsertId = QByteArray(PQgetvalue(s->result, PQntuples(s->result) - 1, 0)).toLongLong();
+        if (rowsAffected)
+            *rowsAffected = QByteArray(PQcmdTuples(s->result)).toInt();
+        releaseStatement(s);
+        return true;
     }
     // One step runs a command; a statement that returns rows is run as far
     // as its first row, as a query opened and closed at once would be.
@@ -639,6 +1022,15 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
 bool DbConnection::executeScript(const QString &script)
 {
     m_errors.clear();
+    if (m_pg) {
+        PGresult *r = PQexec(m_pg, script.toUtf8().constData());
+        const ExecStatusType st = PQresultStatus(r);
+        const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        return ok;
+    }
     sqlite3 *h = handle();
     if (!h) {
         recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
@@ -656,16 +1048,62 @@ bool DbConnection::executeScript(const QString &script)
 
 qint64 DbConnection::lastInsertId() const
 {
+    if (m_pg)
+        return m_lastInsertId;
     sqlite3 *h = handle();
     return h ? sqlite3_last_insert_rowid(h) : 0;
 }
 
-bool DbConnection::begin() { return execute(QStringLiteral("BEGIN IMMEDIATE")); }
-bool DbConnection::commit() { return execute(QStringLiteral("COMMIT")); }
+bool DbConnection::begin()
+{
+    if (!m_pg)
+        return execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!execute(QStringLiteral("BEGIN")))
+        return false;
+    // The write lock, asked for without waiting: held by another
+    // workstation's transaction, it is the busy file of the file engine.
+    Recordset lock;
+    if (!lock.open(*this, QLatin1String(kBloccoScrittura)) || lock.Eof() || lock.Long(0) == 0) {
+        const std::vector<DbErrorItem> failed = m_errors;
+        PQclear(PQexec(m_pg, "ROLLBACK"));
+        m_errors = failed;
+        if (m_errors.empty()) {
+            recordError(DbFailure::Locked, SQLITE_BUSY, QString());
+            DbErrorItem &item = m_errors.back();
+            item.number = Errori::kBloccatoDaAltri;
+            item.testo = item.description = TestoErrore(item.number);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool DbConnection::commit()
+{
+    // The server ends a transaction in which a statement failed with a
+    // rollback, and calls that a commit: here it is the failure it is.
+    if (m_pg && PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
+        m_errors.clear();
+        PQclear(PQexec(m_pg, "ROLLBACK"));
+        recordError(DbFailure::Other, SQLITE_ERROR, QString());
+        DbErrorItem &item = m_errors.back();
+        item.number = Errori::kErroreDatabase;
+        item.testo = TestoErrore(item.number);
+        item.dettaglio = QStringLiteral("una istruzione della transazione non è riuscita: nulla è stato salvato");
+        item.description = item.testo + QStringLiteral(". Dettaglio: ") + item.dettaglio;
+        return false;
+    }
+    return execute(QStringLiteral("COMMIT"));
+}
+
 bool DbConnection::rollback() { return execute(QStringLiteral("ROLLBACK")); }
 
 bool DbConnection::inTransaction() const
 {
+    if (m_pg) {
+        const PGTransactionStatusType t = PQtransactionStatus(m_pg);
+        return t == PQTRANS_INTRANS || t == PQTRANS_INERROR || t == PQTRANS_ACTIVE;
+    }
     sqlite3 *h = handle();
     return h && sqlite3_get_autocommit(h) == 0;
 }
@@ -675,6 +1113,10 @@ QStringList DbConnection::tables() const
     QStringList out;
     if (!isOpen())
         return out;
+    if (m_pg)
+        return serverList("SELECT upper(table_name) FROM information_schema.tables WHERE table_schema = current_schema() "
+                          "AND table_type = 'BASE TABLE' ORDER BY 1",
+                          QString());
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
     while (q.next())
@@ -687,6 +1129,10 @@ QStringList DbConnection::columns(const QString &table) const
     QStringList out;
     if (!isOpen())
         return out;
+    if (m_pg)
+        return serverList("SELECT upper(column_name) FROM information_schema.columns WHERE table_schema = current_schema() "
+                          "AND table_name = lower($1) ORDER BY ordinal_position",
+                          table);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
     q.bindValue(0, table);
@@ -761,13 +1207,16 @@ bool Recordset::open(DbConnection &conn, const QString &sql, const QVariantList 
     }
     // The first row is read at once: a lock met while stepping surfaces here,
     // where the caller's retry rule can handle it.
-    const int rc = passo(m_stmt->stmt, m_stmt->attende);
+    const bool server = m_stmt->server;
+    const int rc = server ? conn.stepServer(*m_stmt) : passo(m_stmt->stmt, m_stmt->attende);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        conn.recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(conn.handle())));
+        if (!server)
+            conn.recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(conn.handle())));
         releaseStatement();
         return false;
     }
-    refreshFieldsIfReprepared(*m_stmt);
+    if (!server)
+        refreshFieldsIfReprepared(*m_stmt);
     m_meta = m_stmt->fields;
     m_fields = m_meta->names;
     m_rowidCol = m_meta->rowidCol;
@@ -778,8 +1227,12 @@ bool Recordset::open(DbConnection &conn, const QString &sql, const QVariantList 
         releaseStatement();
         return true;
     }
-    m_rowids.push_back(m_rowidCol >= 0 ? sqlite3_column_int64(m_stmt->stmt, m_rowidCol) : 0);
-    if (m_cursor == Cursor::ForwardOnly) {
+    if (server)
+        m_rowids.push_back(serverKeyOf(*m_stmt));
+    else
+        m_rowids.push_back(qlonglong(m_rowidCol >= 0 ? sqlite3_column_int64(m_stmt->stmt, m_rowidCol) : 0));
+    // A server's rows are the result of the run, read from there as needed.
+    if (m_cursor == Cursor::ForwardOnly && !server) {
         m_rows.emplace_back();
         m_live = true;
     } else {
@@ -791,6 +1244,13 @@ bool Recordset::open(DbConnection &conn, const QString &sql, const QVariantList 
 std::vector<QVariant> Recordset::readRow() const
 {
     std::vector<QVariant> row;
+    if (m_stmt && m_stmt->server) {
+        const int first = m_meta ? m_meta->first : 0;
+        row.reserve(size_t(m_fields.size()));
+        for (int i = 0; i < m_fields.size(); ++i)
+            row.push_back(DbConnection::serverValue(*m_stmt, i + first));
+        return row;
+    }
     sqlite3_stmt *s = m_stmt ? m_stmt->stmt : nullptr;
     if (!s)
         return row;
@@ -812,7 +1272,8 @@ void Recordset::materializeLive()
 void Recordset::stepRow()
 {
     sqlite3_stmt *s = m_stmt ? m_stmt->stmt : nullptr;
-    if (!s) {
+    const bool server = m_stmt && m_stmt->server && !m_stmt->name.isEmpty();
+    if (!s && !server) {
         // The connection closed under the recordset: no more rows.
         m_exhausted = true;
         m_live = false;
@@ -822,17 +1283,25 @@ void Recordset::stepRow()
     // ahead past it) is copied out first.
     if (m_live && m_pos == m_base + int(m_rows.size()) - 1)
         materializeLive();
-    const int rc = sqlite3_step(s);
+    const int rc = server ? m_conn->stepServer(*m_stmt) : sqlite3_step(s);
     if (rc != SQLITE_ROW) {
         m_live = false;
         m_exhausted = true;
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE && !server)
             m_conn->recordError(failureOf(rc), rc, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s))));
         releaseStatement();
         return;
     }
-    const qint64 rowid = m_rowidCol >= 0 ? sqlite3_column_int64(s, m_rowidCol) : 0;
-    if (m_cursor == Cursor::ForwardOnly) {
+    const QVariant rowid = server ? serverKeyOf(*m_stmt)
+                                  : QVariant(qlonglong(m_rowidCol >= 0 ? sqlite3_column_int64(s, m_rowidCol) : 0));
+    if (server) {
+        if (m_cursor == Cursor::ForwardOnly && !m_rows.empty()) {
+            m_base += int(m_rows.size());
+            m_rows.clear();
+            m_rowids.clear();
+        }
+        m_rows.push_back(readRow());
+    } else if (m_cursor == Cursor::ForwardOnly) {
         if (!m_rows.empty()) {
             m_base += int(m_rows.size());
             m_rows.clear();
@@ -1089,17 +1558,49 @@ void Recordset::CancelUpdate()
     m_changed.clear();
 }
 
-bool Recordset::reloadRow(qint64 rowid, std::vector<QVariant> &row)
+QString Recordset::quoted(const QString &name) const
+{
+    // The server knows the program's upper-case names folded to lower case.
+    return m_conn && m_conn->isServer() ? name : QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString Recordset::keyCondition() const
+{
+    if (!m_conn->isServer())
+        return QStringLiteral("_rowid_ = ?");
+    QStringList parts;
+    for (const QString &k : m_conn->serverKey(m_table))
+        parts << k + QStringLiteral(" = ?");
+    return parts.join(QStringLiteral(" AND "));
+}
+
+namespace {
+QVariantList keyValues(const QVariant &rowid)
+{
+    return rowid.typeId() == QMetaType::QVariantList ? rowid.toList() : QVariantList{rowid};
+}
+} // namespace
+
+bool Recordset::reloadRow(const QVariant &rowid, std::vector<QVariant> &row)
 {
     QStringList cols;
     for (const QString &f : m_fields)
-        cols << QLatin1Char('"') + f + QLatin1Char('"');
+        cols << quoted(f);
     std::shared_ptr<DbStatement> s = m_conn->acquireStatement(
-        QStringLiteral("SELECT %1 FROM \"%2\" WHERE _rowid_ = ?").arg(cols.join(QLatin1Char(',')), m_table), false);
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), quoted(m_table), keyCondition()),
+        false);
     if (!s)
         return false;
-    bool ok = m_conn->bindValues(*s, {rowid});
-    if (ok) {
+    bool ok = m_conn->bindValues(*s, keyValues(rowid));
+    if (ok && s->server) {
+        const int rc = m_conn->stepServer(*s);
+        ok = rc == SQLITE_ROW;
+        if (ok) {
+            row.clear();
+            for (int i = 0; i < m_fields.size(); ++i)
+                row.push_back(DbConnection::serverValue(*s, i));
+        }
+    } else if (ok) {
         const int rc = passo(s->stmt, s->attende);
         ok = rc == SQLITE_ROW;
         if (ok) {
@@ -1119,28 +1620,51 @@ bool Recordset::Update()
     if (!m_editing)
         return true;
     m_conn->clearErrors();
+    const bool server = m_conn->isServer();
     QStringList names;
     QVariantList values;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_changed[size_t(i)]) {
-            names << QLatin1Char('"') + m_fields.at(i) + QLatin1Char('"');
+            names << quoted(m_fields.at(i));
             values << m_edit[size_t(i)];
         }
     }
-    qint64 rowid = 0;
+    // On a server the statement gives back the row's key (a changed row
+    // has a new place), and an added row its counter.
+    QString returning;
+    QString identity;
+    if (server) {
+        returning = QStringLiteral(" RETURNING ") + m_conn->serverKey(m_table).join(QLatin1Char(','));
+        if (m_adding) {
+            identity = m_conn->serverIdentity(m_table);
+            if (!identity.isEmpty())
+                returning += QLatin1Char(',') + identity;
+        }
+    }
+    QVariant rowid;
     if (m_adding) {
         QString sql;
         if (names.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(m_table);
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table));
         } else {
             QStringList marks;
             for (int i = 0; i < names.size(); ++i)
                 marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
         }
-        if (!m_conn->execute(sql, values))
-            return false;
-        rowid = m_conn->lastInsertId();
+        if (server) {
+            QVariantList back;
+            if (!m_conn->executeReturning(sql + returning, values, back))
+                return false;
+            const int nKey = int(m_conn->serverKey(m_table).size());
+            rowid = back.mid(0, nKey);
+            if (!identity.isEmpty())
+                m_conn->setLastInsertId(back.value(nKey).toLongLong());
+        } else {
+            if (!m_conn->execute(sql, values))
+                return false;
+            rowid = qlonglong(m_conn->lastInsertId());
+        }
     } else {
         int i = m_pos - m_base;
         if (i < 0 || i >= int(m_rowids.size()))
@@ -1150,9 +1674,23 @@ bool Recordset::Update()
             QStringList sets;
             for (const QString &n : names)
                 sets << n + QStringLiteral(" = ?");
-            values << rowid;
-            if (!m_conn->execute(QStringLiteral("UPDATE \"%1\" SET %2 WHERE _rowid_ = ?").arg(m_table, sets.join(QLatin1Char(','))), values))
+            values << keyValues(rowid);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quoted(m_table), sets.join(QLatin1Char(',')), keyCondition());
+            if (server) {
+                QVariantList back;
+                if (!m_conn->executeReturning(sql + returning, values, back))
+                    return false;
+                if (back.isEmpty()) {
+                    // The row went (deleted, or changed in place by another
+                    // workstation): nothing was written.
+                    m_conn->recordError(DbFailure::Other, SQLITE_NOTFOUND, TestoErrore(Errori::kNessunRecordCorrente));
+                    return false;
+                }
+                rowid = back;
+                m_rowids[size_t(i)] = rowid;
+            } else if (!m_conn->execute(sql, values)) {
                 return false;
+            }
         }
     }
     std::vector<QVariant> row;
@@ -1188,5 +1726,6 @@ bool Recordset::Delete()
         return false;
     CancelUpdate();
     int i = m_pos - m_base;
-    return m_conn->execute(QStringLiteral("DELETE FROM \"%1\" WHERE _rowid_ = ?").arg(m_table), {m_rowids[size_t(i)]});
+    return m_conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(quoted(m_table), keyCondition()),
+                           keyValues(m_rowids[size_t(i)]));
 }

@@ -11,11 +11,17 @@
 // connection keeps its prepared statements by SQL text, so a query run again
 // is only bound again; a recordset reads its rows straight from its
 // statement and finds its fields through a table built once per statement.
+//
+// A connection may instead reach a shop database on a PostgreSQL server
+// (openServer): statements then run through libpq on the driver's
+// connection, prepared once per SQL text in the same way, with the same
+// values going in and coming out.
 #pragma once
 
 #include "platform/Currency.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,6 +30,7 @@
 #include <vector>
 
 struct sqlite3;
+struct pg_conn;
 struct DbStatement;
 struct DbFields;
 class DbStatementCache;
@@ -37,6 +44,19 @@ enum class DbFailure {
     ReadOnly,     // a write refused: the file or its folder cannot be written
     DiskFull,     // a write refused: no room left on the disk
     Other,
+    Lost,         // the database server cannot be reached or the link broke
+};
+
+// Where a shop database on a server is: the host (or the folder of the
+// server's local socket), the port (0: the default), the database and the
+// user. Without a password libpq looks in its own password file.
+struct DbServerParams
+{
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    QString password;
 };
 
 // One entry of the connection's error collection.
@@ -69,6 +89,10 @@ public:
     bool open(const QString &path, Mode mode = Mode::ReadWrite);
     // Opens a private in-memory database.
     bool openMemory();
+    // Opens a database on a PostgreSQL server.
+    bool openServer(const DbServerParams &params);
+    // The connection reaches a database server rather than a file.
+    bool isServer() const { return m_pg != nullptr; }
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
@@ -80,7 +104,11 @@ public:
     bool executeScript(const QString &script);
     qint64 lastInsertId() const;
 
-    // Transactions. begin() takes the write lock at once (BEGIN IMMEDIATE).
+    // Transactions. begin() takes the write lock at once (BEGIN IMMEDIATE),
+    // and fails with Locked while another connection holds it. On a server
+    // the write lock is one lock of the database that every connection's
+    // begin() asks for without waiting, so write transactions of different
+    // workstations follow each other exactly as on the file.
     bool begin();
     bool commit();
     bool rollback();
@@ -119,13 +147,35 @@ public:
     // Number of prepared statements the connection keeps (for the tests).
     int cachedStatements() const;
 
+    // For the recordset, on a server: one step of a statement (the first
+    // runs it), answering the file engine's codes 100 (a row), 101 (done)
+    // or 1 with the error recorded; a field of the current row; the key
+    // columns of a table ("ctid", the row's place, when it has none) and
+    // its counter column ("" when none).
+    int stepServer(DbStatement &s);
+    static QVariant serverValue(const DbStatement &s, int column);
+    QStringList serverKey(const QString &table);
+    QString serverIdentity(const QString &table);
+    // Runs a statement with a RETURNING list and gives the first row back.
+    bool executeReturning(const QString &sql, const QVariantList &params, QVariantList &returned,
+                          int *rowsAffected = nullptr);
+    void setLastInsertId(qint64 id) { m_lastInsertId = id; }
+
 private:
     void recordSqliteError(int code);
+    void recordServerError(const char *sqlState, const QString &engineText);
+    std::shared_ptr<DbStatement> acquireServerStatement(const QString &sql, bool forRecordset);
+    bool prepareServer(DbStatement &s);
+    QStringList serverList(const char *sql, const QString &param) const;
     // An engine failure: the table's Italian text with the engine's as detail.
     void recordEngineError(DbFailure f, int code, const QString &engineText, int extendedCode);
 
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;
+    pg_conn *m_pg = nullptr;
+    qint64 m_lastInsertId = 0;
+    QHash<QString, QStringList> m_serverKeys;
+    QHash<QString, QString> m_serverIdentities;
     std::unique_ptr<DbStatementCache> m_cache;
     QString m_name;
     QString m_path;
@@ -147,7 +197,8 @@ public:
 
     // Opens the rows of a query. A plain SELECT from one table (no join,
     // grouping or DISTINCT) is updatable: AddNew/Update/Delete write back
-    // through the table's row id.
+    // through the table's row id (on a server: its primary key, or the
+    // row's place when the table has none).
     bool open(DbConnection &conn, const QString &sql, const QVariantList &params = {},
               Cursor cursor = Cursor::ForwardOnly);
     void close();
@@ -203,7 +254,9 @@ private:
     void stepRow();
     void materializeLive();
     std::vector<QVariant> readRow() const;
-    bool reloadRow(qint64 rowid, std::vector<QVariant> &row);
+    bool reloadRow(const QVariant &rowid, std::vector<QVariant> &row);
+    QString keyCondition() const;
+    QString quoted(const QString &name) const;
     const std::vector<QVariant> *current() const;
     void releaseStatement();
 
@@ -219,7 +272,7 @@ private:
     // (m_live): the last entry of m_rows is then an empty stand-in.
     bool m_live = false;
     std::vector<std::vector<QVariant>> m_rows;   // fetched rows (forward-only keeps one)
-    std::vector<qint64> m_rowids;
+    std::vector<QVariant> m_rowids;     // on a server each is the list of the key's values
     int m_base = 0;                 // position of m_rows[0]
     int m_pos = 0;
     bool m_exhausted = false;

@@ -20,6 +20,10 @@ namespace DbTypes {
 
 // The column definition after the column's name, e.g. "TEXT(50) COLLATE NOCASE".
 QString columnSql(JetType type, int size = 0);
+// The same on a PostgreSQL server: text without regard to case (citext),
+// 64-bit integers, doubles (a currency rounded to four decimals as on the
+// file), dates in the same text form, a counter as an identity key.
+QString serverColumnSql(JetType type, int size = 0);
 
 // Parses an original type name as the schema scripts spell it ("TEXT(20)",
 // "CURRENCY", "YESNO", "COUNTER", "LONG" ...). Returns false when unknown.

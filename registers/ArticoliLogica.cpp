@@ -1,6 +1,7 @@
 // The article register's reads and writes.
 #include "registers/ArticoliLogica.h"
 
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/Transazione.h"
@@ -125,7 +126,7 @@ QString NomeFornitore(AppContext &ctx, qint32 id)
 {
     Recordset rs;
     if (!ApriRecordset(ctx, rs,
-                       QStringLiteral("SELECT IFNULL(CLI_RAGSOC,'') || ' ' || IFNULL(CLI_RAGSOC2,'') AS RAGSOC "
+                       QStringLiteral("SELECT COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'') AS RAGSOC "
                                       "FROM CLIENTI WHERE CLI_ID=?"),
                        {id})
         || rs.Eof())
@@ -250,11 +251,16 @@ EsitoCodice ProssimoCodice(AppContext &ctx, QString &codice)
 {
     // A code counts as a number when it is digits alone (blanks around them
     // allowed); "0008" is eight.
+    // Each cast is guarded by the digits test: a server refuses to cast a
+    // text that is no number, and tests the conditions in any order.
+    const QString cifre = QStringLiteral("NOT ")
+        + Dialetto::Glob(ctx.Conn, QStringLiteral("TRIM(AR_CODICE)"), QStringLiteral("*[^0-9]*"));
     Recordset rs;
     if (!ApriRecordset(ctx, rs,
-                       QStringLiteral("SELECT MAX(CAST(TRIM(AR_CODICE) AS INTEGER)) FROM ARTICOLI "
-                                      "WHERE TRIM(AR_CODICE) <> '' AND TRIM(AR_CODICE) NOT GLOB '*[^0-9]*' "
-                                      "AND CAST(TRIM(AR_CODICE) AS REAL) < ?"),
+                       QStringLiteral("SELECT MAX(CASE WHEN %1 THEN CAST(TRIM(AR_CODICE) AS BIGINT) END) FROM ARTICOLI "
+                                      "WHERE TRIM(AR_CODICE) <> '' AND %1 "
+                                      "AND CASE WHEN %1 THEN CAST(TRIM(AR_CODICE) AS DOUBLE PRECISION) END < ?")
+                           .arg(cifre),
                        {kLimiteNumerico}))
         return EsitoCodice::Fallito;
     qint64 n = (rs.Eof() ? 0 : rs.Long(0)) + 1;

@@ -251,7 +251,7 @@ QString SqlRicercaClienti(const QString &testo, TipoAnagrafica tipo, QVariantLis
     QString testoCond;
     if (!TrimBlanks(testo).isEmpty()) {
         const QString m = ModelloContiene(testo);
-        testoCond = QStringLiteral("IFNULL(CLI_RAGSOC,'') || ' ' || IFNULL(CLI_RAGSOC2,'') LIKE ? ESCAPE '\\'"
+        testoCond = QStringLiteral("COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'') LIKE ? ESCAPE '\\'"
                                    " OR CLI_INDIRIZZO LIKE ? ESCAPE '\\'"
                                    " OR CLI_CAP LIKE ? ESCAPE '\\'"
                                    " OR CLI_CITTA LIKE ? ESCAPE '\\'");

@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/install-deps.sh"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${QUINDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 # "program": only the program, its libraries and what ships beside it;
 # otherwise everything, the tests and benchmarks included.

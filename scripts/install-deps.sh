@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2 fontconfig
   qt6-translations-l10n libssl-dev
   libfreexl-dev libquazip1-qt6-dev mdbtools mdbtools-dev python3-xlrd
+  postgresql libqt6sql6-psql libpq-dev
 )
 
 missing=()

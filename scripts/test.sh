@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Builds Quindaro and runs every test (headless).
+# Builds Quindaro and runs every test (headless) on the SQLite file, then the
+# data-layer, documents, stock and cash tests again on a throw-away
+# PostgreSQL server, which is stopped however the run ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${QUINDARO_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
+
+pgdir="$(mktemp -d "${TMPDIR:-/tmp}/quindaro-pg.XXXXXX")"
+trap 'bash "$here/scripts/pg-server.sh" stop "$pgdir"' EXIT
+eval "$(bash "$here/scripts/pg-server.sh" start "$pgdir")"
+
+# The file pass: the server's variables are not seen by these tests.
+env -u QUINDARO_PG_HOST -u QUINDARO_PG_PORT -u QUINDARO_PG_USER \
+  ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
+
+# The server pass: the data layer's test programs again, each test on a
+# database of its own.
+server_tests='^(test_platform|test_data|test_app)$'
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L "$server_tests"

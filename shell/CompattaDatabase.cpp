@@ -163,10 +163,16 @@ EsitoCompattazione ChiudiDatabase(AppContext &ctx)
         throw AppError(AdoErrore::kUnspecified, ctx.Conn.lastErrorText().isEmpty()
                                                     ? QStringLiteral("Impossibile rilasciare i blocchi delle tabelle")
                                                     : ctx.Conn.lastErrorText());
+    const bool server = ctx.Conn.isServer();
     ctx.Conn.close();
     appClock().processPending();
 
     const QString cartella = cartellaDi(ctx.PercorsoDati);
+    if (server) {
+        if (ctx.FileLdb)
+            ctx.FileLdb->unlock();
+        return EsitoCompattazione::Server;
+    }
     if (!DatiNellaCartellaProgramma(ctx)) {
         if (ctx.FileLdb)
             ctx.FileLdb->unlock();

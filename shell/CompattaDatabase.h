@@ -14,6 +14,7 @@ enum class EsitoCompattazione {
     AltraCartella,   // the data folder is not the program folder: nothing to do
     InUso,           // another program holds the database: left as it is
     Compattato,      // quindaro is the compacted copy, quindaro.bak the previous file
+    Server,          // the shop database is on a server: there is no file to compact
 };
 
 // True when the data folder (ctx.PercorsoDati) is the program folder, named

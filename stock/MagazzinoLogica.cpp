@@ -209,8 +209,8 @@ Interrogazione QueryGiacenze(const FiltriGiacenze &f)
                 "SELECT MG_CODICE, AR_DESCRIZIONE, MG_QUANTI, MG_QUANTI*MG_PR_MED_CAR AS VALOREM, "
                 "MG_QUANTI*AR_COSTO AS VALOREL, MG_PR_ULT_CAR "
                 "FROM MAGAZZINO INNER JOIN ARTICOLI ON ARTICOLI.AR_CODICE=MAGAZZINO.MG_CODICE "
-                "LEFT JOIN CATMER1 ON CATMER1.CM1_ID=CAST(IFNULL(ARTICOLI.AR_CAT1, 0) AS INTEGER) "
-                "LEFT JOIN CATMER2 ON CATMER2.CM2_ID=CAST(IFNULL(ARTICOLI.AR_CAT2, 0) AS INTEGER)")
+                "LEFT JOIN CATMER1 ON CATMER1.CM1_ID=CAST(COALESCE(ARTICOLI.AR_CAT1, 0) AS INTEGER) "
+                "LEFT JOIN CATMER2 ON CATMER2.CM2_ID=CAST(COALESCE(ARTICOLI.AR_CAT2, 0) AS INTEGER)")
         + c.testo() + QStringLiteral(" ORDER BY MAGAZZINO.MG_CODICE");
     q.parametri = c.valori();
     return q;
@@ -251,7 +251,7 @@ bool ConfermaConteggio(AppContext &ctx, const QString &codiceRiga, const QString
         const QDateTime adesso = appClock().now();
         const QString aggiorna = sostituisci
             ? QStringLiteral("UPDATE INVENTARIO SET IN_Q_CONT=?, IN_U_MOD=? WHERE IN_CODICE=?")
-            : QStringLiteral("UPDATE INVENTARIO SET IN_Q_CONT=IFNULL(IN_Q_CONT, 0)+?, IN_U_MOD=? WHERE IN_CODICE=?");
+            : QStringLiteral("UPDATE INVENTARIO SET IN_Q_CONT=COALESCE(IN_Q_CONT, 0)+?, IN_U_MOD=? WHERE IN_CODICE=?");
         if (!esegui(ctx, aggiorna, {quantita, adesso, c}, &righe))
             return;
         if (righe == 0

@@ -447,7 +447,7 @@ void frmMagazzino::riempiDocumenti()
     Recordset rs;
     if (ApriRecordset(m_ctx, rs,
                       QStringLiteral("SELECT DOC_CODICE, DOC_DESCRIZIONE FROM DOCUMENTI WHERE EXISTS (SELECT 1 FROM CAUSALI "
-                                     "WHERE INSTR(UPPER(CAU_DOC), UPPER(DOC_CODICE))>0) AND TRIM(IFNULL(DOC_CODICE, ''))<>'' "
+                                     "WHERE INSTR(UPPER(CAU_DOC), UPPER(DOC_CODICE))>0) AND TRIM(COALESCE(DOC_CODICE, ''))<>'' "
                                      "ORDER BY DOC_DESCRIZIONE"))) {
         for (; !rs.Eof(); rs.MoveNext())
             cbDocumento->addItem(NullStr(rs.Value(QStringLiteral("DOC_DESCRIZIONE"))).toUpper(),

@@ -8,6 +8,7 @@
 #include "shell/CompattaDatabase.h"
 #include "app/frmMenu.h"
 #include "support/Controlli.h"
+#include "support/ServerDb.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -253,4 +254,33 @@ TEST_F(ChiusuraMenuTest, ExitFromTheProgramFolderCompactsAndEnds)
     EXPECT_TRUE(QFileInfo::exists(dataFile(QString::fromLatin1(kFileBackup))));
     EXPECT_EQ(VerificaFirmaDatabase(dataFile(QString::fromLatin1(kFileDatabase))), FirmaDatabase::Valida);
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ChiusuraServer, ADatabaseOnAServerIsClosedWithoutACompactionOrAWord)
+{
+    if (!ServerDb::disponibile())
+        GTEST_SKIP() << "no test server in this run (QUINDARO_PG_HOST)";
+    // The data folder is the program folder, where a file would be compacted.
+    AppPaths::setProgramFolder(TestEnv::dataFolder());
+    AppContext ctx;
+    ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
+    ctx.UtenteCorrente = QStringLiteral("ADMIN");
+    const DbServerParams params = ServerDb::nuovo();
+    ASSERT_TRUE(ApriConnessione(ctx, ctx.Conn, params.database, int(TipoConnessione::SqlServer), params.user,
+                                QString(), false, params.host + QStringLiteral(":") + QString::number(params.port)));
+    SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
+    ASSERT_TRUE(AggiornaDB(ctx));
+    SetPasswordInizialeAdmin(nullptr);
+    ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER, LK_USER, LK_TABLE, LK_U_MOD) VALUES (?, 'ADMIN', 'TESDOC', ?)"),
+                                 {NomeComputer(), QStringLiteral("2026-01-15 10:00:00")}));
+
+    EXPECT_EQ(ChiudiDatabase(ctx), EsitoCompattazione::Server);
+    EXPECT_FALSE(ctx.Conn.isOpen());
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+    EXPECT_EQ(QDir(TestEnv::dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    DbConnection dopo;
+    ASSERT_TRUE(dopo.openServer(params));
+    Recordset rs;
+    ASSERT_TRUE(rs.open(dopo, QStringLiteral("SELECT count(*) FROM LOCKS")));
+    EXPECT_EQ(rs.Long(0), 0);
 }

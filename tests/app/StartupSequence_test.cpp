@@ -10,6 +10,7 @@
 #include "platform/ProfileFile.h"
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
+#include "support/ServerDb.h"
 
 #include <QFileInfo>
 
@@ -242,4 +243,40 @@ TEST_F(AvvioTest, AFatalUpgradeStatementEndsAtOnceAndTakesTheSplashAway)
                   ? conta(QStringLiteral("SELECT count(*) FROM VERSIONE"))
                   : 0,
               0);
+}
+
+TEST_F(AvvioTest, ADataFolderThatNamesAServerStartsOnTheServersDatabase)
+{
+    if (!ServerDb::disponibile())
+        GTEST_SKIP() << "no test server in this run (QUINDARO_PG_HOST)";
+    const DbServerParams p = ServerDb::nuovo();
+    {
+        AppContext prima;
+        ASSERT_TRUE(prima.Conn.openServer(p));
+        // The schema as a first start leaves it, the administrator's password
+        // still to be given by the installation's settings.
+        ASSERT_TRUE(AggiornaDB(prima));
+        ASSERT_TRUE(prima.Conn.execute(QStringLiteral("INSERT INTO CONFIGURAZIONE (AZ_Nome, AZ_PARTIVA) VALUES ('Bar Server', '01234567890')")));
+    }
+    // No file in the data folder: only its settings, which name the server.
+    const QString ini = dataFile(QStringLiteral("Quindaro.ini"));
+    scriviFile(ini, QStringLiteral("[DATABASE]\r\nTIPO=1\r\nSERVER=%1\r\nPORTA=%2\r\nNOME=%3\r\nUTENTE=%4\r\n")
+                        .arg(p.host).arg(p.port).arg(p.database, p.user).toUtf8());
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    scriviFile(programFile(QStringLiteral("Quindaro.ini")),
+               "[CONFIG]\r\nADMINPASSWORD=Cassa-2026\r\nAUTOUSERNAME=admin\r\nAUTOPASSWORD=cassa-2026\r\n");
+
+    ASSERT_EQ(avvia(), EsitoAvvio::Avviato) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ctx.Conn.isServer());
+    EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Bar Server"));
+    EXPECT_EQ(ctx.UtenteCorrente, QStringLiteral("ADMIN"));
+
+    // The exit closes the connection and leaves the data folder as it was.
+    menu->cmdEsci_Click();
+    EXPECT_EQ(fine, std::vector<int>{CodiceUscita::kNormale});
+    EXPECT_FALSE(ctx.Conn.isOpen());
+    EXPECT_EQ(QDir(TestEnv::dataFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Quindaro.ini")});
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('|')).toStdString();
+    menu.reset();
 }

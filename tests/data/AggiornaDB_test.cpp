@@ -123,7 +123,7 @@ TEST_F(AggiornaDBTest, FirstStartOnTheTemplateBuildsTheWholeSchema)
                            QStringLiteral("5|Bonifico|7|MP05"), QStringLiteral("6|Ricevuta bancaria|30|MP12"),
                            QStringLiteral("7|Finanziamento|15|MP05"), QStringLiteral("8|PayPal|0|MP08"),
                            QStringLiteral("9|Contrassegno|7|MP02")}));
-    EXPECT_EQ(q(QStringLiteral("SELECT CC_CODE || CC_TIPO || CC_DESCRIZIONE || IFNULL(CC_CLI_FOR, '-') FROM CAUSALICASSA "
+    EXPECT_EQ(q(QStringLiteral("SELECT CC_CODE || CC_TIPO || CC_DESCRIZIONE || COALESCE(CC_CLI_FOR, '-') FROM CAUSALICASSA "
                                "ORDER BY CC_CODE")),
               (QStringList{QStringLiteral("1EVenditaC"), QStringLiteral("2UAcquistoF"), QStringLiteral("3UVersamento-"),
                            QStringLiteral("4ESaldo-"), QStringLiteral("5UPrelievo-")}));
@@ -143,7 +143,7 @@ TEST_F(AggiornaDBTest, FirstStartOnTheTemplateBuildsTheWholeSchema)
 
     // VAT codes: the non-taxable rows 6 and 7 get N3.2 and N3.1, the gift
     // codes are added with N2.2; no seeded row keeps a bare N2, N3 or N6.
-    EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, IFNULL(IV_NATURA, '-') FROM IVA ORDER BY IV_ID")),
+    EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, COALESCE(IV_NATURA, '-') FROM IVA ORDER BY IV_ID")),
               (QStringList{QStringLiteral("1|22|1|-"), QStringLiteral("2|10|1|-"), QStringLiteral("3|05|1|-"),
                            QStringLiteral("4|04|1|-"), QStringLiteral("5|E10|1|-"), QStringLiteral("6|41|1|N3.2"),
                            QStringLiteral("7|08|1|N3.1"), QStringLiteral("8|OR|4|N2.2"), QStringLiteral("9|OS|4|N2.2")}));
@@ -308,7 +308,7 @@ TEST_F(AggiornaDBTest, MissingInventoryCausalsAndStockRulesAreAdded)
     db.exec(QStringLiteral("INSERT INTO CAUSALI (CAU_ID, CAU_DESCRIZIONE, CAU_DOC) VALUES (30, 'inventario', '')"));
     db.exec(QStringLiteral("INSERT INTO CAUMAG VALUES (30, 1, 1)"));
     ASSERT_TRUE(aggiorna());
-    EXPECT_EQ(q(QStringLiteral("SELECT CAU_ID, CAU_DESCRIZIONE, IFNULL(CAM_SEGNO, '-') FROM CAUSALI LEFT JOIN CAUMAG ON "
+    EXPECT_EQ(q(QStringLiteral("SELECT CAU_ID, CAU_DESCRIZIONE, COALESCE(CAM_SEGNO, '-') FROM CAUSALI LEFT JOIN CAUMAG ON "
                                "CAM_CAU_ID=CAU_ID WHERE CAU_ID>=20 ORDER BY CAU_ID")),
               (QStringList{QStringLiteral("20|OMAGGIO|-"), QStringLiteral("30|inventario|1"),
                            QStringLiteral("31|AZZERAMENTO INVENTARIO|-1")}));
@@ -404,7 +404,7 @@ TEST_F(AggiornaDBTest, VatNumbersLoseOnlyTheirOwnCountryPrefix)
         SCOPED_TRACE(giro);
         db.exec(QStringLiteral("DELETE FROM VERSIONE"));
         ASSERT_TRUE(aggiorna());
-        const QStringList ottenute = q(QStringLiteral("SELECT IFNULL(CLI_PARTIVA, 'NULL') FROM CLIENTI ORDER BY CLI_ID"));
+        const QStringList ottenute = q(QStringLiteral("SELECT COALESCE(CLI_PARTIVA, 'NULL') FROM CLIENTI ORDER BY CLI_ID"));
         ASSERT_EQ(ottenute.size(), int(std::size(casi)));
         for (size_t i = 0; i < std::size(casi); ++i) {
             SCOPED_TRACE(std::string(casi[i].nazione ? casi[i].nazione : "NULL") + " "
@@ -504,7 +504,7 @@ TEST_F(AggiornaDBTest, OlderDatabaseWithDataIsBroughtUpToDate)
     // shipped rows trade the bare natures for the detailed ones; the counter
     // goes on after the highest number ever used.
     EXPECT_EQ(tipoDichiarato(db.conn(), QStringLiteral("IVA"), QStringLiteral("IV_NATURA")), QStringLiteral("TEXT(5)|0"));
-    EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, IFNULL(IV_NATURA, '-') FROM IVA WHERE IV_ID>=5 ORDER BY IV_ID")),
+    EXPECT_EQ(q(QStringLiteral("SELECT IV_ID, IV_CODICE, IV_REPARTO, COALESCE(IV_NATURA, '-') FROM IVA WHERE IV_ID>=5 ORDER BY IV_ID")),
               (QStringList{QStringLiteral("5|E10|1|N4"), QStringLiteral("6|41|2|N3.2"), QStringLiteral("7|08|1|N3.1"),
                            QStringLiteral("8|OR|4|N2.2"), QStringLiteral("9|OS|4|N2.2")}));
     db.exec(QStringLiteral("INSERT INTO IVA (IV_CODICE) VALUES ('NEW')"));
@@ -515,7 +515,7 @@ TEST_F(AggiornaDBTest, OlderDatabaseWithDataIsBroughtUpToDate)
     EXPECT_EQ(q(QStringLiteral("SELECT CLI_ID, CLI_PARTIVA, CLI_ISAZIENDA FROM CLIENTI ORDER BY CLI_ID")),
               (QStringList{QStringLiteral("7|01234567890|-1"), QStringLiteral("8|U12345678|-1"),
                            QStringLiteral("9||0")}));
-    EXPECT_EQ(q(QStringLiteral("SELECT DOC_CODICE, DOC_INCASSO, IFNULL(DOC_TIPODOCFE, '-') FROM DOCUMENTI "
+    EXPECT_EQ(q(QStringLiteral("SELECT DOC_CODICE, DOC_INCASSO, COALESCE(DOC_TIPODOCFE, '-') FROM DOCUMENTI "
                                "WHERE DOC_CODICE IN ('F','N','S','V') ORDER BY DOC_CODICE")),
               (QStringList{QStringLiteral("F|1|TD01"), QStringLiteral("N|-1|TD04"), QStringLiteral("S|1|-"),
                            QStringLiteral("V|1|TD24")}));

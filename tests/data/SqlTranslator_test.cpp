@@ -74,6 +74,20 @@ TEST(SqlTranslator, SQLiteForms)
     });
 }
 
+TEST(SqlTranslator, PostgreSqlFormsKeepTheStoredFormsOfTheFile)
+{
+    checkTable(TipoDb::PostgreSql, {
+        {"WHERE @DATEINT(TD_DATDOC=01/02/2020) AND X=@TRUE",
+         "WHERE (TD_DATDOC>='2020-02-01' AND TD_DATDOC<'2020-02-02') AND X=-1"},
+        {"@DATE(td_datdoc >= 01/02/2020 12:00)", "TD_DATDOC>='2020-02-01 12:00:00'"},
+        {"@DATEVAL(01/02/2020)", "'2020-02-01 00:00:00'"},
+        {"@INTDATE(TD_DATDOC)", "(substr(TD_DATDOC, 1, 10) || ' 00:00:00')"},
+        {"@ISNULL(X)", "(X IS NULL)"},
+        {"@ASC(N)", "ASCII(N)"},
+        {"@FALSE", "0"},
+    });
+}
+
 TEST(SqlTranslator, OtherKindsKeepTheirMacros)
 {
     const QString query = QStringLiteral("WHERE @DATEINT(TD_DATDOC=01/02/2020) AND X=@TRUE AND @ISNULL(Y)");
@@ -145,6 +159,7 @@ TEST(SqlTranslator, NumToSqlAndDetectDbType)
         {"OraOLEDB.Oracle", TipoDb::Oracle},
         {"MySQLProv", TipoDb::MySql},
         {"QSQLITE", TipoDb::SQLite},
+        {"QPSQL", TipoDb::PostgreSql},
         {"Microsoft.ACE.OLEDB.12.0", TipoDb::Altro},
     };
     for (const Provider &c : casi) {

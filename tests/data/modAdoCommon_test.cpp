@@ -3,7 +3,10 @@
 // the transaction routines and the connection kinds.
 #include "data/modAdoCommon.h"
 
+#include "data/SqlTranslator.h"
+
 #include "platform/Clock.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -307,9 +310,9 @@ TEST_F(AccessLayer, ConnectionKinds)
     EXPECT_FALSE(conn.isOpen());
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 
-    // A database server.
+    // A database server that is not there (no server listens in that folder).
     EXPECT_FALSE(ApriConnessione(ctx, conn, QStringLiteral("negozio"), int(TipoConnessione::SqlServer),
-                                 QStringLiteral("sa"), QStringLiteral("segreta"), false, QStringLiteral("srv")));
+                                 QStringLiteral("sa"), QStringLiteral("segreta"), false, TestEnv::dataFolder()));
     EXPECT_EQ(MsgBoxRecorder::instance().last().text, QStringLiteral("Server inesistente od accesso negato"));
     EXPECT_EQ(MsgBoxRecorder::instance().last().style, 48);
 
@@ -412,4 +415,31 @@ TEST_F(AccessLayer, ExistenceCheckReadsOneRowAndTellsAFailure)
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore: Istruzione non valida")));
     EXPECT_TRUE(ctx.Conn.errors().empty());
+}
+
+TEST_F(AccessLayer, ServerKindOpensTheServersDatabaseOrTellsWhyNot)
+{
+    if (!ServerDb::disponibile())
+        GTEST_SKIP() << "no test server in this run (QUINDARO_PG_HOST)";
+    const DbServerParams p = ServerDb::nuovo();
+    const QString server = p.host + QStringLiteral(":") + QString::number(p.port);
+    DbConnection conn;
+    ASSERT_TRUE(ApriConnessione(ctx, conn, p.database, int(TipoConnessione::SqlServer), p.user, QString(), false, server));
+    EXPECT_TRUE(conn.isServer());
+    EXPECT_EQ(DetectDbType(ctx, conn), int(TipoDb::PostgreSql));
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+
+    struct Caso { QString database, user, testo; };
+    const Caso casi[] = {
+        {QStringLiteral("nessun_negozio"), p.user, QStringLiteral("Server inesistente od accesso negato")},
+        {p.database, QStringLiteral("nessuno"), QStringLiteral("Accesso negato: UID o PWD errati.")},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo.toStdString());
+        DbConnection altra;
+        EXPECT_FALSE(ApriConnessione(ctx, altra, c.database, int(TipoConnessione::SqlServer), c.user, QString(), false, server));
+        EXPECT_FALSE(altra.isOpen());
+        EXPECT_EQ(MsgBoxRecorder::instance().last().text, c.testo);
+        EXPECT_EQ(MsgBoxRecorder::instance().last().style, 48);
+    }
 }

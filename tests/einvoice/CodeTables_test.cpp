@@ -271,7 +271,7 @@ TEST(SeededVatCodes, CarryOnlyNaturesTheExchangeSystemAccepts)
 
     const QStringList nature =
         db.scalar(QStringLiteral("SELECT group_concat(r, ',') FROM (SELECT IV_CODICE || '|' || IV_NATURA AS r "
-                                 "FROM IVA WHERE IFNULL(IV_NATURA, '') <> '' ORDER BY IV_CODICE)"))
+                                 "FROM IVA WHERE COALESCE(IV_NATURA, '') <> '' ORDER BY IV_CODICE)"))
             .toString()
             .split(QLatin1Char(','));
     EXPECT_EQ(nature, (QStringList{QStringLiteral("08|N3.1"), QStringLiteral("41|N3.2"), QStringLiteral("OR|N2.2"),

@@ -1,6 +1,8 @@
 // Fresh folders and seams around every test.
 #include "support/TestEnv.h"
 
+#include "support/ServerDb.h"
+
 #include "platform/Ansi.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -46,6 +48,7 @@ class Listener : public ::testing::EmptyTestEventListener
     void OnTestEnd(const ::testing::TestInfo &) override
     {
         setAppClock(nullptr);
+        ServerDb::eliminaDelTest();
         g_folders.reset();
     }
 };

@@ -1,0 +1,19 @@
+// What the shop database's two engines spell differently in the program's
+// own SQL: the file (SQLite) and a PostgreSQL server. Windows and logic ask
+// here instead of writing one engine's words.
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+
+namespace Dialetto {
+
+// The condition that `expr` matches a file-engine GLOB pattern ("*", "?",
+// "[A-Z]", "[^0-9]"), with regard to case.
+QString Glob(const DbConnection &conn, const QString &expr, const QString &pattern);
+// A number for each row of a table that grows as rows are added (the order
+// in which rows were written), for the select list of a one-table query.
+QString NumeroRiga(const DbConnection &conn);
+
+} // namespace Dialetto

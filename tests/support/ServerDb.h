@@ -1,0 +1,25 @@
+// The test server of a run: a run that sets QUINDARO_PG_HOST (and
+// QUINDARO_PG_PORT, QUINDARO_PG_USER) has a PostgreSQL server on which every
+// test may make databases of its own; they are dropped when the test ends.
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+
+namespace ServerDb {
+
+// Whether this run has a server.
+bool disponibile();
+// Where a database of the test server is.
+DbServerParams parametri(const QString &database);
+// A new empty database for this test (copied from `modello` when given),
+// dropped at the end of the test; its parameters.
+DbServerParams nuovo(const QString &modello = QString());
+// Runs one statement on the server's maintenance database; false with the
+// error in `errore`.
+bool amministra(const QString &sql, QString *errore = nullptr);
+// Drops the databases this test made (the test support calls it).
+void eliminaDelTest();
+
+} // namespace ServerDb
