@@ -254,6 +254,16 @@ private:
                  *m_stato = nullptr;
 };
 
+// F10 and the turn of the event loop that follows it: the lines the
+// simulated printer handed to its roll reach the screen there, so the clerk
+// sees the receipt only after it. Out of line, so that a profiler can count
+// it alone (valgrind --tool=callgrind --toggle-collect='*F10*').
+[[gnu::noinline]] void F10(frmFatturazione &w)
+{
+    w.cmdEmetti_Click();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -319,10 +329,13 @@ int main(int argc, char **argv)
     const auto emissione = [&] {
         frmFatturazione w(ctx);
         finestra(w);
+        // What showing the window before F10 left for the event loop is done
+        // before the clock starts.
+        QCoreApplication::processEvents();
         const sqlite3_int64 prima = documenti(ctx.Conn);
         QElapsedTimer t;
         t.start();
-        w.cmdEmetti_Click();
+        F10(w);
         const double ms = t.nsecsElapsed() / 1e6;
         if (documenti(ctx.Conn) == prima + 1)
             ++emessi;

@@ -6,10 +6,12 @@
 #include "fiscal/modFiskora.h"
 #include "platform/UserSettings.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextObjectInterface>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -47,6 +49,36 @@ const QTextCharFormat &formatoCarattere(int punti, bool grassetto)
     return f->second;
 }
 
+// The box lays out its lines only as it shows them, but has no way of its
+// own to size or draw a picture: the logo at the top of a receipt comes out
+// through this handler, from the picture the document keeps for it.
+class ImmagineNelTesto : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit ImmagineNelTesto(QTextDocument *documento) : QObject(documento), m_documento(documento) {}
+
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &formato) override
+    {
+        return QSizeF(immagine(formato).size());
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &formato) override
+    {
+        painter->drawImage(rect, immagine(formato));
+    }
+
+private:
+    QImage immagine(const QTextFormat &formato) const
+    {
+        return m_documento->resource(QTextDocument::ImageResource, QUrl(formato.toImageFormat().name()))
+            .value<QImage>();
+    }
+
+    QTextDocument *m_documento;
+};
+
 QIcon iconaFinestra()
 {
     QPixmap pm(32, 32);
@@ -82,12 +114,13 @@ frmScontrinoDemo::frmScontrinoDemo()
     picLogo->adjustSize();
     picLogo->setVisible(false);
 
-    RT = new QTextEdit(this);
+    RT = new QPlainTextEdit(this);
     RT->setObjectName(QStringLiteral("RT"));
     RT->setGeometry(0, 0, kLarghezza, kAltezza);
     RT->setReadOnly(true);
-    RT->setAcceptRichText(false);
-    RT->setLineWrapMode(QTextEdit::NoWrap);
+    RT->setLineWrapMode(QPlainTextEdit::NoWrap);
+    RT->document()->documentLayout()->registerHandler(QTextFormat::ImageObject,
+                                                      new ImmagineNelTesto(RT->document()));
     QFont f(QStringLiteral("Courier New"), kCorpoTesto);
     f.setFamilies(famiglieMonospazio());
     f.setStyleHint(QFont::TypeWriter);
@@ -270,3 +303,5 @@ QString frmScontrinoDemo::Testo() const
     const_cast<frmScontrinoDemo *>(this)->Scarica();
     return RT->toPlainText();
 }
+
+#include "frmScontrinoDemo.moc"

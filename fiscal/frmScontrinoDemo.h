@@ -12,7 +12,7 @@
 
 class QLabel;
 class QPixmap;
-class QTextEdit;
+class QPlainTextEdit;
 
 class frmScontrinoDemo : public QWidget
 {
@@ -50,7 +50,7 @@ public:
 
 private:
     QLabel *picLogo = nullptr;
-    QTextEdit *RT = nullptr;
+    QPlainTextEdit *RT = nullptr;
 
     void inserisci(const QString &testo);
     void SetLingua();
@@ -60,8 +60,9 @@ private:
     // Lines handed over and not yet in the box, as runs of one font each.
     // A driver writes a whole receipt without turning the event loop, so
     // nobody could see a line before the next turn anyway; the box takes
-    // them all at once then, and a line costs what its own text costs
-    // instead of a new layout pass of the box for each.
+    // them all at once then, in one edit. The box lays out only the lines
+    // it shows (the end of the roll), so a receipt of thousands of lines
+    // costs the box what a screenful costs.
     struct Tratto
     {
         QString testo;

@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -411,7 +411,7 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("3"));
 
     // The bold line is bold.
-    QTextEdit *rt = Controllo<QTextEdit>(m_stato.Rotolo.Finestra(), "RT");
+    QPlainTextEdit *rt = Controllo<QPlainTextEdit>(m_stato.Rotolo.Finestra(), "RT");
     bool grassetto = false;
     for (QTextBlock b = rt->document()->begin(); b.isValid(); b = b.next())
         if (b.text().contains(QLatin1String("NON FISCALE")))
@@ -577,7 +577,7 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
                                           "                      resta\n"
                                           "                       Fine\n"
                                           "\n"));
-    EXPECT_TRUE(Controllo<QTextEdit>(w, "RT")->isReadOnly());
+    EXPECT_TRUE(Controllo<QPlainTextEdit>(w, "RT")->isReadOnly());
     EXPECT_TRUE(w.isVisible());
 
     // Lines handed over before any document create the window hidden.

@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 TEST(RotoloDemo, LinesReachTheBoxAtTheNextTurnInOrderWithTheirFonts)
@@ -17,7 +17,7 @@ TEST(RotoloDemo, LinesReachTheBoxAtTheNextTurnInOrderWithTheirFonts)
     EcrState stato;
     frmScontrinoDemo &f = stato.Rotolo.Finestra();
     f.StampaIntestazione(frmScontrinoDemo::Vendita, false);
-    QTextEdit *rt = Controllo<QTextEdit>(f, "RT");
+    QPlainTextEdit *rt = Controllo<QPlainTextEdit>(f, "RT");
     const int prima = rt->document()->blockCount();
 
     for (int i = 1; i <= 300; ++i)
@@ -49,5 +49,36 @@ TEST(RotoloDemo, LinesReachTheBoxAtTheNextTurnInOrderWithTheirFonts)
     QCoreApplication::processEvents();
     EXPECT_FALSE(f.Testo().contains(QLatin1String("persa")));
     EXPECT_FALSE(f.Testo().contains(QLatin1String("riga")));
+    stato.Rotolo.Chiudi();
+}
+
+// The box lays out only what it shows; the logo at the top of a receipt is
+// still drawn there, at its size, and the end of a long receipt is what the
+// box shows once the lines are in.
+TEST(RotoloDemo, TheLogoIsDrawnAndALongReceiptShowsItsEnd)
+{
+    EcrState stato;
+    frmScontrinoDemo &f = stato.Rotolo.Finestra();
+    f.StampaIntestazione(frmScontrinoDemo::Vendita, false);
+    QPlainTextEdit *rt = Controllo<QPlainTextEdit>(f, "RT");
+    QCoreApplication::processEvents();
+    const QColor arancio = frmScontrinoDemo::LogoPredefinito().pixelColor(65, 40);
+    const auto puntiDelLogo = [&] {
+        const QImage schermo = rt->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < schermo.height(); ++y)
+            for (int x = 0; x < schermo.width(); ++x)
+                n += schermo.pixelColor(x, y) == arancio;
+        return n;
+    };
+    EXPECT_GT(puntiDelLogo(), 100);
+
+    for (int i = 1; i <= 2000; ++i)
+        f.StampaRiga(QStringLiteral("riga %1").arg(i));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(puntiDelLogo(), 0);   // scrolled past it
+    const QTextBlock ultima = rt->document()->lastBlock().previous();
+    EXPECT_EQ(ultima.text(), QStringLiteral(" riga 2000"));
+    EXPECT_TRUE(rt->viewport()->rect().intersects(rt->cursorRect().adjusted(0, -1, 0, 1)));
     stato.Rotolo.Chiudi();
 }
