@@ -257,11 +257,19 @@ private:
 // F10 and the turn of the event loop that follows it: the lines the
 // simulated printer handed to its roll reach the screen there, so the clerk
 // sees the receipt only after it. Out of line, so that a profiler can count
-// it alone (valgrind --tool=callgrind --toggle-collect='*F10*').
+// the rounds alone, without the first one that warms up:
+//   valgrind --tool=callgrind --toggle-collect='*F10(*'             (6 issues)
+//   valgrind --tool=callgrind --toggle-collect='*Limite::scrivi*'  (7 limits)
 [[gnu::noinline]] void F10(frmFatturazione &w)
 {
     w.cmdEmetti_Click();
     QCoreApplication::processEvents();
+}
+[[gnu::noinline]] void riscaldamento(frmFatturazione &w)
+{
+    w.cmdEmetti_Click();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();   // and whatever the first showing left
 }
 
 } // namespace
@@ -326,7 +334,7 @@ int main(int argc, char **argv)
     };
 
     int emessi = 0, archiviati = 0, prove = 0;
-    const auto emissione = [&] {
+    const auto emissione = [&](bool primo = false) {
         frmFatturazione w(ctx);
         finestra(w);
         // What showing the window before F10 left for the event loop is done
@@ -335,7 +343,10 @@ int main(int argc, char **argv)
         const sqlite3_int64 prima = documenti(ctx.Conn);
         QElapsedTimer t;
         t.start();
-        F10(w);
+        if (primo)
+            riscaldamento(w);
+        else
+            F10(w);
         const double ms = t.nsecsElapsed() / 1e6;
         if (documenti(ctx.Conn) == prima + 1)
             ++emessi;
@@ -365,7 +376,7 @@ int main(int argc, char **argv)
     std::vector<double> tutta, sola, limiti;
     for (int round = -1; round < kRound; ++round) {
         ++prove;
-        const double a = emissione(), b = archiviazione(), c = base();
+        const double a = emissione(round < 0), b = archiviazione(), c = base();
         if (round >= 0) {
             tutta.push_back(a);
             sola.push_back(b);

@@ -1,17 +1,14 @@
-// The simulated receipt window: a fixed-size window over one read-only text
-// box in a monospaced font, on which receipts appear line by line.
+// The simulated receipt window: a fixed-size window over one read-only strip
+// of paper in a monospaced font, on which receipts appear line by line.
 #include "fiscal/frmScontrinoDemo.h"
 
 #include "controls/forms/Forms.h"
+#include "fiscal/CartaScontrino.h"
 #include "fiscal/modFiskora.h"
 #include "platform/UserSettings.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextObjectInterface>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -32,52 +29,20 @@ QStringList famiglieMonospazio()
 }
 
 // Made once per size and weight: every printed line takes one.
-const QTextCharFormat &formatoCarattere(int punti, bool grassetto)
+const QFont *formatoCarattere(int punti, bool grassetto)
 {
-    static std::map<std::pair<int, bool>, QTextCharFormat> fatti;
+    static std::map<std::pair<int, bool>, QFont> fatti;
     const auto chiave = std::make_pair(punti, grassetto);
     auto f = fatti.find(chiave);
     if (f == fatti.end()) {
-        QTextCharFormat nuovo;
-        nuovo.setFontFamilies(famiglieMonospazio());
-        nuovo.setFontFixedPitch(true);
-        nuovo.setFontStyleHint(QFont::TypeWriter);
-        nuovo.setFontPointSize(punti);
-        nuovo.setFontWeight(grassetto ? QFont::Bold : QFont::Normal);
+        QFont nuovo(famiglieMonospazio().constFirst(), punti, grassetto ? QFont::Bold : QFont::Normal);
+        nuovo.setFamilies(famiglieMonospazio());
+        nuovo.setFixedPitch(true);
+        nuovo.setStyleHint(QFont::TypeWriter);
         f = fatti.emplace(chiave, nuovo).first;
     }
-    return f->second;
+    return &f->second;
 }
-
-// The box lays out its lines only as it shows them, but has no way of its
-// own to size or draw a picture: the logo at the top of a receipt comes out
-// through this handler, from the picture the document keeps for it.
-class ImmagineNelTesto : public QObject, public QTextObjectInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
-
-public:
-    explicit ImmagineNelTesto(QTextDocument *documento) : QObject(documento), m_documento(documento) {}
-
-    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &formato) override
-    {
-        return QSizeF(immagine(formato).size());
-    }
-    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &formato) override
-    {
-        painter->drawImage(rect, immagine(formato));
-    }
-
-private:
-    QImage immagine(const QTextFormat &formato) const
-    {
-        return m_documento->resource(QTextDocument::ImageResource, QUrl(formato.toImageFormat().name()))
-            .value<QImage>();
-    }
-
-    QTextDocument *m_documento;
-};
 
 QIcon iconaFinestra()
 {
@@ -114,13 +79,9 @@ frmScontrinoDemo::frmScontrinoDemo()
     picLogo->adjustSize();
     picLogo->setVisible(false);
 
-    RT = new QPlainTextEdit(this);
+    RT = new CartaScontrino(this);
     RT->setObjectName(QStringLiteral("RT"));
     RT->setGeometry(0, 0, kLarghezza, kAltezza);
-    RT->setReadOnly(true);
-    RT->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RT->document()->documentLayout()->registerHandler(QTextFormat::ImageObject,
-                                                      new ImmagineNelTesto(RT->document()));
     QFont f(QStringLiteral("Courier New"), kCorpoTesto);
     f.setFamilies(famiglieMonospazio());
     f.setStyleHint(QFont::TypeWriter);
@@ -212,25 +173,19 @@ void frmScontrinoDemo::Scarica()
     m_scaricoPrenotato = false;
     if (m_inAttesa.empty())
         return;
-    // Lines always go to the end of the roll: a click into the box must not
-    // move where the printer writes, nor replace a selection. One edit, one
-    // layout of what it added.
-    QTextCursor c(RT->document());
-    c.movePosition(QTextCursor::End);
-    c.beginEditBlock();
+    // Lines always go to the end of the roll, whatever the user has
+    // scrolled to or selected, and the end is what the window shows then.
     for (const Tratto &t : m_inAttesa)
-        c.insertText(t.testo, t.formato);
-    c.endEditBlock();
+        RT->Aggiungi(t.testo, *t.formato);
     m_inAttesa.clear();
-    RT->setTextCursor(c);
+    RT->MostraFine();
 }
 
 void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
 {
     // A new document starts on an empty box: what was still waiting goes too.
     m_inAttesa.clear();
-    RT->clear();
-    RT->setReadOnly(false);
+    RT->Svuota();
     m_formato = formatoCarattere(kCorpoTesto, false);
     inserisci(QStringLiteral(" "));
 
@@ -248,10 +203,8 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
         const QPixmap logo = picLogo->pixmap();
         if (!logo.isNull()) {
             Scarica();
-            QTextCursor c(RT->document());
-            c.movePosition(QTextCursor::End);
-            c.insertImage(logo.toImage());
-            RT->setTextCursor(c);
+            RT->AggiungiImmagine(logo.toImage());
+            RT->MostraFine();
         }
     } catch (...) {
     }
@@ -289,7 +242,6 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
     } catch (...) {
     }
     Scarica();
-    RT->setReadOnly(true);
 }
 
 void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
@@ -301,7 +253,5 @@ void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
 QString frmScontrinoDemo::Testo() const
 {
     const_cast<frmScontrinoDemo *>(this)->Scarica();
-    return RT->toPlainText();
+    return RT->Testo();
 }
-
-#include "frmScontrinoDemo.moc"

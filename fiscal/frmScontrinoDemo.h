@@ -4,15 +4,15 @@
 // closes it.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QSize>
-#include <QTextCharFormat>
 #include <QWidget>
 #include <vector>
 
+class CartaScontrino;
 class QLabel;
 class QPixmap;
-class QPlainTextEdit;
 
 class frmScontrinoDemo : public QWidget
 {
@@ -50,23 +50,21 @@ public:
 
 private:
     QLabel *picLogo = nullptr;
-    QPlainTextEdit *RT = nullptr;
+    CartaScontrino *RT = nullptr;
 
     void inserisci(const QString &testo);
     void SetLingua();
 
-    QTextCharFormat m_formato;   // the insertion font
+    const QFont *m_formato = nullptr;   // the insertion font, one of those made once
 
-    // Lines handed over and not yet in the box, as runs of one font each.
+    // Lines handed over and not yet on the paper, as runs of one font each.
     // A driver writes a whole receipt without turning the event loop, so
-    // nobody could see a line before the next turn anyway; the box takes
-    // them all at once then, in one edit. The box lays out only the lines
-    // it shows (the end of the roll), so a receipt of thousands of lines
-    // costs the box what a screenful costs.
+    // nobody could see a line before the next turn anyway; the paper takes
+    // them all at once then, and lays out only those it shows.
     struct Tratto
     {
         QString testo;
-        QTextCharFormat formato;
+        const QFont *formato;
     };
     std::vector<Tratto> m_inAttesa;
     bool m_scaricoPrenotato = false;

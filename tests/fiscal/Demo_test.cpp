@@ -3,6 +3,7 @@
 // per-user store, and the rules around them (payments, adjustments, the two
 // mended faults, annulments, the mode message, the window's header).
 #include "data/AppContext.h"
+#include "fiscal/CartaScontrino.h"
 #include "fiscal/DEMO.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmScontrinoDemo.h"
@@ -16,8 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextBlock>
-#include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -411,11 +411,11 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("3"));
 
     // The bold line is bold.
-    QPlainTextEdit *rt = Controllo<QPlainTextEdit>(m_stato.Rotolo.Finestra(), "RT");
+    CartaScontrino *rt = Controllo<CartaScontrino>(m_stato.Rotolo.Finestra(), "RT");
     bool grassetto = false;
-    for (QTextBlock b = rt->document()->begin(); b.isValid(); b = b.next())
-        if (b.text().contains(QLatin1String("NON FISCALE")))
-            grassetto = b.begin().fragment().charFormat().fontWeight() == QFont::Bold;
+    for (int r = 0; r < rt->NumeroRighe(); ++r)
+        if (rt->TestoRiga(r).contains(QLatin1String("NON FISCALE")))
+            grassetto = rt->FontRiga(r).weight() == QFont::Bold;
     EXPECT_TRUE(grassetto);
 
     MsgBoxRecorder::instance().clear();
@@ -577,7 +577,9 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
                                           "                      resta\n"
                                           "                       Fine\n"
                                           "\n"));
-    EXPECT_TRUE(Controllo<QPlainTextEdit>(w, "RT")->isReadOnly());
+    // The paper takes no typing.
+    QTest::keyClicks(Controllo<CartaScontrino>(w, "RT"), QStringLiteral("abc"));
+    EXPECT_FALSE(scontrino(m_stato).contains(QLatin1String("abc")));
     EXPECT_TRUE(w.isVisible());
 
     // Lines handed over before any document create the window hidden.
