@@ -154,18 +154,41 @@ QString frmScontrinoDemo::TitoloDocumento(long TipoDoc, bool modoRT)
     }
 }
 
-void frmScontrinoDemo::inserisci(const QString &testo)
+QString &frmScontrinoDemo::coda()
 {
-    QString t = testo;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (!m_inAttesa.empty() && m_inAttesa.back().formato == m_formato)
-        m_inAttesa.back().testo += t;
-    else
-        m_inAttesa.push_back({t, m_formato});
+    if (m_inAttesa.empty() || m_inAttesa.back().formato != m_formato)
+        m_inAttesa.push_back({QString(), m_formato});
     if (!m_scaricoPrenotato) {
         m_scaricoPrenotato = true;
         QMetaObject::invokeMethod(this, &frmScontrinoDemo::Scarica, Qt::QueuedConnection);
     }
+    return m_inAttesa.back().testo;
+}
+
+void frmScontrinoDemo::accoda(QString &coda, const QString &testo)
+{
+    // "\r\n" is one line break on paper.
+    if (!testo.contains(QLatin1Char('\r'))) {
+        coda += testo;
+        return;
+    }
+    QString t = testo;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    coda += t;
+}
+
+void frmScontrinoDemo::inserisci(const QString &testo)
+{
+    accoda(coda(), testo);
+}
+
+void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
+{
+    m_formato = formatoCarattere(kCorpoTesto, Grassetto);
+    QString &c = coda();
+    c += QLatin1Char(' ');
+    accoda(c, Testo);
+    c += QLatin1Char('\n');
 }
 
 void frmScontrinoDemo::Scarica()
@@ -242,12 +265,6 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
     } catch (...) {
     }
     Scarica();
-}
-
-void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
-{
-    m_formato = formatoCarattere(kCorpoTesto, Grassetto);
-    inserisci(QLatin1Char(' ') + Testo + QLatin1String("\r\n"));
 }
 
 QString frmScontrinoDemo::Testo() const

@@ -53,6 +53,9 @@ private:
     CartaScontrino *RT = nullptr;
 
     void inserisci(const QString &testo);
+    // The waiting run of the insertion font, the next turn's unload booked.
+    QString &coda();
+    static void accoda(QString &coda, const QString &testo);
     void SetLingua();
 
     const QFont *m_formato = nullptr;   // the insertion font, one of those made once

@@ -104,6 +104,20 @@ protected:
     EcrState m_stato;
 };
 
+// Quantities and percentages on the paper: the shortest form with the
+// decimal comma, whole numbers by their digits up to the seventh.
+TEST(FormatoScontrino, NumeroSingoloNellaFormaPiuBreve)
+{
+    struct Caso { float v; const char *testo; };
+    const Caso casi[] = {{1, "1"},          {3, "3"},         {-2, "-2"},          {0, "0"},
+                         {-0.0f, "0"},     {1.5f, "1,5"},    {0.25f, "0,25"},     {9999999, "9999999"},
+                         {1e7f, "1e+07"},   {-9999999, "-9999999"}, {12.125f, "12,125"}, {1e-5f, "1e-05"}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo);
+        EXPECT_EQ(FormatoScontrino::NumeroSingolo(c.v), QString::fromLatin1(c.testo));
+    }
+}
+
 TEST_F(DemoTest, RicevutaRtGoldenEContatori)
 {
     imposta(QStringLiteral("NUMEROCHIUSURA"), QStringLiteral("3"));
