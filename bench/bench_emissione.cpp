@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -276,6 +277,12 @@ private:
 
 int main(int argc, char **argv)
 {
+    // The simulated printer keeps its counters in the per-user settings: in
+    // a folder of the run's own, not in the user's.
+    QTemporaryDir configurazione;
+    if (!configurazione.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", configurazione.path().toLocal8Bit());
     ApplicazioneBenchmark app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 500;
 
