@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -53,9 +54,9 @@ int CartaScontrino::stile(const QFont &font)
             return int(i);
     Stile s;
     s.font = font;
-    const QFontMetrics fm(font, viewport());
-    s.alto = fm.ascent();
-    s.basso = fm.descent() + 1;
+    const QFontMetricsF fm(font, viewport());
+    s.alto = qCeil(fm.ascent());
+    s.basso = qCeil(fm.descent()) + 1;
     s.avanzamento = fm.horizontalAdvance(QLatin1Char('M'));
     m_stili.push_back(s);
     return int(m_stili.size() - 1);
@@ -63,21 +64,23 @@ int CartaScontrino::stile(const QFont &font)
 
 void CartaScontrino::misura(Riga &riga) const
 {
-    riga.lunghezza = riga.larghezza = 0;
+    riga.lunghezza = 0;
     riga.alto = riga.basso = 0;
+    qreal larghezza = 0;
     for (const Tratto &t : riga.tratti) {
         if (t.stile < 0) {
             riga.lunghezza += 1;
-            riga.larghezza += t.immagine.width();
+            larghezza += t.immagine.width();
             riga.alto = std::max(riga.alto, t.immagine.height());
         } else {
             const Stile &s = m_stili[size_t(t.stile)];
             riga.lunghezza += int(t.testo.size());
-            riga.larghezza += int(t.testo.size()) * s.avanzamento;
+            larghezza += qreal(t.testo.size()) * s.avanzamento;
             riga.alto = std::max(riga.alto, s.alto);
             riga.basso = std::max(riga.basso, s.basso);
         }
     }
+    riga.larghezza = qCeil(larghezza);
     if (riga.tratti.empty() || (riga.alto == 0 && riga.basso == 0)) {
         // An empty line is as tall as the strip's own font.
         const QFontMetrics fm(font(), viewport());
@@ -166,16 +169,16 @@ void CartaScontrino::aggiornaBarre()
 
 int CartaScontrino::xColonna(const Riga &riga, int colonna) const
 {
-    int x = 0;
+    qreal x = 0;
     for (const Tratto &t : riga.tratti) {
         const int n = t.stile < 0 ? 1 : int(t.testo.size());
-        const int passo = t.stile < 0 ? t.immagine.width() : m_stili[size_t(t.stile)].avanzamento;
+        const qreal passo = t.stile < 0 ? t.immagine.width() : m_stili[size_t(t.stile)].avanzamento;
         if (colonna <= n)
-            return x + (t.stile < 0 ? (colonna > 0 ? passo : 0) : colonna * passo);
+            return qRound(x + (t.stile < 0 ? (colonna > 0 ? passo : 0) : colonna * passo));
         colonna -= n;
         x += n * passo;
     }
-    return x;
+    return qRound(x);
 }
 
 CartaScontrino::Punto CartaScontrino::puntoA(const QPoint &pos) const
@@ -188,12 +191,12 @@ CartaScontrino::Punto CartaScontrino::puntoA(const QPoint &pos) const
     p.riga = rigaA(y);
     const Riga &r = m_righe[size_t(p.riga)];
     // The nearest gap between two characters.
-    int sinistra = 0;
+    qreal sinistra = 0;
     for (const Tratto &t : r.tratti) {
         const int n = t.stile < 0 ? 1 : int(t.testo.size());
-        const int passo = t.stile < 0 ? t.immagine.width() : m_stili[size_t(t.stile)].avanzamento;
+        const qreal passo = t.stile < 0 ? t.immagine.width() : m_stili[size_t(t.stile)].avanzamento;
         if (passo > 0 && x < sinistra + n * passo) {
-            p.colonna += std::clamp((x - sinistra + passo / 2) / passo, 0, n);
+            p.colonna += std::clamp(int((x - sinistra) / passo + 0.5), 0, n);
             return p;
         }
         p.colonna += n;
@@ -223,12 +226,12 @@ void CartaScontrino::paintEvent(QPaintEvent *event)
             if (x1 > x0)
                 p.fillRect(QRect(x0 - dx, top, x1 - x0, altezzaRiga(i)), pal.brush(QPalette::Highlight));
         }
-        int x = -dx;
+        qreal x = -dx;
         const int base = top + r.alto;
         int colonna = 0;
         for (const Tratto &t : r.tratti) {
             if (t.stile < 0) {
-                p.drawImage(QPoint(x, base - t.immagine.height()), t.immagine);
+                p.drawImage(QPointF(x, base - t.immagine.height()), t.immagine);
                 x += t.immagine.width();
                 ++colonna;
                 continue;
@@ -244,7 +247,7 @@ void CartaScontrino::paintEvent(QPaintEvent *event)
                 if (a_ <= da_)
                     return;
                 p.setPen(pal.color(ruolo));
-                p.drawText(QPoint(x + da_ * s.avanzamento, base), t.testo.mid(da_, a_ - da_));
+                p.drawText(QPointF(x + da_ * s.avanzamento, base), t.testo.mid(da_, a_ - da_));
             };
             scrivi(0, s0, QPalette::Text);
             scrivi(s0, s1, QPalette::HighlightedText);

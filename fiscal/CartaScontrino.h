@@ -71,7 +71,8 @@ private:
     struct Stile
     {
         QFont font;
-        int alto = 0, basso = 0, avanzamento = 0;
+        int alto = 0, basso = 0;
+        qreal avanzamento = 0;   // one character, fractions included
     };
     // A place in the text: line and character.
     struct Punto

@@ -462,6 +462,43 @@ TEST_F(FatturazioneTest, TheVisibleColumnsFillTheGridInTheirProportionsAtEverySi
 
 namespace {
 
+// The VAT column shows each row's rate whole, the long legal texts of the
+// exemptions included, at the window's usual sizes; the description stays
+// the widest column. Narrower than the texts allow, a cut text keeps its
+// start and its law reference, the part that tells two exemptions apart.
+TEST_F(FatturazioneTest, TheVatColumnShowsTheExemptionTextsWhole)
+{
+    apriNuovo();
+    iGrid *g = c<iGrid>("iGridFat");
+    std::vector<RigaDocumento> righe;
+    for (const char *codice : {"22", "E10", "41", "08", "04"}) {
+        RigaDocumento r;
+        r.Descrizione = QStringLiteral("Articolo ") + QLatin1String(codice);
+        r.CodIva = QString::fromLatin1(codice);
+        r.Quantita = 1;
+        r.Prezzo = r.Totale = Currency::fromUnits(10);
+        righe.push_back(r);
+    }
+    w->MostraRighe(righe);
+    QAbstractItemView *v = g->view();
+    const int colonna = g->ColIndex(QStringLiteral("CODIVA")) - 1;
+    const int margine = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+    for (const QSize dimensione : {QSize(1000, 700), QSize(1260, 900), QSize(900, 650)}) {
+        SCOPED_TRACE(dimensione.width());
+        w->resize(dimensione);
+        QTest::qWait(30);
+        for (int r = 0; r < int(righe.size()); ++r) {
+            const QModelIndex cella = v->model()->index(r, colonna);
+            const QString testo = cella.data().toString();
+            SCOPED_TRACE(testo.toStdString());
+            EXPECT_LE(v->fontMetrics().horizontalAdvance(testo) + 2 * margine, v->visualRect(cella).width());
+        }
+        for (int k = 1; k <= g->ColCount(); ++k)
+            if (g->ColVisible(k) && g->ColKey(k) != QLatin1String("DESCRIZIONE"))
+                EXPECT_GT(g->ColWidth(QStringLiteral("DESCRIZIONE")), g->ColWidth(k)) << g->ColKey(k).toStdString();
+    }
+}
+
 TEST_F(FatturazioneTest, TheInstalmentsAddUpToTheTotalAsShownInCents)
 {
     apriNuovo();
