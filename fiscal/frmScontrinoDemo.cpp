@@ -213,9 +213,10 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
     inserisci(QStringLiteral(" "));
 
     // Every later step is skipped when it fails: the document must still start.
+    // No painting now: the lines reach the paper at the next turn of the
+    // event loop, and the window is painted then with them, once.
     try {
         show();
-        repaint();
         raise();
         activateWindow();
         RT->setFocus();
