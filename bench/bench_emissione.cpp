@@ -1,7 +1,8 @@
 // Times the issue of a receipt of 500 rows from the document window with the
 // simulated fiscal printer on: the issue button's whole work (checks, the
 // one unit of work storing head, cash, rows and stock, the receipt sent from
-// the stored document, the window reloaded), and the store alone
+// the stored document, the window reloaded) and the turn of the event loop
+// after it, where the receipt reaches the screen; and the store alone
 // (ArchiviaDocumento on the document the window hands it). Beside them, the
 // limit on the same machine and data: what the issue writes (the head, its
 // cash row, each row and its stock movement, the receipt state) written
