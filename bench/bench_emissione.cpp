@@ -1,7 +1,8 @@
 // Times the issue of a receipt of 500 rows from the document window with the
 // simulated fiscal printer on: the issue button's whole work (checks, the
 // one unit of work storing head, cash, rows and stock, the receipt sent from
-// the stored document, the window reloaded), and the store alone
+// the stored document, the window reloaded) and the turn of the event loop
+// after it, where the receipt reaches the screen; and the store alone
 // (ArchiviaDocumento on the document the window hands it). Beside them, the
 // limit on the same machine and data: what the issue writes (the head, its
 // cash row, each row and its stock movement, the receipt state) written
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -254,10 +256,34 @@ private:
                  *m_stato = nullptr;
 };
 
+// F10 and the turn of the event loop that follows it: the lines the
+// simulated printer handed to its roll reach the screen there, so the clerk
+// sees the receipt only after it. Out of line, so that a profiler can count
+// the rounds alone, without the first one that warms up:
+//   valgrind --tool=callgrind --toggle-collect='*F10(*'             (6 issues)
+//   valgrind --tool=callgrind --toggle-collect='*Limite::scrivi*'  (7 limits)
+[[gnu::noinline]] void F10(frmFatturazione &w)
+{
+    w.cmdEmetti_Click();
+    QCoreApplication::processEvents();
+}
+[[gnu::noinline]] void riscaldamento(frmFatturazione &w)
+{
+    w.cmdEmetti_Click();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();   // and whatever the first showing left
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The simulated printer keeps its counters in the per-user settings: in
+    // a folder of the run's own, not in the user's.
+    QTemporaryDir configurazione;
+    if (!configurazione.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", configurazione.path().toLocal8Bit());
     ApplicazioneBenchmark app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 500;
 
@@ -316,13 +342,19 @@ int main(int argc, char **argv)
     };
 
     int emessi = 0, archiviati = 0, prove = 0;
-    const auto emissione = [&] {
+    const auto emissione = [&](bool primo = false) {
         frmFatturazione w(ctx);
         finestra(w);
+        // What showing the window before F10 left for the event loop is done
+        // before the clock starts.
+        QCoreApplication::processEvents();
         const sqlite3_int64 prima = documenti(ctx.Conn);
         QElapsedTimer t;
         t.start();
-        w.cmdEmetti_Click();
+        if (primo)
+            riscaldamento(w);
+        else
+            F10(w);
         const double ms = t.nsecsElapsed() / 1e6;
         if (documenti(ctx.Conn) == prima + 1)
             ++emessi;
@@ -352,7 +384,7 @@ int main(int argc, char **argv)
     std::vector<double> tutta, sola, limiti;
     for (int round = -1; round < kRound; ++round) {
         ++prove;
-        const double a = emissione(), b = archiviazione(), c = base();
+        const double a = emissione(round < 0), b = archiviazione(), c = base();
         if (round >= 0) {
             tutta.push_back(a);
             sola.push_back(b);

@@ -138,6 +138,10 @@ void RigheFattura::CreaColonne()
     m_griglia->AddCol(L(C::kDescrizione), QString(), kHeaderLeft, -1, 350);
     m_griglia->AddCol(L(C::kCodIva), QString(), kHeaderLeft, -1, 100);
     m_griglia->SetColComboList(C::kCodIva, L(kListaIva));
+    // Where even the widest VAT column cannot hold an exemption's text, the
+    // cut falls in the middle: the kind ("Esente", "Non imponibile") and the
+    // law reference at the end, which tells two exemptions apart, stay.
+    m_griglia->SetColElideMode(C::kCodIva, Qt::ElideMiddle);
     const struct { const char *chiave; int larghezza; QString formato; } numeriche[] = {
         {C::kQuantita, -1, f.FormatoQuantita},
         {C::kPrezzo, -1, f.FormatoImponibili},
@@ -192,9 +196,11 @@ void RigheFattura::AdattaColonne()
             somma += m_larghezzeBase[size_t(c - 1)];
     if (somma <= 0 || spazio <= 0)
         return;
-    // The VAT column is never narrower than the rate a new row proposes
-    // (the one most rows show); the other columns share what is left in
-    // their proportions. It takes at most a quarter of the grid.
+    // The VAT column is never narrower than the longest description of the
+    // VAT list, so that every rate a row may show (an exemption's legal text
+    // as well as the rate a new row proposes) is read whole; the other
+    // columns share what is left in their proportions. It takes at most a
+    // quarter of the grid, so the description stays the widest column.
     const int iva = m_griglia->ColIndex(L(C::kCodIva));
     const double quotaIva = iva > 0 && m_griglia->ColVisible(iva) ? m_larghezzeBase[size_t(iva - 1)] : 0;
     const int ivaScalata = int(std::nearbyint(quotaIva * spazio / somma));
@@ -218,15 +224,19 @@ void RigheFattura::AdattaColonne()
 int RigheFattura::larghezzaIva() const
 {
     const iGridComboList *iva = m_griglia->ComboLists().Item(L(kListaIva));
-    const int voce = iva ? iva->FindValue(m_ctx.Proposte.DefaultCodIva) : 0;
-    if (voce <= 0)
+    if (!iva)
         return 0;
-    // The text and what a cell keeps around it: the style's margins on both
-    // sides and the grid line. The long legal texts of the exemptions may
-    // still be cut short: they would take the description's room.
+    // The widest text and what a cell keeps around it: the style's margins
+    // on both sides and the grid line.
     QAbstractItemView *vista = m_griglia->view();
+    const QFontMetrics fm(vista->font());
+    int testo = 0;
+    for (int voce = 1; voce <= iva->Count(); ++voce)
+        testo = std::max(testo, fm.horizontalAdvance(iva->ItemText(voce)));
+    if (testo == 0)
+        return 0;
     const int margini = 2 * (vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1) + 1;
-    return QFontMetrics(vista->font()).horizontalAdvance(iva->ItemText(voce)) + margini;
+    return testo + margini;
 }
 
 // --- rows as values ------------------------------------------------------------

@@ -85,7 +85,8 @@ public:
     void IntestazioniColonne();
     // After a resize: the visible columns share the grid's client width in
     // proportion to their widths, except that the VAT column is never
-    // narrower than the description of the rate new rows propose.
+    // narrower than the longest description of the VAT list (up to a
+    // quarter of the grid).
     void AdattaColonne();
 
     // The rows as plain values, hidden ones included (Visibile false), in
@@ -148,7 +149,7 @@ private:
     ContestoRighe &m_finestra;
     QTimer *m_timer = nullptr;
     int m_rigaCorrente = 0;
-    int larghezzaIva() const;   // the pixels the proposed rate's text needs in a cell
+    int larghezzaIva() const;   // the pixels the widest rate's text needs in a cell
     std::vector<int> m_larghezzeBase;   // the columns' widths as made, which a resize shares out
     int m_colonnaDaModificare = 0;
 };

@@ -1160,7 +1160,7 @@ qint64 frmFatturazione::idClienteScelto() const
 
 void frmFatturazione::AdottaCliente(qint64 id)
 {
-    if (id <= 0 || Valori().Testata.IdCliente != 0)
+    if (id <= 0 || idClienteScelto() != 0)
         return;
     for (int i = 0; i < cbRagSoc->count(); ++i)
         if (cbRagSoc->itemData(i).toLongLong() == id) {
@@ -1548,7 +1548,9 @@ void frmFatturazione::cmdElimina_Click()
 
 // --- the document as values --------------------------------------------------------------
 
-Documento frmFatturazione::Valori() const
+Documento frmFatturazione::Valori() const { return Valori(m_righe->Righe()); }
+
+Documento frmFatturazione::Valori(std::vector<RigaDocumento> righe) const
 {
     Documento d;
     TestataDocumento &t = d.Testata;
@@ -1588,7 +1590,7 @@ Documento frmFatturazione::Valori() const
     t.LetteraleOriginale = lbLetDocOr->text();
     t.DataOriginale = QDate::fromString(lbDatDocOr->text(), QStringLiteral("dd/MM/yyyy"));
 
-    d.Righe = m_righe->Righe();
+    d.Righe = std::move(righe);
     d.RiepilogoIva = RiepilogoIva;
     d.Totali = m_totali;
     d.Scadenze = Scadenze;

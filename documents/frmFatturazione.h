@@ -86,6 +86,8 @@ public:
     // VAT summary, totals, schedule, the type's and causal's state and the
     // options. What issuing, printing and the electronic invoice read.
     Documento Valori() const;
+    // The same with the rows already read from the grid.
+    Documento Valori(std::vector<RigaDocumento> righe) const;
     // The type code of each entry of the type list, by position.
     const QStringList &CodiciTipoDoc() const { return m_codiciTipoDoc; }
     // The type code of the selected type, "" when none is selected.

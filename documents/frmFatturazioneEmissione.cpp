@@ -66,13 +66,17 @@ bool frmFatturazione::rifiuta(const EsitoControlli &esito)
 bool frmFatturazione::PreparaEmissione(PreparazioneEmissione &p)
 {
     p = PreparazioneEmissione();
-    switch (EsaminaRigaFinale(m_righe->Righe())) {
+    // The rows are read from the grid once: again only when the empty last
+    // row goes.
+    std::vector<RigaDocumento> righe = m_righe->Righe();
+    switch (EsaminaRigaFinale(righe)) {
     case RigaFinale::Ferma:
         // A row still being typed: the issue waits for it.
         Beep(kFrequenzaBeep, kDurataBeep);
         return false;
     case RigaFinale::Togli:
         iGridFat->RemoveRow(iGridFat->RowCount());
+        righe = m_righe->Righe();
         break;
     case RigaFinale::Tieni:
         break;
@@ -80,7 +84,7 @@ bool frmFatturazione::PreparaEmissione(PreparazioneEmissione &p)
 
     // The window's values are read once; the checks, the store and the
     // receipt all take this one reading.
-    p.Valori = Valori();
+    p.Valori = Valori(std::move(righe));
     StatoControlli stato;
     stato.DocExtVisibile = !frDocExt->isHidden();
     stato.NomeScelto = idClienteScelto() > 0;

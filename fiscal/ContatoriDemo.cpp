@@ -232,7 +232,15 @@ QString QuattroCifre(long n)
     return n < 0 ? QLatin1Char('-') + cifre : cifre;
 }
 
-QString NumeroSingolo(float v) { return conVirgola(QString::number(double(v), 'g', 7)); }
+QString NumeroSingolo(float v)
+{
+    // A whole quantity of fewer than seven digits comes out as its digits
+    // alone, which the general form takes ten times as long to find.
+    constexpr float kCifre = 1e7f;
+    if (v == std::trunc(v) && std::fabs(v) < kCifre)
+        return QString::number(qint64(v));
+    return conVirgola(QString::number(double(v), 'g', 7));
+}
 
 QString NumeroDoppio(double v) { return conVirgola(QString::number(v, 'g', 15)); }
 

@@ -1,15 +1,14 @@
-// The simulated receipt window: a fixed-size window over one read-only text
-// box in a monospaced font, on which receipts appear line by line.
+// The simulated receipt window: a fixed-size window over one read-only strip
+// of paper in a monospaced font, on which receipts appear line by line.
 #include "fiscal/frmScontrinoDemo.h"
 
 #include "controls/forms/Forms.h"
+#include "fiscal/CartaScontrino.h"
 #include "fiscal/modFiskora.h"
 #include "platform/UserSettings.h"
 
 #include <QLabel>
 #include <QPainter>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -30,21 +29,19 @@ QStringList famiglieMonospazio()
 }
 
 // Made once per size and weight: every printed line takes one.
-const QTextCharFormat &formatoCarattere(int punti, bool grassetto)
+const QFont *formatoCarattere(int punti, bool grassetto)
 {
-    static std::map<std::pair<int, bool>, QTextCharFormat> fatti;
+    static std::map<std::pair<int, bool>, QFont> fatti;
     const auto chiave = std::make_pair(punti, grassetto);
     auto f = fatti.find(chiave);
     if (f == fatti.end()) {
-        QTextCharFormat nuovo;
-        nuovo.setFontFamilies(famiglieMonospazio());
-        nuovo.setFontFixedPitch(true);
-        nuovo.setFontStyleHint(QFont::TypeWriter);
-        nuovo.setFontPointSize(punti);
-        nuovo.setFontWeight(grassetto ? QFont::Bold : QFont::Normal);
+        QFont nuovo(famiglieMonospazio().constFirst(), punti, grassetto ? QFont::Bold : QFont::Normal);
+        nuovo.setFamilies(famiglieMonospazio());
+        nuovo.setFixedPitch(true);
+        nuovo.setStyleHint(QFont::TypeWriter);
         f = fatti.emplace(chiave, nuovo).first;
     }
-    return f->second;
+    return &f->second;
 }
 
 QIcon iconaFinestra()
@@ -82,12 +79,9 @@ frmScontrinoDemo::frmScontrinoDemo()
     picLogo->adjustSize();
     picLogo->setVisible(false);
 
-    RT = new QTextEdit(this);
+    RT = new CartaScontrino(this);
     RT->setObjectName(QStringLiteral("RT"));
     RT->setGeometry(0, 0, kLarghezza, kAltezza);
-    RT->setReadOnly(true);
-    RT->setAcceptRichText(false);
-    RT->setLineWrapMode(QTextEdit::NoWrap);
     QFont f(QStringLiteral("Courier New"), kCorpoTesto);
     f.setFamilies(famiglieMonospazio());
     f.setStyleHint(QFont::TypeWriter);
@@ -160,18 +154,41 @@ QString frmScontrinoDemo::TitoloDocumento(long TipoDoc, bool modoRT)
     }
 }
 
-void frmScontrinoDemo::inserisci(const QString &testo)
+QString &frmScontrinoDemo::coda()
 {
-    QString t = testo;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (!m_inAttesa.empty() && m_inAttesa.back().formato == m_formato)
-        m_inAttesa.back().testo += t;
-    else
-        m_inAttesa.push_back({t, m_formato});
+    if (m_inAttesa.empty() || m_inAttesa.back().formato != m_formato)
+        m_inAttesa.push_back({QString(), m_formato});
     if (!m_scaricoPrenotato) {
         m_scaricoPrenotato = true;
         QMetaObject::invokeMethod(this, &frmScontrinoDemo::Scarica, Qt::QueuedConnection);
     }
+    return m_inAttesa.back().testo;
+}
+
+void frmScontrinoDemo::accoda(QString &coda, const QString &testo)
+{
+    // "\r\n" is one line break on paper.
+    if (!testo.contains(QLatin1Char('\r'))) {
+        coda += testo;
+        return;
+    }
+    QString t = testo;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    coda += t;
+}
+
+void frmScontrinoDemo::inserisci(const QString &testo)
+{
+    accoda(coda(), testo);
+}
+
+void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
+{
+    m_formato = formatoCarattere(kCorpoTesto, Grassetto);
+    QString &c = coda();
+    c += QLatin1Char(' ');
+    accoda(c, Testo);
+    c += QLatin1Char('\n');
 }
 
 void frmScontrinoDemo::Scarica()
@@ -179,32 +196,27 @@ void frmScontrinoDemo::Scarica()
     m_scaricoPrenotato = false;
     if (m_inAttesa.empty())
         return;
-    // Lines always go to the end of the roll: a click into the box must not
-    // move where the printer writes, nor replace a selection. One edit, one
-    // layout of what it added.
-    QTextCursor c(RT->document());
-    c.movePosition(QTextCursor::End);
-    c.beginEditBlock();
+    // Lines always go to the end of the roll, whatever the user has
+    // scrolled to or selected, and the end is what the window shows then.
     for (const Tratto &t : m_inAttesa)
-        c.insertText(t.testo, t.formato);
-    c.endEditBlock();
+        RT->Aggiungi(t.testo, *t.formato);
     m_inAttesa.clear();
-    RT->setTextCursor(c);
+    RT->MostraFine();
 }
 
 void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
 {
     // A new document starts on an empty box: what was still waiting goes too.
     m_inAttesa.clear();
-    RT->clear();
-    RT->setReadOnly(false);
+    RT->Svuota();
     m_formato = formatoCarattere(kCorpoTesto, false);
     inserisci(QStringLiteral(" "));
 
     // Every later step is skipped when it fails: the document must still start.
+    // No painting now: the lines reach the paper at the next turn of the
+    // event loop, and the window is painted then with them, once.
     try {
         show();
-        repaint();
         raise();
         activateWindow();
         RT->setFocus();
@@ -215,10 +227,8 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
         const QPixmap logo = picLogo->pixmap();
         if (!logo.isNull()) {
             Scarica();
-            QTextCursor c(RT->document());
-            c.movePosition(QTextCursor::End);
-            c.insertImage(logo.toImage());
-            RT->setTextCursor(c);
+            RT->AggiungiImmagine(logo.toImage());
+            RT->MostraFine();
         }
     } catch (...) {
     }
@@ -256,17 +266,10 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
     } catch (...) {
     }
     Scarica();
-    RT->setReadOnly(true);
-}
-
-void frmScontrinoDemo::StampaRiga(const QString &Testo, bool Grassetto)
-{
-    m_formato = formatoCarattere(kCorpoTesto, Grassetto);
-    inserisci(QLatin1Char(' ') + Testo + QLatin1String("\r\n"));
 }
 
 QString frmScontrinoDemo::Testo() const
 {
     const_cast<frmScontrinoDemo *>(this)->Scarica();
-    return RT->toPlainText();
+    return RT->Testo();
 }

@@ -4,15 +4,15 @@
 // closes it.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QSize>
-#include <QTextCharFormat>
 #include <QWidget>
 #include <vector>
 
+class CartaScontrino;
 class QLabel;
 class QPixmap;
-class QTextEdit;
 
 class frmScontrinoDemo : public QWidget
 {
@@ -50,22 +50,24 @@ public:
 
 private:
     QLabel *picLogo = nullptr;
-    QTextEdit *RT = nullptr;
+    CartaScontrino *RT = nullptr;
 
     void inserisci(const QString &testo);
+    // The waiting run of the insertion font, the next turn's unload booked.
+    QString &coda();
+    static void accoda(QString &coda, const QString &testo);
     void SetLingua();
 
-    QTextCharFormat m_formato;   // the insertion font
+    const QFont *m_formato = nullptr;   // the insertion font, one of those made once
 
-    // Lines handed over and not yet in the box, as runs of one font each.
+    // Lines handed over and not yet on the paper, as runs of one font each.
     // A driver writes a whole receipt without turning the event loop, so
-    // nobody could see a line before the next turn anyway; the box takes
-    // them all at once then, and a line costs what its own text costs
-    // instead of a new layout pass of the box for each.
+    // nobody could see a line before the next turn anyway; the paper takes
+    // them all at once then, and lays out only those it shows.
     struct Tratto
     {
         QString testo;
-        QTextCharFormat formato;
+        const QFont *formato;
     };
     std::vector<Tratto> m_inAttesa;
     bool m_scaricoPrenotato = false;

@@ -318,6 +318,22 @@ bool boundAsNull(const QVariant &v)
 
 int bindText(sqlite3_stmt *s, int i, const QString &text)
 {
+    // Most bound texts are short and plain ASCII (codes, dates, names): those
+    // go through a buffer on the stack, with no allocation, since SQLite
+    // copies the text anyway.
+    constexpr qsizetype kBreve = 256;
+    const qsizetype n = text.size();
+    if (n <= kBreve) {
+        char breve[kBreve];
+        const QChar *u = text.constData();
+        qsizetype k = 0;
+        while (k < n && u[k].unicode() < 0x80) {
+            breve[k] = char(u[k].unicode());
+            ++k;
+        }
+        if (k == n)
+            return sqlite3_bind_text(s, i, breve, int(n), SQLITE_TRANSIENT);
+    }
     const QByteArray u = text.toUtf8();
     return sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }

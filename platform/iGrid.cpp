@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTableView>
 #include <QToolTip>
@@ -556,6 +557,38 @@ void iGrid::SetColComboList(const iGridCol &col, const QString &listKey)
 }
 
 void iGrid::SetColIcon(const iGridCol &col, int image) { setColValue(col, &iGridColumn::icon, image); }
+
+namespace {
+
+// Paints a column's cells as the view does, with the column's own place
+// for cutting a text too long for its cell.
+class ElisioneColonna : public QStyledItemDelegate
+{
+public:
+    ElisioneColonna(Qt::TextElideMode modo, QObject *parent) : QStyledItemDelegate(parent), m_modo(modo) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = m_modo;
+    }
+
+private:
+    Qt::TextElideMode m_modo;
+};
+
+} // namespace
+
+void iGrid::SetColElideMode(const iGridCol &col, Qt::TextElideMode mode)
+{
+    const int c = col0(col);
+    if (c < 0)
+        return;
+    QAbstractItemDelegate *prima = m_view->itemDelegateForColumn(c);
+    m_view->setItemDelegateForColumn(c, mode == m_view->textElideMode() ? nullptr : new ElisioneColonna(mode, m_view));
+    delete prima;
+}
 
 void iGrid::AutoFitCol(const iGridCol &col)
 {

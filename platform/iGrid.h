@@ -152,6 +152,9 @@ public:
     QString ColComboList(const iGridCol &col) const;
     void SetColComboList(const iGridCol &col, const QString &listKey);
     void SetColIcon(const iGridCol &col, int image);
+    // Where a text too long for its cell is cut (the grid's default: at
+    // the end).
+    void SetColElideMode(const iGridCol &col, Qt::TextElideMode mode);
     // Fits the width to the header and the cells; on a long grid only the
     // rows in view and the first and last few hundred are measured.
     void AutoFitCol(const iGridCol &col);

@@ -307,6 +307,49 @@ TEST_F(FatturazioneTest, F10IssuesTheInvoiceStoringHeadRowsAndCashAndClosesTheWi
     EXPECT_EQ(db.count(QStringLiteral("CASSA")), 1);
 }
 
+// After F10 the grid shows the rows as stored: their new ids, the texts as
+// the store cut them, a quantity typed as text as the number it became.
+TEST_F(FatturazioneTest, AfterAnIssueTheGridShowsTheStoredRows)
+{
+    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_INDIRIZZO, CLI_CITTA, CLI_PARTIVA, CLI_ISCLI, CLI_NAZIONE"),
+                               {QStringLiteral("Rossi Anna"), QStringLiteral("Via Po 1"), QStringLiteral("Torino"),
+                                QStringLiteral("01234567890"), 1, QStringLiteral("IT")});
+    apriNuovo();
+    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+    QComboBox *nome = lista("cbRagSoc");
+    nome->setCurrentIndex(nome->findData(qint32(cli)));
+    c<QCheckBox>("ckFatEle")->setChecked(false);
+    std::vector<RigaDocumento> righe(3);
+    const char *descrizioni[] = {"  Vite M4  ", "Dado M6", "Rondella"};
+    for (size_t i = 0; i < righe.size(); ++i) {
+        righe[i].Descrizione = QString::fromLatin1(descrizioni[i]);
+        righe[i].CodIva = QStringLiteral("22");
+        righe[i].Quantita = double(i + 1);
+        righe[i].Prezzo = Currency::fromUnits(2);
+        righe[i].Totale = Currency::fromUnits(2 * int(i + 1));
+    }
+    w->MostraRighe(righe);
+    iGrid *g = c<iGrid>("iGridFat");
+    g->SetCellValue(3, QStringLiteral("QUANTITA"), QStringLiteral("3"));   // as typed
+    w->Totalizza();
+    w->cmdEmetti_Click();
+    QTest::qWait(20);
+    ASSERT_EQ(db.count(QStringLiteral("RIGDOC")), 3);
+
+    ASSERT_EQ(g->RowCount(), 3);
+    for (int r = 1; r <= 3; ++r) {
+        SCOPED_TRACE(r);
+        const qint64 id = db.scalar(QStringLiteral("SELECT RD_ID FROM RIGDOC WHERE RD_NUMRIG=%1").arg(r)).toLongLong();
+        EXPECT_EQ(g->CellValue(r, QStringLiteral("IDROW")).toLongLong(), id);
+        EXPECT_EQ(g->CellValue(r, QStringLiteral("DESCRIZIONE")).toString(),
+                  db.scalar(QStringLiteral("SELECT RD_DESART FROM RIGDOC WHERE RD_ID=%1").arg(id)).toString());
+        EXPECT_EQ(g->CellValue(r, QStringLiteral("QUANTITA")).typeId(), QMetaType::Double);
+    }
+    EXPECT_EQ(g->CellValue(1, QStringLiteral("DESCRIZIONE")).toString(), QStringLiteral("Vite M4"));
+    EXPECT_EQ(g->CurRow(), 0);
+    EXPECT_FALSE(g->IsEditing());
+}
+
 TEST_F(FatturazioneTest, TheOptionLabelsSwitchTheirBoxesAndTheNewDocumentChoiceIsStoredAtOnce)
 {
     apriNuovo();
@@ -461,6 +504,45 @@ TEST_F(FatturazioneTest, TheVisibleColumnsFillTheGridInTheirProportionsAtEverySi
 } // namespace
 
 namespace {
+
+// The VAT column shows each row's rate whole, the long legal texts of the
+// exemptions included, at the window's usual sizes; the description stays
+// the widest column. Narrower than the texts allow, a cut text keeps its
+// start and its law reference, the part that tells two exemptions apart.
+TEST_F(FatturazioneTest, TheVatColumnShowsTheExemptionTextsWhole)
+{
+    apriNuovo();
+    iGrid *g = c<iGrid>("iGridFat");
+    std::vector<RigaDocumento> righe;
+    for (const char *codice : {"22", "E10", "41", "08", "04"}) {
+        RigaDocumento r;
+        r.Descrizione = QStringLiteral("Articolo ") + QLatin1String(codice);
+        r.CodIva = QString::fromLatin1(codice);
+        r.Quantita = 1;
+        r.Prezzo = r.Totale = Currency::fromUnits(10);
+        righe.push_back(r);
+    }
+    w->MostraRighe(righe);
+    QAbstractItemView *v = g->view();
+    const int colonna = g->ColIndex(QStringLiteral("CODIVA")) - 1;
+    const int margine = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+    for (const QSize dimensione : {QSize(1000, 700), QSize(1260, 900), QSize(900, 650)}) {
+        SCOPED_TRACE(dimensione.width());
+        w->resize(dimensione);
+        QTest::qWait(30);
+        for (int r = 0; r < int(righe.size()); ++r) {
+            const QModelIndex cella = v->model()->index(r, colonna);
+            const QString testo = cella.data().toString();
+            SCOPED_TRACE(testo.toStdString());
+            EXPECT_LE(v->fontMetrics().horizontalAdvance(testo) + 2 * margine, v->visualRect(cella).width());
+        }
+        for (int k = 1; k <= g->ColCount(); ++k) {
+            if (g->ColVisible(k) && g->ColKey(k) != QLatin1String("DESCRIZIONE")) {
+                EXPECT_GT(g->ColWidth(QStringLiteral("DESCRIZIONE")), g->ColWidth(k)) << g->ColKey(k).toStdString();
+            }
+        }
+    }
+}
 
 TEST_F(FatturazioneTest, TheInstalmentsAddUpToTheTotalAsShownInCents)
 {

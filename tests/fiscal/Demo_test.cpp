@@ -3,6 +3,7 @@
 // per-user store, and the rules around them (payments, adjustments, the two
 // mended faults, annulments, the mode message, the window's header).
 #include "data/AppContext.h"
+#include "fiscal/CartaScontrino.h"
 #include "fiscal/DEMO.h"
 #include "fiscal/Fiskora.h"
 #include "fiscal/frmScontrinoDemo.h"
@@ -16,8 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextBlock>
-#include <QTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -103,6 +103,20 @@ protected:
     // The printers of a test share this state, as those of one facade do.
     EcrState m_stato;
 };
+
+// Quantities and percentages on the paper: the shortest form with the
+// decimal comma, whole numbers by their digits up to the seventh.
+TEST(FormatoScontrino, NumeroSingoloNellaFormaPiuBreve)
+{
+    struct Caso { float v; const char *testo; };
+    const Caso casi[] = {{1, "1"},          {3, "3"},         {-2, "-2"},          {0, "0"},
+                         {-0.0f, "0"},     {1.5f, "1,5"},    {0.25f, "0,25"},     {9999999, "9999999"},
+                         {1e7f, "1e+07"},   {-9999999, "-9999999"}, {12.125f, "12,125"}, {1e-5f, "1e-05"}};
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.testo);
+        EXPECT_EQ(FormatoScontrino::NumeroSingolo(c.v), QString::fromLatin1(c.testo));
+    }
+}
 
 TEST_F(DemoTest, RicevutaRtGoldenEContatori)
 {
@@ -411,11 +425,11 @@ TEST_F(DemoTest, DocumentiNonFiscaliTestiEComandi)
     EXPECT_EQ(contatore(QStringLiteral("CONTANTE")), QStringLiteral("3"));
 
     // The bold line is bold.
-    QTextEdit *rt = Controllo<QTextEdit>(m_stato.Rotolo.Finestra(), "RT");
+    CartaScontrino *rt = Controllo<CartaScontrino>(m_stato.Rotolo.Finestra(), "RT");
     bool grassetto = false;
-    for (QTextBlock b = rt->document()->begin(); b.isValid(); b = b.next())
-        if (b.text().contains(QLatin1String("NON FISCALE")))
-            grassetto = b.begin().fragment().charFormat().fontWeight() == QFont::Bold;
+    for (int r = 0; r < rt->NumeroRighe(); ++r)
+        if (rt->TestoRiga(r).contains(QLatin1String("NON FISCALE")))
+            grassetto = rt->FontRiga(r).weight() == QFont::Bold;
     EXPECT_TRUE(grassetto);
 
     MsgBoxRecorder::instance().clear();
@@ -577,7 +591,9 @@ TEST_F(DemoTest, IntestazioneDellaFinestra)
                                           "                      resta\n"
                                           "                       Fine\n"
                                           "\n"));
-    EXPECT_TRUE(Controllo<QTextEdit>(w, "RT")->isReadOnly());
+    // The paper takes no typing.
+    QTest::keyClicks(Controllo<CartaScontrino>(w, "RT"), QStringLiteral("abc"));
+    EXPECT_FALSE(scontrino(m_stato).contains(QLatin1String("abc")));
     EXPECT_TRUE(w.isVisible());
 
     // Lines handed over before any document create the window hidden.

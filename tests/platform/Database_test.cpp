@@ -180,6 +180,35 @@ TEST_F(DatabaseTest, FieldsReadNullSafeAndTyped)
     EXPECT_FALSE(rs.Eof());
 }
 
+// A bound text is stored as it was, whatever its length and characters:
+// empty is "" (not Null), accents, signs outside the first plane, and the
+// lengths either side of what fits the short path.
+TEST_F(DatabaseTest, BoundTextsAreStoredWhole)
+{
+    const QString lungo(256, QLatin1Char('a'));
+    const struct { const char *nome; QString testo; } casi[] = {
+        {"empty", QStringLiteral("")},
+        {"ascii", QStringLiteral("ART001")},
+        {"accents", QStringLiteral("Caffè però")},
+        {"outside the first plane", QStringLiteral("ok \U0001F600")},
+        {"256 ascii", lungo},
+        {"257 ascii", lungo + QLatin1Char('b')},
+        {"256 with an accent last", lungo.left(255) + QStringLiteral("é")},
+        {"blanks and controls", QStringLiteral(" a\tb\n ")},
+    };
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE TESTI (T TEXT)")));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM TESTI")));
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO TESTI (T) VALUES (?)"), {c.testo}));
+        Recordset rs;
+        ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT T, length(T) AS N, T IS NULL AS VUOTO FROM TESTI")));
+        EXPECT_EQ(rs.Str("T"), c.testo);
+        EXPECT_EQ(rs.Long("N"), c.testo.toUcs4().size());
+        EXPECT_EQ(rs.Long("VUOTO"), 0);
+    }
+}
+
 TEST_F(DatabaseTest, UpdatableRecordsetAddsChangesAndDeletes)
 {
     Recordset rs;
