@@ -211,14 +211,37 @@ void RigheFattura::AdattaColonne()
         ivaFissa = ivaMinima;
         fattore = (spazio - ivaFissa) / (somma - quotaIva);
     }
+    std::vector<int> larghezze(size_t(n), 0);
     for (int c = 1; c <= n; ++c) {
         if (!m_griglia->ColVisible(c))
             continue;
         // Halves to the even pixel, as every computed width.
-        const int larghezza =
+        larghezze[size_t(c - 1)] =
             c == iva && ivaFissa >= 0 ? ivaFissa : int(std::nearbyint(m_larghezzeBase[size_t(c - 1)] * fattore));
-        m_griglia->SetColWidth(c, std::max(0, larghezza));
     }
+    // No heading is cut: a column narrower than its heading takes what it
+    // lacks from the description, as long as the description keeps more.
+    const int descrizione = m_griglia->ColIndex(L(C::kDescrizione));
+    if (descrizione > 0 && m_griglia->ColVisible(descrizione)) {
+        QHeaderView *testata = m_griglia->view()->horizontalHeader();
+        const QFontMetrics fm(testata->font());
+        const int margini = 2 * testata->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, testata) + 2;
+        int &d = larghezze[size_t(descrizione - 1)];
+        for (int c = 1; c <= n; ++c) {
+            int &l = larghezze[size_t(c - 1)];
+            const QString titolo = m_griglia->ColHeaderText(c);
+            if (c == descrizione || l <= 0 || titolo.isEmpty())
+                continue;
+            const int manca = fm.horizontalAdvance(titolo) + margini - l;
+            if (manca > 0 && d - manca > l + manca) {
+                l += manca;
+                d -= manca;
+            }
+        }
+    }
+    for (int c = 1; c <= n; ++c)
+        if (m_griglia->ColVisible(c))
+            m_griglia->SetColWidth(c, std::max(0, larghezze[size_t(c - 1)]));
 }
 
 int RigheFattura::larghezzaIva() const

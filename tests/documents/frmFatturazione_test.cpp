@@ -544,6 +544,28 @@ TEST_F(FatturazioneTest, TheVatColumnShowsTheExemptionTextsWhole)
     }
 }
 
+// Every heading of the rows reads whole at the window's first size and at
+// the usual ones, the narrow discount column's beside the widened VAT one.
+TEST_F(FatturazioneTest, NoHeadingOfTheRowsIsCut)
+{
+    apriNuovo();
+    iGrid *g = c<iGrid>("iGridFat");
+    QHeaderView *testata = g->view()->horizontalHeader();
+    const int margine = testata->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, testata);
+    for (const QSize dimensione : {w->size(), QSize(780, 500), QSize(1000, 700)}) {
+        SCOPED_TRACE(dimensione.width());
+        w->resize(dimensione);
+        QTest::qWait(30);
+        for (int k = 1; k <= g->ColCount(); ++k) {
+            const QString titolo = g->ColHeaderText(k);
+            if (g->ColVisible(k) && !titolo.isEmpty()) {
+                EXPECT_LE(testata->fontMetrics().horizontalAdvance(titolo) + 2 * margine, g->ColWidth(k))
+                    << titolo.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(FatturazioneTest, TheInstalmentsAddUpToTheTotalAsShownInCents)
 {
     apriNuovo();
