@@ -8,6 +8,7 @@
 #include "support/Controlli.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -53,6 +54,22 @@ protected:
         w->LoadingData = true;
         w->ApriDocumento(id, false);
         QTest::qWait(20);
+    }
+
+    // A new immediate invoice to a stored Italian customer, without its
+    // electronic invoice; answers the customer's id.
+    qint64 nuovaFatturaARossi()
+    {
+        const qint64 cli =
+            cliente(QStringLiteral("CLI_RAGSOC, CLI_INDIRIZZO, CLI_CITTA, CLI_PARTIVA, CLI_ISCLI, CLI_NAZIONE"),
+                    {QStringLiteral("Rossi Anna"), QStringLiteral("Via Po 1"), QStringLiteral("Torino"),
+                     QStringLiteral("01234567890"), 1, QStringLiteral("IT")});
+        apriNuovo();
+        scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
+        QComboBox *nome = lista("cbRagSoc");
+        nome->setCurrentIndex(nome->findData(qint32(cli)));
+        c<QCheckBox>("ckFatEle")->setChecked(false);
+        return cli;
     }
 
     template <class T> T *c(const char *nome) { return Controllo<T>(*w, nome); }

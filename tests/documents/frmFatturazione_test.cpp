@@ -274,14 +274,7 @@ TEST_F(FatturazioneTest, ClosingAChangedDocumentAsksAndNoKeepsTheWindowAndStopsT
 
 TEST_F(FatturazioneTest, F10IssuesTheInvoiceStoringHeadRowsAndCashAndClosesTheWindow)
 {
-    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_INDIRIZZO, CLI_CITTA, CLI_PARTIVA, CLI_ISCLI, CLI_NAZIONE"),
-                               {QStringLiteral("Rossi Anna"), QStringLiteral("Via Po 1"), QStringLiteral("Torino"),
-                                QStringLiteral("01234567890"), 1, QStringLiteral("IT")});
-    apriNuovo();
-    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
-    QComboBox *nome = lista("cbRagSoc");
-    nome->setCurrentIndex(nome->findData(qint32(cli)));
-    c<QCheckBox>("ckFatEle")->setChecked(false);
+    const qint64 cli = nuovaFatturaARossi();
     w->AggiungiRiga(QStringLiteral("Manodopera"), QStringLiteral("100,00"));
     ASSERT_EQ(box("txTOTALE")->text(), QStringLiteral("122,00"));
 
@@ -311,14 +304,7 @@ TEST_F(FatturazioneTest, F10IssuesTheInvoiceStoringHeadRowsAndCashAndClosesTheWi
 // the store cut them, a quantity typed as text as the number it became.
 TEST_F(FatturazioneTest, AfterAnIssueTheGridShowsTheStoredRows)
 {
-    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_INDIRIZZO, CLI_CITTA, CLI_PARTIVA, CLI_ISCLI, CLI_NAZIONE"),
-                               {QStringLiteral("Rossi Anna"), QStringLiteral("Via Po 1"), QStringLiteral("Torino"),
-                                QStringLiteral("01234567890"), 1, QStringLiteral("IT")});
-    apriNuovo();
-    scegliTipo(QStringLiteral("FATTURA IMMEDIATA"));
-    QComboBox *nome = lista("cbRagSoc");
-    nome->setCurrentIndex(nome->findData(qint32(cli)));
-    c<QCheckBox>("ckFatEle")->setChecked(false);
+    const qint64 cli = nuovaFatturaARossi();
     std::vector<RigaDocumento> righe(3);
     const char *descrizioni[] = {"  Vite M4  ", "Dado M6", "Rondella"};
     for (size_t i = 0; i < righe.size(); ++i) {

@@ -375,6 +375,22 @@ protected:
                    "FIELD2=V,AR_DESCRIZIONE,1", "FIELD3=V,AR_COSTO,2", "FIELD4=V,AR_CAT1,3"});
         return CaricaPreset(fileIni(), 1);
     }
+    // The run over the list at `path` with the first preset of the settings
+    // file, on a connection of its own as the window gives it.
+    EsitoAggiornamento aggiorna(const QString &path)
+    {
+        ImporterPreset p = CaricaPreset(fileIni(), 1);
+        DbConnection src, dbRun;
+        Recordset rs;
+        EsitoAggiornamento esito;
+        const bool aperte = ApriSorgente(ctx, p, path, src, rs) && dbRun.open(db.path());
+        EXPECT_TRUE(aperte);
+        if (aperte) {
+            AggiornamentoArticoli run(ctx, p, fileIni());
+            run.Esegui(rs, dbRun, esito);
+        }
+        return esito;
+    }
 };
 
 TEST_F(AggiornamentoTest, AFailureOrAStopKeepsEveryArticleDoneBeforeIt)
@@ -513,14 +529,7 @@ TEST_F(AggiornamentoTest, EveryValueIsStoredAsItsColumnsKindWhenInsertedAndWhenU
     };
     for (const bool aggiornamento : {false, true}) {
         SCOPED_TRACE(aggiornamento ? "updated" : "inserted");
-        ImporterPreset p = CaricaPreset(fileIni(), 1);
-        DbConnection src, dbRun;
-        Recordset rs;
-        ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
-        ASSERT_TRUE(dbRun.open(db.path()));
-        AggiornamentoArticoli run(ctx, p, fileIni());
-        EsitoAggiornamento esito;
-        run.Esegui(rs, dbRun, esito);
+        const EsitoAggiornamento esito = aggiorna(path);
         EXPECT_EQ(aggiornamento ? esito.Aggiornati : esito.Inseriti, 3);
         const QVariant cat = db.scalar(QStringLiteral("SELECT CM1_ID FROM CATMER1 WHERE CM1_DESCRIZIONE='Nuova cat'"));
         EXPECT_EQ(db.count(QStringLiteral("CATMER1"), QStringLiteral("CM1_DESCRIZIONE='Nuova cat'")), 1);
@@ -568,15 +577,7 @@ TEST_F(AggiornamentoTest, AnUpdateWritesEveryChangeOfAnIndexedColumnCaseIncluded
                                                                  {"K3", "Dadi", QVariant(), 3},
                                                                  {"K4", "Rondelle", "444", 4},
                                                                  {"K5", "Bulloni", "555", 50}}}});
-    ImporterPreset p = CaricaPreset(fileIni(), 1);
-    DbConnection src, dbRun;
-    Recordset rs;
-    ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
-    ASSERT_TRUE(dbRun.open(db.path()));
-    AggiornamentoArticoli run(ctx, p, fileIni());
-    EsitoAggiornamento esito;
-    run.Esegui(rs, dbRun, esito);
-    EXPECT_EQ(esito.Aggiornati, 5);
+    EXPECT_EQ(aggiorna(path).Aggiornati, 5);
 
     struct Caso
     {
