@@ -69,6 +69,7 @@ struct DbStatement
     int params = 0;
     int keyColumns = 0;             // leading columns carrying the key of an updatable row
     bool identity = false;          // an INSERT that sends its counter back
+    QString counter;                // a CREATE TABLE's counter column
     std::vector<DbServer::Parametro> values;
     PGresult *result = nullptr;
     int row = -1;                   // current row of the result, -1 before the run
@@ -894,6 +895,8 @@ std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString 
             }
         }
     }
+    if (!forRecordset)
+        text = DbTypes::serverDdl(text, &s->counter);
     s->text = DbServer::placeholders(text).toUtf8();
     if (!prepareServer(*s))
         return nullptr;
@@ -980,11 +983,36 @@ bool DbConnection::executeReturning(const QString &sql, const QVariantList &para
     return ok;
 }
 
+bool DbConnection::followCounter(const QString &createTable, const QString &counter)
+{
+    // A counter goes on from a number a row was written with, as the file's
+    // does; the database's function for it comes with its schema.
+    static const QRegularExpression nome(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = nome.match(createTable);
+    if (!m.hasMatch() || serverList("SELECT 1 WHERE to_regproc('quindaro_segui_contatore') IS NOT NULL", QString()).isEmpty())
+        return true;
+    m_serverIdentities.remove(m.captured(1).toUpper());
+    m_serverKeys.remove(m.captured(1).toUpper());
+    return execute(QStringLiteral("CREATE TRIGGER %1_contatore AFTER INSERT ON %1 FOR EACH ROW "
+                                  "EXECUTE FUNCTION quindaro_segui_contatore('%2')")
+                       .arg(m.captured(1), counter.toLower()));
+}
+
 int DbConnection::cachedStatements() const { return m_cache->count; }
 
 bool DbConnection::execute(const QString &sql, const QVariantList &params, int *rowsAffected)
 {
     m_errors.clear();
+    if (m_pg && params.isEmpty()) {
+        // The file engine's words for the write lock and its end mean on a
+        // server what begin() and commit() do.
+        const QString t = sql.trimmed().toUpper();
+        if (t == QLatin1String("BEGIN IMMEDIATE") || t == QLatin1String("BEGIN EXCLUSIVE"))
+            return begin();
+        if (t == QLatin1String("COMMIT") || t == QLatin1String("END"))
+            return commit();
+    }
     std::shared_ptr<DbStatement> s = acquireStatement(sql, false);
     if (!s)
         return false;
@@ -1002,7 +1030,16 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
             m_lastInsertId = QByteArray(PQgetvalue(s->result, PQntuples(s->result) - 1, 0)).toLongLong();
         if (rowsAffected)
             *rowsAffected = QByteArray(PQcmdTuples(s->result)).toInt();
+        const QString counter = s->counter;
         releaseStatement(s);
+        // A table made, changed or dropped: its key and counter are asked anew.
+        static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (ddl.match(sql).hasMatch()) {
+            m_serverKeys.clear();
+            m_serverIdentities.clear();
+        }
+        if (!counter.isEmpty())
+            return followCounter(sql, counter);
         return true;
     }
     // One step runs a command; a statement that returns rows is run as far
@@ -1023,7 +1060,9 @@ bool DbConnection::executeScript(const QString &script)
 {
     m_errors.clear();
     if (m_pg) {
-        PGresult *r = PQexec(m_pg, script.toUtf8().constData());
+        m_serverKeys.clear();
+        m_serverIdentities.clear();
+        PGresult *r = PQexec(m_pg, DbTypes::serverDdl(script).toUtf8().constData());
         const ExecStatusType st = PQresultStatus(r);
         const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
         if (!ok)
@@ -1092,6 +1131,15 @@ bool DbConnection::commit()
         item.dettaglio = QStringLiteral("una istruzione della transazione non è riuscita: nulla è stato salvato");
         item.description = item.testo + QStringLiteral(". Dettaglio: ") + item.dettaglio;
         return false;
+    }
+    if (m_pg) {
+        m_errors.clear();
+        PGresult *r = PQexec(m_pg, "COMMIT");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        return ok;
     }
     return execute(QStringLiteral("COMMIT"));
 }

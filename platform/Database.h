@@ -167,6 +167,7 @@ private:
     std::shared_ptr<DbStatement> acquireServerStatement(const QString &sql, bool forRecordset);
     bool prepareServer(DbStatement &s);
     QStringList serverList(const char *sql, const QString &param) const;
+    bool followCounter(const QString &createTable, const QString &counter);
     // An engine failure: the table's Italian text with the engine's as detail.
     void recordEngineError(DbFailure f, int code, const QString &engineText, int extendedCode);
 

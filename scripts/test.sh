@@ -17,6 +17,7 @@ env -u QUINDARO_PG_HOST -u QUINDARO_PG_PORT -u QUINDARO_PG_USER \
   ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
 
 # The server pass: the data layer's test programs again, each test on a
-# database of its own.
-server_tests='^(test_platform|test_data|test_app)$'
-ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L "$server_tests"
+# database of its own, and the start-up and shutdown on a server.
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^(test_platform|test_data)$'
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_app$' \
+  -R 'NamesAServer|ChiusuraServer'

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
 #include "support/ClockConAttese.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 #include "support/Controlli.h"
@@ -62,7 +63,7 @@ protected:
                                     {QStringLiteral("ATTESAARCHIVI"), QStringLiteral("[ATTESAARCHIVI]")},
                                     {QStringLiteral("ANNULLA"), QStringLiteral("[ANNULLA]")}});
         ctx.UtenteCorrente = QStringLiteral("MARIO");
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     }
     void TearDown() override
     {
@@ -152,6 +153,7 @@ TEST_F(Locks, OwnComputerNeverBlocksAndAnEmptyListRunsNothing)
 
 TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger or hook on the file");
     setAppClock(&clock);
     db.exec(QStringLiteral("CREATE TABLE SCRITTE (TABELLA TEXT)"));
     db.exec(QStringLiteral("CREATE TRIGGER conta AFTER INSERT ON LOCKS WHEN NEW.LK_COMPUTER = 'CASSA1' "
@@ -200,6 +202,7 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
 
 TEST_F(Locks, AListIsTakenWithOneWriteToDiskAndNoWindowWhenNothingWaits)
 {
+    SOLO_SUL_FILE("counts the commits on the file through an SQLite hook");
     setAppClock(&clock);
     // Another user of this computer holds one of the tables: no wait.
     rigaAltrui(kNoi, QStringLiteral("LUIGI"), QStringLiteral("CLIENTI"), clock.now());
@@ -242,10 +245,11 @@ TEST_F(Locks, AListIsTakenWithOneWriteToDiskAndNoWindowWhenNothingWaits)
 
 TEST_F(Locks, BusyDatabaseCountsAsNotTaken)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger or hook on the file");
     setAppClock(&clock);
     // Another workstation is saving: no lock statement can write meanwhile.
     DbConnection altra;
-    ASSERT_TRUE(altra.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(altra, db.path()));
     ASSERT_TRUE(altra.begin());
     EXPECT_TRUE(IsLocked(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
     EXPECT_FALSE(AcquisisciLock(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
@@ -262,6 +266,7 @@ TEST_F(Locks, BusyDatabaseCountsAsNotTaken)
 
 TEST_F(Locks, FailedTestIsAskedAboutAndNeverCountsAsTaken)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger or hook on the file");
     // A LOCKS without the computer column: the purge runs, the test cannot.
     db.exec(QStringLiteral("DROP TABLE LOCKS"));
     db.exec(QStringLiteral("CREATE TABLE LOCKS (LK_USER TEXT, LK_TABLE TEXT, LK_U_MOD TEXT)"));
@@ -401,6 +406,7 @@ constexpr int kLeaseBreve = 1000;
 
 TEST_F(LocksTraProcessi, AbandonedLockIsTakenAfterItsLease)
 {
+    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockLeaseMs(kLeaseBreve);
     avvia({QStringLiteral("--tables"), QStringLiteral("CLIENTI"), QStringLiteral("--lease"), QString::number(kLeaseBreve),
            QStringLiteral("--abandon")});
@@ -420,6 +426,7 @@ TEST_F(LocksTraProcessi, AbandonedLockIsTakenAfterItsLease)
 
 TEST_F(LocksTraProcessi, RenewedLockHoldsPastItsLeaseUntilReleased)
 {
+    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockLeaseMs(kLeaseBreve);
     avvia({QStringLiteral("--tables"), QStringLiteral("CLIENTI"), QStringLiteral("--lease"), QString::number(kLeaseBreve),
            QStringLiteral("--hold"), QStringLiteral("3000")});
@@ -443,6 +450,7 @@ TEST_F(LocksTraProcessi, RenewedLockHoldsPastItsLeaseUntilReleased)
 
 TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
 {
+    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockLeaseMs(kLeaseBreve);
     avvia({QStringLiteral("--tables"), QStringLiteral("CLIENTI"), QStringLiteral("--lease"), QString::number(kLeaseBreve),
            QStringLiteral("--hold"), QStringLiteral("20000")});
@@ -458,6 +466,7 @@ TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
 
 TEST_F(LocksTraProcessi, NeverBothHoldTheSameTable)
 {
+    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     // Both start taking the same table at once, three times each, holding it
     // a little; the times each side held it never overlap.
     constexpr int kGiri = 3, kTieni = 200, kPausa = 100;
@@ -490,6 +499,7 @@ QString nomeDi(const QProcess &p) { return questoComputer() + QLatin1Char(':') +
 
 TEST_F(LocksTraProcessi, TwoProgramsOfOneComputerExcludeEachOther)
 {
+    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     // Both under the computer's real name, as two users or a second start.
     SetLockComputerName(QString());
     EXPECT_EQ(NomeComputer(), questoComputer() + QLatin1Char(':') + QString::number(QCoreApplication::applicationPid()));
@@ -511,6 +521,7 @@ TEST_F(LocksTraProcessi, TwoProgramsOfOneComputerExcludeEachOther)
 
 TEST_F(LocksTraProcessi, ShutdownTakesThisProgramsRowsAndThoseOfStoppedProgramsOfThisComputer)
 {
+    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockComputerName(QString());
     // A program of this computer that ended holding MAGAZZINO, one that
     // runs and holds TESDOC, an older program of this computer (the plain

@@ -20,6 +20,7 @@ TEST(DbServerPlaceholders, QuestionMarksOutsideQuotesAndCommentsBecomeNumbered)
         {"SELECT 'it''s ?' , ?", "SELECT 'it''s ?' , $1", 1},
         {"SELECT 1 -- why?\n, ? /* and ? */", "SELECT 1 -- why?\n, $1 /* and ? */", 1},
         {"SELECT 'unclosed ?", "SELECT 'unclosed ?", 0},
+        {"WHERE A=?1 OR (B=?1 AND C=?2)", "WHERE A=$1 OR (B=$1 AND C=$2)", 2},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.in);
