@@ -23,7 +23,7 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
   -R 'NamesAServer|ChiusuraServer'
 
 # The documents, stock and cash programs on the server, less the tests that
-# do not pass there yet (kill tests and peer processes that open the file,
+# do not pass there yet (kill tests and peer processes that read the file,
 # SQLite fixtures, and the stock, statistics and grid queries whose SQL only
 # the file engine reads as written).
 non_ancora=(
@@ -34,7 +34,6 @@ non_ancora=(
   ArchiviazioneTest.AnotherWorkstationsLockIsWaitedForAndGivingUpTouchesNothing
   ArchiviazioneTest.ANumberStoredElsewhereSinceTheWindowsCheckIsRefusedAndNothingIsStored
   ArchiviazioneUccisa.KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunTheInvoiceIsWhole
-  EmissioniContemporanee.TwoTillsIssuingAtOnceNeverStoreTheSameNumber
   CompilaFeTest.AFailedValidationFreesTheCallerBeforeTheViewerShowsTheErrors
   DigitazioneRapida.EveryKeyStaysAtAnySpeed
   DopoConfermaUccisa.AReceiptStoredButNeverSentIsPrintedOnceLater

@@ -98,6 +98,14 @@ bool ShopDb::apri(DbConnection &conn, const QString &path)
 
 bool ShopDb::suServer(const QString &path) { return registro().contains(path); }
 
+QString ShopDb::perPeer(const QString &path)
+{
+    auto it = registro().find(path);
+    if (it == registro().end())
+        return path;
+    return QStringLiteral("postgresql:%1|%2|%3|%4").arg(it->host).arg(it->port).arg(it->database, it->user);
+}
+
 void ShopDb::exec(const QString &sql, const QVariantList &params)
 {
     EXPECT_TRUE(m_conn.execute(sql, params)) << sql.toStdString() << ": " << m_conn.lastErrorText().toStdString();

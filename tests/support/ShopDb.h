@@ -36,6 +36,9 @@ public:
     // test stands on the server, else the file.
     static bool apri(DbConnection &conn, const QString &path);
     static bool suServer(const QString &path);
+    // What a second program of the test is given as its shop database
+    // (ApriNegozio): the path, or the server's database standing for it.
+    static QString perPeer(const QString &path);
 
 private:
     QString m_path;
