@@ -370,7 +370,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QUINDARO_LOCKPEER), QStringList{QStringLiteral("--db"), db.path()} + args);
+        p.start(QStringLiteral(QUINDARO_LOCKPEER), QStringList{QStringLiteral("--db"), ShopDb::perPeer(db.path())} + args);
         ASSERT_TRUE(p.waitForStarted(5000));
     }
     bool finito(int ms = 10000)
@@ -406,7 +406,6 @@ constexpr int kLeaseBreve = 1000;
 
 TEST_F(LocksTraProcessi, AbandonedLockIsTakenAfterItsLease)
 {
-    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockLeaseMs(kLeaseBreve);
     avvia({QStringLiteral("--tables"), QStringLiteral("CLIENTI"), QStringLiteral("--lease"), QString::number(kLeaseBreve),
            QStringLiteral("--abandon")});
@@ -426,7 +425,6 @@ TEST_F(LocksTraProcessi, AbandonedLockIsTakenAfterItsLease)
 
 TEST_F(LocksTraProcessi, RenewedLockHoldsPastItsLeaseUntilReleased)
 {
-    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockLeaseMs(kLeaseBreve);
     avvia({QStringLiteral("--tables"), QStringLiteral("CLIENTI"), QStringLiteral("--lease"), QString::number(kLeaseBreve),
            QStringLiteral("--hold"), QStringLiteral("3000")});
@@ -450,7 +448,6 @@ TEST_F(LocksTraProcessi, RenewedLockHoldsPastItsLeaseUntilReleased)
 
 TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
 {
-    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockLeaseMs(kLeaseBreve);
     avvia({QStringLiteral("--tables"), QStringLiteral("CLIENTI"), QStringLiteral("--lease"), QString::number(kLeaseBreve),
            QStringLiteral("--hold"), QStringLiteral("20000")});
@@ -466,7 +463,6 @@ TEST_F(LocksTraProcessi, CancelWhileWaitingLeavesNothingBehind)
 
 TEST_F(LocksTraProcessi, NeverBothHoldTheSameTable)
 {
-    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     // Both start taking the same table at once, three times each, holding it
     // a little; the times each side held it never overlap.
     constexpr int kGiri = 3, kTieni = 200, kPausa = 100;
@@ -499,7 +495,6 @@ QString nomeDi(const QProcess &p) { return questoComputer() + QLatin1Char(':') +
 
 TEST_F(LocksTraProcessi, TwoProgramsOfOneComputerExcludeEachOther)
 {
-    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     // Both under the computer's real name, as two users or a second start.
     SetLockComputerName(QString());
     EXPECT_EQ(NomeComputer(), questoComputer() + QLatin1Char(':') + QString::number(QCoreApplication::applicationPid()));
@@ -521,7 +516,6 @@ TEST_F(LocksTraProcessi, TwoProgramsOfOneComputerExcludeEachOther)
 
 TEST_F(LocksTraProcessi, ShutdownTakesThisProgramsRowsAndThoseOfStoppedProgramsOfThisComputer)
 {
-    NON_ANCORA_SUL_SERVER("the peer process (lockpeer) opens the file by its path");
     SetLockComputerName(QString());
     // A program of this computer that ended holding MAGAZZINO, one that
     // runs and holds TESDOC, an older program of this computer (the plain
