@@ -548,6 +548,7 @@ void DbConnection::close()
     m_cache->server = nullptr;
     m_handle = nullptr;
     m_pg = nullptr;
+    m_serverTransaction = false;
     m_serverKeys.clear();
     m_serverIdentities.clear();
     m_lastInsertId = 0;
@@ -854,8 +855,31 @@ bool DbConnection::prepareServer(DbStatement &s)
     return true;
 }
 
+bool DbConnection::reconnectServer()
+{
+    // A transaction the broken link took away ends with its rollback: until
+    // then nothing runs, so nothing of it is written on a new link.
+    if (m_serverTransaction) {
+        recordServerError(nullptr, QString::fromUtf8(PQerrorMessage(m_pg)));
+        return false;
+    }
+    PQreset(m_pg);
+    if (PQstatus(m_pg) != CONNECTION_OK) {
+        recordServerError(nullptr, QString::fromUtf8(PQerrorMessage(m_pg)));
+        return false;
+    }
+    PQclear(PQexec(m_pg, "SET client_encoding = 'UTF8'; SET datestyle = 'ISO'; SET bytea_output = 'hex'"));
+    // The new link knows none of the statements prepared on the old one.
+    m_cache->clear();
+    return true;
+}
+
 std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString &sql, bool forRecordset)
 {
+    // The link broke before (the statement that met it has failed and was
+    // not sent again): the connection is made anew for the next one.
+    if (PQstatus(m_pg) != CONNECTION_OK && !reconnectServer())
+        return nullptr;
     QHash<QString, DbStatementCache::Pool> &map = forRecordset ? m_cache->recordsets : m_cache->commands;
     auto found = map.find(sql);
     if (found != map.end()) {
@@ -918,6 +942,9 @@ int DbConnection::stepServer(DbStatement &s)
         ++s.row;
         return s.row < PQntuples(s.result) ? SQLITE_ROW : SQLITE_DONE;
     }
+    // A statement kept from before a broken link is prepared again on the new one.
+    if (PQstatus(m_pg) != CONNECTION_OK && (!reconnectServer() || !prepareServer(s)))
+        return SQLITE_ERROR;
     std::vector<const char *> values(s.values.size());
     std::vector<int> lengths(s.values.size()), formats(s.values.size());
     for (size_t i = 0; i < s.values.size(); ++i) {
@@ -1012,6 +1039,8 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
             return begin();
         if (t == QLatin1String("COMMIT") || t == QLatin1String("END"))
             return commit();
+        if (t == QLatin1String("ROLLBACK"))
+            return rollback();
     }
     std::shared_ptr<DbStatement> s = acquireStatement(sql, false);
     if (!s)
@@ -1114,6 +1143,7 @@ bool DbConnection::begin()
         }
         return false;
     }
+    m_serverTransaction = true;
     return true;
 }
 
@@ -1121,6 +1151,8 @@ bool DbConnection::commit()
 {
     // The server ends a transaction in which a statement failed with a
     // rollback, and calls that a commit: here it is the failure it is.
+    if (m_pg)
+        m_serverTransaction = false;
     if (m_pg && PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
         m_errors.clear();
         PQclear(PQexec(m_pg, "ROLLBACK"));
@@ -1144,7 +1176,23 @@ bool DbConnection::commit()
     return execute(QStringLiteral("COMMIT"));
 }
 
-bool DbConnection::rollback() { return execute(QStringLiteral("ROLLBACK")); }
+bool DbConnection::rollback()
+{
+    if (m_pg) {
+        m_serverTransaction = false;
+        // The server ended it with the link.
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            return true;
+        m_errors.clear();
+        PGresult *r = PQexec(m_pg, "ROLLBACK");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        return ok;
+    }
+    return execute(QStringLiteral("ROLLBACK"));
+}
 
 bool DbConnection::inTransaction() const
 {
