@@ -108,6 +108,13 @@ public:
     Aggiornamento(AppContext &ctx, DbConnection &conn) : m_ctx(ctx), m_conn(conn), m_server(conn.isServer()) {}
 
     bool esegui();
+    bool soloModello()
+    {
+        bool ok = preparaServer();
+        if (!confermaTransazione())
+            ok = false;
+        return ok;
+    }
 
 private:
     enum class Verifica { Corrente, DaAggiornare, Fatale };
@@ -1096,6 +1103,11 @@ bool Aggiornamento::esegui()
 void SetPasswordInizialeAdmin(PasswordIniziale provider)
 {
     passwordAdmin() = std::move(provider);
+}
+
+bool PreparaDatabaseServer(AppContext &ctx, DbConnection &conn)
+{
+    return conn.isServer() && Aggiornamento(ctx, conn).soloModello();
 }
 
 bool AggiornaDB(AppContext &ctx, DbConnection *conn)

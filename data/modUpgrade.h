@@ -24,6 +24,11 @@ constexpr int kRevision = 9;
 // program at once (the next start-up runs the upgrade again).
 bool AggiornaDB(AppContext &ctx, DbConnection *conn = nullptr);
 
+// Gives an empty database on a server what the template database brings a
+// new shop file (its tables and rows, not yet upgraded); AggiornaDB does so
+// first by itself. False, with nothing shown, when it cannot.
+bool PreparaDatabaseServer(AppContext &ctx, DbConnection &conn);
+
 // The administrator ADMIN that the upgrade seeds gets its initial password
 // from the installation. The provider answers the value to store in
 // UT_PASSWORD (in the stored form the login compares); without a provider,

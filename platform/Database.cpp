@@ -69,6 +69,7 @@ struct DbStatement
     int params = 0;
     int keyColumns = 0;             // leading columns carrying the key of an updatable row
     bool identity = false;          // an INSERT that sends its counter back
+    QString counter;                // a CREATE TABLE's counter column
     std::vector<DbServer::Parametro> values;
     PGresult *result = nullptr;
     int row = -1;                   // current row of the result, -1 before the run
@@ -563,6 +564,7 @@ void DbConnection::close()
     m_cache->server = nullptr;
     m_handle = nullptr;
     m_pg = nullptr;
+    m_serverTransaction = false;
     m_serverKeys.clear();
     m_serverIdentities.clear();
     m_lastInsertId = 0;
@@ -869,8 +871,31 @@ bool DbConnection::prepareServer(DbStatement &s)
     return true;
 }
 
+bool DbConnection::reconnectServer()
+{
+    // A transaction the broken link took away ends with its rollback: until
+    // then nothing runs, so nothing of it is written on a new link.
+    if (m_serverTransaction) {
+        recordServerError(nullptr, QString::fromUtf8(PQerrorMessage(m_pg)));
+        return false;
+    }
+    PQreset(m_pg);
+    if (PQstatus(m_pg) != CONNECTION_OK) {
+        recordServerError(nullptr, QString::fromUtf8(PQerrorMessage(m_pg)));
+        return false;
+    }
+    PQclear(PQexec(m_pg, "SET client_encoding = 'UTF8'; SET datestyle = 'ISO'; SET bytea_output = 'hex'"));
+    // The new link knows none of the statements prepared on the old one.
+    m_cache->clear();
+    return true;
+}
+
 std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString &sql, bool forRecordset)
 {
+    // The link broke before (the statement that met it has failed and was
+    // not sent again): the connection is made anew for the next one.
+    if (PQstatus(m_pg) != CONNECTION_OK && !reconnectServer())
+        return nullptr;
     QHash<QString, DbStatementCache::Pool> &map = forRecordset ? m_cache->recordsets : m_cache->commands;
     auto found = map.find(sql);
     if (found != map.end()) {
@@ -910,6 +935,8 @@ std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString 
             }
         }
     }
+    if (!forRecordset)
+        text = DbTypes::serverDdl(text, &s->counter);
     s->text = DbServer::placeholders(text).toUtf8();
     if (!prepareServer(*s))
         return nullptr;
@@ -931,6 +958,9 @@ int DbConnection::stepServer(DbStatement &s)
         ++s.row;
         return s.row < PQntuples(s.result) ? SQLITE_ROW : SQLITE_DONE;
     }
+    // A statement kept from before a broken link is prepared again on the new one.
+    if (PQstatus(m_pg) != CONNECTION_OK && (!reconnectServer() || !prepareServer(s)))
+        return SQLITE_ERROR;
     std::vector<const char *> values(s.values.size());
     std::vector<int> lengths(s.values.size()), formats(s.values.size());
     for (size_t i = 0; i < s.values.size(); ++i) {
@@ -996,11 +1026,38 @@ bool DbConnection::executeReturning(const QString &sql, const QVariantList &para
     return ok;
 }
 
+bool DbConnection::followCounter(const QString &createTable, const QString &counter)
+{
+    // A counter goes on from a number a row was written with, as the file's
+    // does; the database's function for it comes with its schema.
+    static const QRegularExpression nome(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = nome.match(createTable);
+    if (!m.hasMatch() || serverList("SELECT 1 WHERE to_regproc('quindaro_segui_contatore') IS NOT NULL", QString()).isEmpty())
+        return true;
+    m_serverIdentities.remove(m.captured(1).toUpper());
+    m_serverKeys.remove(m.captured(1).toUpper());
+    return execute(QStringLiteral("CREATE TRIGGER %1_contatore AFTER INSERT ON %1 FOR EACH ROW "
+                                  "EXECUTE FUNCTION quindaro_segui_contatore('%2')")
+                       .arg(m.captured(1), counter.toLower()));
+}
+
 int DbConnection::cachedStatements() const { return m_cache->count; }
 
 bool DbConnection::execute(const QString &sql, const QVariantList &params, int *rowsAffected)
 {
     m_errors.clear();
+    if (m_pg && params.isEmpty()) {
+        // The file engine's words for the write lock and its end mean on a
+        // server what begin() and commit() do.
+        const QString t = sql.trimmed().toUpper();
+        if (t == QLatin1String("BEGIN IMMEDIATE") || t == QLatin1String("BEGIN EXCLUSIVE"))
+            return begin();
+        if (t == QLatin1String("COMMIT") || t == QLatin1String("END"))
+            return commit();
+        if (t == QLatin1String("ROLLBACK"))
+            return rollback();
+    }
     std::shared_ptr<DbStatement> s = acquireStatement(sql, false);
     if (!s)
         return false;
@@ -1018,7 +1075,16 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
             m_lastInsertId = QByteArray(PQgetvalue(s->result, PQntuples(s->result) - 1, 0)).toLongLong();
         if (rowsAffected)
             *rowsAffected = QByteArray(PQcmdTuples(s->result)).toInt();
+        const QString counter = s->counter;
         releaseStatement(s);
+        // A table made, changed or dropped: its key and counter are asked anew.
+        static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (ddl.match(sql).hasMatch()) {
+            m_serverKeys.clear();
+            m_serverIdentities.clear();
+        }
+        if (!counter.isEmpty())
+            return followCounter(sql, counter);
         return true;
     }
     // One step runs a command; a statement that returns rows is run as far
@@ -1039,7 +1105,9 @@ bool DbConnection::executeScript(const QString &script)
 {
     m_errors.clear();
     if (m_pg) {
-        PGresult *r = PQexec(m_pg, script.toUtf8().constData());
+        m_serverKeys.clear();
+        m_serverIdentities.clear();
+        PGresult *r = PQexec(m_pg, DbTypes::serverDdl(script).toUtf8().constData());
         const ExecStatusType st = PQresultStatus(r);
         const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
         if (!ok)
@@ -1091,6 +1159,7 @@ bool DbConnection::begin()
         }
         return false;
     }
+    m_serverTransaction = true;
     return true;
 }
 
@@ -1098,6 +1167,8 @@ bool DbConnection::commit()
 {
     // The server ends a transaction in which a statement failed with a
     // rollback, and calls that a commit: here it is the failure it is.
+    if (m_pg)
+        m_serverTransaction = false;
     if (m_pg && PQtransactionStatus(m_pg) == PQTRANS_INERROR) {
         m_errors.clear();
         PQclear(PQexec(m_pg, "ROLLBACK"));
@@ -1109,10 +1180,35 @@ bool DbConnection::commit()
         item.description = item.testo + QStringLiteral(". Dettaglio: ") + item.dettaglio;
         return false;
     }
+    if (m_pg) {
+        m_errors.clear();
+        PGresult *r = PQexec(m_pg, "COMMIT");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        return ok;
+    }
     return execute(QStringLiteral("COMMIT"));
 }
 
-bool DbConnection::rollback() { return execute(QStringLiteral("ROLLBACK")); }
+bool DbConnection::rollback()
+{
+    if (m_pg) {
+        m_serverTransaction = false;
+        // The server ended it with the link.
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            return true;
+        m_errors.clear();
+        PGresult *r = PQexec(m_pg, "ROLLBACK");
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        return ok;
+    }
+    return execute(QStringLiteral("ROLLBACK"));
+}
 
 bool DbConnection::inTransaction() const
 {

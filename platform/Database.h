@@ -167,12 +167,15 @@ private:
     std::shared_ptr<DbStatement> acquireServerStatement(const QString &sql, bool forRecordset);
     bool prepareServer(DbStatement &s);
     QStringList serverList(const char *sql, const QString &param) const;
+    bool followCounter(const QString &createTable, const QString &counter);
+    bool reconnectServer();
     // An engine failure: the table's Italian text with the engine's as detail.
     void recordEngineError(DbFailure f, int code, const QString &engineText, int extendedCode);
 
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;
     pg_conn *m_pg = nullptr;
+    bool m_serverTransaction = false;   // begin() on the server, not yet ended
     qint64 m_lastInsertId = 0;
     QHash<QString, QStringList> m_serverKeys;
     QHash<QString, QString> m_serverIdentities;

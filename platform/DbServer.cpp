@@ -44,7 +44,18 @@ QString placeholders(const QString &sql, int *count)
             out += sql.mid(i, j - i + 1);
             i = j;
         } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
+            // "?NNN" names its value by number, as "$NNN" does.
+            int j = i + 1;
+            while (j < len && sql.at(j).isDigit())
+                ++j;
+            if (j > i + 1) {
+                const int numero = sql.mid(i + 1, j - i - 1).toInt();
+                out += QLatin1Char('$') + QString::number(numero);
+                n = qMax(n, numero);
+                i = j - 1;
+            } else {
+                out += QLatin1Char('$') + QString::number(++n);
+            }
         } else {
             out += c;
         }

@@ -13,7 +13,7 @@ enum class DbFailure;
 namespace DbServer {
 
 // The statement with each "?" outside quotes and comments turned into
-// "$1", "$2" ...; `count` gets their number.
+// "$1", "$2" ... ("?3" into "$3"); `count` gets the number of values.
 QString placeholders(const QString &sql, int *count = nullptr);
 
 // A bound value as the server reads it: `isNull`, or `text` in the text

@@ -45,6 +45,45 @@ QString serverColumnSql(JetType type, int)
     return QStringLiteral("CITEXT");
 }
 
+QString serverDdl(const QString &sql, QString *counter)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE\\s+TABLE|ALTER\\s+TABLE)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (counter)
+        counter->clear();
+    if (!ddl.match(sql).hasMatch())
+        return sql;
+    static const QRegularExpression contatore(QStringLiteral("\\b([A-Za-z_][A-Za-z0-9_]*)\\s+INTEGER PRIMARY KEY AUTOINCREMENT\\b"));
+    if (counter) {
+        const QRegularExpressionMatch m = contatore.match(sql);
+        if (m.hasMatch())
+            *counter = m.captured(1);
+    }
+    // Longest definitions first: "MEMO TEXT COLLATE NOCASE" before "TEXT COLLATE NOCASE".
+    struct Forma { const char *file; JetType type; };
+    static const Forma forme[] = {
+        {"INTEGER PRIMARY KEY AUTOINCREMENT", JetType::Counter},
+        {"YESNO INTEGER NOT NULL DEFAULT 0", JetType::YesNo},
+        {"MEMO TEXT COLLATE NOCASE", JetType::Memo},
+        {"TEXT\\(\\d+\\) COLLATE NOCASE", JetType::Text},
+        {"TEXT COLLATE NOCASE", JetType::Text},
+        {"BYTE INTEGER", JetType::Byte},
+        {"SHORT INTEGER", JetType::Integer},
+        {"LONG INTEGER", JetType::Long},
+        {"SINGLE REAL", JetType::Single},
+        {"DOUBLE REAL", JetType::Double},
+        {"CURRENCY REAL", JetType::Currency},
+        {"DATETIME TEXT", JetType::DateTime},
+        {"BLOB", JetType::Binary},
+    };
+    QString out = sql;
+    for (const Forma &f : forme) {
+        const QRegularExpression re(QStringLiteral("\\b") + QLatin1String(f.file) + QStringLiteral("(?![A-Za-z0-9_(])"));
+        out.replace(re, serverColumnSql(f.type));
+    }
+    return out;
+}
+
 bool parseJetType(const QString &spelled, JetType &type, int &size)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?\\s*$"));

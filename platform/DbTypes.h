@@ -24,6 +24,10 @@ QString columnSql(JetType type, int size = 0);
 // 64-bit integers, doubles (a currency rounded to four decimals as on the
 // file), dates in the same text form, a counter as an identity key.
 QString serverColumnSql(JetType type, int size = 0);
+// A CREATE TABLE or ALTER TABLE written with the file's column definitions
+// (columnSql) in the server's (serverColumnSql); `counter` gets the name of
+// a counter column it declares, "" when none.
+QString serverDdl(const QString &sql, QString *counter = nullptr);
 
 // Parses an original type name as the schema scripts spell it ("TEXT(20)",
 // "CURRENCY", "YESNO", "COUNTER", "LONG" ...). Returns false when unknown.

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -85,6 +86,7 @@ protected:
 // A new shop: the template and its first start.
 TEST_F(AggiornaDBTest, FirstStartOnTheTemplateBuildsTheWholeSchema)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     SetPasswordInizialeAdmin([] { return QStringLiteral("stored-form"); });
     ASSERT_TRUE(aggiorna());
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(QLatin1Char('\n')).toStdString();
@@ -161,6 +163,7 @@ TEST_F(AggiornaDBTest, FirstStartOnTheTemplateBuildsTheWholeSchema)
 // be added by any step.
 TEST_F(AggiornaDBTest, TemplateTablesAreTheUpgradesDefinitions)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     auto normale = [](QString sql) {
         sql = sql.simplified();
         sql.replace(QStringLiteral("( "), QStringLiteral("("));
@@ -187,6 +190,7 @@ TEST_F(AggiornaDBTest, TemplateTablesAreTheUpgradesDefinitions)
 // forms of the type mapping (text compares without case, and so on).
 TEST_F(AggiornaDBTest, EveryColumnIsDeclaredAsTheTypeMappingGivesIt)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     ASSERT_TRUE(aggiorna());
     sqlite3 *h = db.conn().handle();
     ASSERT_NE(h, nullptr);
@@ -266,6 +270,7 @@ TEST_F(AggiornaDBTest, KeysRefuseDuplicates)
 // and the stock rules and inventory causals the stock needs.
 TEST_F(AggiornaDBTest, FromTheFiveTemplateTablesItCreatesTheEighteen)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     db.exec(QStringLiteral("DROP TABLE DOCUMENTI"));
     db.exec(QStringLiteral("DROP TABLE CAUSALI"));
     db.exec(QStringLiteral("DROP TABLE CAUMAG"));
@@ -302,6 +307,7 @@ TEST_F(AggiornaDBTest, FromTheFiveTemplateTablesItCreatesTheEighteen)
 // is taken goes to the next free number.
 TEST_F(AggiornaDBTest, MissingInventoryCausalsAndStockRulesAreAdded)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     db.exec(QStringLiteral("DELETE FROM CAUMAG"));
     db.exec(QStringLiteral("DELETE FROM CAUSALI WHERE CAU_ID IN (20, 21)"));
     db.exec(QStringLiteral("INSERT INTO CAUSALI (CAU_ID, CAU_DESCRIZIONE, CAU_DOC) VALUES (20, 'OMAGGIO', 'M')"));
@@ -319,6 +325,7 @@ TEST_F(AggiornaDBTest, MissingInventoryCausalsAndStockRulesAreAdded)
 // newer one runs nothing and says nothing.
 TEST_F(AggiornaDBTest, RunsOnlyOnAnOlderDatabase)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     ASSERT_TRUE(aggiorna());
     struct Caso { std::vector<std::array<int, 3>> versioni; bool corre; };
     const Caso casi[] = {
@@ -361,6 +368,7 @@ TEST_F(AggiornaDBTest, ClosedConnectionIsReportedAndChangesNothing)
 // A second start of the same version changes nothing at all.
 TEST_F(AggiornaDBTest, CurrentDatabaseIsLeftAlone)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     ASSERT_TRUE(aggiorna());
     db.exec(QStringLiteral("INSERT INTO CLIENTI (CLI_RAGSOC, CLI_NAZIONE, CLI_PARTIVA) VALUES ('ROSSI', 'IT', 'IT01234567890')"));
     const QStringList prima = istantanea(db.conn());
@@ -374,6 +382,7 @@ TEST_F(AggiornaDBTest, CurrentDatabaseIsLeftAlone)
 // nation code, in any case, is removed; running again changes nothing more.
 TEST_F(AggiornaDBTest, VatNumbersLoseOnlyTheirOwnCountryPrefix)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     struct Caso { const char *nazione; const char *partita; const char *attesa; };
     const Caso casi[] = {
         {"IT", "IT01234567890", "01234567890"},
@@ -418,6 +427,7 @@ TEST_F(AggiornaDBTest, VatNumbersLoseOnlyTheirOwnCountryPrefix)
 // still missing, means of payment and nature codes of that time.
 TEST_F(AggiornaDBTest, OlderDatabaseWithDataIsBroughtUpToDate)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     const char *const vecchio[] = {
         "CREATE TABLE VERSIONE (VE_MAJOR LONG INTEGER, VE_MINOR LONG INTEGER, VE_REVISION LONG INTEGER, VE_U_MOD DATETIME TEXT)",
         "CREATE UNIQUE INDEX VE_CHIAVE ON VERSIONE (VE_MAJOR, VE_MINOR, VE_REVISION)",
@@ -525,6 +535,7 @@ TEST_F(AggiornaDBTest, OlderDatabaseWithDataIsBroughtUpToDate)
 // keeps what came before and records no version; the next start resumes.
 TEST_F(AggiornaDBTest, FatalStepStopsTheRunAndTheNextStartResumes)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     // CLIENTI as a view over the real rows: the columns up to step 28 are
     // there to read, but step 31 cannot add one.
     db.exec(QStringLiteral("ALTER TABLE CLIENTI RENAME TO CLIENTI_DATI"));
@@ -565,6 +576,7 @@ namespace {
 // this build adds to the schema: the next start adds it, versions unchanged.
 TEST_F(AggiornaDBTest, ADatabaseOfThisVersionGetsTheColumnsAndIndexesAddedSince)
 {
+    SOLO_SUL_FILE("reads the file's own schema text (sqlite_master, pragma_table_info) or builds older files; the server's schema is checked by AggiornaServer");
     ASSERT_TRUE(aggiorna());
     db.exec(QStringLiteral("ALTER TABLE TESDOC DROP COLUMN TD_STATOSCONTRINO"));
     db.exec(QStringLiteral("ALTER TABLE TESDOC DROP COLUMN TD_INVIOSCONTRINO"));

@@ -11,6 +11,7 @@
 #include "data/modLocks.h"
 #include "platform/Clock.h"
 #include "support/ClockConAttese.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -163,6 +164,7 @@ protected:
 // The same refusal without a mount: a database the program may only read.
 TEST_F(CartellaDati, DatabaseOnlyReadableStopsTheLockWaitWithOneMessage)
 {
+    SOLO_SUL_FILE("a read-only database file");
     ShopDb db;
     db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS LOCKS (LK_COMPUTER TEXT, LK_USER TEXT, LK_TABLE TEXT, LK_U_MOD TEXT)"));
     ASSERT_TRUE(ctx.Conn.open(db.path(), DbConnection::Mode::ReadOnly));

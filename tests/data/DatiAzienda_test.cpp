@@ -54,7 +54,7 @@ TEST(DatiAzienda, EveryMemberComesBackFromItsOwnColumn)
 {
     ShopDb db;
     AppContext ctx;
-    ASSERT_TRUE(ctx.Conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     ASSERT_TRUE(AggiornaDB(ctx));   // the columns later versions added
     db.exec(QStringLiteral("DELETE FROM CONFIGURAZIONE"));
 

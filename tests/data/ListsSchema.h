@@ -44,7 +44,7 @@ struct Contesto
     Contesto()
     {
         prepara(db);
-        EXPECT_TRUE(ctx.Conn.open(db.path())) << ctx.Conn.lastErrorText().toStdString();
+        EXPECT_TRUE(ShopDb::apri(ctx.Conn, db.path())) << ctx.Conn.lastErrorText().toStdString();
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
 #include "support/ClockConAttese.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 #include "support/Controlli.h"
@@ -62,7 +63,7 @@ protected:
                                     {QStringLiteral("ATTESAARCHIVI"), QStringLiteral("[ATTESAARCHIVI]")},
                                     {QStringLiteral("ANNULLA"), QStringLiteral("[ANNULLA]")}});
         ctx.UtenteCorrente = QStringLiteral("MARIO");
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     }
     void TearDown() override
     {
@@ -152,6 +153,7 @@ TEST_F(Locks, OwnComputerNeverBlocksAndAnEmptyListRunsNothing)
 
 TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger or hook on the file");
     setAppClock(&clock);
     db.exec(QStringLiteral("CREATE TABLE SCRITTE (TABELLA TEXT)"));
     db.exec(QStringLiteral("CREATE TRIGGER conta AFTER INSERT ON LOCKS WHEN NEW.LK_COMPUTER = 'CASSA1' "
@@ -200,6 +202,7 @@ TEST_F(Locks, PartOfAListIsGivenBackBeforeEveryPauseAndCancelLeavesNothing)
 
 TEST_F(Locks, AListIsTakenWithOneWriteToDiskAndNoWindowWhenNothingWaits)
 {
+    SOLO_SUL_FILE("counts the commits on the file through an SQLite hook");
     setAppClock(&clock);
     // Another user of this computer holds one of the tables: no wait.
     rigaAltrui(kNoi, QStringLiteral("LUIGI"), QStringLiteral("CLIENTI"), clock.now());
@@ -242,10 +245,11 @@ TEST_F(Locks, AListIsTakenWithOneWriteToDiskAndNoWindowWhenNothingWaits)
 
 TEST_F(Locks, BusyDatabaseCountsAsNotTaken)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger or hook on the file");
     setAppClock(&clock);
     // Another workstation is saving: no lock statement can write meanwhile.
     DbConnection altra;
-    ASSERT_TRUE(altra.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(altra, db.path()));
     ASSERT_TRUE(altra.begin());
     EXPECT_TRUE(IsLocked(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
     EXPECT_FALSE(AcquisisciLock(ctx, ctx.Conn, QStringLiteral("CLIENTI")));
@@ -262,6 +266,7 @@ TEST_F(Locks, BusyDatabaseCountsAsNotTaken)
 
 TEST_F(Locks, FailedTestIsAskedAboutAndNeverCountsAsTaken)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger or hook on the file");
     // A LOCKS without the computer column: the purge runs, the test cannot.
     db.exec(QStringLiteral("DROP TABLE LOCKS"));
     db.exec(QStringLiteral("CREATE TABLE LOCKS (LK_USER TEXT, LK_TABLE TEXT, LK_U_MOD TEXT)"));
@@ -365,7 +370,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QUINDARO_LOCKPEER), QStringList{QStringLiteral("--db"), db.path()} + args);
+        p.start(QStringLiteral(QUINDARO_LOCKPEER), QStringList{QStringLiteral("--db"), ShopDb::perPeer(db.path())} + args);
         ASSERT_TRUE(p.waitForStarted(5000));
     }
     bool finito(int ms = 10000)

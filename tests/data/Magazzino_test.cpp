@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
 #include "support/ClockConAttese.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -69,7 +70,7 @@ protected:
         causale(1, kVendita, false, {{1, -1}});
         articolo(QStringLiteral("A"));
         setAppClock(&clock);
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     }
 
     void causale(int id, const QString &nome, bool costoMedio, std::initializer_list<std::pair<int, QVariant>> regole)
@@ -308,7 +309,7 @@ TEST_F(Magazzino, SecondWorkstationWaitsAndBothMovementsCount)
     riga(1, QStringLiteral("A"), 10, 2.0, 2.0);
     // The other workstation is in the middle of its own save of the same article.
     AppContext altra;
-    ASSERT_TRUE(altra.Conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(altra.Conn, db.path()));
     ASSERT_TRUE(altra.Conn.begin());
     ASSERT_TRUE(MovimentaMagazzino(altra, QStringLiteral("A"), kVendita, 3, Currency(), false));
 
@@ -330,6 +331,7 @@ TEST_F(Magazzino, SecondWorkstationWaitsAndBothMovementsCount)
 
 TEST_F(Magazzino, FailedWriteLeavesNothingOfTheMovement)
 {
+    SOLO_SUL_FILE("its fixture is an SQLite trigger that refuses the write");
     causale(20, QStringLiteral("TRASFERIMENTO"), false, {{1, 1}, {2, -1}});
     riga(1, QStringLiteral("A"), 10, 2.0, 2.0);
     riga(2, QStringLiteral("A"), 10, 2.0, 2.0);

@@ -2,6 +2,7 @@
 // and the SQLite forms run against a real shop database.
 #include "data/SqlTranslator.h"
 
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -148,6 +149,7 @@ TEST(SqlTranslator, SyntaxErrors)
 
 TEST(SqlTranslator, NumToSqlAndDetectDbType)
 {
+    SOLO_SUL_FILE("checks the file engine's own kind and forms");
     EXPECT_EQ(NumToSql(QStringLiteral("1.234,56")), QStringLiteral("1234.56"));
     EXPECT_EQ(NumToSql(QStringLiteral("12")), QStringLiteral("12"));
 
@@ -177,6 +179,7 @@ TEST(SqlTranslator, NumToSqlAndDetectDbType)
 
 TEST(SqlTranslator, SQLiteFormsRunOnTheShopDatabase)
 {
+    SOLO_SUL_FILE("checks the file engine's own kind and forms");
     ShopDb db;
     db.exec(QStringLiteral("CREATE TABLE PROVA_DATE (TD_DATDOC TEXT COLLATE NOCASE, X INTEGER, N TEXT)"));
     db.exec(QStringLiteral("CREATE INDEX PROVA_DATE_DATDOC ON PROVA_DATE (TD_DATDOC)"));

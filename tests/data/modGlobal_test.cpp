@@ -220,7 +220,7 @@ TEST(IsServizio, ReadsTheArticleFlag)
     db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_ISSERVICE) VALUES ('SERV', -1), ('MERCE', 0), "
                            "('SENZA', NULL), ('L''OK', -1), (' SP ', -1)"));
     AppContext ctx;
-    ASSERT_TRUE(ctx.Conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
 
     struct Caso { QString code; bool expected; };
     const Caso casi[] = {

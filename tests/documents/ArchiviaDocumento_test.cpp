@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
 #include "support/PeerProcess.h"
+#include "support/ServerDb.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -853,12 +854,12 @@ class EmissioniContemporanee : public ArchiviazioneTest
 protected:
     static constexpr int kDocumenti = 8;
 
-    void avvia(PeerProcess &altro, const char *tipo)
+    void avvia(PeerProcess &altro, const char *tipo, int documenti = kDocumenti)
     {
         ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_ARCHPEER),
-                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+                                {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"), ctx.PercorsoDati,
                                  QStringLiteral("--righe"), QStringLiteral("1"), QStringLiteral("--ripeti"),
-                                 QString::number(kDocumenti), QStringLiteral("--tipo"), QLatin1String(tipo),
+                                 QString::number(documenti), QStringLiteral("--tipo"), QLatin1String(tipo),
                                  QStringLiteral("--programma"), AppPaths::programFolder()}));
     }
 };
@@ -884,7 +885,7 @@ TEST_F(EmissioniContemporanee, TwoTillsIssuingAtOnceNeverStoreTheSameNumber)
         EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_TIPO=?"), {QLatin1String(tipo)}),
                   2 * kDocumenti);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT TD_NUMERO FROM TESDOC WHERE TD_TIPO=? "
-                                           "GROUP BY TD_NUMERO HAVING count(*) > 1)"),
+                                           "GROUP BY TD_NUMERO HAVING count(*) > 1) doppi"),
                             {QLatin1String(tipo)})
                       .toInt(),
                   0);
@@ -896,4 +897,33 @@ TEST_F(EmissioniContemporanee, TwoTillsIssuingAtOnceNeverStoreTheSameNumber)
         std::printf("%s: %d numbers taken meanwhile and issued again\n", tipo, rifiutati);
         EXPECT_EQ(locks(), 0);
     }
+}
+
+// The same on a database server, two hundred documents each: no number
+// stored twice, no stock movement lost.
+TEST_F(EmissioniContemporanee, TwoTillsOnAServerIssueTwoHundredDocumentsEachWithNumbersAndStockWhole)
+{
+    if (!ServerDb::disponibile())
+        GTEST_SKIP() << "no test server in this run (QUINDARO_PG_HOST)";
+    constexpr int kMolti = 200;
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA) VALUES ('ART1', 'articolo', '22')"));
+    PeerProcess uno, due;
+    avvia(uno, "F", kMolti);
+    avvia(due, "F", kMolti);
+    for (PeerProcess *p : {&uno, &due}) {
+        ASSERT_TRUE(p->process().waitForFinished(280000));
+        const QByteArray out = p->process().readAllStandardOutput();
+        EXPECT_TRUE(out.contains(QByteArray("RESULT ") + QByteArray::number(int(StatoArchiviazione::Archiviato))))
+            << out.toStdString() << p->process().readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_TIPO='F'")), 2 * kMolti);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT TD_NUMERO FROM TESDOC WHERE TD_TIPO='F' "
+                                       "GROUP BY TD_NUMERO HAVING count(*) > 1) doppi"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT max(TD_NUMERO) FROM TESDOC WHERE TD_TIPO='F'")).toInt(), 2 * kMolti);
+    // Every row sold left the stock.
+    EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT SUM(MG_QUANTI) FROM MAGAZZINO WHERE MG_CODICE='ART1'")).toDouble(),
+                     -db.scalar(QStringLiteral("SELECT SUM(RD_QUAART) FROM RIGDOC")).toDouble());
+    EXPECT_EQ(locks(), 0);
 }

@@ -515,7 +515,7 @@ TEST_F(CercaDocumentiTest, AListOfManyDocumentsFillsAsItIsScrolledAndHoldsNoLock
     // Meanwhile another workstation stores a document.
     {
         DbConnection altra;
-        ASSERT_TRUE(altra.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(altra, db.path()));
         ASSERT_TRUE(altra.begin());
         ASSERT_TRUE(altra.execute(QStringLiteral("INSERT INTO TESDOC (TD_TIPO, TD_NUMERO, TD_DATDOC) VALUES "
                                                  "('F', 999, '2026-04-01 00:00:00')")));

@@ -20,6 +20,7 @@ TEST(DbServerPlaceholders, QuestionMarksOutsideQuotesAndCommentsBecomeNumbered)
         {"SELECT 'it''s ?' , ?", "SELECT 'it''s ?' , $1", 1},
         {"SELECT 1 -- why?\n, ? /* and ? */", "SELECT 1 -- why?\n, $1 /* and ? */", 1},
         {"SELECT 'unclosed ?", "SELECT 'unclosed ?", 0},
+        {"WHERE A=?1 OR (B=?1 AND C=?2)", "WHERE A=$1 OR (B=$1 AND C=$2)", 2},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.in);
@@ -205,6 +206,23 @@ TEST_F(DatabaseServerTest, ServerErrorsBecomeTheLayersFailures)
     EXPECT_FALSE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('C')")));
     EXPECT_EQ(db.lastFailure(), DbFailure::Lost);
     EXPECT_TRUE(db.lastErrorText().startsWith(TestoErrore(Errori::kServerDatabase))) << db.lastErrorText().toStdString();
+    // A transaction the break took away stays ended until its rollback:
+    // nothing after the break runs on a new link as if it were still open.
+    ASSERT_TRUE(admin.execute(QStringLiteral("SELECT 1")));
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('T1')")));
+    ASSERT_TRUE(admin.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                             "WHERE datname = current_database() AND pid <> pg_backend_pid()")));
+    EXPECT_FALSE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('T2')")));
+    EXPECT_FALSE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('T3')")));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Lost);
+    EXPECT_TRUE(db.rollback());
+    // Nothing of it was written, and once the server answers again the next
+    // statement runs on a new link.
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('D')"))) << db.lastErrorText().toStdString();
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) FROM ARTICOLI WHERE AR_CODICE IN ('C', 'D', 'T1', 'T2', 'T3')")));
+    EXPECT_EQ(rs.Long(0), 1);
+    rs.close();
 
     // A server that is not there, a database that is not there.
     DbServerParams assente = params;

@@ -6,6 +6,7 @@
 #include "data/AppContext.h"
 #include "data/modUpgrade.h"
 #include "platform/Database.h"
+#include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@
 
 inline ::testing::AssertionResult ApriAlloSchemaCorrente(AppContext &ctx, const QString &path)
 {
-    if (!ctx.Conn.open(path))
+    if (!ShopDb::apri(ctx.Conn, path))
         return ::testing::AssertionFailure() << ctx.Conn.lastErrorText().toStdString();
     // The administrator a new shop is given needs a password.
     SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });

@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
 
+#include <QStringList>
 #include <cstdio>
 
 inline void RispostePredefinite()
@@ -19,8 +20,22 @@ inline void RispostePredefinite()
     });
 }
 
+// `db` is the shop file, or "postgresql:host|port|database|user" for a
+// database of the test server (ShopDb::perPeer).
 inline bool ApriNegozio(AppContext &ctx, const QString &db)
 {
+    if (db.startsWith(QLatin1String("postgresql:"))) {
+        const QStringList parti = db.mid(11).split(QLatin1Char('|'));
+        DbServerParams p;
+        p.host = parti.value(0);
+        p.port = parti.value(1).toInt();
+        p.database = parti.value(2);
+        p.user = parti.value(3);
+        if (ctx.Conn.openServer(p))
+            return true;
+        std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+        return false;
+    }
     for (int tentativi = 0; !ctx.Conn.open(db); ++tentativi) {
         if (ctx.Conn.lastFailure() != DbFailure::Exclusive || tentativi == 100) {
             std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));

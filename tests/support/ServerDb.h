@@ -23,3 +23,18 @@ bool amministra(const QString &sql, QString *errore = nullptr);
 void eliminaDelTest();
 
 } // namespace ServerDb
+
+// A test that only holds on the file (its journal, its own schema text, an
+// SQLite trigger or hook as its fixture, a peer process opening the file)
+// skips on the server, saying why.
+#define SOLO_SUL_FILE(perche)                                                                                          \
+    do {                                                                                                               \
+        if (ServerDb::disponibile())                                                                                   \
+            GTEST_SKIP() << "only on the file: " << perche;                                                           \
+    } while (0)
+// A test whose behaviour the server does not give yet, saying what differs.
+#define NON_ANCORA_SUL_SERVER(perche)                                                                                  \
+    do {                                                                                                               \
+        if (ServerDb::disponibile())                                                                                   \
+            GTEST_SKIP() << "not yet on the server: " << perche;                                                      \
+    } while (0)

@@ -1,5 +1,7 @@
 // A fresh shop database for one test: the built template copied into the
 // test's data folder as "quindaro" and opened. Add only the rows a case needs.
+// In a run with a test server (ServerDb) the database the test works on is
+// a new one on the server instead: apri() opens it by the file's path.
 #pragma once
 
 #include "platform/Database.h"
@@ -11,6 +13,7 @@ class ShopDb
 {
 public:
     ShopDb();
+    ~ShopDb();
     QString path() const { return m_path; }
     DbConnection &conn() { return m_conn; }
 
@@ -29,6 +32,13 @@ public:
     }
 
     static QString templatePath();
+    // Opens the shop database of `path`: the server's when a ShopDb of this
+    // test stands on the server, else the file.
+    static bool apri(DbConnection &conn, const QString &path);
+    static bool suServer(const QString &path);
+    // What a second program of the test is given as its shop database
+    // (ApriNegozio): the path, or the server's database standing for it.
+    static QString perPeer(const QString &path);
 
 private:
     QString m_path;
