@@ -8,6 +8,7 @@
 #include "data/modLocks.h"
 #include "platform/DbTypes.h"
 #include "support/ClockConAttese.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -33,7 +34,7 @@ protected:
                     + DbTypes::columnSql(JetType::Text, 30) + QStringLiteral(", LK_U_MOD ")
                     + DbTypes::columnSql(JetType::DateTime) + QLatin1Char(')'));
         ctx.UtenteCorrente = QStringLiteral("MARIO");
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     }
     void TearDown() override { setAppClock(nullptr); }
 
@@ -113,7 +114,7 @@ TEST_F(Frame, InsideATransactionEachUnitTakesBackOnlyItsOwnWrites)
 TEST_F(Frame, TheBeginWaitsForAnotherWorkstationOrTheUserGivesUp)
 {
     DbConnection altra;
-    ASSERT_TRUE(altra.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(altra, db.path()));
     ASSERT_TRUE(altra.begin());
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kCancel);
     {
@@ -144,10 +145,11 @@ TEST_F(Frame, TheBeginWaitsForAnotherWorkstationOrTheUserGivesUp)
 
 TEST_F(Frame, TheCommitWaitsForAReaderElsewhere)
 {
+    SOLO_SUL_FILE("a reader holds back a commit only on the file; the server's readers never do");
     scrivi("A");
     scrivi("B");
     DbConnection altra;
-    ASSERT_TRUE(altra.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(altra, db.path()));
     auto lettura = std::make_unique<Recordset>();
     // Stopped on its first row, the reading keeps the file shared.
     ASSERT_TRUE(lettura->open(altra, QStringLiteral("SELECT CODICE FROM PROVA ORDER BY CODICE")));
