@@ -123,6 +123,16 @@ public:
         count = 0;
     }
 
+    // Keeps a statement just prepared, in use by its caller, under its SQL.
+    void keep(QHash<QString, Pool> &map, const QString &sql, const std::shared_ptr<DbStatement> &s)
+    {
+        makeRoom();
+        s->inUse = true;
+        s->lastUse = ++clock;
+        map[sql].push_back(s);
+        ++count;
+    }
+
     // Makes room for one more statement by dropping the least recently used
     // idle one.
     void makeRoom()
@@ -733,11 +743,7 @@ std::shared_ptr<DbStatement> DbConnection::acquireStatement(const QString &sql, 
     s->attende = attendeSeOccupato(s->stmt);
     if (forRecordset)
         readFields(*s);
-    m_cache->makeRoom();
-    s->inUse = true;
-    s->lastUse = ++m_cache->clock;
-    map[sql].push_back(s);
-    ++m_cache->count;
+    m_cache->keep(map, sql, s);
     return s;
 }
 
@@ -940,11 +946,7 @@ std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString 
     s->text = DbServer::placeholders(text).toUtf8();
     if (!prepareServer(*s))
         return nullptr;
-    m_cache->makeRoom();
-    s->inUse = true;
-    s->lastUse = ++m_cache->clock;
-    map[sql].push_back(s);
-    ++m_cache->count;
+    m_cache->keep(map, sql, s);
     return s;
 }
 
