@@ -15,10 +15,11 @@
 namespace {
 
 // One INSERT carries many rows: a shop with a hundred thousand document rows
-// is not sent one round trip per row. The server takes at most 65535 values
-// per statement.
+// is not sent one round trip per row. libpq reads the description of a
+// prepared statement's values (4 bytes each) only up to 30000 bytes and
+// takes a longer one for a broken link, so a statement binds fewer values.
 constexpr int kRighePerIstruzione = 500;
-constexpr int kValoriPerIstruzione = 20000;
+constexpr int kValoriPerIstruzione = 5000;
 constexpr int kNomiMostrati = 8;
 
 QString elenco(const QStringList &nomi)
@@ -177,9 +178,15 @@ bool Trasferimento::copiaTabella(const QString &tabella, RigheTabella &righe)
         binaria.push_back(tipi.value(c.toUpper()) == QLatin1String("bytea"));
     }
 
-    // The seed rows of the new schema give way to the shop's own.
+    // The seed rows of the new schema give way to the shop's own. The
+    // trigger that makes a counter follow each row written with its own
+    // number rests meanwhile (it would cost most of the copy): the counter
+    // is set once after the last row.
     if (!m_server.execute(QStringLiteral("DELETE FROM ") + tabella))
         return fallisce(QStringLiteral("Impossibile svuotare la tabella %1 sul server: %2").arg(tabella, m_server.lastErrorText()));
+    const bool contatore = !m_server.serverIdentity(tabella).isEmpty();
+    if (contatore && !m_server.execute(QStringLiteral("ALTER TABLE %1 DISABLE TRIGGER USER").arg(tabella)))
+        return fallisce(QStringLiteral("Impossibile preparare la tabella %1 sul server: %2").arg(tabella, m_server.lastErrorText()));
 
     const QString elencoColonne = colonne.join(QStringLiteral(", "));
     const int perRiga = int(colonne.size());
@@ -242,6 +249,8 @@ bool Trasferimento::copiaTabella(const QString &tabella, RigheTabella &righe)
     if (!scrivi())
         return false;
     rs.close();
+    if (contatore && !m_server.execute(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(tabella)))
+        return fallisce(QStringLiteral("Impossibile completare la tabella %1 sul server: %2").arg(tabella, m_server.lastErrorText()));
     return proseguiContatore(tabella) && contaRighe(righe, lette);
 }
 

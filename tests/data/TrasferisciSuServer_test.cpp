@@ -101,6 +101,10 @@ void riempi(DbConnection &c)
             QStringLiteral("2026-03-01 09:15:00")});
     esegui(c, QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_BARCODE, AR_DESCRIZIONE, AR_COSTO, AR_P1) "
                              "VALUES ('ZUC', '', '', -0.0001, 12.5)"));
+    // More articles than one statement carries to the server.
+    esegui(c, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                             "INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_P1) "
+                             "SELECT 'A' || i, 'Articolo n° ' || i, i / 100.0 FROM n"));
     for (int i = 1; i <= 3; ++i)
         esegui(c, QStringLiteral("INSERT INTO CLIENTI (CLI_ID, CLI_RAGSOC, CLI_MAIL, CLI_NOTE) VALUES (?, ?, ?, ?)"),
                {i * 10, QStringLiteral("Cliente %1 — Società à r.l.").arg(i), i == 1 ? QVariant() : QVariant(QStringLiteral("")),
@@ -190,6 +194,10 @@ TEST(TrasferisciSuServer, EveryRowArrivesAsTheFileHoldsItAndTheProgramGoesOnTher
     EXPECT_EQ(ctx.Conn.lastInsertId(), 8);
     ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("INSERT INTO RIGDOC (RD_TD_ID, RD_NUMRIG) VALUES (8, 1)")));
     EXPECT_EQ(ctx.Conn.lastInsertId(), 4);
+    // A row written with its own number still takes the counter past it.
+    ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("INSERT INTO RIGDOC (RD_ID, RD_TD_ID) VALUES (50, 8)")));
+    ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("INSERT INTO RIGDOC (RD_TD_ID) VALUES (8)")));
+    EXPECT_EQ(ctx.Conn.lastInsertId(), 51);
 }
 
 TEST(TrasferisciSuServer, ATargetWithATableIsRefusedAndLeftAsItWas)
