@@ -206,6 +206,8 @@ bool Trasferimento::copiaTabella(const QString &tabella, RigheTabella &righe)
     Recordset rs;
     if (!rs.open(m_copia.Conn, QStringLiteral("SELECT %1 FROM %2").arg(elencoColonne, tabella)))
         return fallisce(QStringLiteral("Impossibile leggere la tabella %1 del file: %2").arg(tabella, m_copia.Conn.lastErrorText()));
+    // From here an error of the file's connection is one met reading the rows.
+    m_copia.Conn.clearErrors();
     qint64 lette = 0;
     qint64 primaDelGruppo = 0;
     QVariantList valori;

@@ -6,6 +6,7 @@
 #include "data/TrasferisciSuServer.h"
 #include "data/modUpgrade.h"
 #include "platform/Database.h"
+#include "platform/LockFile.h"
 #include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
@@ -248,7 +249,7 @@ TEST(TrasferisciSuServer, AValueTheServerCannotHoldLeavesItEmptyAndSaysWhere)
     }
 }
 
-TEST(TrasferisciComando, MovesADataFolderOnceAndRefusesASecondTime)
+TEST(TrasferisciComando, MovesADataFolderOnceAndNotWhileAProgramHasItOrASecondTime)
 {
     SERVE_IL_SERVER();
     // A shop file of an older release: the template as a new shop gets it,
@@ -279,6 +280,16 @@ TEST(TrasferisciComando, MovesADataFolderOnceAndRefusesASecondTime)
         return comando.exitStatus() == QProcess::NormalExit ? comando.exitCode() : -1;
     };
     QString uscita, errori;
+    {
+        // A program still has the file open: nothing is moved.
+        LockFile programma(QDir(TestEnv::dataFolder()).filePath(QStringLiteral("quindaro.ldb")));
+        ASSERT_TRUE(programma.lockShared(false));
+        EXPECT_EQ(avvia(uscita, errori), 1);
+        EXPECT_TRUE(errori.contains(QStringLiteral("è aperto da un programma Quindaro"))) << errori.toStdString();
+        DbConnection vuoto;
+        ASSERT_TRUE(vuoto.openServer(p));
+        EXPECT_EQ(vuoto.tables(), QStringList());
+    }
     ASSERT_EQ(avvia(uscita, errori), 0) << uscita.toStdString() << errori.toStdString();
     EXPECT_TRUE(uscita.contains(QStringLiteral("  CLIENTI: 1 riga nel file, 1 riga sul server"))) << uscita.toStdString();
     EXPECT_TRUE(uscita.contains(QStringLiteral("Trasferimento riuscito"))) << uscita.toStdString();
