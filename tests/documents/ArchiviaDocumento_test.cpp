@@ -13,6 +13,7 @@
 #include "platform/MsgBox.h"
 #include "support/Guasto.h"
 #include "support/PeerProcess.h"
+#include "support/ScritturaInCorso.h"
 #include "support/ServerDb.h"
 
 #include <QApplication>
@@ -801,8 +802,8 @@ TEST_F(ArchiviazioneTest, ATypeWithoutElectronicInvoiceKeepsTheCustomersChoice)
     }
 }
 
-// A program killed inside the issue's transaction: the shop file holds the
-// issue whole or not at all.
+// A program killed inside the issue's transaction: the shop database holds
+// the issue whole or not at all.
 class ArchiviazioneUccisa : public ArchiviazioneTest
 {
 protected:
@@ -822,8 +823,8 @@ protected:
     void avvia(PeerProcess &altro)
     {
         ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_ARCHPEER),
-                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
-                                 QStringLiteral("--righe"), QString::number(kRighe), QStringLiteral("--programma"),
+                                {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"),
+                                 ctx.PercorsoDati, QStringLiteral("--righe"), QString::number(kRighe), QStringLiteral("--programma"),
                                  AppPaths::programFolder()}));
     }
 
@@ -832,17 +833,22 @@ protected:
 TEST_F(ArchiviazioneUccisa, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunTheInvoiceIsWhole)
 {
     const QString prima = istantanea();
-    const QString journal = db.path() + QStringLiteral("-journal");
-    for (int pagine : {8, 20}) {
+    const bool server = db.conn().isServer();
+    // Caught twice on its way: its journal past 8 and 20 pages on the file,
+    // 300 and 1200 of its rows written on a server.
+    for (const auto &[pagine, righe] : {std::pair{8, 300}, std::pair{20, 1200}}) {
         SCOPED_TRACE(pagine);
+        const qint64 primaRiga = server ? ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")) : 0;
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = db.giornale(pagine);
-        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
-            << "the issue ended before its journal reached " << soglia << " bytes: "
+        ASSERT_TRUE(altro.congelaQuando([&, pagine = pagine, righe = righe] {
+            return server ? ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")) - primaRiga > righe
+                          : ScritturaInCorso::GiornaleOltre(db, pagine);
+        })) << "the issue ended before it got that far: "
             << altro.process().readAllStandardError().toStdString();
         altro.uccidi();
-        // The next reader rolls the half-written issue back.
+        // The next reader of the file rolls the half-written issue back; the
+        // server never shows it.
         ASSERT_EQ(istantanea(), prima);
         // The dead program's locks go as the next start clears them.
         ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
