@@ -27,11 +27,6 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
 # SQLite fixtures, and the stock, statistics and grid queries whose SQL only
 # the file engine reads as written).
 non_ancora=(
-  DopoConfermaUccisa.AReceiptStoredButNeverSentIsPrintedOnceLater
-  DopoConfermaUccisa.AnIssuedInvoicesFileIsPlacedByTheNextOneAndAtStartUp
-  DopoConfermaUccisa.ARolledBackIssuesFileGoesAndNothingElseIsTouched
-  EliminazioneDopoConferma.ADeletedInvoicesFileIsNeverLeftReadyToSend
-  EliminazioneDopoConferma.ADeleteKilledAroundItsCommitLeavesTheInvoiceWholeOrWhollyGone
   ImportaListinoTest.ACompletedRunBringsThePreviewRowsIntoTheDocument
   CassaUccisa.KilledHalfWayNothingIsStoredAndLetRunEverythingIs
   CassaTest.SaveThatFailsHalfWayWritesNothingAndCanBeRepeated
