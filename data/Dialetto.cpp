@@ -37,6 +37,11 @@ QString Glob(const DbConnection &conn, const QString &expr, const QString &patte
         + QLatin1Char('\'');
 }
 
+QString Like(const DbConnection &conn)
+{
+    return conn.isServer() ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ");
+}
+
 QString NumeroRiga(const DbConnection &conn)
 {
     if (!conn.isServer())

@@ -12,6 +12,11 @@ namespace Dialetto {
 // The condition that `expr` matches a file-engine GLOB pattern ("*", "?",
 // "[A-Z]", "[^0-9]"), with regard to case.
 QString Glob(const DbConnection &conn, const QString &expr, const QString &pattern);
+// The operator between a text and a LIKE pattern that compares without
+// regard to case, as the file engine's LIKE does: " LIKE " or " ILIKE ".
+// The server's own LIKE minds case on every text that is not a column of
+// the shop's tables (a join of two columns, a function's result).
+QString Like(const DbConnection &conn);
 // A number for each row of a table that grows as rows are added (the order
 // in which rows were written), for the select list of a one-table query.
 QString NumeroRiga(const DbConnection &conn);
