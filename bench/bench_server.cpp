@@ -52,16 +52,20 @@ namespace {
 // The server of the run
 
 // The stop command of a server this run started, ready for a signal handler
-// (which may only fork and exec).
+// (which may only fork and exec). A signal that comes while the server is
+// still starting waits for the start to end, so that the stop finds the
+// server it must stop.
 char g_script[4096];
 char g_cartella[4096];
-bool g_avviato = false;
+volatile std::sig_atomic_t g_avviato = 0;
+volatile std::sig_atomic_t g_avviando = 0;
+volatile std::sig_atomic_t g_rinviato = 0;
 
 void fermaServer()
 {
     if (!g_avviato)
         return;
-    g_avviato = false;
+    g_avviato = 0;
     const pid_t pid = fork();
     if (pid == 0) {
         char bash[] = "bash", stop[] = "stop";
@@ -77,6 +81,10 @@ void fermaServer()
 
 extern "C" void suSegnale(int segnale)
 {
+    if (g_avviando) {
+        g_rinviato = segnale;
+        return;
+    }
     fermaServer();
     std::signal(segnale, SIG_DFL);
     std::raise(segnale);
@@ -97,10 +105,15 @@ public:
         qstrncpy(g_cartella, QFile::encodeName(cartella).constData(), sizeof g_cartella);
         for (int s : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT})
             std::signal(s, suSegnale);
-        g_avviato = true;
+        g_avviato = 1;
+        g_avviando = 1;
         QProcess p;
         p.start(QStringLiteral("bash"), {script, QStringLiteral("start"), cartella});
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const bool finito = p.waitForFinished(120000);
+        g_avviando = 0;
+        if (g_rinviato)
+            suSegnale(g_rinviato);
+        if (!finito || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             std::fprintf(stderr, "the server could not be started: %s\n", p.readAllStandardError().constData());
             return false;
         }
