@@ -293,6 +293,24 @@ QString withRowid(const QString &sql)
     return s.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS __rowid__, ") + s.mid(m.capturedEnd());
 }
 
+// A statement that makes, changes or drops something: its first word is
+// CREATE, ALTER or DROP. Asked after every statement on a server, so it
+// looks at the first word alone.
+bool cambiaLoSchema(const QString &sql)
+{
+    QStringView v(sql);
+    qsizetype i = 0;
+    while (i < v.size() && v.at(i).isSpace())
+        ++i;
+    v = v.mid(i);
+    for (QLatin1String parola : {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")}) {
+        if (v.startsWith(parola, Qt::CaseInsensitive)
+            && (v.size() == parola.size() || !(v.at(parola.size()).isLetterOrNumber() || v.at(parola.size()) == QLatin1Char('_'))))
+            return true;
+    }
+    return false;
+}
+
 // The value of a column of the current row, typed as the recordset has
 // always delivered it: integers as 64-bit, reals as double, text as text,
 // Null as a null text.
@@ -463,24 +481,6 @@ QVariant serverKeyOf(const DbStatement &s)
     for (int i = 0; i < s.keyColumns; ++i)
         key << DbConnection::serverValue(s, i);
     return key;
-}
-
-// A statement that makes, changes or drops something: its first word is
-// CREATE, ALTER or DROP. Asked after every statement on a server, so it
-// looks at the first word alone.
-bool cambiaLoSchema(const QString &sql)
-{
-    QStringView v(sql);
-    qsizetype i = 0;
-    while (i < v.size() && v.at(i).isSpace())
-        ++i;
-    v = v.mid(i);
-    for (QLatin1String parola : {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")}) {
-        if (v.startsWith(parola, Qt::CaseInsensitive)
-            && (v.size() == parola.size() || !(v.at(parola.size()).isLetterOrNumber() || v.at(parola.size()) == QLatin1Char('_'))))
-            return true;
-    }
-    return false;
 }
 
 // The lock every write transaction on a server takes first: one number
