@@ -95,18 +95,29 @@ QString TipoDichiarato(const DbConnection &conn, const QString &tabella, const Q
 {
     if (!conn.isServer())
         return dichiarato;
+    // The file declares the type's words alone: the collation, the null
+    // rule, the default and the key are the column's constraints.
+    auto soloTipo = [](JetType tipo, int dimensione) {
+        QString t = DbTypes::columnSql(tipo, dimensione);
+        for (const char *vincolo : {" COLLATE ", " NOT NULL", " DEFAULT ", " PRIMARY KEY"}) {
+            const qsizetype i = t.indexOf(QLatin1String(vincolo));
+            if (i >= 0)
+                t.truncate(i);
+        }
+        return t;
+    };
     if (const Schema::Colonna *c = Schema::colonna(tabella, colonna))
-        return DbTypes::columnSql(c->tipo, c->tipo == JetType::Text ? c->dimensione : 0);
+        return soloTipo(c->tipo, c->tipo == JetType::Text ? c->dimensione : 0);
     const QString d = dichiarato.trimmed().toLower();
     if (d.isEmpty())
         return QString();
     if (d == QLatin1String("bigint") || d == QLatin1String("integer") || d == QLatin1String("smallint"))
-        return DbTypes::columnSql(JetType::Long);
+        return soloTipo(JetType::Long, 0);
     if (d == QLatin1String("double precision") || d == QLatin1String("real") || d.startsWith(QLatin1String("numeric")))
-        return DbTypes::columnSql(JetType::Double);
+        return soloTipo(JetType::Double, 0);
     if (d == QLatin1String("bytea"))
-        return DbTypes::columnSql(JetType::Binary);
-    return DbTypes::columnSql(JetType::Memo);
+        return soloTipo(JetType::Binary, 0);
+    return soloTipo(JetType::Memo, 0);
 }
 
 } // namespace Dialetto

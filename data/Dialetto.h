@@ -35,7 +35,7 @@ QString ColonneIndicizzate(const DbConnection &conn);
 QString ChiaveUnica(const DbConnection &conn);
 
 // The declared type of a table's column in the file's spelling ("CURRENCY
-// REAL", "TEXT(30) COLLATE NOCASE" ...), which tells the original type, from
+// REAL", "TEXT(30)", "YESNO INTEGER" ...), which tells the original type, from
 // what the engine declares (`dichiarato`): on the file that itself, on a
 // server (whose types do not tell money from a double) the schema's type
 // of the column, or the nearest file type of the server's.
