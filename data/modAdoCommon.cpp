@@ -277,6 +277,19 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
     }
 }
 
+bool ApriConnessioneNegozio(AppContext &ctx, DbConnection &conn, bool silent, int mode)
+{
+    if (ctx.Conn.isServer()) {
+        const DbServerParams &p = ctx.Conn.serverParams();
+        const QString server = p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host;
+        return ApriConnessione(ctx, conn, p.database, int(TipoConnessione::SqlServer), p.user, p.password, false,
+                               server, silent, mode);
+    }
+    const QString percorso = ctx.Conn.path().isEmpty() ? ctx.PercorsoDati + QStringLiteral("quindaro") : ctx.Conn.path();
+    return ApriConnessione(ctx, conn, percorso, int(TipoConnessione::Database), QString(), QString(), false, QString(),
+                           silent, mode);
+}
+
 bool ApriRecordset(AppContext &ctx, Recordset &rs, const QString &sql, const QVariantList &params,
                    Recordset::Cursor cursor, bool silent, DbConnection *conn)
 {

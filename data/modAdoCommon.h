@@ -71,6 +71,12 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
                      bool trusted = false, const QString &server = QString(), bool silent = false,
                      int mode = kModeCondivisa, bool header = true, const QString &separator = QString());
 
+// Another connection to the shop database the context's connection reaches:
+// its file (the data folder's "quindaro" when the context has none open), or
+// the same database on the same server. False when it cannot be opened (the
+// user has been told, as ApriConnessione tells).
+bool ApriConnessioneNegozio(AppContext &ctx, DbConnection &conn, bool silent = false, int mode = kModeCondivisa);
+
 // Opens the rows of `sql` with its values bound, on ctx.Conn or on `conn`.
 // True only when the recordset is open; on False the user has been told
 // (unless silent) and the errors are cleared.

@@ -600,6 +600,7 @@ void DbConnection::close()
     m_serverTransaction = false;
     m_serverKeys.clear();
     m_serverIdentities.clear();
+    m_serverParams = DbServerParams();
     m_lastInsertId = 0;
     if (m_db.isValid()) {
         if (m_db.isOpen())
@@ -660,6 +661,7 @@ bool DbConnection::openServer(const DbServerParams &p)
     PQclear(PQexec(m_pg, "SET bytea_output = 'hex'"));
     m_cache->server = m_pg;
     m_path = p.host + QLatin1Char('/') + p.database;
+    m_serverParams = p;
     return true;
 }
 
@@ -1069,6 +1071,72 @@ bool DbConnection::followCounter(const QString &createTable, const QString &coun
 }
 
 int DbConnection::cachedStatements() const { return m_cache->count; }
+
+bool DbConnection::fieldSources(const QString &sql, std::vector<FieldSource> &out)
+{
+    m_errors.clear();
+    out.clear();
+    if (m_pg) {
+        const QByteArray text = DbServer::placeholders(sql).toUtf8();
+        PGresult *r = PQprepare(m_pg, "", text.constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        if (!ok)
+            return false;
+        PGresult *d = PQdescribePrepared(m_pg, "");
+        if (PQresultStatus(d) != PGRES_COMMAND_OK) {
+            recordServerError(PQresultErrorField(d, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(d)));
+            PQclear(d);
+            return false;
+        }
+        for (int i = 0; i < PQnfields(d); ++i) {
+            FieldSource f;
+            const Oid tabella = PQftable(d, i);
+            const int colonna = PQftablecol(d, i);
+            if (tabella != InvalidOid && colonna > 0) {
+                const QByteArray t = QByteArray::number(tabella), c = QByteArray::number(colonna);
+                const char *values[2] = {t.constData(), c.constData()};
+                PGresult *n = PQexecParams(m_pg,
+                                           "SELECT upper(c.relname), upper(a.attname), format_type(a.atttypid, a.atttypmod) "
+                                           "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                                           "WHERE c.oid = $1::oid AND a.attnum = $2::int2",
+                                           2, nullptr, values, nullptr, nullptr, 0);
+                if (PQresultStatus(n) == PGRES_TUPLES_OK && PQntuples(n) == 1) {
+                    f.table = QString::fromUtf8(PQgetvalue(n, 0, 0));
+                    f.column = QString::fromUtf8(PQgetvalue(n, 0, 1));
+                    f.declaredType = QString::fromUtf8(PQgetvalue(n, 0, 2));
+                }
+                PQclear(n);
+            }
+            out.push_back(f);
+        }
+        PQclear(d);
+        return true;
+    }
+    if (!m_handle) {
+        recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
+        return false;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        if (rc != SQLITE_OK)
+            recordSqliteError(rc);
+        else
+            recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Istruzione vuota"));
+        sqlite3_finalize(st);
+        return false;
+    }
+    auto testo = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        out.push_back({testo(sqlite3_column_table_name(st, i)), testo(sqlite3_column_origin_name(st, i)),
+                       testo(sqlite3_column_decltype(st, i))});
+    sqlite3_finalize(st);
+    return true;
+}
 
 bool DbConnection::execute(const QString &sql, const QVariantList &params, int *rowsAffected)
 {

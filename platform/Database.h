@@ -93,6 +93,9 @@ public:
     bool openServer(const DbServerParams &params);
     // The connection reaches a database server rather than a file.
     bool isServer() const { return m_pg != nullptr; }
+    // Where the server's database is, as openServer was given it (for
+    // another connection to the same database).
+    const DbServerParams &serverParams() const { return m_serverParams; }
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
@@ -131,6 +134,18 @@ public:
     // Turns a value into what the database stores: Currency rounded to four
     // decimals as REAL, bool as -1/0, dates as "yyyy-mm-dd hh:mm:ss" text.
     static QVariant toStored(const QVariant &v);
+
+    // The fields of a query, without running it: for each, the table and
+    // the column it reads as they are (empty for a field an expression
+    // computes) and that column's declared type. False, with the error
+    // recorded, when the query does not compile.
+    struct FieldSource
+    {
+        QString table;
+        QString column;
+        QString declaredType;
+    };
+    bool fieldSources(const QString &sql, std::vector<FieldSource> &out);
 
     // For the recordset: records a failed query's error in the collection.
     void recordError(const class QSqlError &e);
@@ -179,6 +194,7 @@ private:
     qint64 m_lastInsertId = 0;
     QHash<QString, QStringList> m_serverKeys;
     QHash<QString, QString> m_serverIdentities;
+    DbServerParams m_serverParams;
     std::unique_ptr<DbStatementCache> m_cache;
     QString m_name;
     QString m_path;
