@@ -10,6 +10,7 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "data/modPaesi.h"
+#include "documents/ArchiviaDocumento.h"
 #include "documents/CodiceLotteria.h"
 #include "documents/ControlliCliente.h"
 #include "documents/DocumentNumbering.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct AppContext;
+struct EsitoArchiviazione;
 class Label_Bexa;
 class QCheckBox;
 class QComboBox;
@@ -195,6 +196,9 @@ private:
     bool m_nazioneDigitata = false;
     bool m_ragSocDigitata = false;
     bool m_emissioneInCorso = false;    // an issue runs: the button and F10 start no second one
+    // An issue whose commit lost its answer with the link to the server:
+    // the next confirmation asks what became of it before issuing anything.
+    std::unique_ptr<EsitoArchiviazione> m_archiviazioneIncerta;
 
     // Company heading and logo.
     Label_Bexa *lbAz_Nome = nullptr, *lbAz_Marchio = nullptr, *lbAz_Indirizzo = nullptr, *lbAz_CAP = nullptr,
