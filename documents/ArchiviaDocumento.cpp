@@ -625,7 +625,9 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         const QString messaggio = esito.Messaggio;
         esito = EsitoArchiviazione();
         esito.Fase = fase;
-        if (errore && ctx.Conn.interruzioni() != interruzioni) {
+        // A check or a stage that stopped because the server did not answer
+        // stopped for that alone.
+        if (ctx.Conn.interruzioni() != interruzioni) {
             const QString incerta = ctx.Conn.transazioneIncerta();
             if (!incerta.isEmpty() && esito.Fase == QLatin1String(FaseArchiviazione::kChiusura)) {
                 esito.Stato = StatoArchiviazione::EsitoIgnoto;

@@ -184,7 +184,9 @@ void frmFatturazione::emetti()
         m_archiviazioneIncerta.reset();
         if (verifica.Stato == StatoArchiviazione::Archiviato) {
             // Stored: it is shown as stored, and issued again it is updated,
-            // never stored a second time.
+            // never stored a second time. Its electronic invoice, kept
+            // waiting, goes to its place now that a head names it.
+            RiordinaFattureInAttesa(m_ctx);
             DatiModificati = false;
             ApriDocumento(verifica.IdDocumento, false);
             return;
@@ -231,7 +233,10 @@ void frmFatturazione::emetti()
 
     const EsitoArchiviazione esito = ArchiviaDocumento(m_ctx, doc, opzioni, this);
     if (esito.Stato != StatoArchiviazione::Archiviato) {
-        ScartaFatturaElettronica(fattura);
+        // An issue that may be stored keeps its electronic invoice waiting:
+        // the tidy-up places it once a stored head names it, or removes it.
+        if (esito.Stato != StatoArchiviazione::EsitoIgnoto)
+            ScartaFatturaElettronica(fattura);
         if (esito.Stato == StatoArchiviazione::NumeroRifiutato) {
             // Another workstation took the number since the check above.
             // A new document takes the next free one at once, so the next

@@ -4,7 +4,10 @@
 // one Italian message saying what became of the document, nothing is half
 // written, and once the server is back the next F10 stores the document
 // whole and once, under its number.
+#include "AziendaDiProva.h"
 #include "FatturazioneFixture.h"
+#include "documents/CompilaFatturaElettronica.h"
+#include "einvoice/CheckErrorsFE.h"
 #include "data/modLocks.h"
 #include "documents/ArchiviaDocumento.h"
 #include "documents/RigheFattura.h"
@@ -16,6 +19,7 @@
 #include "support/LinkServer.h"
 #include "support/ServerDb.h"
 
+#include <QDir>
 #include <QLabel>
 
 namespace {
@@ -271,6 +275,49 @@ TEST_F(CollegamentoPerso, ACommitWhoseAnswerIsLostIsFoundStoredAndNeverStoredTwi
     EXPECT_EQ(db.count(QStringLiteral("TESDOC"), QStringLiteral("TD_NUMERO=?"), {secondo}), 1);
     EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 4);
     EXPECT_DOUBLE_EQ(db.scalar(QStringLiteral("SELECT MG_QUANTI FROM MAGAZZINO WHERE MG_CODICE='COLLA'")).toDouble(), 6);
+    EXPECT_EQ(locks(), 0);
+}
+
+// An electronic invoice whose commit lost its answer: its file waits, so
+// that once the document is found stored it goes to its place under the
+// name the head gives, and no second invoice is ever made for it.
+TEST_F(CollegamentoPerso, AnElectronicInvoiceWhoseCommitLostItsAnswerGoesToItsPlaceOnceFoundStored)
+{
+    CheckErrorsFE::Install();
+    AziendaFatturaElettronica(ctx);
+    const qint64 cli = cliente(QStringLiteral("CLI_RAGSOC, CLI_ISAZIENDA, CLI_ISCLI, CLI_FATELE, CLI_PARTIVA, CLI_RESFISC, "
+                                              "CLI_IDUNI, CLI_INDIRIZZO, CLI_CAP, CLI_CITTA, CLI_PROVINCIA, CLI_NAZIONE"),
+                               {QStringLiteral("Bar Centrale snc"), -1, -1, -1, QStringLiteral("09876543210"),
+                                QStringLiteral("IT"), QStringLiteral("ABC1234"), QStringLiteral("Via Appia 1"),
+                                QStringLiteral("00100"), QStringLiteral("Roma"), QStringLiteral("RM"),
+                                QStringLiteral("IT")});
+    documento("FATTURA IMMEDIATA");
+    QComboBox *nome = lista("cbRagSoc");
+    nome->setCurrentIndex(nome->findData(qint32(cli)));
+    c<QCheckBox>("ckFatEle")->setChecked(true);
+    messaggi();
+    link->interrompiAl("COMMIT", 2, true);
+    f10();
+    ASSERT_TRUE(link->interrotto());
+    QStringList detti = messaggi();
+    ASSERT_EQ(detti.size(), 1) << detti.join(u'|').toStdString();
+    EXPECT_TRUE(detti.first().contains(QStringLiteral("non è possibile sapere"))) << detti.first().toStdString();
+    const QString nomeFe = db.scalar(QStringLiteral("SELECT TD_NOMEFATELE FROM TESDOC")).toString();
+    ASSERT_FALSE(nomeFe.isEmpty()) << "the server stored the invoice";
+    const QString cartella = CartellaDocumentiElettronici(ctx.PercorsoDati);
+    const QStringList xml{QStringLiteral("*.xml")};
+    EXPECT_TRUE(QDir(cartella).entryList(xml, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(CartellaFattureInAttesa(ctx.PercorsoDati)).entryList(xml, QDir::Files | QDir::Hidden).size(), 1)
+        << "the file waits for the outcome";
+
+    link->riapri();
+    f10();
+    detti = messaggi();
+    ASSERT_EQ(detti.size(), 1) << detti.join(u'|').toStdString();
+    EXPECT_TRUE(detti.first().contains(QStringLiteral("Il documento risulta salvato"))) << detti.first().toStdString();
+    EXPECT_EQ(QDir(cartella).entryList(xml, QDir::Files), QStringList{nomeFe + QStringLiteral(".xml")});
+    EXPECT_EQ(db.count(QStringLiteral("TESDOC")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 2);
     EXPECT_EQ(locks(), 0);
 }
 
