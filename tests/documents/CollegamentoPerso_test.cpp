@@ -19,6 +19,7 @@
 #include "support/LinkServer.h"
 #include "support/ServerDb.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 
@@ -194,8 +195,18 @@ TEST_F(CollegamentoPerso, AServerGoneAtAnyMomentOfTheIssueLeavesNothingAndTheNex
         if (emessi == 0)
             EXPECT_EQ(negozio(), vuoto);
 
-        // The server is back: the same window's F10 stores it, once.
+        // The server is back. The rows the broken issue could not give back
+        // are no longer renewed: once their lease has run out another
+        // workstation finds the tables free, as after a workstation that
+        // stopped.
         link->riapri();
+        db.exec(QStringLiteral("UPDATE LOCKS SET LK_U_MOD=? WHERE LK_TABLE<>?"),
+                {QDateTime::currentDateTime().addSecs(-2 * kLockLeaseSeconds), QString::fromLatin1(kProgramLock)});
+        RinnovaLocks(ctx);
+        SetLockComputerName(QStringLiteral("ALTRA"));
+        EXPECT_FALSE(IsLocked(ctx, db.conn(), QStringLiteral("TESDOC")));
+        SetLockComputerName(QString());
+        // The same window's F10 stores it, once.
         f10();
         const QStringList dopo = messaggi();
         if (QLatin1String(c.statement) == QLatin1String("COMMIT")) {
