@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -340,6 +341,16 @@ void LinkServer::interrompi()
         d->tagliaOra = true;
     }
     d->svegliaFilo();
+    // Back only once the links are cut, so the program's next statement
+    // meets the break.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> g(d->m);
+            if (!d->tagliaOra || !d->filo.joinable())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void LinkServer::riapri()
