@@ -192,6 +192,11 @@ void frmFatturazione::emetti()
             return;
         }
     }
+    if (m_letturaIncompleta) {
+        MsgBoxW(QString::fromUtf8(kLetturaInterrotta), MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(),
+                QString(), this);
+        return;
+    }
     PreparazioneEmissione p;
     const int primaDeiControlli = m_ctx.Conn.interruzioni();
     if (!PreparaEmissione(p)) {

@@ -289,6 +289,43 @@ TEST_F(CollegamentoPerso, ACommitWhoseAnswerIsLostIsFoundStoredAndNeverStoredTwi
     EXPECT_EQ(locks(), 0);
 }
 
+// A stored document read while the server goes away is neither called gone
+// nor ever issued over the stored one from the part the window holds.
+TEST_F(CollegamentoPerso, ADocumentReadWhileTheServerGoesAwayIsNotIssuedFromTheHalfRead)
+{
+    documento("FATTURA IMMEDIATA");
+    f10();
+    ASSERT_EQ(db.count(QStringLiteral("RIGDOC")), 2);
+    const qint64 id = db.scalar(QStringLiteral("SELECT TD_ID FROM TESDOC")).toLongLong();
+    const QString totale = db.scalar(QStringLiteral("SELECT TD_TOTALE FROM TESDOC")).toString();
+    messaggi();
+
+    link->interrompiAl("FROM RIGDOC", 1);
+    apriMemorizzato(id);
+    ASSERT_TRUE(link->interrotto());
+    QStringList detti = messaggi();
+    ASSERT_EQ(detti.size(), 1) << detti.join(u'|').toStdString();
+    EXPECT_TRUE(detti.first().contains(QStringLiteral("mentre il documento veniva letto"))) << detti.first().toStdString();
+    EXPECT_FALSE(detti.first().contains(QStringLiteral("non esiste"))) << detti.first().toStdString();
+    soloItaliano(detti);
+
+    link->riapri();
+    f10();
+    detti = messaggi();
+    ASSERT_EQ(detti.size(), 1) << detti.join(u'|').toStdString();
+    EXPECT_TRUE(detti.first().contains(QStringLiteral("non può confermarlo"))) << detti.first().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TD_TOTALE FROM TESDOC")).toString(), totale);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 2);
+
+    // Read again whole, it is issued as ever.
+    apriMemorizzato(id);
+    f10();
+    EXPECT_EQ(messaggi(), QStringList());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TD_TOTALE FROM TESDOC")).toString(), totale);
+    EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 2);
+    EXPECT_EQ(locks(), 0);
+}
+
 // An electronic invoice whose commit lost its answer: its file waits, so
 // that once the document is found stored it goes to its place under the
 // name the head gives, and no second invoice is ever made for it.
