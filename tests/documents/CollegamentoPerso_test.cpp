@@ -118,9 +118,10 @@ protected:
         for (; !rs.Eof(); rs.MoveNext())
             out += QStringLiteral("doc %1%2 %3; ").arg(rs.Str(0)).arg(rs.Long(1)).arg(rs.Long(2));
         rs.close();
-        out += QStringLiteral("righe %1; cassa %2; ")
+        out += QStringLiteral("righe %1; cassa %2; clienti %3; ")
                    .arg(db.count(QStringLiteral("RIGDOC")))
-                   .arg(db.count(QStringLiteral("CASSA")));
+                   .arg(db.count(QStringLiteral("CASSA")))
+                   .arg(db.count(QStringLiteral("CLIENTI")));
         EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT MG_CODICE, MG_QUANTI FROM MAGAZZINO ORDER BY MG_CODICE")));
         for (; !rs.Eof(); rs.MoveNext())
             out += QStringLiteral("%1 %2 ").arg(rs.Str(0)).arg(rs.Dbl(1));
@@ -166,13 +167,13 @@ TEST_F(CollegamentoPerso, AServerGoneAtAnyMomentOfTheIssueLeavesNothingAndTheNex
         // cannot be asked whether it arrived: the program says so.
         {"commit", "COMMIT", 2, "non è possibile sapere se il documento è stato salvato"},
     };
-    const QString vuoto = negozio();
     int emessi = 0;
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.momento);
         documento("FATTURA IMMEDIATA");
         const int numero = box("txNumFat")->text().toInt();
         ASSERT_GT(numero, 0);
+        const QString prima = negozio();
         messaggi();
         if (*c.statement)
             link->interrompiAl(c.statement, c.volta);
@@ -188,12 +189,8 @@ TEST_F(CollegamentoPerso, AServerGoneAtAnyMomentOfTheIssueLeavesNothingAndTheNex
         soloItaliano(detti);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(box("txNumFat")->text().toInt(), numero);
-        // What the server holds is the shop before the issue (the committed
-        // issues of the earlier cases aside).
-        EXPECT_EQ(db.count(QStringLiteral("TESDOC")), emessi);
-        EXPECT_EQ(db.count(QStringLiteral("RIGDOC")), 2 * emessi);
-        if (emessi == 0)
-            EXPECT_EQ(negozio(), vuoto);
+        // What the server holds is the shop before the issue.
+        EXPECT_EQ(negozio(), prima);
 
         // The server is back. The rows the broken issue could not give back
         // are no longer renewed: once their lease has run out another
