@@ -107,6 +107,14 @@ bool gestisciErroreRecordset(AppContext &ctx, DbConnection &c, const QString &sq
     const long number = c.errors().empty() ? AdoErrore::kUnspecified : numeroErrore(last);
     if (!c.errors().empty() && scritturaRifiutata(ctx, c, last))
         return false;
+    if (!c.errors().empty() && last.failure == DbFailure::Lost) {
+        // No retry mends a server that does not answer: the call gives up
+        // at once, and says so in Italian (unless its caller will).
+        if (ctx.CollegamentoAlChiamante == 0)
+            AdoMsg(ctx, erroreGenerico(Errori::kServerDatabase, last), MsgBoxStyle::kExclamation);
+        c.clearErrors();
+        return false;
+    }
     if (c.errors().empty() || number != AdoErrore::kUnspecified) {
         AdoMsg(ctx, erroreGenerico(number, last) + kCrLf + QStringLiteral("Recordset: ") + sql,
                MsgBoxStyle::kExclamation);
@@ -332,6 +340,11 @@ bool EseguiConRegola(AppContext &ctx, DbConnection &conn, const QString &sql, co
         if (!gestisciErroreRecordset(ctx, conn, sql, retry))
             return false;
     }
+}
+
+bool CollegamentoPersoAlChiamante(AppContext &ctx, const DbConnection &conn)
+{
+    return ctx.CollegamentoAlChiamante > 0 && conn.lastFailure() == DbFailure::Lost;
 }
 
 int AdoMsg(AppContext &ctx, const QString &text, int buttons)

@@ -98,6 +98,23 @@ bool EseguiComando(AppContext &ctx, const QString &sql, const QVariantList &para
 // naming it in them. The messages are those of ctx.AdoSilenzioso as it stands.
 bool EseguiConRegola(AppContext &ctx, DbConnection &conn, const QString &sql, const std::function<bool()> &operazione);
 
+// While it lives, a broken link to the database server is not told by the
+// helpers (recordsets, commands, table locks, stock movements): they give up
+// at once, and the caller, which knows what became of its work, says it once.
+class PerditaCollegamentoAlChiamante
+{
+public:
+    explicit PerditaCollegamentoAlChiamante(AppContext &ctx) : m_ctx(ctx) { ++m_ctx.CollegamentoAlChiamante; }
+    ~PerditaCollegamentoAlChiamante() { --m_ctx.CollegamentoAlChiamante; }
+    PerditaCollegamentoAlChiamante(const PerditaCollegamentoAlChiamante &) = delete;
+    PerditaCollegamentoAlChiamante &operator=(const PerditaCollegamentoAlChiamante &) = delete;
+
+private:
+    AppContext &m_ctx;
+};
+// The last failure of `conn` is a broken link that the running work tells.
+bool CollegamentoPersoAlChiamante(AppContext &ctx, const DbConnection &conn);
+
 int AdoMsg(AppContext &ctx, const QString &text, int buttons);
 int ShowAdoErrors(AppContext &ctx, DbConnection &conn, const QString &text, int buttons, bool unused = false);
 

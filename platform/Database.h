@@ -117,6 +117,18 @@ public:
     bool rollback();
     bool inTransaction() const;
 
+    // A link to the server that broke. interruzioni() counts the failures
+    // that found the link broken, so a caller can tell whether its work met
+    // one. A commit whose answer the break took away is asked of the server
+    // on a new link: commit() answers true when the server did store the
+    // transaction. When the server cannot be asked, commit() fails and
+    // transazioneIncerta() names the transaction until the next begin(), so
+    // that esitoTransazione() can be asked again once the server is back.
+    enum class EsitoTransazione { Confermata, Annullata, Ignota };
+    int interruzioni() const { return m_interruzioni; }
+    QString transazioneIncerta() const { return m_transazioneIncerta; }
+    EsitoTransazione esitoTransazione(const QString &transazione);
+
     // The error collection of the last failed call, newest last.
     const std::vector<DbErrorItem> &errors() const { return m_errors; }
     DbFailure lastFailure() const { return m_errors.empty() ? DbFailure::None : m_errors.back().failure; }
@@ -191,6 +203,10 @@ private:
     sqlite3 *m_handle = nullptr;
     pg_conn *m_pg = nullptr;
     bool m_serverTransaction = false;   // begin() on the server, not yet ended
+    int m_interruzioni = 0;
+    QString m_transazione;              // the server's number of the transaction begin() opened
+    int m_processoTransazione = 0;      // the server process that runs it
+    QString m_transazioneIncerta;
     qint64 m_lastInsertId = 0;
     QHash<QString, QStringList> m_serverKeys;
     QHash<QString, QString> m_serverIdentities;
