@@ -260,6 +260,53 @@ TEST_F(ArchiviazioneTest, ANewInvoiceStoresCustomerHeadCashRowsRowsAndStock)
     EXPECT_EQ(db.count(QStringLiteral("CASSA"), QStringLiteral("CA_CLI_FOR_ID=?"), {e.Cliente.IdCliente}), 2);
 }
 
+// Each row is valued at its article's cost as the stock stands when its
+// turn comes: a sale's rows all see the costs the issue started from (the
+// code typed in other case, an article without a stock row or with one
+// that has no cost yet, a code not in the register); a load that moves the
+// average values its next row of the same article at the new average.
+TEST_F(ArchiviazioneTest, EachRowIsValuedAtItsArticlesCostAsTheStockStandsAtItsTurn)
+{
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA, AR_COSTO) VALUES "
+                           "('SENZA', 'senza giacenza', '22', 3), ('ZERO', 'costi a zero', '22', 1.5)"));
+    db.exec(QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_QUANTI, MG_PR_MED_CAR, MG_PR_ULT_CAR) "
+                           "VALUES (1, 'ZERO', 4, 0, 0)"));
+    struct Caso
+    {
+        qint64 idCausale;
+        const char *causale;
+        std::vector<std::pair<QString, double>> righe;   // code, quantity at 8 each
+        QStringList costi;
+    };
+    const Caso casi[] = {
+        {1, "VENDITA",
+         {{kA, 1}, {kB, 1}, {kA, 2}, {QStringLiteral("a"), 1}, {QStringLiteral("SENZA"), 1},
+          {QStringLiteral("ZERO"), 1}, {QStringLiteral("NONCE"), 1}, {kServizio, 1}},
+         {"5.00", "2.00", "5.00", "5.00", "3.00", "1.50", "0.00", "0.00"}},
+        // The 6 of A the sale left at 5 and 10 at 8 make 6.875; 16 at that
+        // and 10 more at 8 make 7.31.
+        {12, "ARRIVO MERCE", {{kA, 10}, {kB, 1}, {kA, 10}, {kA, 1}}, {"5.00", "2.00", "6.88", "7.31"}},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.causale);
+        Documento d = fatturaNuova();
+        d.Testata.IdCausale = caso.idCausale;
+        d.Testata.Causale = QString::fromLatin1(caso.causale);
+        d.Righe.clear();
+        for (const auto &[codice, quantita] : caso.righe)
+            d.Righe.push_back(riga(codice, codice, QStringLiteral("22"), quantita, 8));
+        const EsitoArchiviazione e = archivia(d);
+        ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato);
+        Recordset r;
+        ASSERT_TRUE(r.open(db.conn(), QStringLiteral("SELECT RD_COSMED FROM RIGDOC WHERE RD_TD_ID=? ORDER BY RD_NUMRIG"),
+                           {e.IdDocumento}));
+        QStringList costi;
+        for (; !r.Eof(); r.MoveNext())
+            costi << r.Money(0).formatPlain(2);
+        EXPECT_EQ(costi, caso.costi) << costi.join(u' ').toStdString();
+    }
+}
+
 TEST_F(ArchiviazioneTest, ReissuingMovesStockByDifferenceAndRemovesDeletedRows)
 {
     Documento d = fattura();
