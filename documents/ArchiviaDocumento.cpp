@@ -690,6 +690,38 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
     return esito;
 }
 
+bool RigheComeArchiviate(const EsitoArchiviazione &esito, std::vector<RigaDocumento> &righe)
+{
+    righe.clear();
+    for (const RigaArchiviata &a : esito.Righe)
+        if (!a.Nuova)
+            return false;
+    // Each value as it went in and as the read gives it back: texts through
+    // their stored UTF-8, money through its stored REAL, a row from no
+    // delivery note with none.
+    const auto testo = [](const QString &t, int lunghezza) {
+        const QByteArray memorizzato = taglia(t, lunghezza).toUtf8();
+        return QString::fromUtf8(memorizzato.constData(), memorizzato.size());
+    };
+    const auto denaro = [](Currency c) { return Currency::fromDouble(double(c.raw()) / double(Currency::kScale)); };
+    righe.reserve(esito.Righe.size());
+    for (const RigaArchiviata &a : esito.Righe) {
+        const RigaDocumento &r = a.Riga;
+        RigaDocumento letta;
+        letta.IdRiga = a.IdRiga;
+        letta.Codice = testo(r.Codice, kLunghezzaCodice);
+        letta.Descrizione = testo(r.Descrizione, kLunghezzaDescrizione);
+        letta.CodIva = testo(r.CodIva, kLunghezzaCodIvaNuova);
+        letta.Quantita = r.Quantita;
+        letta.Prezzo = denaro(a.PrezzoNetto);
+        letta.Sconto = r.Sconto;
+        letta.Totale = denaro(a.TotaleNetto);
+        letta.NumDdt = r.NumDdt > 0 ? r.NumDdt : 0;
+        righe.push_back(std::move(letta));
+    }
+    return true;
+}
+
 void MostraEsitoArchiviazione(const EsitoArchiviazione &esito)
 {
     if (esito.Stato == StatoArchiviazione::Errore && !esito.Segnalato)

@@ -117,6 +117,13 @@ struct EsitoArchiviazione
 EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const OpzioniArchiviazione &opzioni,
                                      QWidget *owner = nullptr);
 
+// The rows of a document just stored by ArchiviaDocumento as
+// LeggiRigheDocumento reads them back with prices as stored (not made
+// VAT-inclusive again): the same texts, cut as the store cut them, the same
+// numbers, the new ids. Only when the issue inserted every row anew (a new
+// document): false otherwise, and the rows are to be read.
+bool RigheComeArchiviate(const EsitoArchiviazione &esito, std::vector<RigaDocumento> &righe);
+
 // Tells the user about a failure the access layer has not shown already: the
 // error box with the issue's place and the stage. Nothing otherwise.
 void MostraEsitoArchiviazione(const EsitoArchiviazione &esito);

@@ -247,7 +247,11 @@ void frmFatturazione::emetti()
     if (ckStampaLista->isChecked())
         StampaDocumento(m_ctx, doc, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"), true);
 
-    ApriDocumento(esito.IdDocumento, false);
+    // The window shows the document as stored; rows it has just written
+    // need not be read back.
+    std::vector<RigaDocumento> archiviate;
+    const bool daArchivio = RigheComeArchiviate(esito, archiviate);
+    riapri(esito.IdDocumento, daArchivio ? &archiviate : nullptr);
     if (p.ApriNuovo) {
         if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()); cornice && cornice->mdiArea()) {
             auto *nuova = new frmFatturazione(m_ctx);

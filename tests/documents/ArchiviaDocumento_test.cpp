@@ -8,6 +8,7 @@
 #include "data/modLocks.h"
 #include "documents/ControlliEmissione.h"
 #include "documents/DocumentNumbering.h"
+#include "documents/LetturaDocumento.h"
 #include "shell/ModIni.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
@@ -305,6 +306,53 @@ TEST_F(ArchiviazioneTest, EachRowIsValuedAtItsArticlesCostAsTheStockStandsAtItsT
             costi << r.Money(0).formatPlain(2);
         EXPECT_EQ(costi, caso.costi) << costi.join(u' ').toStdString();
     }
+}
+
+// The rows of a new document as the store wrote them are the rows its read
+// gives back, field by field: texts cut and trimmed as stored (a long
+// description, a long VAT code, blanks around a code, an empty text, a
+// character outside the basic plane), numbers as stored, the delivery note
+// or none. A document issued again had rows updated in place: those are
+// read.
+TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
+{
+    Documento d = fatturaNuova();
+    d.Righe = {riga(QStringLiteral("  A "), QString(120, QLatin1Char('x')) + QStringLiteral(" "), QStringLiteral("22"), 2.5, 1.2345),
+               riga(QString(), QString(), QStringLiteral("N2.2-ESCLUSO"), 0, 0),
+               riga(kB, QStringLiteral("semi \U0001F331 d'orto"), QStringLiteral("10"), 1.0 / 3.0, 0.1, 42),
+               riga(QStringLiteral("NONCE"), QStringLiteral("a"), QStringLiteral(" 22 "), -1, 99999.9999)};
+    d.Righe[1].Visibile = false;
+    d.Righe[3].Sconto = 12.5;
+    const EsitoArchiviazione e = archivia(d);
+    ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato);
+
+    std::vector<RigaDocumento> archiviate, lette;
+    ASSERT_TRUE(RigheComeArchiviate(e, archiviate));
+    ASSERT_TRUE(LeggiRigheDocumento(ctx, e.IdDocumento, false, lette));
+    ASSERT_EQ(archiviate.size(), 3u);
+    ASSERT_EQ(archiviate.size(), lette.size());
+    for (size_t i = 0; i < lette.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RigaDocumento &a = archiviate[i], &l = lette[i];
+        EXPECT_EQ(a.IdRiga, l.IdRiga);
+        EXPECT_EQ(a.Codice, l.Codice);
+        EXPECT_EQ(a.Descrizione, l.Descrizione);
+        EXPECT_EQ(a.CodIva, l.CodIva);
+        EXPECT_EQ(a.Quantita, l.Quantita);
+        EXPECT_EQ(a.Prezzo, l.Prezzo);
+        EXPECT_EQ(a.Sconto, l.Sconto);
+        EXPECT_EQ(a.Totale, l.Totale);
+        EXPECT_EQ(a.NumDdt, l.NumDdt);
+        EXPECT_EQ(a.Visibile, l.Visibile);
+        EXPECT_EQ(a.SenzaPrezzo, l.SenzaPrezzo);
+        EXPECT_EQ(a.SenzaTotale, l.SenzaTotale);
+    }
+    EXPECT_EQ(archiviate[0].Codice, QStringLiteral("A"));
+    EXPECT_EQ(archiviate[0].Descrizione.size(), 100);
+
+    const EsitoArchiviazione e2 = archivia(d);
+    ASSERT_EQ(e2.Stato, StatoArchiviazione::Archiviato);
+    EXPECT_FALSE(RigheComeArchiviate(e2, archiviate));
 }
 
 TEST_F(ArchiviazioneTest, ReissuingMovesStockByDifferenceAndRemovesDeletedRows)
