@@ -311,6 +311,7 @@ private:
                        .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))),
                    valori);
             m_idDocumento = m_ctx.Conn.lastInsertId();
+            m_esito.Nuovo = true;
             // No id, no document: the rows and the cash rows would be stored
             // under 0.
             if (m_idDocumento <= 0)
@@ -693,6 +694,8 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
 bool RigheComeArchiviate(const EsitoArchiviazione &esito, std::vector<RigaDocumento> &righe)
 {
     righe.clear();
+    if (esito.Stato != StatoArchiviazione::Archiviato || !esito.Nuovo)
+        return false;
     for (const RigaArchiviata &a : esito.Righe)
         if (!a.Nuova)
             return false;

@@ -312,8 +312,8 @@ TEST_F(ArchiviazioneTest, EachRowIsValuedAtItsArticlesCostAsTheStockStandsAtItsT
 // gives back, field by field: texts cut and trimmed as stored (a long
 // description, a long VAT code, blanks around a code, an empty text, a
 // character outside the basic plane), numbers as stored, the delivery note
-// or none. A document issued again had rows updated in place: those are
-// read.
+// or none. A document issued again is read back, even when every row of
+// the grid went in anew: rows the grid does not hold may be stored under it.
 TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
 {
     Documento d = fatturaNuova();
@@ -353,6 +353,13 @@ TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
     const EsitoArchiviazione e2 = archivia(d);
     ASSERT_EQ(e2.Stato, StatoArchiviazione::Archiviato);
     EXPECT_FALSE(RigheComeArchiviate(e2, archiviate));
+    for (RigaDocumento &r : d.Righe)
+        r.IdRiga = 0;
+    const EsitoArchiviazione e3 = archivia(d);
+    ASSERT_EQ(e3.Stato, StatoArchiviazione::Archiviato);
+    ASSERT_TRUE(LeggiRigheDocumento(ctx, e3.IdDocumento, false, lette));
+    EXPECT_EQ(lette.size(), 6u);
+    EXPECT_FALSE(RigheComeArchiviate(e3, archiviate));
 }
 
 TEST_F(ArchiviazioneTest, ReissuingMovesStockByDifferenceAndRemovesDeletedRows)
