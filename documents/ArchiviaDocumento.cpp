@@ -16,7 +16,6 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -30,7 +29,6 @@ constexpr int kLunghezzaNumDocExt = 10;
 constexpr int kLunghezzaDescrizioneCassa = 100;
 constexpr int kCausaleCassaVendita = 1;     // CAUSALICASSA "Vendita"
 constexpr int kTipoMagazzino = 1;
-constexpr size_t kArticoliPerLettura = 100;   // codes bound in one read of the articles
 constexpr long kNessunRecordCorrente = Errori::kNessunRecordCorrente;
 
 const QString kNessunRecord = TestoErrore(Errori::kNessunRecordCorrente);
@@ -373,107 +371,62 @@ private:
             throw Fallimento{0, QString(), true};
     }
 
-    // What a row reads of its article, from the columns of the statements
-    // below starting at `primo`: AR_ISSERVICE, AR_COSTO, MG_CODICE,
-    // MG_PR_MED_CAR, MG_PR_ULT_CAR. The cost is the one CostoMedio gives
-    // (the average load cost of the shop's stock, else the last, else
-    // AR_COSTO).
-    static ArticoloRiga articoloLetto(const Recordset &rs, int primo)
-    {
-        // By position, in the order of the statement: one read per row.
-        enum { Servizio, CostoArticolo, CodiceMagazzino, Media, Ultimo };
-        ArticoloRiga a;
-        a.InArchivio = true;
-        a.Servizio = rs.Bool(primo + Servizio);
-        const Currency media = rs.Money(primo + Media);
-        const Currency ultimo = rs.Money(primo + Ultimo);
-        if (rs.Value(primo + CodiceMagazzino).isNull())
-            a.Costo = rs.Money(primo + CostoArticolo);
-        else if (media > Currency())
-            a.Costo = media;
-        else if (ultimo > Currency())
-            a.Costo = ultimo;
-        else
-            a.Costo = rs.Money(primo + CostoArticolo);
-        return a;
-    }
-
     // The article of a row, read once for its row: in the register or not,
-    // a service or not, and its cost. Taken from those read together for
-    // the whole document when it is among them.
+    // a service or not, and its cost as CostoMedio gives it (the average
+    // load cost of the shop's stock, else the last, else AR_COSTO). While
+    // nothing this issue writes can change what a row reads of its article
+    // (see costiFermi), a code read for an earlier row is not read again.
     ArticoloRiga articolo(const QString &codice)
     {
         ArticoloRiga a;
         if (codice.isEmpty())
             return a;
-        if (const auto letto = m_articoli.find(codice); letto != m_articoli.end())
-            return letto->second;
+        if (m_costiFermi) {
+            if (const auto letto = m_articoli.find(codice); letto != m_articoli.end())
+                return letto->second;
+        }
         Recordset rs;
         apri(rs, QStringLiteral("SELECT A.AR_ISSERVICE, A.AR_COSTO, M.MG_CODICE, M.MG_PR_MED_CAR, M.MG_PR_ULT_CAR "
                                 "FROM ARTICOLI A LEFT JOIN MAGAZZINO M ON M.MG_TIPOMAG=? AND M.MG_CODICE=A.AR_CODICE "
                                 "WHERE A.AR_CODICE=?"),
              {kTipoMagazzino, codice});
-        if (rs.Eof())
-            return a;
-        return articoloLetto(rs, 0);
+        if (!rs.Eof()) {
+            // By position, in the order of the statement: one read per row.
+            enum { Servizio, CostoArticolo, CodiceMagazzino, Media, Ultimo };
+            a.InArchivio = true;
+            a.Servizio = rs.Bool(Servizio);
+            const Currency media = rs.Money(Media);
+            const Currency ultimo = rs.Money(Ultimo);
+            if (rs.Value(CodiceMagazzino).isNull())
+                a.Costo = rs.Money(CostoArticolo);
+            else if (media > Currency())
+                a.Costo = media;
+            else if (ultimo > Currency())
+                a.Costo = ultimo;
+            else
+                a.Costo = rs.Money(CostoArticolo);
+        }
+        if (m_costiFermi)
+            m_articoli.emplace(codice, a);
+        return a;
     }
 
-    // The articles of all rows, read in a few statements instead of one a
-    // row, when nothing this issue writes can change what a row reads of
-    // them: no movement of it, nor a stored row taken back, touches a cost
-    // (a sale only moves quantities, and a stock row it adds has no cost
-    // yet, so the article's cost still stands). A code is taken from here
-    // only when exactly one row came back for it and no other code came back
-    // that differs from it in case alone; any other code is read on its own,
-    // as before, so the codes compared without case give what they gave.
-    void articoliInsieme()
+    // Whether what a row reads of its article stays as it is for the whole
+    // issue: no movement of it, nor a stored row taken back, touches a cost
+    // (a sale only moves quantities, and a stock row it adds has no cost yet,
+    // so the article's cost still stands); a load that updates the average
+    // values its next row of the same article anew.
+    void costiFermi()
     {
-        std::vector<QString> codici;
-        std::set<QString> visti;
         bool salvate = false;
-        for (const RigaDocumento &r : m_doc.Righe) {
+        for (const RigaDocumento &r : m_doc.Righe)
             salvate = salvate || r.IdRiga > 0;
-            if (!r.Visibile)
-                continue;
-            const QString codice = taglia(r.Codice, kLunghezzaCodice);
-            if (!codice.isEmpty() && visti.insert(codice).second)
-                codici.push_back(codice);
-        }
-        if (codici.size() < 2)
-            return;
         bool cambia = false;
         if (!m_magazzino.CambiaCosti(m_doc.Testata.Causale, cambia))
             throw Fallimento{0, QString(), true};   // the causal's read has told the user
         if (!cambia && salvate && !m_magazzino.CambiaCosti(m_esito.CausalePrecedente, cambia))
             throw Fallimento{0, QString(), true};
-        if (cambia)
-            return;
-
-        // A block of codes per statement, the last one repeated to fill it,
-        // so every block runs the one prepared statement.
-        QString sql = QStringLiteral("SELECT A.AR_CODICE, A.AR_ISSERVICE, A.AR_COSTO, M.MG_CODICE, M.MG_PR_MED_CAR, "
-                                     "M.MG_PR_ULT_CAR FROM ARTICOLI A LEFT JOIN MAGAZZINO M ON M.MG_TIPOMAG=? "
-                                     "AND M.MG_CODICE=A.AR_CODICE WHERE A.AR_CODICE IN (?");
-        const size_t blocco = std::min(codici.size(), kArticoliPerLettura);
-        for (size_t i = 1; i < blocco; ++i)
-            sql += QStringLiteral(",?");
-        sql += QLatin1Char(')');
-        std::vector<std::pair<QString, ArticoloRiga>> letti;
-        for (size_t inizio = 0; inizio < codici.size(); inizio += blocco) {
-            QVariantList valori{kTipoMagazzino};
-            for (size_t i = 0; i < blocco; ++i)
-                valori << codici[std::min(inizio + i, codici.size() - 1)];
-            Recordset rs;
-            apri(rs, sql, valori);
-            for (; !rs.Eof(); rs.MoveNext())
-                letti.emplace_back(rs.Str(0), articoloLetto(rs, 1));
-        }
-        std::map<QString, int> senzaCaso;
-        for (const auto &l : letti)
-            ++senzaCaso[l.first.toUpper()];
-        for (const auto &l : letti)
-            if (senzaCaso[l.first.toUpper()] == 1 && visti.count(l.first))
-                m_articoli.emplace(l.first, l.second);
+        m_costiFermi = !cambia;
     }
 
     // Takes back the stock movement of a stored row of this document, under
@@ -524,7 +477,8 @@ private:
         Causale causale;
         const bool valoreCosto = t.IdCausale > 0 && LeggiCausale(m_ctx, t.IdCausale, causale) && causale.ValoreCosto;
         const bool prezziIvati = m_ctx.Azienda.PrezziIvati && !valoreCosto;
-        articoliInsieme();
+        if (m_doc.Righe.size() > 1)
+            costiFermi();
 
         for (size_t i = 0; i < m_doc.Righe.size(); ++i) {
             const RigaDocumento &r = m_doc.Righe[i];
@@ -598,7 +552,8 @@ private:
     const QDateTime m_adesso;
     qint64 m_idDocumento = 0;
     std::map<QString, float> m_aliquote;
-    std::map<QString, ArticoloRiga> m_articoli;   // read for the whole document at once
+    bool m_costiFermi = false;
+    std::map<QString, ArticoloRiga> m_articoli;   // by code, while the costs stay
     std::set<qint64> m_ddt;
 };
 
