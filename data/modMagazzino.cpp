@@ -140,6 +140,21 @@ const MovimentiMagazzino::Causale *MovimentiMagazzino::causale(const QString &de
     return &m_causali.emplace(descrizione, std::move(c)).first->second;
 }
 
+bool MovimentiMagazzino::CambiaCosti(const QString &causaleDescr, bool &cambia)
+{
+    cambia = false;
+    // An empty causal moves nothing (see movimenta).
+    if (causaleDescr.isEmpty())
+        return true;
+    const Causale *c = causale(causaleDescr);
+    if (!c)
+        return false;
+    for (const Regola &r : c->regole)
+        if (r.segno > 0 && c->aggiornaCosto)
+            cambia = true;
+    return true;
+}
+
 bool MovimentiMagazzino::Movimenta(const QString &codice, const QString &causaleDescr, float quantita, Currency costo,
                                    bool storno)
 {

@@ -50,6 +50,11 @@ public:
     // it is not looked up again.
     bool Movimenta(const QString &codice, const QString &causale, float quantita, Currency costo, bool storno,
                    bool inArchivio);
+    // Whether a movement under `causale`, or one taken back under it, can
+    // change an article's average or last cost (`cambia`): it loads a stock
+    // type and the causal updates the average. False when the causal could
+    // not be read (the user has been told).
+    bool CambiaCosti(const QString &causale, bool &cambia);
 
     struct Regola
     {

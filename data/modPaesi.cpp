@@ -170,9 +170,8 @@ bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
         // read must not cost the user the text typed so far.
         const QStringList lines = righe(kFilePaesi);
         auto riempi = [&] {
-            ComboInternals::Svuota(box);
             const QString typedUpper = typed.toUpper();
-            const QSignalBlocker quiet(box);
+            QStringList voci;
             for (const QString &line : lines) {
                 // The first character is a filler (a blank or a non-breaking space).
                 const QString p = line.mid(1);
@@ -189,8 +188,23 @@ bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
                         entry += QStringLiteral(" (") + code + QLatin1Char(')');
                 }
                 if (typed.isEmpty() || entry.left(typed.size()).toUpper() == typedUpper)
-                    box->addItem(entry);
+                    voci << entry;
             }
+            // A box that already lists exactly these entries keeps them: only
+            // its choice and its text start again, as after a refill.
+            bool uguali = !apriLista && box->count() == voci.size();
+            for (int i = 0; uguali && i < voci.size(); ++i)
+                uguali = box->itemText(i) == voci.at(i);
+            if (uguali) {
+                const QSignalBlocker quiet(box);
+                if (box->isEditable())
+                    box->clearEditText();
+            } else {
+                ComboInternals::Svuota(box);
+            }
+            const QSignalBlocker quiet(box);
+            if (!uguali)
+                box->addItems(voci);
             box->setCurrentIndex(-1);
         };
         // As in the name type-aheads (modCombo): the text goes back before the

@@ -326,6 +326,7 @@ private:
                        .arg(colonne.join(QStringLiteral(", ")), segnaposti.join(QStringLiteral(", "))),
                    valori);
             m_idDocumento = m_ctx.Conn.lastInsertId();
+            m_esito.Nuovo = true;
             // No id, no document: the rows and the cash rows would be stored
             // under 0.
             if (m_idDocumento <= 0)
@@ -389,34 +390,60 @@ private:
 
     // The article of a row, read once for its row: in the register or not,
     // a service or not, and its cost as CostoMedio gives it (the average
-    // load cost of the shop's stock, else the last, else AR_COSTO).
+    // load cost of the shop's stock, else the last, else AR_COSTO). While
+    // nothing this issue writes can change what a row reads of its article
+    // (see costiFermi), a code read for an earlier row is not read again.
     ArticoloRiga articolo(const QString &codice)
     {
         ArticoloRiga a;
         if (codice.isEmpty())
             return a;
+        if (m_costiFermi) {
+            if (const auto letto = m_articoli.find(codice); letto != m_articoli.end())
+                return letto->second;
+        }
         Recordset rs;
         apri(rs, QStringLiteral("SELECT A.AR_ISSERVICE, A.AR_COSTO, M.MG_CODICE, M.MG_PR_MED_CAR, M.MG_PR_ULT_CAR "
                                 "FROM ARTICOLI A LEFT JOIN MAGAZZINO M ON M.MG_TIPOMAG=? AND M.MG_CODICE=A.AR_CODICE "
                                 "WHERE A.AR_CODICE=?"),
              {kTipoMagazzino, codice});
-        if (rs.Eof())
-            return a;
-        // By position, in the order of the statement: one read per row.
-        enum { Servizio, CostoArticolo, CodiceMagazzino, Media, Ultimo };
-        a.InArchivio = true;
-        a.Servizio = rs.Bool(Servizio);
-        const Currency media = rs.Money(Media);
-        const Currency ultimo = rs.Money(Ultimo);
-        if (rs.Value(CodiceMagazzino).isNull())
-            a.Costo = rs.Money(CostoArticolo);
-        else if (media > Currency())
-            a.Costo = media;
-        else if (ultimo > Currency())
-            a.Costo = ultimo;
-        else
-            a.Costo = rs.Money(CostoArticolo);
+        if (!rs.Eof()) {
+            // By position, in the order of the statement: one read per row.
+            enum { Servizio, CostoArticolo, CodiceMagazzino, Media, Ultimo };
+            a.InArchivio = true;
+            a.Servizio = rs.Bool(Servizio);
+            const Currency media = rs.Money(Media);
+            const Currency ultimo = rs.Money(Ultimo);
+            if (rs.Value(CodiceMagazzino).isNull())
+                a.Costo = rs.Money(CostoArticolo);
+            else if (media > Currency())
+                a.Costo = media;
+            else if (ultimo > Currency())
+                a.Costo = ultimo;
+            else
+                a.Costo = rs.Money(CostoArticolo);
+        }
+        if (m_costiFermi)
+            m_articoli.emplace(codice, a);
         return a;
+    }
+
+    // Whether what a row reads of its article stays as it is for the whole
+    // issue: no movement of it, nor a stored row taken back, touches a cost
+    // (a sale only moves quantities, and a stock row it adds has no cost yet,
+    // so the article's cost still stands); a load that updates the average
+    // values its next row of the same article anew.
+    void costiFermi()
+    {
+        bool salvate = false;
+        for (const RigaDocumento &r : m_doc.Righe)
+            salvate = salvate || r.IdRiga > 0;
+        bool cambia = false;
+        if (!m_magazzino.CambiaCosti(m_doc.Testata.Causale, cambia))
+            throw Fallimento{0, QString(), true};   // the causal's read has told the user
+        if (!cambia && salvate && !m_magazzino.CambiaCosti(m_esito.CausalePrecedente, cambia))
+            throw Fallimento{0, QString(), true};
+        m_costiFermi = !cambia;
     }
 
     // Takes back the stock movement of a stored row of this document, under
@@ -467,6 +494,8 @@ private:
         Causale causale;
         const bool valoreCosto = t.IdCausale > 0 && LeggiCausale(m_ctx, t.IdCausale, causale) && causale.ValoreCosto;
         const bool prezziIvati = m_ctx.Azienda.PrezziIvati && !valoreCosto;
+        if (m_doc.Righe.size() > 1)
+            costiFermi();
 
         for (size_t i = 0; i < m_doc.Righe.size(); ++i) {
             const RigaDocumento &r = m_doc.Righe[i];
@@ -540,6 +569,8 @@ private:
     const QDateTime m_adesso;
     qint64 m_idDocumento = 0;
     std::map<QString, float> m_aliquote;
+    bool m_costiFermi = false;
+    std::map<QString, ArticoloRiga> m_articoli;   // by code, while the costs stay
     std::set<qint64> m_ddt;
 };
 
@@ -675,6 +706,40 @@ EsitoArchiviazione VerificaArchiviazione(AppContext &ctx, const EsitoArchiviazio
     }
     ctx.Conn.clearErrors();
     return esito;
+}
+
+bool RigheComeArchiviate(const EsitoArchiviazione &esito, std::vector<RigaDocumento> &righe)
+{
+    righe.clear();
+    if (esito.Stato != StatoArchiviazione::Archiviato || !esito.Nuovo)
+        return false;
+    for (const RigaArchiviata &a : esito.Righe)
+        if (!a.Nuova)
+            return false;
+    // Each value as it went in and as the read gives it back: texts through
+    // their stored UTF-8, money through its stored REAL, a row from no
+    // delivery note with none.
+    const auto testo = [](const QString &t, int lunghezza) {
+        const QByteArray memorizzato = taglia(t, lunghezza).toUtf8();
+        return QString::fromUtf8(memorizzato.constData(), memorizzato.size());
+    };
+    const auto denaro = [](Currency c) { return Currency::fromDouble(double(c.raw()) / double(Currency::kScale)); };
+    righe.reserve(esito.Righe.size());
+    for (const RigaArchiviata &a : esito.Righe) {
+        const RigaDocumento &r = a.Riga;
+        RigaDocumento letta;
+        letta.IdRiga = a.IdRiga;
+        letta.Codice = testo(r.Codice, kLunghezzaCodice);
+        letta.Descrizione = testo(r.Descrizione, kLunghezzaDescrizione);
+        letta.CodIva = testo(r.CodIva, kLunghezzaCodIvaNuova);
+        letta.Quantita = r.Quantita;
+        letta.Prezzo = denaro(a.PrezzoNetto);
+        letta.Sconto = r.Sconto;
+        letta.Totale = denaro(a.TotaleNetto);
+        letta.NumDdt = r.NumDdt > 0 ? r.NumDdt : 0;
+        righe.push_back(std::move(letta));
+    }
+    return true;
 }
 
 void MostraEsitoArchiviazione(const EsitoArchiviazione &esito)

@@ -96,6 +96,7 @@ struct EsitoArchiviazione
 {
     StatoArchiviazione Stato = StatoArchiviazione::Errore;
     qint64 IdDocumento = 0;     // TD_ID of the stored head (Archiviato only)
+    bool Nuovo = false;         // the head was inserted by this issue
     ClienteArchiviato Cliente;
     QString CausalePrecedente;  // the causal the stored head had before this issue, "" for a new one
     std::vector<RigaArchiviata> Righe;
@@ -137,6 +138,14 @@ QString TestoNonArchiviato();
 // ConnessionePersa when it is not (it may be issued again), EsitoIgnoto
 // while the server still cannot be asked; Messaggio says which.
 EsitoArchiviazione VerificaArchiviazione(AppContext &ctx, const EsitoArchiviazione &incerta);
+
+// The rows of a document just stored by ArchiviaDocumento as
+// LeggiRigheDocumento reads them back with prices as stored (not made
+// VAT-inclusive again): the same texts, cut as the store cut them, the same
+// numbers, the new ids. Only for a new document, whose rows this issue
+// inserted all (no other workstation can have stored a row under its head
+// before the commit): false otherwise, and the rows are to be read.
+bool RigheComeArchiviate(const EsitoArchiviazione &esito, std::vector<RigaDocumento> &righe);
 
 // Tells the user about a failure the access layer has not shown already: the
 // error box with the issue's place and the stage. Nothing otherwise.

@@ -1410,7 +1410,14 @@ void frmFatturazione::ApriDocumento(qint64 id, bool Stampa)
         cmdElimina->hide();
 }
 
-void frmFatturazione::apriDocumento(qint64 id, bool stampa)
+void frmFatturazione::riapri(qint64 id, const std::vector<RigaDocumento> *archiviate)
+{
+    const bool finito = Riporta(u"ApriDocumento", kFinestra, [&] { apriDocumento(id, false, archiviate); });
+    if (!finito)
+        cmdElimina->hide();
+}
+
+void frmFatturazione::apriDocumento(qint64 id, bool stampa, const std::vector<RigaDocumento> *archiviate)
 {
     // A server that stops answering while the document is read is said
     // once, here: the window then holds part of the document, which must
@@ -1514,9 +1521,14 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
     m_stato.NomeFatEle = letta.NomeFatEle;
 
     // Rows: VAT-inclusive again where the company sells so and the price list applies.
-    std::vector<RigaDocumento> righe;
-    if (LeggiRigheDocumento(m_ctx, id, prezziIvati() && ListinoVisibile(), righe))
-        m_righe->CaricaRighe(righe);
+    const bool ivati = prezziIvati() && ListinoVisibile();
+    if (archiviate && !ivati) {
+        m_righe->CaricaRighe(*archiviate);
+    } else {
+        std::vector<RigaDocumento> righe;
+        if (LeggiRigheDocumento(m_ctx, id, ivati, righe))
+            m_righe->CaricaRighe(righe);
+    }
     Totalizza();
 
     TabellaScadenze scadenze = Scadenze;

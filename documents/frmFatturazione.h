@@ -176,7 +176,12 @@ private:
     void ckApriNuovoDocumento_Click();
     void UniLabel_Click(int indice);
 
-    void apriDocumento(qint64 id, bool stampa);
+    // `archiviate`, when given, are the rows as the store just wrote them
+    // (RigheComeArchiviate): they are taken instead of read back when the
+    // prices are shown as stored.
+    void apriDocumento(qint64 id, bool stampa, const std::vector<RigaDocumento> *archiviate = nullptr);
+    // ApriDocumento after an issue, without printing, with the rows stored.
+    void riapri(qint64 id, const std::vector<RigaDocumento> *archiviate);
     void proponiNumero();
     void rinominaScadenze();
     QString testoScadenza() const;

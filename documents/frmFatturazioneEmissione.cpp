@@ -296,9 +296,13 @@ void frmFatturazione::emetti()
         StampaDocumento(m_ctx, doc, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"), true);
 
     // Read back from a server that does not answer, the stored document
-    // would look gone: the window closes on it as it is.
-    if (m_ctx.Conn.interruzioni() == interruzioni)
-        ApriDocumento(esito.IdDocumento, false);
+    // would look gone: the window closes on it as it is. Otherwise it shows
+    // the document as stored; rows it has just written need not be read back.
+    if (m_ctx.Conn.interruzioni() == interruzioni) {
+        std::vector<RigaDocumento> archiviate;
+        const bool daArchivio = RigheComeArchiviate(esito, archiviate);
+        riapri(esito.IdDocumento, daArchivio ? &archiviate : nullptr);
+    }
     if (m_ctx.Conn.interruzioni() != interruzioni && !detto)
         MsgBoxW(kSalvatoPoiInterrotto, MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(), QString(), this);
     if (p.ApriNuovo) {

@@ -83,9 +83,13 @@ void CartaScontrino::misura(Riga &riga) const
     riga.larghezza = qCeil(larghezza);
     if (riga.tratti.empty() || (riga.alto == 0 && riga.basso == 0)) {
         // An empty line is as tall as the strip's own font.
-        const QFontMetrics fm(font(), viewport());
-        riga.alto = fm.ascent();
-        riga.basso = fm.descent() + 1;
+        const int dpi = viewport()->logicalDpiY();
+        if (!m_rigaVuota || m_rigaVuota->dpi != dpi || m_rigaVuota->font != font()) {
+            const QFontMetrics fm(font(), viewport());
+            m_rigaVuota = RigaVuota{font(), dpi, fm.ascent(), fm.descent() + 1};
+        }
+        riga.alto = m_rigaVuota->alto;
+        riga.basso = m_rigaVuota->basso;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class CartaScontrino : public QAbstractScrollArea
@@ -96,6 +97,15 @@ private:
     QString testoTra(Punto da, Punto a) const;
 
     std::vector<Stile> m_stili;
+    // The height of an empty line, measured once for the strip's font and
+    // the viewport's resolution it was measured at.
+    struct RigaVuota
+    {
+        QFont font;
+        int dpi = 0;
+        int alto = 0, basso = 0;
+    };
+    mutable std::optional<RigaVuota> m_rigaVuota;
     std::vector<Riga> m_righe;
     std::vector<int> m_cime;   // the top of each line but the last, in pixels from the top of the roll
     int m_larghezzaMassima = 0;

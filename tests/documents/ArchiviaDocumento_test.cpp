@@ -8,6 +8,7 @@
 #include "data/modLocks.h"
 #include "documents/ControlliEmissione.h"
 #include "documents/DocumentNumbering.h"
+#include "documents/LetturaDocumento.h"
 #include "shell/ModIni.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
@@ -274,6 +275,107 @@ TEST_F(ArchiviazioneTest, ANewInvoiceStoresCustomerHeadCashRowsRowsAndStock)
                                   QStringLiteral("E saldo 47.60 2 2027-01-31 0 7 B O'NEIL")}))
         << cassa.join(u'\n').toStdString();
     EXPECT_EQ(db.count(QStringLiteral("CASSA"), QStringLiteral("CA_CLI_FOR_ID=?"), {e.Cliente.IdCliente}), 2);
+}
+
+// Each row is valued at its article's cost as the stock stands when its
+// turn comes: a sale's rows all see the costs the issue started from (the
+// code typed in other case, an article without a stock row or with one
+// that has no cost yet, a code not in the register); a load that moves the
+// average values its next row of the same article at the new average.
+TEST_F(ArchiviazioneTest, EachRowIsValuedAtItsArticlesCostAsTheStockStandsAtItsTurn)
+{
+    db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_IVA, AR_COSTO) VALUES "
+                           "('SENZA', 'senza giacenza', '22', 3), ('ZERO', 'costi a zero', '22', 1.5)"));
+    db.exec(QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_QUANTI, MG_PR_MED_CAR, MG_PR_ULT_CAR) "
+                           "VALUES (1, 'ZERO', 4, 0, 0)"));
+    struct Caso
+    {
+        qint64 idCausale;
+        const char *causale;
+        std::vector<std::pair<QString, double>> righe;   // code, quantity at 8 each
+        QStringList costi;
+    };
+    const Caso casi[] = {
+        {1, "VENDITA",
+         {{kA, 1}, {kB, 1}, {kA, 2}, {QStringLiteral("a"), 1}, {QStringLiteral("SENZA"), 1},
+          {QStringLiteral("ZERO"), 1}, {QStringLiteral("NONCE"), 1}, {kServizio, 1}},
+         {"5.00", "2.00", "5.00", "5.00", "3.00", "1.50", "0.00", "0.00"}},
+        // The 6 of A the sale left at 5 and 10 at 8 make 6.875; 16 at that
+        // and 10 more at 8 make 7.31.
+        {12, "ARRIVO MERCE", {{kA, 10}, {kB, 1}, {kA, 10}, {kA, 1}}, {"5.00", "2.00", "6.88", "7.31"}},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.causale);
+        Documento d = fatturaNuova();
+        d.Testata.IdCausale = caso.idCausale;
+        d.Testata.Causale = QString::fromLatin1(caso.causale);
+        d.Righe.clear();
+        for (const auto &[codice, quantita] : caso.righe)
+            d.Righe.push_back(riga(codice, codice, QStringLiteral("22"), quantita, 8));
+        const EsitoArchiviazione e = archivia(d);
+        ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato);
+        Recordset r;
+        ASSERT_TRUE(r.open(db.conn(), QStringLiteral("SELECT RD_COSMED FROM RIGDOC WHERE RD_TD_ID=? ORDER BY RD_NUMRIG"),
+                           {e.IdDocumento}));
+        QStringList costi;
+        for (; !r.Eof(); r.MoveNext())
+            costi << r.Money(0).formatPlain(2);
+        EXPECT_EQ(costi, caso.costi) << costi.join(u' ').toStdString();
+    }
+}
+
+// The rows of a new document as the store wrote them are the rows its read
+// gives back, field by field: texts cut and trimmed as stored (a long
+// description, a long VAT code, blanks around a code, an empty text, a
+// character outside the basic plane), numbers as stored, the delivery note
+// or none. A document issued again is read back, even when every row of
+// the grid went in anew: rows the grid does not hold may be stored under it.
+TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
+{
+    Documento d = fatturaNuova();
+    d.Righe = {riga(QStringLiteral("  A "), QString(120, QLatin1Char('x')) + QStringLiteral(" "), QStringLiteral("22"), 2.5, 1.2345),
+               riga(QString(), QString(), QStringLiteral("N2.2-ESCLUSO"), 0, 0),
+               riga(kB, QStringLiteral("semi \U0001F331 d'orto"), QStringLiteral("10"), 1.0 / 3.0, 0.1, 42),
+               riga(QStringLiteral("NONCE"), QStringLiteral("a"), QStringLiteral(" 22 "), -1, 99999.9999)};
+    d.Righe[1].Visibile = false;
+    d.Righe[3].Sconto = 12.5;
+    const EsitoArchiviazione e = archivia(d);
+    ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato);
+
+    std::vector<RigaDocumento> archiviate, lette;
+    ASSERT_TRUE(RigheComeArchiviate(e, archiviate));
+    ASSERT_TRUE(LeggiRigheDocumento(ctx, e.IdDocumento, false, lette));
+    ASSERT_EQ(archiviate.size(), 3u);
+    ASSERT_EQ(archiviate.size(), lette.size());
+    for (size_t i = 0; i < lette.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RigaDocumento &a = archiviate[i], &l = lette[i];
+        EXPECT_EQ(a.IdRiga, l.IdRiga);
+        EXPECT_EQ(a.Codice, l.Codice);
+        EXPECT_EQ(a.Descrizione, l.Descrizione);
+        EXPECT_EQ(a.CodIva, l.CodIva);
+        EXPECT_EQ(a.Quantita, l.Quantita);
+        EXPECT_EQ(a.Prezzo, l.Prezzo);
+        EXPECT_EQ(a.Sconto, l.Sconto);
+        EXPECT_EQ(a.Totale, l.Totale);
+        EXPECT_EQ(a.NumDdt, l.NumDdt);
+        EXPECT_EQ(a.Visibile, l.Visibile);
+        EXPECT_EQ(a.SenzaPrezzo, l.SenzaPrezzo);
+        EXPECT_EQ(a.SenzaTotale, l.SenzaTotale);
+    }
+    EXPECT_EQ(archiviate[0].Codice, QStringLiteral("A"));
+    EXPECT_EQ(archiviate[0].Descrizione.size(), 100);
+
+    const EsitoArchiviazione e2 = archivia(d);
+    ASSERT_EQ(e2.Stato, StatoArchiviazione::Archiviato);
+    EXPECT_FALSE(RigheComeArchiviate(e2, archiviate));
+    for (RigaDocumento &r : d.Righe)
+        r.IdRiga = 0;
+    const EsitoArchiviazione e3 = archivia(d);
+    ASSERT_EQ(e3.Stato, StatoArchiviazione::Archiviato);
+    ASSERT_TRUE(LeggiRigheDocumento(ctx, e3.IdDocumento, false, lette));
+    EXPECT_EQ(lette.size(), 6u);
+    EXPECT_FALSE(RigheComeArchiviate(e3, archiviate));
 }
 
 TEST_F(ArchiviazioneTest, ReissuingMovesStockByDifferenceAndRemovesDeletedRows)
