@@ -633,25 +633,26 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
 
     // One statement per set of columns, prepared once a run; an insert
     // leaves the row alone when the code is there already.
+    auto testoIstruzione = [&](bool inserimento, quint64 colonne) {
+        QStringList nomi, segnaposto;
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if ((colonne >> i) & 1) {
+                nomi << Dialetto::Nome(db, m_colonne[i].nome);
+                segnaposto << QStringLiteral("?");
+            }
+        if (!inserimento)
+            return QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE ")
+                   + Dialetto::PostoRiga(db) + QStringLiteral("=?");
+        QString sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                      + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (ist.conflittoIgnorato)
+            sql += QStringLiteral(" ON CONFLICT(AR_CODICE) DO NOTHING");
+        return sql;
+    };
     auto scriviServer = [&](bool inserimento, quint64 colonne) {
         QString &sql = (inserimento ? ist.sqlInserimenti : ist.sqlAggiornamenti)[colonne];
-        if (sql.isEmpty()) {
-            QStringList nomi, segnaposto;
-            for (size_t i = 0; i < m_colonne.size(); ++i)
-                if ((colonne >> i) & 1) {
-                    nomi << Dialetto::Nome(db, m_colonne[i].nome);
-                    segnaposto << QStringLiteral("?");
-                }
-            if (inserimento) {
-                sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                      + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
-                if (ist.conflittoIgnorato)
-                    sql += QStringLiteral(" ON CONFLICT(AR_CODICE) DO NOTHING");
-            } else {
-                sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE ")
-                      + Dialetto::PostoRiga(db) + QStringLiteral("=?");
-            }
-        }
+        if (sql.isEmpty())
+            sql = testoIstruzione(inserimento, colonne);
         QVariantList parametri;
         parametri.reserve(int(m_colonne.size()) + 1);
         for (size_t i = 0; i < m_colonne.size(); ++i)
@@ -684,22 +685,7 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
             return scriviServer(inserimento, colonne);
         std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[colonne];
         if (!istruzione) {
-            QStringList nomi, segnaposto;
-            for (size_t i = 0; i < m_colonne.size(); ++i)
-                if ((colonne >> i) & 1) {
-                    nomi << QLatin1Char('"') + m_colonne[i].nome + QLatin1Char('"');
-                    segnaposto << QStringLiteral("?");
-                }
-            QString sql;
-            if (inserimento) {
-                sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                      + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
-                if (ist.conflittoIgnorato)
-                    sql += QStringLiteral(" ON CONFLICT(AR_CODICE) DO NOTHING");
-            } else {
-                sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,"))
-                      + QStringLiteral("=? WHERE rowid=?");
-            }
+            const QString sql = testoIstruzione(inserimento, colonne);
             auto nuova = std::make_unique<Istruzione>();
             nuova->prepara(ist.h, sql);
             istruzione = std::move(nuova);
