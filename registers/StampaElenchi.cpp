@@ -3,6 +3,7 @@
 #include "registers/StampaElenchi.h"
 
 #include "data/AppContext.h"
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "platform/AppPaths.h"
@@ -35,14 +36,15 @@ const QString kSqlClienti =
 // The category references are text: an empty or missing one reads as 0 (its
 // leading digits otherwise), which matches no category, and the article is
 // listed all the same.
-QString sqlListino(int listino)
+QString sqlListino(const DbConnection &conn, int listino)
 {
     return QStringLiteral("SELECT ARTICOLI.*, CATMER1.CM1_DESCRIZIONE, CATMER2.CM2_DESCRIZIONE, "
                           "ARTICOLI.AR_P%1 AS PREZZO_LISTINO FROM (ARTICOLI "
-                          "LEFT JOIN CATMER1 ON CATMER1.CM1_ID = CAST(COALESCE(ARTICOLI.AR_CAT1, 0) AS INTEGER)) "
-                          "LEFT JOIN CATMER2 ON CATMER2.CM2_ID = CAST(COALESCE(ARTICOLI.AR_CAT2, 0) AS INTEGER) "
+                          "LEFT JOIN CATMER1 ON CATMER1.CM1_ID = %2) "
+                          "LEFT JOIN CATMER2 ON CATMER2.CM2_ID = %3 "
                           "ORDER BY AR_DESCRIZIONE")
-        .arg(listino);
+        .arg(QString::number(listino), Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT1")),
+             Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT2")));
 }
 
 QString unisci(const QString &a, const QString &b) { return TrimBlanks(a + QLatin1Char(' ') + b); }
@@ -83,7 +85,7 @@ void StampaElenchi::StampaListino(int listino)
     m_listino = listino;
     MouseBusy();
     const auto normale = qScopeGuard([] { MouseNormal(); });
-    stampa(Elenco::Listino, sqlListino(listino), QStringLiteral("listino.vkr"));
+    stampa(Elenco::Listino, sqlListino(m_ctx.Conn, listino), QStringLiteral("listino.vkr"));
 }
 
 void StampaElenchi::stampa(Elenco elenco, const QString &sql, const QString &modello)

@@ -48,17 +48,7 @@ non_ancora=(
   Destinazioni.ListsEachAddressOnceInOrderWithItsTexts
   Destinazioni.ChoiceReplacesTheAddress
   CassaUccisa.KilledHalfWayNothingIsStoredAndLetRunEverythingIs
-  CassaTest.SaveThatFailsHalfWayWritesNothingAndCanBeRepeated
-  RigheGrigliaTest.AStatementThatCannotBeReadLeavesTheRows
-  StatisticheTest.EveryGroupingAddsUpItsGroupsAndTotals
-  StatisticheTest.FiltersBoundWholeDaysAndTakeTypedTextLiterally
-  StatisticheTest.TheWindowShowsGroupsBoldTotalsAndTheirChart
   InventarioUcciso.KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunEveryCountIsBooked
-  InventarioTest.AFailureAtAnyStageLeavesNothingWrittenAndNoLock
-  InventarioTest.ZeroingEmptiesTheCountsAndPrefillsPositiveBookStockOnly
-  InventarioTest.GivingUpTheWaitForAnotherWorkstationsLockWritesNothing
-  FinestraMagazzino.PrintAndExportHandOverTheListOrBeepWhenItIsEmpty
-  FinestraMagazzino.StockListFiltersAndTheTotalsRow
 )
 escluse="$(IFS='|'; echo "^(${non_ancora[*]})\$")"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
