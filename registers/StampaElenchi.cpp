@@ -30,8 +30,11 @@ constexpr char16_t kLuogoStampa[] = u"Procedura PrintReport di Modulo di classe 
 constexpr qint64 kPixelMassimiLogo = 25'000'000;
 constexpr int kListinoMinimo = 1, kListinoMassimo = 9;
 
-const QString kSqlClienti =
-    QStringLiteral("SELECT * FROM CLIENTI ORDER BY CLI_RAGSOC, CLI_RAGSOC2, CLI_CITTA, CLI_INDIRIZZO");
+QString sqlClienti(const DbConnection &conn)
+{
+    return QStringLiteral("SELECT * FROM CLIENTI ORDER BY ")
+        + Dialetto::Crescente(conn, QStringLiteral("CLI_RAGSOC, CLI_RAGSOC2, CLI_CITTA, CLI_INDIRIZZO"));
+}
 
 // The category references are text: an empty or missing one reads as 0 (its
 // leading digits otherwise), which matches no category, and the article is
@@ -75,7 +78,7 @@ StampaElenchi::~StampaElenchi() = default;
 
 void StampaElenchi::StampaClienti()
 {
-    stampa(Elenco::Clienti, kSqlClienti, QStringLiteral("listaclienti.vkr"));
+    stampa(Elenco::Clienti, sqlClienti(m_ctx.Conn), QStringLiteral("listaclienti.vkr"));
 }
 
 void StampaElenchi::StampaListino(int listino)
