@@ -47,8 +47,6 @@ non_ancora=(
   CercaDocumentiTest.TheFiltersTypedIntoTheBoxesFindTheDocuments
   Destinazioni.ListsEachAddressOnceInOrderWithItsTexts
   Destinazioni.ChoiceReplacesTheAddress
-  CassaUccisa.KilledHalfWayNothingIsStoredAndLetRunEverythingIs
-  InventarioUcciso.KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunEveryCountIsBooked
 )
 escluse="$(IFS='|'; echo "^(${non_ancora[*]})\$")"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \

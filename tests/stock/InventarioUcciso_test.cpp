@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "stock/MagazzinoLogica.h"
 #include "support/PeerProcess.h"
+#include "support/SessioniServer.h"
 
 #include <QFileInfo>
 
@@ -32,7 +33,7 @@ protected:
     void avvia(PeerProcess &altro)
     {
         ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_INVPEER),
-                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+                                {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"), ctx.PercorsoDati,
                                  QStringLiteral("--programma"), AppPaths::programFolder()}));
     }
 };
@@ -41,15 +42,24 @@ TEST_F(InventarioUcciso, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRu
 {
     const QString prima = istantanea();
     const QString journal = db.path() + QStringLiteral("-journal");
+    const bool server = db.conn().isServer();
+    const int sessioni = server ? SessioniServer::sessioni(db) : 0;
+    // How far the registration has gone: the bytes of the file's journal,
+    // or the pages a server holds for the tables it writes (which keep the
+    // pages of a registration rolled back, so they are measured each time).
+    const QStringList tabelle{QStringLiteral("TESDOC"), QStringLiteral("RIGDOC"), QStringLiteral("MAGAZZINO")};
     for (int pagine : {10, 40}) {
         SCOPED_TRACE(pagine);
+        const qint64 soglia = server ? SessioniServer::pagine(db, tabelle) + pagine : db.giornale(pagine);
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = db.giornale(pagine);
-        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
-            << "the registration ended before its journal reached " << pagine << " pages: "
+        ASSERT_TRUE(altro.congelaQuando([&] {
+            return server ? SessioniServer::pagine(db, tabelle) > soglia : QFileInfo(journal).size() > soglia;
+        })) << "the registration ended before it wrote " << pagine << " pages: "
             << altro.process().readAllStandardError().toStdString();
         altro.uccidi();
+        if (server)
+            ASSERT_TRUE(SessioniServer::attendi(db, sessioni));
         ASSERT_EQ(istantanea(), prima);
         ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
     }
