@@ -51,7 +51,7 @@ QString SenzaMaiuscole(const DbConnection &conn, const QString &expr)
 {
     if (!conn.isServer())
         return expr;
-    return QStringLiteral("CAST((") + expr + QStringLiteral(") AS CITEXT)");
+    return QStringLiteral("CAST((") + expr + QStringLiteral(") AS CITEXT) COLLATE \"C\"");
 }
 
 QString Crescente(const DbConnection &conn, const QString &termini)

@@ -284,7 +284,9 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
     QVariantList params;
     if (!text.isEmpty()) {
         filter = filter.isEmpty() ? QStringLiteral(" WHERE ") : filter + QStringLiteral(" AND ");
-        filter += QStringLiteral(" COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'') LIKE ?");
+        filter += QLatin1Char(' ')
+                  + Dialetto::SenzaMaiuscole(ctx.Conn, QStringLiteral("COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'')"))
+                  + QStringLiteral(" LIKE ?");
         params << QVariant(text + QLatin1Char('%'));
         filter += condizioneIndice(text, params);
     }
@@ -296,7 +298,8 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
     Recordset rs;
     if (!ApriRecordset(ctx, rs,
                        QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI") + filter
-                           + QStringLiteral(" ORDER BY CLI_RAGSOC,CLI_RAGSOC2"),
+                           + QStringLiteral(" ORDER BY ")
+                           + Dialetto::Crescente(ctx.Conn, QStringLiteral("CLI_RAGSOC,CLI_RAGSOC2")),
                        params))
         return;
     std::vector<QString> texts;
