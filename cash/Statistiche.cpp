@@ -97,8 +97,8 @@ QString Sql(const DbConnection &conn, const Filtri &f, Raggruppamento r, Periodo
     if (f.AData && f.AData->isValid())
         e(QStringLiteral("TD_DATDOC<?"), f.AData->addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     if (!f.Cliente.trimmed().isEmpty())
-        e(Dialetto::SenzaMaiuscole(conn, QStringLiteral("COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,'')"))
-              + QStringLiteral(" LIKE ? ESCAPE '\\'"),
+        e(QStringLiteral("(COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,''))") + Dialetto::Like(conn)
+              + QStringLiteral("? ESCAPE '\\'"),
           ModelloContiene(f.Cliente.trimmed()));
     if (!f.Codice.trimmed().isEmpty())
         e(QStringLiteral("RD_CODART LIKE ? ESCAPE '\\'"), ModelloContiene(f.Codice.trimmed()));

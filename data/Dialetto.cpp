@@ -37,6 +37,11 @@ QString Glob(const DbConnection &conn, const QString &expr, const QString &patte
         + QLatin1Char('\'');
 }
 
+QString Like(const DbConnection &conn)
+{
+    return conn.isServer() ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ");
+}
+
 QString NumeroIniziale(const DbConnection &conn, const QString &expr)
 {
     if (!conn.isServer())
@@ -45,13 +50,6 @@ QString NumeroIniziale(const DbConnection &conn, const QString &expr)
     // 18 digits are taken, so that no text makes the number overflow.
     return QStringLiteral("COALESCE(CAST(substring((") + expr
         + QStringLiteral(")::text from '^\\s*([+-]?[0-9]{1,18})') AS BIGINT), 0)");
-}
-
-QString SenzaMaiuscole(const DbConnection &conn, const QString &expr)
-{
-    if (!conn.isServer())
-        return expr;
-    return QStringLiteral("CAST((") + expr + QStringLiteral(") AS CITEXT) COLLATE \"C\"");
 }
 
 QString Crescente(const DbConnection &conn, const QString &termini)

@@ -284,9 +284,8 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
     QVariantList params;
     if (!text.isEmpty()) {
         filter = filter.isEmpty() ? QStringLiteral(" WHERE ") : filter + QStringLiteral(" AND ");
-        filter += QLatin1Char(' ')
-                  + Dialetto::SenzaMaiuscole(ctx.Conn, QStringLiteral("COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'')"))
-                  + QStringLiteral(" LIKE ?");
+        filter += QStringLiteral(" COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'')") + Dialetto::Like(ctx.Conn)
+            + QLatin1Char('?');
         params << QVariant(text + QLatin1Char('%'));
         filter += condizioneIndice(text, params);
     }

@@ -1,6 +1,7 @@
 // The document search's statements.
 #include "documents/RicercaDocumenti.h"
 
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/RegoleNumeri.h"
@@ -23,7 +24,7 @@ qint64 NumeroCercato(const QString &testo)
     return InteroIniziale(testo, {BianchiIniziali::SpaziTab, false}).value_or(-1);
 }
 
-QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)
+QString SqlRicercaDocumenti(const DbConnection &conn, const FiltriDocumenti &filtri, QVariantList &params)
 {
     params.clear();
     QStringList condizioni;
@@ -38,7 +39,7 @@ QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)
         condizioni << QStringLiteral("TD_NUMERO=?");
         params << numero;
     } else if (numero < 0) {
-        condizioni << QStringLiteral("0");   // no document has such a number
+        condizioni << QStringLiteral("1=0");   // no document has such a number
     }
     const QString lett = TrimBlanks(filtri.Letterale);
     if (!lett.isEmpty()) {
@@ -56,7 +57,8 @@ QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params)
     const QString cliente = TrimBlanks(filtri.Cliente);
     if (!cliente.isEmpty()) {
         // The two name lines joined as they are, a missing one as nothing.
-        condizioni << QStringLiteral("COALESCE(TD_RAGSOC,'') || COALESCE(TD_RAGSOC2,'') LIKE ? ESCAPE '\\'");
+        condizioni << QStringLiteral("COALESCE(TD_RAGSOC,'') || COALESCE(TD_RAGSOC2,'')") + Dialetto::Like(conn)
+                + QStringLiteral("? ESCAPE '\\'");
         params << ModelloContiene(cliente);
     }
     return QStringLiteral("SELECT TD_ID FROM TESDOC WHERE ") + condizioni.join(QStringLiteral(" AND ")) + kOrdine;

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct AppContext;
+class DbConnection;
 class Recordset;
 
 struct FiltriDocumenti
@@ -29,8 +30,8 @@ qint64 NumeroCercato(const QString &testo);
 
 // The search statement: the TD_ID of the documents found, ordered by type,
 // date, number and series (and TD_ID among equals); `params` receives the
-// values its placeholders take.
-QString SqlRicercaDocumenti(const FiltriDocumenti &filtri, QVariantList &params);
+// values its placeholders take. `conn` is the database it will run on.
+QString SqlRicercaDocumenti(const DbConnection &conn, const FiltriDocumenti &filtri, QVariantList &params);
 
 // The sales delivery notes not yet invoiced, of one customer when
 // idCliente > 0: their TD_ID in the same order.

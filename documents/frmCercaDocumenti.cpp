@@ -277,7 +277,7 @@ void frmCercaDocumenti::cmdCerca_Click()
         f.AData = dpADataDocumento->value();
         f.Cliente = cbClienti->currentText();
         QVariantList params;
-        const QString sql = SqlRicercaDocumenti(f, params);
+        const QString sql = SqlRicercaDocumenti(m_ctx.Conn, f, params);
         riempiGriglia(sql, params);
     });
 }

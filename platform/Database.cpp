@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+#include <QVarLengthArray>
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -114,7 +115,11 @@ public:
                     if (s->stmt)
                         sqlite3_finalize(s->stmt);
                     s->stmt = nullptr;
-                    s->clearResult();
+                    // A recordset still on a server's result keeps reading
+                    // its current row from it (the result is the client's
+                    // own, whatever becomes of the link); it reads no more.
+                    if (!s->inUse)
+                        s->clearResult();
                     s->name.clear();
                 }
             }
@@ -286,6 +291,24 @@ QString withRowid(const QString &sql)
     QString s = sql;
     QRegularExpressionMatch m = sel.match(s);
     return s.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS __rowid__, ") + s.mid(m.capturedEnd());
+}
+
+// A statement that makes, changes or drops something: its first word is
+// CREATE, ALTER or DROP. Asked after every statement on a server, so it
+// looks at the first word alone.
+bool cambiaLoSchema(const QString &sql)
+{
+    QStringView v(sql);
+    qsizetype i = 0;
+    while (i < v.size() && v.at(i).isSpace())
+        ++i;
+    v = v.mid(i);
+    for (QLatin1String parola : {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP")}) {
+        if (v.startsWith(parola, Qt::CaseInsensitive)
+            && (v.size() == parola.size() || !(v.at(parola.size()).isLetterOrNumber() || v.at(parola.size()) == QLatin1Char('_'))))
+            return true;
+    }
+    return false;
 }
 
 // The value of a column of the current row, typed as the recordset has
@@ -963,10 +986,11 @@ int DbConnection::stepServer(DbStatement &s)
     // A statement kept from before a broken link is prepared again on the new one.
     if (PQstatus(m_pg) != CONNECTION_OK && (!reconnectServer() || !prepareServer(s)))
         return SQLITE_ERROR;
-    std::vector<const char *> values(s.values.size());
-    std::vector<int> lengths(s.values.size()), formats(s.values.size());
-    for (size_t i = 0; i < s.values.size(); ++i) {
-        const DbServer::Parametro &p = s.values[i];
+    // On the stack for the statements of the program (a head has some fifty values).
+    QVarLengthArray<const char *, 64> values(qsizetype(s.values.size()));
+    QVarLengthArray<int, 64> lengths(qsizetype(s.values.size())), formats(qsizetype(s.values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const DbServer::Parametro &p = s.values[size_t(i)];
         values[i] = p.isNull ? nullptr : p.text.constData();
         lengths[i] = int(p.text.size());
         formats[i] = p.binary ? 1 : 0;
@@ -1080,8 +1104,7 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, int *
         const QString counter = s->counter;
         releaseStatement(s);
         // A table made, changed or dropped: its key and counter are asked anew.
-        static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"), QRegularExpression::CaseInsensitiveOption);
-        if (ddl.match(sql).hasMatch()) {
+        if (cambiaLoSchema(sql)) {
             m_serverKeys.clear();
             m_serverIdentities.clear();
         }
@@ -1345,8 +1368,9 @@ bool Recordset::open(DbConnection &conn, const QString &sql, const QVariantList 
         m_rowids.push_back(serverKeyOf(*m_stmt));
     else
         m_rowids.push_back(qlonglong(m_rowidCol >= 0 ? sqlite3_column_int64(m_stmt->stmt, m_rowidCol) : 0));
-    // A server's rows are the result of the run, read from there as needed.
-    if (m_cursor == Cursor::ForwardOnly && !server) {
+    // A forward-only cursor reads its current row where the engine keeps
+    // it (the statement, or the server's result of the run) as it is asked.
+    if (m_cursor == Cursor::ForwardOnly) {
         m_rows.emplace_back();
         m_live = true;
     } else {
@@ -1408,14 +1432,7 @@ void Recordset::stepRow()
     }
     const QVariant rowid = server ? serverKeyOf(*m_stmt)
                                   : QVariant(qlonglong(m_rowidCol >= 0 ? sqlite3_column_int64(s, m_rowidCol) : 0));
-    if (server) {
-        if (m_cursor == Cursor::ForwardOnly && !m_rows.empty()) {
-            m_base += int(m_rows.size());
-            m_rows.clear();
-            m_rowids.clear();
-        }
-        m_rows.push_back(readRow());
-    } else if (m_cursor == Cursor::ForwardOnly) {
+    if (m_cursor == Cursor::ForwardOnly) {
         if (!m_rows.empty()) {
             m_base += int(m_rows.size());
             m_rows.clear();
@@ -1518,6 +1535,8 @@ QVariant Recordset::Value(int index) const
     if (index < 0 || index >= m_fields.size())
         return QVariant();
     if (!m_editing && m_live && m_pos == m_base + int(m_rows.size()) - 1) {
+        if (m_stmt && m_stmt->server)
+            return DbConnection::serverValue(*m_stmt, index + m_meta->first);
         sqlite3_stmt *s = m_stmt ? m_stmt->stmt : nullptr;
         return s ? columnValue(s, index + (m_rowidCol >= 0 ? 1 : 0)) : QVariant();
     }

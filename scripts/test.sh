@@ -27,26 +27,7 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
 # SQLite fixtures, and the stock, statistics and grid queries whose SQL only
 # the file engine reads as written).
 non_ancora=(
-  ArchiviazioneTest.ReissuingMovesStockByDifferenceAndRemovesDeletedRows
-  ArchiviazioneTest.PricesAreStoredNetOfVatOnlyWhenTheDocumentShowsThemGross
-  ArchiviazioneTest.AFailureAtAnyWriteLeavesNothingAndARetryStoresTheDocumentOnce
-  ArchiviazioneTest.AStoppedElectronicInvoiceOrAHeadDeletedElsewhereStoresNothing
-  ArchiviazioneTest.AnotherWorkstationsLockIsWaitedForAndGivingUpTouchesNothing
-  ArchiviazioneTest.ANumberStoredElsewhereSinceTheWindowsCheckIsRefusedAndNothingIsStored
-  ArchiviazioneUccisa.KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunTheInvoiceIsWhole
-  CompilaFeTest.AFailedValidationFreesTheCallerBeforeTheViewerShowsTheErrors
-  DigitazioneRapida.EveryKeyStaysAtAnySpeed
-  DopoConfermaUccisa.AReceiptStoredButNeverSentIsPrintedOnceLater
-  DopoConfermaUccisa.AnIssuedInvoicesFileIsPlacedByTheNextOneAndAtStartUp
-  DopoConfermaUccisa.ARolledBackIssuesFileGoesAndNothingElseIsTouched
-  EliminazioneDopoConferma.ADeletedInvoicesFileIsNeverLeftReadyToSend
-  EliminazioneDopoConferma.ADeleteKilledAroundItsCommitLeavesTheInvoiceWholeOrWhollyGone
-  EliminazioneUccisa.KilledHalfWayTheDocumentIsWholeAndOnceLetRunItIsWhollyGone
-  EliminazioneTest.AStatementFailingAnywhereLeavesEverythingAsItWasAndTheLockFree
   ImportaListinoTest.ACompletedRunBringsThePreviewRowsIntoTheDocument
-  CercaDocumentiTest.TheFiltersTypedIntoTheBoxesFindTheDocuments
-  Destinazioni.ListsEachAddressOnceInOrderWithItsTexts
-  Destinazioni.ChoiceReplacesTheAddress
 )
 escluse="$(IFS='|'; echo "^(${non_ancora[*]})\$")"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \

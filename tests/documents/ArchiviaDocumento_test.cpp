@@ -11,7 +11,9 @@
 #include "shell/ModIni.h"
 #include "platform/AppPaths.h"
 #include "platform/MsgBox.h"
+#include "support/Guasto.h"
 #include "support/PeerProcess.h"
+#include "support/ScritturaInCorso.h"
 #include "support/ServerDb.h"
 
 #include <QApplication>
@@ -152,13 +154,22 @@ protected:
 
     qint64 locks() { return db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_TABLE<>?"), {QString::fromLatin1(kProgramLock)}); }
 
-    // The shop's stored data as text, to compare before and after.
+    // The shop's stored data as text, to compare before and after, each
+    // table in the order of its key. On the file the counters too: a write
+    // rolled back gives its ids back there, while a server's sequences
+    // never go back and only leave a gap.
     QString istantanea()
     {
         QString out;
-        for (const char *tabella : {"CLIENTI", "TESDOC", "RIGDOC", "CASSA", "MAGAZZINO"}) {
+        const std::pair<const char *, const char *> tabelle[] = {{"CLIENTI", "CLI_ID"},
+                                                                  {"TESDOC", "TD_ID"},
+                                                                  {"RIGDOC", "RD_ID"},
+                                                                  {"CASSA", "CA_ID"},
+                                                                  {"MAGAZZINO", "MG_TIPOMAG, MG_CODICE"}};
+        for (const auto &[tabella, chiave] : tabelle) {
             Recordset rs;
-            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(tabella))));
+            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                               .arg(QLatin1String(tabella), QLatin1String(chiave))));
             out += QLatin1String(tabella) + QLatin1Char('\n');
             for (; !rs.Eof(); rs.MoveNext()) {
                 for (int i = 0; i < rs.fieldCount(); ++i)
@@ -166,8 +177,13 @@ protected:
                 out += QLatin1Char('\n');
             }
         }
-        const auto seq = db.scalar(QStringLiteral("SELECT group_concat(name || seq) FROM sqlite_sequence"));
-        return out + seq.toString();
+        if (!db.conn().isServer()) {
+            Recordset rs;
+            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name")));
+            for (; !rs.Eof(); rs.MoveNext())
+                out += rs.Value(0).toString() + rs.Value(1).toString() + QLatin1Char(',');
+        }
+        return out;
     }
 };
 
@@ -286,11 +302,14 @@ TEST_F(ArchiviazioneTest, ReissuingMovesStockByDifferenceAndRemovesDeletedRows)
     EXPECT_DOUBLE_EQ(giacenza(kB), 3);
     EXPECT_EQ(db.count(QStringLiteral("RIGDOC"), QStringLiteral("RD_ID=?"), {idRigaB}), 0);
     // Kept rows keep their ids; the deleted row keeps its place in the count.
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(RD_NUMRIG || ':' || RD_QUAART, ' ') FROM "
-                                       "(SELECT * FROM RIGDOC WHERE RD_TD_ID=? ORDER BY RD_NUMRIG)"),
-                        {id})
-                  .toString(),
-              QStringLiteral("1:5.0 2:0.0 4:1.0 5:1.0"));
+    Recordset righe;
+    ASSERT_TRUE(righe.open(db.conn(), QStringLiteral("SELECT RD_NUMRIG, RD_QUAART FROM RIGDOC WHERE RD_TD_ID=? "
+                                                     "ORDER BY RD_NUMRIG"),
+                           {id}));
+    QStringList numerate;
+    for (; !righe.Eof(); righe.MoveNext())
+        numerate << QStringLiteral("%1:%2").arg(righe.Long(0)).arg(righe.Dbl(1));
+    EXPECT_EQ(numerate.join(u' '), QStringLiteral("1:5 2:0 4:1 5:1"));
     EXPECT_EQ(e.Righe.size(), 4u);
     EXPECT_FALSE(e.Righe[0].Nuova);
     EXPECT_TRUE(e.Righe[3].Nuova);
@@ -374,10 +393,11 @@ TEST_F(ArchiviazioneTest, PricesAreStoredNetOfVatOnlyWhenTheDocumentShowsThemGro
         d.Righe = {riga(kA, QStringLiteral("A"), QStringLiteral("22"), 1, 12.2)};
         const EsitoArchiviazione e = archivia(d);
         ASSERT_EQ(e.Stato, StatoArchiviazione::Archiviato);
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT printf('%.4f', RD_PREZZO) || ' ' || printf('%.4f', RD_TOTALE) "
-                                           "FROM RIGDOC WHERE RD_TD_ID=?"),
-                            {e.IdDocumento})
-                      .toString(),
+        Recordset r;
+        ASSERT_TRUE(r.open(db.conn(), QStringLiteral("SELECT RD_PREZZO, RD_TOTALE FROM RIGDOC WHERE RD_TD_ID=?"),
+                           {e.IdDocumento}));
+        ASSERT_FALSE(r.Eof());
+        EXPECT_EQ(QStringLiteral("%1 %2").arg(r.Dbl(0), 0, 'f', 4).arg(r.Dbl(1), 0, 'f', 4),
                   QStringLiteral("%1 %1").arg(QLatin1String(c.prezzo)));
         EXPECT_EQ(e.Righe[0].PrezzoNetto.formatPlain(4), QLatin1String(c.prezzo));
     }
@@ -545,8 +565,7 @@ TEST_F(ArchiviazioneTest, AFailureAtAnyWriteLeavesNothingAndARetryStoresTheDocum
         }
         const Documento prima = d;
         const QString statoPrima = istantanea();
-        db.exec(QStringLiteral("CREATE TRIGGER guasto %1 BEGIN SELECT RAISE(ABORT, 'guasto'); END")
-                    .arg(QLatin1String(c.trigger)));
+        Guasto guasto(db, QLatin1String(c.trigger));
         MsgBoxRecorder::instance().clear();
 
         const EsitoArchiviazione e = archivia(d);
@@ -569,7 +588,7 @@ TEST_F(ArchiviazioneTest, AFailureAtAnyWriteLeavesNothingAndARetryStoresTheDocum
                 << MsgBoxRecorder::instance().last().text.toStdString();
         }
 
-        db.exec(QStringLiteral("DROP TRIGGER guasto"));
+        guasto.togli();
         const qint64 testate = db.count(QStringLiteral("TESDOC"));
         const double a = giacenza(kA);
         const EsitoArchiviazione retry = archivia(d);
@@ -783,8 +802,8 @@ TEST_F(ArchiviazioneTest, ATypeWithoutElectronicInvoiceKeepsTheCustomersChoice)
     }
 }
 
-// A program killed inside the issue's transaction: the shop file holds the
-// issue whole or not at all.
+// A program killed inside the issue's transaction: the shop database holds
+// the issue whole or not at all.
 class ArchiviazioneUccisa : public ArchiviazioneTest
 {
 protected:
@@ -804,8 +823,8 @@ protected:
     void avvia(PeerProcess &altro)
     {
         ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_ARCHPEER),
-                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
-                                 QStringLiteral("--righe"), QString::number(kRighe), QStringLiteral("--programma"),
+                                {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"),
+                                 ctx.PercorsoDati, QStringLiteral("--righe"), QString::number(kRighe), QStringLiteral("--programma"),
                                  AppPaths::programFolder()}));
     }
 
@@ -814,17 +833,22 @@ protected:
 TEST_F(ArchiviazioneUccisa, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunTheInvoiceIsWhole)
 {
     const QString prima = istantanea();
-    const QString journal = db.path() + QStringLiteral("-journal");
-    for (int pagine : {8, 20}) {
+    const bool server = db.conn().isServer();
+    // Caught twice on its way: its journal past 8 and 20 pages on the file,
+    // 300 and 1200 of its rows written on a server.
+    for (const auto &[pagine, righe] : {std::pair{8, 300}, std::pair{20, 1200}}) {
         SCOPED_TRACE(pagine);
+        const qint64 primaRiga = server ? ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")) : 0;
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = db.giornale(pagine);
-        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
-            << "the issue ended before its journal reached " << soglia << " bytes: "
+        ASSERT_TRUE(altro.congelaQuando([&, pagine = pagine, righe = righe] {
+            return server ? ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")) - primaRiga > righe
+                          : ScritturaInCorso::GiornaleOltre(db, pagine);
+        })) << "the issue ended before it got that far: "
             << altro.process().readAllStandardError().toStdString();
         altro.uccidi();
-        // The next reader rolls the half-written issue back.
+        // The next reader of the file rolls the half-written issue back; the
+        // server never shows it.
         ASSERT_EQ(istantanea(), prima);
         // The dead program's locks go as the next start clears them.
         ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));

@@ -19,6 +19,7 @@
 #include "fiscal/Fiskora.h"
 #include "fiscal/modFiskora.h"
 #include "support/PeerProcess.h"
+#include "support/ScritturaInCorso.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
 
 #include <QDir>
@@ -98,7 +99,7 @@ protected:
 
     void avvia(PeerProcess &p, const char *tipo, int righe, bool ferma)
     {
-        QStringList args{QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+        QStringList args{QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"), ctx.PercorsoDati,
                          QStringLiteral("--tipo"), QString::fromLatin1(tipo), QStringLiteral("--cliente"),
                          QString::number(idCliente), QStringLiteral("--righe"), QString::number(righe)};
         if (ferma)
@@ -277,11 +278,19 @@ TEST_F(DopoConfermaUccisa, AnIssuedInvoicesFileIsPlacedByTheNextOneAndAtStartUp)
 TEST_F(DopoConfermaUccisa, ARolledBackIssuesFileGoesAndNothingElseIsTouched)
 {
     const qint64 testatePrima = db.count(QStringLiteral("TESDOC"));
+    // Caught once its file is staged and its rows are on their way: past
+    // 64 KiB of journal on the file, 200 rows counted on a server.
+    const bool server = db.conn().isServer();
+    const qint64 primaRiga = server ? ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")) : 0;
     PeerProcess p;
     avvia(p, "F", 4000, false);
     const QString journal = db.path() + QStringLiteral("-journal");
-    ASSERT_TRUE(p.congelaQuando([&] { return !file(inAttesa()).isEmpty() && QFileInfo(journal).size() > 64 * 1024; }))
-        << "the issue ended before its rows were written";
+    ASSERT_TRUE(p.congelaQuando([&] {
+        if (file(inAttesa()).isEmpty())
+            return false;
+        return server ? ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")) - primaRiga > 200
+                      : QFileInfo(journal).size() > 64 * 1024;
+    })) << "the issue ended before its rows were written";
     p.uccidi();
     // The dead program's lock goes as the next start clears it.
     ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
@@ -328,7 +337,7 @@ TEST_F(EliminazioneDopoConferma, ADeletedInvoicesFileIsNeverLeftReadyToSend)
     preparaFattura();
     PeerProcess p;
     ASSERT_TRUE(p.start(QStringLiteral(QUINDARO_DELPEER),
-                        {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+                        {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"), ctx.PercorsoDati,
                          QStringLiteral("--id"), QString::number(idFattura), QStringLiteral("--ferma")}));
     QByteArray detto;
     ASSERT_TRUE(attendi(p, "CONFERMATO", detto)) << detto.constData();
@@ -353,7 +362,7 @@ TEST_F(EliminazioneDopoConferma, ADeleteKilledAroundItsCommitLeavesTheInvoiceWho
     preparaFattura();
     PeerProcess p;
     ASSERT_TRUE(p.start(QStringLiteral(QUINDARO_DELPEER),
-                        {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+                        {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"), ctx.PercorsoDati,
                          QStringLiteral("--id"), QString::number(idFattura), QStringLiteral("--ferma")}));
     ASSERT_TRUE(p.congelaQuando([&] { return inAttesaFattura(); }));
     p.uccidi();

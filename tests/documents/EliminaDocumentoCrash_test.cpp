@@ -1,4 +1,4 @@
-// A program killed in the middle of a delete: the shop file holds the
+// A program killed in the middle of a delete: the shop database holds the
 // document whole, or the delete whole, never a part of it.
 #include "documents/CompilaFatturaElettronica.h"
 #include "documents/EliminaDocumento.h"
@@ -6,6 +6,9 @@
 #include "EliminazioneFixture.h"
 #include "data/modLocks.h"
 #include "support/PeerProcess.h"
+#include "support/ScritturaInCorso.h"
+
+#include <optional>
 
 namespace {
 
@@ -58,8 +61,8 @@ protected:
     void avvia(PeerProcess &altro)
     {
         ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_DELPEER),
-                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
-                                 QStringLiteral("--id"), QString::number(idFattura)}));
+                                {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"),
+                                 ctx.PercorsoDati, QStringLiteral("--id"), QString::number(idFattura)}));
     }
 
 
@@ -70,18 +73,28 @@ TEST_F(EliminazioneUccisa, KilledHalfWayTheDocumentIsWholeAndOnceLetRunItIsWholl
 {
     preparaGrande();
     ASSERT_TRUE(intatto());
-    const QString journal = db.path() + QStringLiteral("-journal");
-    for (int pagine : {6, 24}) {
+    const bool server = db.conn().isServer();
+    // Caught twice on its way: its journal past 6 and 24 pages on the file;
+    // on a server waiting to give back the stock of the 500th and of the
+    // 1500th article, which the test holds.
+    for (const auto &[pagine, articolo] : {std::pair{6, "ART500"}, std::pair{24, "ART1500"}}) {
         SCOPED_TRACE(pagine);
+        std::optional<RigaTrattenuta> trattenuta;
+        if (server)
+            trattenuta.emplace(db.path(), QStringLiteral("MAGAZZINO"), QStringLiteral("MG_CODICE=?"),
+                               QVariantList{QLatin1String(articolo)});
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = db.giornale(pagine);
-        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
-            << "the delete ended before its journal reached " << soglia << " bytes";
+        ASSERT_TRUE(altro.congelaQuando([&, pagine = pagine] {
+            return server ? trattenuta->attesa() : ScritturaInCorso::GiornaleOltre(db, pagine);
+        })) << "the delete ended before it got that far";
         altro.uccidi();
+        if (trattenuta)
+            trattenuta->rilascia();
         // The next start clears the dead program's lock and puts back the
-        // invoice file a delete stopped before its commit had set aside; its
-        // first reader rolls the half-written delete back.
+        // invoice file a delete stopped before its commit had set aside; the
+        // file's first reader rolls the half-written delete back, the
+        // server never shows it.
         ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
         RiordinaFattureAllAvvio(ctx);
         const bool prima = intatto();

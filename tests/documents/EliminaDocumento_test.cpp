@@ -4,6 +4,7 @@
 
 #include "EliminazioneFixture.h"
 #include "data/modLingua.h"
+#include "support/Guasto.h"
 
 TEST_F(EliminazioneTest, DeletingTheInvoiceTakesItsSaleBackAndFreesItsDeliveryNotes)
 {
@@ -59,7 +60,7 @@ TEST_F(EliminazioneTest, AStatementFailingAnywhereLeavesEverythingAsItWasAndTheL
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.dove);
         MsgBoxRecorder::instance().clear();
-        db.exec(QStringLiteral("CREATE TRIGGER guasto %1 BEGIN SELECT RAISE(ABORT, 'guasto'); END").arg(c.trigger));
+        Guasto guasto(db, QLatin1String(c.trigger));
         const EsitoEliminazione esito = EliminaDocumento(ctx, idFattura);
         EXPECT_EQ(esito.Stato, StatoEliminazione::Errore);
         EXPECT_EQ(esito.Segnalato, c.segnalato);
@@ -67,14 +68,15 @@ TEST_F(EliminazioneTest, AStatementFailingAnywhereLeavesEverythingAsItWasAndTheL
         EXPECT_TRUE(fileFattura());
         EXPECT_FALSE(ctx.Conn.inTransaction());
 
-        // The user hears of it once, with the command's place.
+        // The user hears of it once, the engine's words and then the
+        // command's place.
         MostraEsitoEliminazione(esito);
         ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
+        const QString testo = MsgBoxRecorder::instance().last().text;
         if (!c.segnalato)
-            EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(
-                QStringLiteral("guasto - Procedura cmdElimina_Click di Form frmFatturazione")))
-                << MsgBoxRecorder::instance().last().text.toStdString();
-        db.exec(QStringLiteral("DROP TRIGGER guasto"));
+            EXPECT_TRUE(testo.contains(QLatin1String("guasto"))
+                        && testo.endsWith(QLatin1String(" - Procedura cmdElimina_Click di Form frmFatturazione")))
+                << testo.toStdString();
     }
     ASSERT_EQ(EliminaDocumento(ctx, idFattura).Stato, StatoEliminazione::Eliminato);
     EXPECT_DOUBLE_EQ(giacenza(QStringLiteral("A")), 9);

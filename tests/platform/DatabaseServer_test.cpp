@@ -147,6 +147,41 @@ TEST_F(DatabaseServerTest, UpdatableRecordsetWritesBackThroughKeyOrRowPlace)
     }
 }
 
+TEST_F(DatabaseServerTest, ForwardOnlyRowStaysThroughLookAheadsOtherRecordsetsAndAClosedConnection)
+{
+    for (const char *c : {"A", "B", "C"})
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_QTA) VALUES (?, 2)"),
+                               {QString::fromLatin1(c)}));
+    const QString sql = QStringLiteral("SELECT AR_ID, AR_CODICE, AR_QTA FROM ARTICOLI WHERE AR_ID >= ? ORDER BY AR_ID");
+    Recordset first, second;
+    ASSERT_TRUE(first.open(db, sql, {1})) << db.lastErrorText().toStdString();
+    EXPECT_EQ(first.Str("AR_CODICE"), QStringLiteral("A"));
+    ASSERT_TRUE(second.open(db, sql, {2}));
+    QStringList read;
+    for (; !second.Eof(); second.MoveNext())
+        read << second.Str(1);
+    EXPECT_EQ(read, (QStringList{"B", "C"}));
+    EXPECT_EQ(first.Str(1), QStringLiteral("A")) << "the first keeps its row and its values";
+    EXPECT_EQ(first.Dbl("AR_QTA"), 2.0);
+    first.MoveNext();
+    EXPECT_EQ(first.Long("AR_ID"), 2);
+
+    Recordset one;
+    ASSERT_TRUE(one.open(db, sql, {3}));
+    EXPECT_EQ(one.RecordCount(), 1);
+    EXPECT_EQ(one.Str("AR_CODICE"), QStringLiteral("C")) << "counting read past the current row";
+    one.close();
+
+    // The link goes under an open recordset: the row it stands on stays
+    // readable, and it reads no more.
+    ASSERT_TRUE(first.open(db, sql, {1}));
+    db.close();
+    EXPECT_EQ(first.Str("AR_CODICE"), QStringLiteral("A"));
+    first.MoveNext();
+    EXPECT_TRUE(first.Eof());
+    EXPECT_EQ(first.Str("AR_CODICE"), QString());
+}
+
 TEST_F(DatabaseServerTest, BeginTakesTheWriteLockWithoutWaitingAndAFailedStatementFailsTheCommit)
 {
     DbConnection altra;

@@ -5,7 +5,7 @@
 #include "platform/AppPaths.h"
 #include "stock/MagazzinoLogica.h"
 #include "support/PeerProcess.h"
-#include "support/SessioniServer.h"
+#include "support/ScritturaInCorso.h"
 
 #include <QFileInfo>
 
@@ -41,25 +41,25 @@ protected:
 TEST_F(InventarioUcciso, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunEveryCountIsBooked)
 {
     const QString prima = istantanea();
-    const QString journal = db.path() + QStringLiteral("-journal");
     const bool server = db.conn().isServer();
-    const int sessioni = server ? SessioniServer::sessioni(db) : 0;
-    // How far the registration has gone: the bytes of the file's journal,
-    // or the pages a server holds for the tables it writes (which keep the
-    // pages of a registration rolled back, so they are measured each time).
-    const QStringList tabelle{QStringLiteral("TESDOC"), QStringLiteral("RIGDOC"), QStringLiteral("MAGAZZINO")};
+    const int sessioni = server ? ScritturaInCorso::Sessioni(db) : 0;
+    // How far the registration has gone: the pages of the file's journal,
+    // or on a server the ids its document rows have taken (measured again
+    // each time: a server never gives the ids of a rollback back).
+    auto righe = [&] { return ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")); };
     for (int pagine : {10, 40}) {
         SCOPED_TRACE(pagine);
-        const qint64 soglia = server ? SessioniServer::pagine(db, tabelle) + pagine : db.giornale(pagine);
+        const qint64 soglia = server ? righe() + pagine * 10 : 0;
         PeerProcess altro;
         avvia(altro);
-        ASSERT_TRUE(altro.congelaQuando([&] {
-            return server ? SessioniServer::pagine(db, tabelle) > soglia : QFileInfo(journal).size() > soglia;
-        })) << "the registration ended before it wrote " << pagine << " pages: "
+        ASSERT_TRUE(altro.congelaQuando(
+            [&] { return server ? righe() > soglia : ScritturaInCorso::GiornaleOltre(db, pagine); }))
+            << "the registration ended before it went far enough: "
             << altro.process().readAllStandardError().toStdString();
         altro.uccidi();
-        if (server)
-            ASSERT_TRUE(SessioniServer::attendi(db, sessioni));
+        if (server) {
+            ASSERT_TRUE(ScritturaInCorso::AttendiSessioni(db, sessioni));
+        }
         ASSERT_EQ(istantanea(), prima);
         ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
     }
