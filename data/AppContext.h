@@ -37,6 +37,10 @@ public:
     // Silent flag of the database helpers: set by every ApriRecordset and
     // ApriConnessione call from its argument.
     bool AdoSilenzioso = false;
+    // Above zero while a piece of work runs that tells a broken link to the
+    // database server itself (PerditaCollegamentoAlChiamante): the helpers
+    // then neither show nor ask anything about it.
+    int CollegamentoAlChiamante = 0;
     // Set by a child window that refuses to close.
     bool AnnullaUscita = false;
     // Data folder, always ending with a separator.

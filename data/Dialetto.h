@@ -28,5 +28,31 @@ QString Crescente(const DbConnection &conn, const QString &termini);
 // A number for each row of a table that grows as rows are added (the order
 // in which rows were written), for the select list of a one-table query.
 QString NumeroRiga(const DbConnection &conn);
+// The column that names a row's place in its table, for a lookup that
+// writes the row it found by it: the row id on the file, the row's place
+// on a server (it stays until the row is written again).
+QString PostoRiga(const DbConnection &conn);
+// A table or column name of the shop database, quoted as the engine knows
+// it (a server folds the program's upper-case names to lower case).
+QString Nome(const DbConnection &conn, const QString &nome);
+
+// A query of one value, the table's name: the columns of the table, one row
+// each in their order, with its name, declared type and whether it refuses
+// Null (1/0), as fields "name", "type" and "notnull".
+QString ColonneTabella(const DbConnection &conn);
+// A query of one value, the table's name: the names of the columns that an
+// index of the table holds (field 0), each once.
+QString ColonneIndicizzate(const DbConnection &conn);
+// A query of two values, the table's and a column's names: a row when a
+// unique index of the table holds that column alone.
+QString ChiaveUnica(const DbConnection &conn);
+
+// The declared type of a table's column in the file's spelling ("CURRENCY
+// REAL", "TEXT(30)", "YESNO INTEGER" ...), which tells the original type, from
+// what the engine declares (`dichiarato`): on the file that itself, on a
+// server (whose types do not tell money from a double) the schema's type
+// of the column, or the nearest file type of the server's.
+QString TipoDichiarato(const DbConnection &conn, const QString &tabella, const QString &colonna,
+                       const QString &dichiarato);
 
 } // namespace Dialetto

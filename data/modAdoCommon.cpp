@@ -107,6 +107,14 @@ bool gestisciErroreRecordset(AppContext &ctx, DbConnection &c, const QString &sq
     const long number = c.errors().empty() ? AdoErrore::kUnspecified : numeroErrore(last);
     if (!c.errors().empty() && scritturaRifiutata(ctx, c, last))
         return false;
+    if (!c.errors().empty() && last.failure == DbFailure::Lost) {
+        // No retry mends a server that does not answer: the call gives up
+        // at once, and says so in Italian (unless its caller will).
+        if (ctx.CollegamentoAlChiamante == 0)
+            AdoMsg(ctx, erroreGenerico(Errori::kServerDatabase, last), MsgBoxStyle::kExclamation);
+        c.clearErrors();
+        return false;
+    }
     if (c.errors().empty() || number != AdoErrore::kUnspecified) {
         AdoMsg(ctx, erroreGenerico(number, last) + kCrLf + QStringLiteral("Recordset: ") + sql,
                MsgBoxStyle::kExclamation);
@@ -277,6 +285,19 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
     }
 }
 
+bool ApriConnessioneNegozio(AppContext &ctx, DbConnection &conn, bool silent, int mode)
+{
+    if (ctx.Conn.isServer()) {
+        const DbServerParams &p = ctx.Conn.serverParams();
+        const QString server = p.port > 0 ? p.host + QLatin1Char(':') + QString::number(p.port) : p.host;
+        return ApriConnessione(ctx, conn, p.database, int(TipoConnessione::SqlServer), p.user, p.password, false,
+                               server, silent, mode);
+    }
+    const QString percorso = ctx.Conn.path().isEmpty() ? ctx.PercorsoDati + QStringLiteral("quindaro") : ctx.Conn.path();
+    return ApriConnessione(ctx, conn, percorso, int(TipoConnessione::Database), QString(), QString(), false, QString(),
+                           silent, mode);
+}
+
 bool ApriRecordset(AppContext &ctx, Recordset &rs, const QString &sql, const QVariantList &params,
                    Recordset::Cursor cursor, bool silent, DbConnection *conn)
 {
@@ -319,6 +340,11 @@ bool EseguiConRegola(AppContext &ctx, DbConnection &conn, const QString &sql, co
         if (!gestisciErroreRecordset(ctx, conn, sql, retry))
             return false;
     }
+}
+
+bool CollegamentoPersoAlChiamante(AppContext &ctx, const DbConnection &conn)
+{
+    return ctx.CollegamentoAlChiamante > 0 && conn.lastFailure() == DbFailure::Lost;
 }
 
 int AdoMsg(AppContext &ctx, const QString &text, int buttons)

@@ -71,6 +71,12 @@ bool ApriConnessione(AppContext &ctx, DbConnection &conn, const QString &source,
                      bool trusted = false, const QString &server = QString(), bool silent = false,
                      int mode = kModeCondivisa, bool header = true, const QString &separator = QString());
 
+// Another connection to the shop database the context's connection reaches:
+// its file (the data folder's "quindaro" when the context has none open), or
+// the same database on the same server. False when it cannot be opened (the
+// user has been told, as ApriConnessione tells).
+bool ApriConnessioneNegozio(AppContext &ctx, DbConnection &conn, bool silent = false, int mode = kModeCondivisa);
+
 // Opens the rows of `sql` with its values bound, on ctx.Conn or on `conn`.
 // True only when the recordset is open; on False the user has been told
 // (unless silent) and the errors are cleared.
@@ -91,6 +97,23 @@ bool EseguiComando(AppContext &ctx, const QString &sql, const QVariantList &para
 // Runs `operazione` on `conn` under that rule and those messages, `sql`
 // naming it in them. The messages are those of ctx.AdoSilenzioso as it stands.
 bool EseguiConRegola(AppContext &ctx, DbConnection &conn, const QString &sql, const std::function<bool()> &operazione);
+
+// While it lives, a broken link to the database server is not told by the
+// helpers (recordsets, commands, table locks, stock movements): they give up
+// at once, and the caller, which knows what became of its work, says it once.
+class PerditaCollegamentoAlChiamante
+{
+public:
+    explicit PerditaCollegamentoAlChiamante(AppContext &ctx) : m_ctx(ctx) { ++m_ctx.CollegamentoAlChiamante; }
+    ~PerditaCollegamentoAlChiamante() { --m_ctx.CollegamentoAlChiamante; }
+    PerditaCollegamentoAlChiamante(const PerditaCollegamentoAlChiamante &) = delete;
+    PerditaCollegamentoAlChiamante &operator=(const PerditaCollegamentoAlChiamante &) = delete;
+
+private:
+    AppContext &m_ctx;
+};
+// The last failure of `conn` is a broken link that the running work tells.
+bool CollegamentoPersoAlChiamante(AppContext &ctx, const DbConnection &conn);
 
 int AdoMsg(AppContext &ctx, const QString &text, int buttons);
 int ShowAdoErrors(AppContext &ctx, DbConnection &conn, const QString &text, int buttons, bool unused = false);

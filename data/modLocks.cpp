@@ -94,8 +94,11 @@ enum class EsitoComando {
 // giving up ends the wait.
 enum class DopoErrore { Ripeti, Occupato, Fallito };
 
-DopoErrore valutaErrore(DbConnection &conn, const DbErrorItem &e)
+DopoErrore valutaErrore(AppContext &ctx, DbConnection &conn, const DbErrorItem &e)
 {
+    // A server that does not answer: the work that asked tells it once.
+    if (e.failure == DbFailure::Lost && ctx.CollegamentoAlChiamante > 0)
+        return DopoErrore::Fallito;
     if (e.failure == DbFailure::Locked || e.failure == DbFailure::Exclusive)
         return DopoErrore::Occupato;
     if (ScritturaRifiutata(e)) {
@@ -112,7 +115,7 @@ DopoErrore valutaErrore(DbConnection &conn, const DbErrorItem &e)
 
 // Runs one lock statement (a recordset when `rs` is given), asking about a
 // failure as valutaErrore says.
-EsitoComando eseguiLock(DbConnection &conn, const QString &sql, const QVariantList &params, Recordset *rs = nullptr)
+EsitoComando eseguiLock(AppContext &ctx, DbConnection &conn, const QString &sql, const QVariantList &params, Recordset *rs = nullptr)
 {
     for (;;) {
         const bool ok = rs ? rs->open(conn, sql, params) : conn.execute(sql, params);
@@ -122,7 +125,7 @@ EsitoComando eseguiLock(DbConnection &conn, const QString &sql, const QVariantLi
             return EsitoComando::Fallito;
         const DbErrorItem e = conn.errors().back();
         conn.clearErrors();
-        switch (valutaErrore(conn, e)) {
+        switch (valutaErrore(ctx, conn, e)) {
         case DopoErrore::Ripeti: continue;
         case DopoErrore::Occupato: return EsitoComando::Occupato;
         case DopoErrore::Fallito: return EsitoComando::Fallito;
@@ -157,11 +160,11 @@ StatoLock statoDaEsito(EsitoComando e) { return e == EsitoComando::Fallito ? Sta
 StatoLock statoLock(AppContext &ctx, DbConnection &conn, const QString &table)
 {
     const QDateTime scadenza = appClock().now().addMSecs(-qint64(LockLeaseMs()));
-    EsitoComando esito = eseguiLock(conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_U_MOD<?"), {scadenza});
+    EsitoComando esito = eseguiLock(ctx, conn, QStringLiteral("DELETE FROM LOCKS WHERE LK_U_MOD<?"), {scadenza});
     if (esito != EsitoComando::Eseguito)
         return statoDaEsito(esito);
     Recordset rs;
-    esito = eseguiLock(conn, QStringLiteral("SELECT * FROM LOCKS WHERE LK_COMPUTER<>? AND LK_TABLE=?"),
+    esito = eseguiLock(ctx, conn, QStringLiteral("SELECT * FROM LOCKS WHERE LK_COMPUTER<>? AND LK_TABLE=?"),
                        {NomeComputer(), table}, &rs);
     if (esito != EsitoComando::Eseguito)
         return statoDaEsito(esito);
@@ -292,7 +295,7 @@ StatoLock acquisisci(AppContext &ctx, DbConnection &conn, const QString &table)
             return prima;
     }
     const EsitoComando esito =
-        eseguiLock(conn, QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER,LK_USER,LK_TABLE,LK_U_MOD) VALUES (?,?,?,?)"),
+        eseguiLock(ctx, conn, QStringLiteral("INSERT INTO LOCKS (LK_COMPUTER,LK_USER,LK_TABLE,LK_U_MOD) VALUES (?,?,?,?)"),
                    {NomeComputer(), ctx.UtenteCorrente, table, appClock().now()});
     if (esito != EsitoComando::Eseguito)
         return statoDaEsito(esito);
@@ -464,7 +467,7 @@ StatoLock prendiElenco(AppContext &ctx, DbConnection &conn, const QStringList &t
         const StatoLock stato = passataInUnaTransazione(ctx, conn, tabelle, errore);
         if (!errore)
             return stato;
-        switch (valutaErrore(conn, *errore)) {
+        switch (valutaErrore(ctx, conn, *errore)) {
         case DopoErrore::Ripeti: continue;
         case DopoErrore::Occupato: return StatoLock::Ignoto;
         case DopoErrore::Fallito: return StatoLock::Fallito;

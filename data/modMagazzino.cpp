@@ -16,6 +16,14 @@ const QString kLuogoMovimenta = QStringLiteral("Procedura MovimentaMagazzino di 
 const QString kLuogoCostoMedio = QStringLiteral("Procedura CostoMedio di Modulo modGlobal");
 constexpr int kLunghezzaCodice = 30;
 
+// A failed stock statement, told unless it is a broken link the running
+// work tells itself.
+void mostraErrore(AppContext &ctx, const DbConnection &conn)
+{
+    if (!CollegamentoPersoAlChiamante(ctx, conn))
+        ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+}
+
 // A single-precision quantity goes into the REAL column by its shortest
 // decimal form, so a typed 0,1 adds 0.1 and not 0.100000001490116.
 double quantitaEsatta(float q)
@@ -59,7 +67,7 @@ bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const 
                                                  "MG_PR_ULT_CAR, MG_QUANTI, MG_U_MOD) VALUES (?, ?, 0, 0, ?, ?)"),
                                   {r.tipo, codice, q, adesso});
             if (!ok) {
-                ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+                mostraErrore(ctx, conn);
                 return false;
             }
             continue;
@@ -81,7 +89,7 @@ bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const 
             && !conn.execute(QStringLiteral("INSERT INTO MAGAZZINO (MG_TIPOMAG, MG_CODICE, MG_PR_MED_CAR, MG_PR_ULT_CAR, "
                                             "MG_QUANTI) VALUES (?, ?, 0, 0, 0)"),
                              {r.tipo, codice})) {
-            ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+            mostraErrore(ctx, conn);
             return false;
         }
 
@@ -98,7 +106,7 @@ bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const 
                                          "MG_PR_MED_CAR = ?, MG_PR_ULT_CAR = ?, MG_U_MOD = ? "
                                          "WHERE MG_TIPOMAG = ? AND MG_CODICE = ?"),
                           {q, DbMoney(media), DbMoney(costo), adesso, r.tipo, codice})) {
-            ShowError(AdoErrore::kUnspecified, conn.lastErrorText(), kLuogoMovimenta);
+            mostraErrore(ctx, conn);
             return false;
         }
     }

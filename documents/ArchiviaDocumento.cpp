@@ -33,6 +33,23 @@ constexpr long kNessunRecordCorrente = Errori::kNessunRecordCorrente;
 
 const QString kNessunRecord = TestoErrore(Errori::kNessunRecordCorrente);
 
+const QString kNonArchiviato =
+    QStringLiteral("Il collegamento al database del negozio si è interrotto: il server non risponde.\n\n"
+                   "Il documento NON è stato salvato e nulla di esso è stato scritto (righe, magazzino, cassa). "
+                   "Quando il server è di nuovo raggiungibile, confermare di nuovo il documento.");
+const QString kEsitoIgnoto =
+    QStringLiteral("Il collegamento al database del negozio si è interrotto mentre il documento veniva confermato, "
+                   "e il server non risponde: non è possibile sapere se il documento è stato salvato.\n\n"
+                   "Quando il server è di nuovo raggiungibile, confermare di nuovo il documento: il programma "
+                   "controlla se risulta salvato e non lo registra una seconda volta.");
+const QString kArchiviatoDopo =
+    QStringLiteral("Il documento risulta salvato: la conferma era arrivata al server prima che il collegamento si "
+                   "interrompesse.\n\nIl documento viene riaperto com'è stato salvato; confermarlo di nuovo per "
+                   "completarne l'emissione (scontrino, stampa).");
+const QString kNonArchiviatoDopo =
+    QStringLiteral("Il documento non risulta salvato: la conferma non era arrivata al server. Il documento viene "
+                   "salvato ora.");
+
 // A failed step, thrown inside the issue and turned into the outcome.
 struct Fallimento
 {
@@ -562,10 +579,18 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
     EsitoArchiviazione esito;
     std::optional<Fallimento> errore;
     StatoArchiviazione fermato = StatoArchiviazione::Archiviato;
+    // A server that stops answering is said once, here, with what became
+    // of the document; the helpers below give up at once without a word.
+    PerditaCollegamentoAlChiamante perdita(ctx);
+    const int interruzioni = ctx.Conn.interruzioni();
+    qint64 idTentato = 0;
     try {
         LockSalvataggio lock(ctx);
         if (!lock.prendi(QStringLiteral("TESDOC|CLIENTI"), owner)) {
-            esito.Stato = StatoArchiviazione::LockRifiutato;
+            const bool perso = ctx.Conn.interruzioni() != interruzioni;
+            esito.Stato = perso ? StatoArchiviazione::ConnessionePersa : StatoArchiviazione::LockRifiutato;
+            if (perso)
+                esito.Messaggio = kNonArchiviato;
             return esito;
         }
         // The wait may have been long: the lease starts afresh, and the timer
@@ -577,6 +602,7 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         Archiviazione a(ctx, doc, opzioni, esito);
         fermato = a.esegui();
         if (fermato == StatoArchiviazione::Archiviato) {
+            idTentato = esito.IdDocumento;
             esito.Fase = QString::fromLatin1(FaseArchiviazione::kChiusura);
             lock.rilasciaConLaTransazione();
             if (!t.conferma())
@@ -599,7 +625,20 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
         const QString messaggio = esito.Messaggio;
         esito = EsitoArchiviazione();
         esito.Fase = fase;
-        if (!errore) {
+        // A check or a stage that stopped because the server did not answer
+        // stopped for that alone.
+        if (ctx.Conn.interruzioni() != interruzioni) {
+            const QString incerta = ctx.Conn.transazioneIncerta();
+            if (!incerta.isEmpty() && esito.Fase == QLatin1String(FaseArchiviazione::kChiusura)) {
+                esito.Stato = StatoArchiviazione::EsitoIgnoto;
+                esito.Messaggio = kEsitoIgnoto;
+                esito.Transazione = incerta;
+                esito.IdDocumento = idTentato;
+            } else {
+                esito.Stato = StatoArchiviazione::ConnessionePersa;
+                esito.Messaggio = kNonArchiviato;
+            }
+        } else if (!errore) {
             esito.Stato = fermato;
             esito.Messaggio = messaggio;
         } else {
@@ -612,6 +651,29 @@ EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const Opzi
     }
     esito.Stato = StatoArchiviazione::Archiviato;
     allineaDocumento(doc, esito);
+    return esito;
+}
+
+QString TestoNonArchiviato() { return kNonArchiviato; }
+
+EsitoArchiviazione VerificaArchiviazione(AppContext &ctx, const EsitoArchiviazione &incerta)
+{
+    EsitoArchiviazione esito = incerta;
+    switch (ctx.Conn.esitoTransazione(incerta.Transazione)) {
+    case DbConnection::EsitoTransazione::Confermata:
+        esito.Stato = StatoArchiviazione::Archiviato;
+        esito.Messaggio = kArchiviatoDopo;
+        break;
+    case DbConnection::EsitoTransazione::Annullata:
+        esito.Stato = StatoArchiviazione::ConnessionePersa;
+        esito.Messaggio = kNonArchiviatoDopo;
+        break;
+    case DbConnection::EsitoTransazione::Ignota:
+        esito.Stato = StatoArchiviazione::EsitoIgnoto;
+        esito.Messaggio = kEsitoIgnoto;
+        break;
+    }
+    ctx.Conn.clearErrors();
     return esito;
 }
 

@@ -72,6 +72,13 @@ enum class StatoArchiviazione {
     // was touched; Messaggio says why.
     NumeroRifiutato,
     Errore,          // a step failed: everything was rolled back
+    // The link to the database server broke before the commit, or the
+    // server says the commit did not go through: nothing is stored.
+    ConnessionePersa,
+    // The link broke with the commit on its way and the server cannot be
+    // asked: the document may be stored (under IdDocumento) or not.
+    // VerificaArchiviazione asks again before the document is issued anew.
+    EsitoIgnoto,
 };
 
 // One visible row as it was stored, in grid order.
@@ -94,8 +101,12 @@ struct EsitoArchiviazione
     std::vector<RigaArchiviata> Righe;
     FatturaElettronicaArchiviata FatturaElettronica;
 
-    // NumeroRifiutato: the number check's message, in the user's language.
+    // NumeroRifiutato, ConnessionePersa, EsitoIgnoto: the message for the
+    // user, in Italian.
     QString Messaggio;
+    // EsitoIgnoto: the server's number of the transaction whose commit
+    // lost its answer.
+    QString Transazione;
 
     // Errore: the stage that failed and the failure, for the error box.
     // Segnalato: the access layer or the stock movement has shown it already.
@@ -116,6 +127,16 @@ struct EsitoArchiviazione
 // retry stores it as new again.
 EsitoArchiviazione ArchiviaDocumento(AppContext &ctx, Documento &doc, const OpzioniArchiviazione &opzioni,
                                      QWidget *owner = nullptr);
+
+// What the user is told when the link to the server broke before the
+// document was stored: nothing of it is.
+QString TestoNonArchiviato();
+
+// After EsitoIgnoto: asks the server again what became of that issue.
+// Archiviato when the document is stored after all (under IdDocumento),
+// ConnessionePersa when it is not (it may be issued again), EsitoIgnoto
+// while the server still cannot be asked; Messaggio says which.
+EsitoArchiviazione VerificaArchiviazione(AppContext &ctx, const EsitoArchiviazione &incerta);
 
 // Tells the user about a failure the access layer has not shown already: the
 // error box with the issue's place and the stage. Nothing otherwise.

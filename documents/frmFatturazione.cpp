@@ -10,6 +10,7 @@
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
 #include "data/modPaesi.h"
+#include "documents/ArchiviaDocumento.h"
 #include "documents/CodiceLotteria.h"
 #include "documents/ControlliCliente.h"
 #include "documents/DocumentNumbering.h"
@@ -1411,6 +1412,19 @@ void frmFatturazione::ApriDocumento(qint64 id, bool Stampa)
 
 void frmFatturazione::apriDocumento(qint64 id, bool stampa)
 {
+    // A server that stops answering while the document is read is said
+    // once, here: the window then holds part of the document, which must
+    // never be issued over the stored one.
+    PerditaCollegamentoAlChiamante perdita(m_ctx);
+    const int interruzioni = m_ctx.Conn.interruzioni();
+    const auto letturaInterrotta = [&] {
+        if (m_ctx.Conn.interruzioni() == interruzioni)
+            return;
+        m_letturaIncompleta = true;
+        LoadingData = false;
+        throw AppError(Errori::kServerDatabase, QString::fromUtf8(kLetturaInterrotta));
+    };
+    m_letturaIncompleta = false;
     SetCaptionW(this, tr_("MODIFICAFATTURA"));
     m_stato.NomeFatEle.clear();
     lbID->setText(QString::number(id));
@@ -1423,8 +1437,10 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
     UniLabel[24]->hide();
 
     TestataMemorizzata letta;
-    if (!LeggiTestataDocumento(m_ctx, id, letta))
+    if (!LeggiTestataDocumento(m_ctx, id, letta)) {
+        letturaInterrotta();
         throw AppError(kNessunRecord, QStringLiteral("Il documento %1 non esiste più").arg(id));
+    }
     const TestataDocumento &t = letta.Testata;
     if (const int i = indiceTipo(t.Tipo); i >= 0)
         cbTipoDoc->setCurrentIndex(i);
@@ -1509,6 +1525,7 @@ void frmFatturazione::apriDocumento(qint64 id, bool stampa)
         Scadenze = scadenze;
         MostraScadenze();
     }
+    letturaInterrotta();
 
     DatiModificati = false;
     cmdElimina->show();

@@ -19,6 +19,13 @@
 #include <vector>
 
 struct AppContext;
+struct EsitoArchiviazione;
+
+// Said when the server stops answering while a stored document is read.
+inline constexpr const char *kLetturaInterrotta =
+    "Il collegamento al database del negozio si è interrotto mentre il documento veniva letto: la finestra ne "
+    "mostra solo una parte e non può confermarlo. Chiuderla e riaprire il documento quando il server è di nuovo "
+    "raggiungibile.";
 class Label_Bexa;
 class QCheckBox;
 class QComboBox;
@@ -195,6 +202,12 @@ private:
     bool m_nazioneDigitata = false;
     bool m_ragSocDigitata = false;
     bool m_emissioneInCorso = false;    // an issue runs: the button and F10 start no second one
+    // An issue whose commit lost its answer with the link to the server:
+    // the next confirmation asks what became of it before issuing anything.
+    std::unique_ptr<EsitoArchiviazione> m_archiviazioneIncerta;
+    // The stored document was read only in part (the server stopped
+    // answering): it is not issued until it is read again whole.
+    bool m_letturaIncompleta = false;
 
     // Company heading and logo.
     Label_Bexa *lbAz_Nome = nullptr, *lbAz_Marchio = nullptr, *lbAz_Indirizzo = nullptr, *lbAz_CAP = nullptr,

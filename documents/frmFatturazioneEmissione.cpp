@@ -4,6 +4,7 @@
 // electronic invoice already made for the document.
 #include "documents/frmFatturazione.h"
 
+#include "data/modAdoCommon.h"
 #include "data/modCombo.h"
 #include "data/modLingua.h"
 #include "documents/ControlliCliente.h"
@@ -36,6 +37,11 @@ namespace {
 
 constexpr int kDurataBeep = 440;
 constexpr int kFrequenzaBeep = 500;
+
+const QString kSalvatoPoiInterrotto =
+    QStringLiteral("Il documento è stato salvato, ma subito dopo il collegamento al database del negozio si è "
+                   "interrotto: quando il server è di nuovo raggiungibile, riaprire il documento per controllarne "
+                   "la stampa e gli invii.");
 
 } // namespace
 
@@ -167,9 +173,37 @@ void frmFatturazione::cmdEmetti_Click()
 
 void frmFatturazione::emetti()
 {
-    PreparazioneEmissione p;
-    if (!PreparaEmissione(p))
+    // A server that stops answering is told once, by the issue, with what
+    // became of the document: the helpers below neither show nor ask.
+    PerditaCollegamentoAlChiamante perdita(m_ctx);
+    if (m_archiviazioneIncerta) {
+        const EsitoArchiviazione verifica = VerificaArchiviazione(m_ctx, *m_archiviazioneIncerta);
+        MsgBoxW(verifica.Messaggio, MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(), QString(), this);
+        if (verifica.Stato == StatoArchiviazione::EsitoIgnoto)
+            return;
+        m_archiviazioneIncerta.reset();
+        if (verifica.Stato == StatoArchiviazione::Archiviato) {
+            // Stored: it is shown as stored, and issued again it is updated,
+            // never stored a second time. Its electronic invoice, kept
+            // waiting, goes to its place now that a head names it.
+            RiordinaFattureInAttesa(m_ctx);
+            DatiModificati = false;
+            ApriDocumento(verifica.IdDocumento, false);
+            return;
+        }
+    }
+    if (m_letturaIncompleta) {
+        MsgBoxW(QString::fromUtf8(kLetturaInterrotta), MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(),
+                QString(), this);
         return;
+    }
+    PreparazioneEmissione p;
+    const int primaDeiControlli = m_ctx.Conn.interruzioni();
+    if (!PreparaEmissione(p)) {
+        if (m_ctx.Conn.interruzioni() != primaDeiControlli)
+            MsgBoxW(TestoNonArchiviato(), MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(), QString(), this);
+        return;
+    }
     const bool nuovo = IdDocumento() <= 0;
     const QString nomeSostituito = p.SostituisciFE ? m_stato.NomeFatEle : QString();
     Documento doc = std::move(p.Valori);
@@ -204,7 +238,10 @@ void frmFatturazione::emetti()
 
     const EsitoArchiviazione esito = ArchiviaDocumento(m_ctx, doc, opzioni, this);
     if (esito.Stato != StatoArchiviazione::Archiviato) {
-        ScartaFatturaElettronica(fattura);
+        // An issue that may be stored keeps its electronic invoice waiting:
+        // the tidy-up places it once a stored head names it, or removes it.
+        if (esito.Stato != StatoArchiviazione::EsitoIgnoto)
+            ScartaFatturaElettronica(fattura);
         if (esito.Stato == StatoArchiviazione::NumeroRifiutato) {
             // Another workstation took the number since the check above.
             // A new document takes the next free one at once, so the next
@@ -217,12 +254,23 @@ void frmFatturazione::emetti()
             txNumFat->setFocus(Qt::OtherFocusReason);
             return;
         }
+        if (esito.Stato == StatoArchiviazione::ConnessionePersa || esito.Stato == StatoArchiviazione::EsitoIgnoto) {
+            MsgBoxW(esito.Messaggio, MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(), QString(), this);
+            if (esito.Stato == StatoArchiviazione::EsitoIgnoto)
+                m_archiviazioneIncerta = std::make_unique<EsitoArchiviazione>(esito);
+            return;
+        }
         MostraEsitoArchiviazione(esito);
         return;
     }
     // From here the document is stored: a confirmation again updates it.
     lbID->setText(QString::number(esito.IdDocumento));
     doc.Testata.Id = esito.IdDocumento;
+    // A server that stops answering now takes nothing of the document back:
+    // a follow-up that could not be recorded says so itself, and a break it
+    // did not speak of is told once at the end.
+    const int interruzioni = m_ctx.Conn.interruzioni();
+    bool detto = false;
 
     if (fattura.Esito == EsitoFatturaElettronica::Scritta) {
         const EsitoPosa posa = PosaFatturaElettronica(m_ctx, fattura, nomeSostituito);
@@ -233,7 +281,7 @@ void frmFatturazione::emetti()
     // The printer cannot take anything back: the receipt is sent from the
     // stored document once it is committed.
     if (doc.Testata.Tipo == QLatin1String("S"))
-        ScontrinoDocumento(m_ctx).Emetti(doc, nuovo);
+        detto = !ScontrinoDocumento(m_ctx).Emetti(doc, nuovo).Messaggio.isEmpty();
 
     if (fattura.Esito == EsitoFatturaElettronica::Scritta && fattura.EmettiFE)
         MsgBoxW(QStringLiteral("Documento elettronico generato in ") + m_ctx.PercorsoDati
@@ -247,7 +295,12 @@ void frmFatturazione::emetti()
     if (ckStampaLista->isChecked())
         StampaDocumento(m_ctx, doc, m_ctx.PercorsoDati + QStringLiteral("listaarticoli.vkr"), true);
 
-    ApriDocumento(esito.IdDocumento, false);
+    // Read back from a server that does not answer, the stored document
+    // would look gone: the window closes on it as it is.
+    if (m_ctx.Conn.interruzioni() == interruzioni)
+        ApriDocumento(esito.IdDocumento, false);
+    if (m_ctx.Conn.interruzioni() != interruzioni && !detto)
+        MsgBoxW(kSalvatoPoiInterrotto, MsgBoxStyle::kOk + MsgBoxStyle::kExclamation, ProgramTitle(), QString(), this);
     if (p.ApriNuovo) {
         if (auto *cornice = qobject_cast<QMdiSubWindow *>(parentWidget()); cornice && cornice->mdiArea()) {
             auto *nuova = new frmFatturazione(m_ctx);

@@ -1,6 +1,7 @@
 // The article update from a supplier's list.
 #include "lists/ImporterAggiorna.h"
 
+#include "data/Dialetto.h"
 #include "data/RegoleNumeri.h"
 #include "data/Schema.h"
 #include "data/Transazione.h"
@@ -105,6 +106,17 @@ AppError erroreSqlite(sqlite3 *h)
     return AppError(Errori::kDatabase, QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
+AppError erroreDi(const DbConnection &db)
+{
+    return AppError(Errori::kDatabase, db.lastErrorText());
+}
+
+// On a server a statement that fails ends its whole transaction, where the
+// file takes back that statement alone: each article is written after this
+// savepoint, moved on once the article is whole, so that a failure takes
+// back the article in hand only and the batch keeps every one before it.
+const QString kSavepointArticolo = QStringLiteral("articolo");
+
 } // namespace
 
 struct AggiornamentoArticoli::Istruzione
@@ -128,6 +140,13 @@ struct AggiornamentoArticoli::IstruzioniCorsa
 {
     sqlite3 *h = nullptr;
     Istruzione cerca;
+    // On a server the run goes through the connection, which keeps each
+    // statement prepared by its text: the lookup's, and the writes' by the
+    // set of columns written.
+    DbConnection *server = nullptr;
+    QString sqlCerca;
+    std::unordered_map<quint64, QString> sqlInserimenti, sqlAggiornamenti;
+    bool savepoint = false;   // the article's savepoint is set in the batch in hand
     // The code's unique key lets an insert stand down when the code is
     // there; without it every article is looked up first.
     bool conflittoIgnorato = false;
@@ -417,11 +436,25 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
         bool letto = false;
         bool trovato = false;
         qint64 rowid = 0;
+        QVariant posto;   // on a server: the row's place
         QString codice, descrizione;
     } memo;
     auto leggi = [&]() -> const Memorizzato & {
         if (memo.letto)
             return memo;
+        if (ist.server) {
+            Recordset rs;
+            if (!rs.open(*ist.server, ist.sqlCerca, {codice}))
+                throw erroreDi(*ist.server);
+            memo.letto = true;
+            memo.trovato = !rs.Eof();
+            if (memo.trovato) {
+                memo.posto = rs.Value(0);
+                memo.codice = rs.Str(1);
+                memo.descrizione = rs.Str(2);
+            }
+            return memo;
+        }
         sqlite3_stmt *cerca = ist.cerca.s;
         sqlite3_reset(cerca);
         QByteArray testoCodice;
@@ -600,7 +633,55 @@ void AggiornamentoArticoli::articolo(Recordset &sorgente, DbConnection &db, cons
 
     // One statement per set of columns, prepared once a run; an insert
     // leaves the row alone when the code is there already.
+    auto scriviServer = [&](bool inserimento, quint64 colonne) {
+        QString &sql = (inserimento ? ist.sqlInserimenti : ist.sqlAggiornamenti)[colonne];
+        if (sql.isEmpty()) {
+            QStringList nomi, segnaposto;
+            for (size_t i = 0; i < m_colonne.size(); ++i)
+                if ((colonne >> i) & 1) {
+                    nomi << Dialetto::Nome(db, m_colonne[i].nome);
+                    segnaposto << QStringLiteral("?");
+                }
+            if (inserimento) {
+                sql = QStringLiteral("INSERT INTO ARTICOLI (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                      + segnaposto.join(QLatin1Char(',')) + QLatin1Char(')');
+                if (ist.conflittoIgnorato)
+                    sql += QStringLiteral(" ON CONFLICT(AR_CODICE) DO NOTHING");
+            } else {
+                sql = QStringLiteral("UPDATE ARTICOLI SET ") + nomi.join(QStringLiteral("=?,")) + QStringLiteral("=? WHERE ")
+                      + Dialetto::PostoRiga(db) + QStringLiteral("=?");
+            }
+        }
+        QVariantList parametri;
+        parametri.reserve(int(m_colonne.size()) + 1);
+        for (size_t i = 0; i < m_colonne.size(); ++i)
+            if ((colonne >> i) & 1) {
+                const Valore &v = valori[i];
+                switch (v.tipo) {
+                case Valore::Tipo::Nullo:
+                    parametri << QVariant();
+                    break;
+                case Valore::Tipo::Testo:
+                    parametri << (v.testo.isNull() ? QVariant() : QVariant(v.testo));
+                    break;
+                case Valore::Tipo::Intero:
+                    parametri << QVariant(v.intero);
+                    break;
+                case Valore::Tipo::Reale:
+                    parametri << QVariant(v.reale);
+                    break;
+                }
+            }
+        if (!inserimento)
+            parametri << memo.posto;
+        int cambiate = 0;
+        if (!ist.server->execute(sql, parametri, &cambiate))
+            throw erroreDi(*ist.server);
+        return cambiate > 0;
+    };
     auto scrivi = [&](bool inserimento, quint64 colonne) {
+        if (ist.server)
+            return scriviServer(inserimento, colonne);
         std::unique_ptr<Istruzione> &istruzione = (inserimento ? ist.inserimenti : ist.aggiornamenti)[colonne];
         if (!istruzione) {
             QStringList nomi, segnaposto;
@@ -722,35 +803,46 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
     esito = EsitoAggiornamento();
     controllaRegole(db);
     m_istruzioni = std::make_unique<IstruzioniCorsa>();
-    m_istruzioni->h = db.handle();
-    {
-        // The columns of the register's indexes among the run's.
-        Recordset indici;
-        QStringList nomi;
-        if (!indici.open(db, QStringLiteral("SELECT DISTINCT ii.name FROM pragma_index_list('ARTICOLI') AS il "
-                                            "JOIN pragma_index_info(il.name) AS ii")))
-            throw AppError(Errori::kDatabase, db.lastErrorText());
-        for (; !indici.Eof(); indici.MoveNext())
-            nomi << indici.Str(0);
-        indici.close();
-        QString altre;
-        for (size_t i = 0; i < m_colonne.size(); ++i)
-            if (nomi.contains(m_colonne[i].nome, Qt::CaseInsensitive)) {
-                m_istruzioni->indicizzate.push_back(int(i));
-                altre += QStringLiteral(", \"") + m_colonne[i].nome + QLatin1Char('"');
-            }
-        m_istruzioni->memorizzate.resize(m_istruzioni->indicizzate.size());
-        m_istruzioni->cerca.prepara(m_istruzioni->h, QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE") + altre
-                                                         + QStringLiteral(" FROM ARTICOLI WHERE AR_CODICE=?"));
-    }
-    {
-        sqlite3_stmt *prova = nullptr;
-        m_istruzioni->conflittoIgnorato =
-            sqlite3_prepare_v2(m_istruzioni->h,
-                               "INSERT INTO ARTICOLI (AR_CODICE) VALUES (?) ON CONFLICT(AR_CODICE) DO NOTHING", -1, &prova,
-                               nullptr)
-            == SQLITE_OK;
-        sqlite3_finalize(prova);
+    if (db.isServer()) {
+        // A server writes the row anew whatever columns an update names:
+        // every value is written, and the lookup gives the row's place.
+        m_istruzioni->server = &db;
+        m_istruzioni->sqlCerca = QStringLiteral("SELECT ") + Dialetto::PostoRiga(db)
+                                 + QStringLiteral(", AR_CODICE, AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE=?");
+        Recordset chiave;
+        if (!chiave.open(db, Dialetto::ChiaveUnica(db), {kArticoli, QStringLiteral("AR_CODICE")}))
+            throw erroreDi(db);
+        m_istruzioni->conflittoIgnorato = !chiave.Eof();
+    } else {
+        m_istruzioni->h = db.handle();
+        {
+            // The columns of the register's indexes among the run's.
+            Recordset indici;
+            QStringList nomi;
+            if (!indici.open(db, Dialetto::ColonneIndicizzate(db), {kArticoli}))
+                throw AppError(Errori::kDatabase, db.lastErrorText());
+            for (; !indici.Eof(); indici.MoveNext())
+                nomi << indici.Str(0);
+            indici.close();
+            QString altre;
+            for (size_t i = 0; i < m_colonne.size(); ++i)
+                if (nomi.contains(m_colonne[i].nome, Qt::CaseInsensitive)) {
+                    m_istruzioni->indicizzate.push_back(int(i));
+                    altre += QStringLiteral(", \"") + m_colonne[i].nome + QLatin1Char('"');
+                }
+            m_istruzioni->memorizzate.resize(m_istruzioni->indicizzate.size());
+            m_istruzioni->cerca.prepara(m_istruzioni->h, QStringLiteral("SELECT rowid, AR_CODICE, AR_DESCRIZIONE") + altre
+                                                             + QStringLiteral(" FROM ARTICOLI WHERE AR_CODICE=?"));
+        }
+        {
+            sqlite3_stmt *prova = nullptr;
+            m_istruzioni->conflittoIgnorato =
+                sqlite3_prepare_v2(m_istruzioni->h,
+                                   "INSERT INTO ARTICOLI (AR_CODICE) VALUES (?) ON CONFLICT(AR_CODICE) DO NOTHING", -1, &prova,
+                                   nullptr)
+                == SQLITE_OK;
+            sqlite3_finalize(prova);
+        }
     }
     // The statements go with the run: the connection may be closed after it.
     m_ivaNote.clear();
@@ -792,7 +884,20 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
         }
         primaDelLotto = esito;
         nelLotto = 0;
+        m_istruzioni->savepoint = false;
         return true;
+    };
+    // The article's savepoint on a server: set before the batch's first
+    // article, moved on after each (one exchange with the server).
+    auto segnaArticolo = [&] {
+        if (!m_istruzioni->server)
+            return;
+        const QString sql = m_istruzioni->savepoint
+            ? QStringLiteral("RELEASE SAVEPOINT ") + kSavepointArticolo + QStringLiteral("; SAVEPOINT ") + kSavepointArticolo
+            : QStringLiteral("SAVEPOINT ") + kSavepointArticolo;
+        if (!db.executeScript(sql))
+            throw erroreDi(db);
+        m_istruzioni->savepoint = true;
     };
     auto conferma = [&] {
         const bool fatto = !lotto || lotto->conferma();
@@ -830,6 +935,7 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             if (codice == ultimoCodice)
                 continue;
             ultimoCodice = codice;
+            segnaArticolo();
             articolo(sorgente, db, codice, esito);
             if (++nelLotto >= kArticoliPerTransazione && (!conferma() || !apri()))
                 break;
@@ -839,7 +945,14 @@ void AggiornamentoArticoli::Esegui(Recordset &sorgente, DbConnection &db, EsitoA
             Avanzamento(esito.Record);
     } catch (...) {
         // What was done before the failure stays: the article that failed
-        // wrote nothing, its row being one statement.
+        // wrote nothing, its row being one statement (on a server, the
+        // article is taken back to its savepoint, its new categories too,
+        // which the run then no longer knows).
+        if (m_istruzioni->server && lotto && m_istruzioni->savepoint) {
+            db.executeScript(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepointArticolo);
+            m_categorie[0].clear();
+            m_categorie[1].clear();
+        }
         conferma();
         throw;
     }

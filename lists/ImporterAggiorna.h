@@ -8,6 +8,11 @@
 // connection to the shop database: a failure or a stop keeps every article
 // done before it, and an article is never left half written (its row is
 // written by one statement after all its rules have been applied).
+//
+// On the file the run speaks to the engine itself, each statement prepared
+// once and its texts bound without a copy; on a server it goes through the
+// connection, and a savepoint before each article keeps the same promise
+// there, where a failed statement would end its whole transaction.
 #pragma once
 
 #include "lists/ImporterPreset.h"

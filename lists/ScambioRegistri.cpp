@@ -3,6 +3,7 @@
 #include "lists/ScambioRegistri.h"
 
 #include "data/AppContext.h"
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <cmath>
 #include <optional>
-#include <sqlite3.h>
 
 namespace {
 
@@ -31,11 +31,11 @@ QString L(const char *s) { return QString::fromUtf8(s); }
 
 void Messaggio(const QString &testo) { MsgBoxW(testo, MsgBoxStyle::kOk); }
 
-TipoColonna tipoDichiarato(const char *decl)
+TipoColonna tipoDichiarato(const QString &decl)
 {
     // The declared types keep the original type's name in front (see
     // platform/DbTypes.h): money is CURRENCY, dates are text.
-    const QString d = QString::fromUtf8(decl ? decl : "").trimmed().section(QLatin1Char(' '), 0, 0)
+    const QString d = decl.trimmed().section(QLatin1Char(' '), 0, 0)
                           .section(QLatin1Char('('), 0, 0).toUpper();
     if (d == QLatin1String("CURRENCY") || d == QLatin1String("MONEY"))
         return TipoColonna::Valuta;
@@ -55,9 +55,10 @@ bool interoDichiarato(const QString &decl)
 
 bool testoDichiarato(const QString &decl)
 {
-    return tipoDichiarato(decl.toUtf8().constData()) == TipoColonna::Testo;
+    return tipoDichiarato(decl) == TipoColonna::Testo;
 }
 
+// A name of the workbook's own (its in-memory database).
 QString quota(const QString &nome) { return QLatin1Char('"') + nome + QLatin1Char('"'); }
 
 // A real column of the shop's table.
@@ -72,11 +73,12 @@ QVector<ColonnaTabella> colonneDi(DbConnection &conn, const QString &tabella)
 {
     QVector<ColonnaTabella> out;
     Recordset rs;
-    // The table name is one of the window's own, never a workbook's.
-    if (!rs.open(conn, QStringLiteral("PRAGMA table_info(") + quota(tabella) + QLatin1Char(')')))
+    if (!rs.open(conn, Dialetto::ColonneTabella(conn), {tabella}))
         return out;
-    for (; !rs.Eof(); rs.MoveNext())
-        out.append({rs.Str("name"), rs.Str("type"), rs.Long("notnull") != 0});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString nome = rs.Str("name");
+        out.append({nome, Dialetto::TipoDichiarato(conn, tabella, nome, rs.Str("type")), rs.Long("notnull") != 0});
+    }
     return out;
 }
 
@@ -93,7 +95,7 @@ QVariant valorePer(const ColonnaTabella &col, const QVariant &v)
     if (interoDichiarato(col.tipo) && d == std::floor(d) && std::abs(d) < 9.0e15)
         return qint64(d);
     // Money keeps four decimals, as the program stores every amount.
-    if (tipoDichiarato(col.tipo.toUtf8().constData()) == TipoColonna::Valuta)
+    if (tipoDichiarato(col.tipo) == TipoColonna::Valuta)
         return DbMoney(Currency::fromDouble(d));
     return v;
 }
@@ -124,15 +126,13 @@ QVector<TipoColonna> TipiCampi(DbConnection &conn, const QString &sql, const QVa
 {
     Q_UNUSED(params);
     QVector<TipoColonna> tipi;
-    sqlite3_stmt *st = nullptr;
-    const QByteArray testo = sql.toUtf8();
-    if (sqlite3_prepare_v2(conn.handle(), testo.constData(), int(testo.size()), &st, nullptr) != SQLITE_OK || !st) {
-        sqlite3_finalize(st);
+    std::vector<DbConnection::FieldSource> campi;
+    if (!conn.fieldSources(sql, campi)) {
+        conn.clearErrors();
         return tipi;
     }
-    for (int i = 0; i < sqlite3_column_count(st); ++i)
-        tipi.append(tipoDichiarato(sqlite3_column_decltype(st, i)));
-    sqlite3_finalize(st);
+    for (const DbConnection::FieldSource &c : campi)
+        tipi.append(tipoDichiarato(Dialetto::TipoDichiarato(conn, c.table, c.column, c.declaredType)));
     return tipi;
 }
 
@@ -215,7 +215,28 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
         // The batch in hand. Its commit may fail (the user has been told):
         // its rows are then rolled back and the import has failed.
         std::optional<Transazione> lotto;
+        // On a server a statement that fails ends its whole transaction,
+        // where the file takes back that statement alone: each row is
+        // written after a savepoint, moved on before the next row's, so
+        // that a row that fails is taken back alone and the batch keeps
+        // the rows before it.
+        bool segnata = false;
+        auto segnaRiga = [&] {
+            if (!conn.isServer())
+                return true;
+            const bool fatto = conn.executeScript(segnata ? QStringLiteral("RELEASE SAVEPOINT riga; SAVEPOINT riga")
+                                                          : QStringLiteral("SAVEPOINT riga"));
+            segnata = fatto;
+            if (!fatto)
+                Messaggio(conn.lastErrorText());
+            return fatto;
+        };
+        auto annullaRiga = [&] {
+            if (conn.isServer() && lotto && segnata)
+                conn.executeScript(QStringLiteral("ROLLBACK TO SAVEPOINT riga"));
+        };
         auto chiudiLotto = [&] {
+            segnata = false;
             const bool fatto = !lotto || lotto->conferma();
             lotto.reset();
             if (!fatto)
@@ -274,7 +295,7 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
                                                                               rs.Value(campi[j]).toString()));
                         if (v.isNull() && destinazioni[j]->nonNullo)
                             continue;
-                        nomi.append(quota(destinazioni[j]->nome));
+                        nomi.append(Dialetto::Nome(conn, destinazioni[j]->nome));
                         valori.append(v);
                     }
                     if (!lotto) {
@@ -285,6 +306,10 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
                             break;
                         }
                     }
+                    if (!segnaRiga()) {
+                        esito = false;
+                        break;
+                    }
                     int cambiate = 0;
                     if (!nomi.isEmpty()) {
                         QStringList assegna;
@@ -292,18 +317,20 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
                             assegna.append(n + QStringLiteral(" = ?"));
                         QVariantList p = valori;
                         p.append(chiave);
-                        if (!EseguiComando(ctx, QStringLiteral("UPDATE ") + quota(table) + QStringLiteral(" SET ")
+                        if (!EseguiComando(ctx, QStringLiteral("UPDATE ") + Dialetto::Nome(conn, table) + QStringLiteral(" SET ")
                                                + assegna.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                                               + quota(colChiave->nome) + QStringLiteral(" = ?"),
+                                               + Dialetto::Nome(conn, colChiave->nome) + QStringLiteral(" = ?"),
                                            p, false, &conn, &cambiate)) {
+                            annullaRiga();
                             esito = false;
                             break;
                         }
                     } else {
                         bool esiste = false;
-                        if (!EsisteRecord(ctx, QStringLiteral("SELECT 1 FROM ") + quota(table) + QStringLiteral(" WHERE ")
-                                                   + quota(colChiave->nome) + QStringLiteral(" = ?"),
+                        if (!EsisteRecord(ctx, QStringLiteral("SELECT 1 FROM ") + Dialetto::Nome(conn, table) + QStringLiteral(" WHERE ")
+                                                   + Dialetto::Nome(conn, colChiave->nome) + QStringLiteral(" = ?"),
                                           {chiave}, esiste, false, &conn)) {
+                            annullaRiga();
                             esito = false;
                             break;
                         }
@@ -316,12 +343,13 @@ bool ImportExcelFile(AppContext &ctx, DbConnection &conn, const QString &table, 
                             segni.append(QStringLiteral("?"));
                         QVariantList p{chiave};
                         p.append(valori);
-                        if (!EseguiComando(ctx, QStringLiteral("INSERT INTO ") + quota(table) + QStringLiteral(" (")
-                                               + quota(colChiave->nome)
+                        if (!EseguiComando(ctx, QStringLiteral("INSERT INTO ") + Dialetto::Nome(conn, table) + QStringLiteral(" (")
+                                               + Dialetto::Nome(conn, colChiave->nome)
                                                + (nomi.isEmpty() ? QString() : QStringLiteral(", ") + nomi.join(QStringLiteral(", ")))
                                                + QStringLiteral(") VALUES (") + segni.join(QStringLiteral(", "))
                                                + QLatin1Char(')'),
                                            p, false, &conn)) {
+                            annullaRiga();
                             esito = false;
                             break;
                         }

@@ -257,8 +257,7 @@ bool frmImportExport::apriSecondaConnessione(DbConnection &conn)
 {
     // Its own connection to the shop's database; when it cannot be opened
     // the connection has said why and the operation does not start.
-    return ApriConnessione(m_ctx, conn, m_ctx.PercorsoDati + QStringLiteral("quindaro"), int(TipoConnessione::Database),
-                           QString(), QString(), false, QString(), false, kModeCondivisa);
+    return ApriConnessioneNegozio(m_ctx, conn);
 }
 
 void frmImportExport::cmdExport_Click()

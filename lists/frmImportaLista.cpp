@@ -402,9 +402,7 @@ void frmImportaLista::avvia()
     // The run's own connection to the shop database: a failure is told and
     // the window stays as it was.
     DbConnection db;
-    const QString percorsoDb =
-        m_ctx.Conn.path().isEmpty() ? m_ctx.PercorsoDati + QStringLiteral("quindaro") : m_ctx.Conn.path();
-    if (!ApriConnessione(m_ctx, db, percorsoDb, int(TipoConnessione::Database)))
+    if (!ApriConnessioneNegozio(m_ctx, db))
         return;
     m_totale = ContaRecord(sorgente, tabella);
     inCorso(true);

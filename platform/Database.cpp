@@ -15,6 +15,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTime>
 #include <QVarLengthArray>
 #include <fcntl.h>
@@ -484,8 +485,13 @@ QVariant serverKeyOf(const DbStatement &s)
 }
 
 // The lock every write transaction on a server takes first: one number
-// for the whole database, held until the transaction ends.
-constexpr const char *kBloccoScrittura = "SELECT pg_try_advisory_xact_lock(5181, 1)";
+// for the whole database, held until the transaction ends; with it the
+// transaction's own number, by which a commit whose answer was lost is
+// looked up afterwards.
+constexpr const char *kBloccoScrittura = "SELECT pg_try_advisory_xact_lock(5181, 1), pg_current_xact_id()::text";
+// How long the outcome of a transaction whose link broke is waited for
+// while its server process has not yet seen the break.
+constexpr int kAttesaEsitoMs = 3000;
 
 } // namespace
 
@@ -598,8 +604,12 @@ void DbConnection::close()
     m_handle = nullptr;
     m_pg = nullptr;
     m_serverTransaction = false;
+    m_transazione.clear();
+    m_transazioneIncerta.clear();
+    m_processoTransazione = 0;
     m_serverKeys.clear();
     m_serverIdentities.clear();
+    m_serverParams = DbServerParams();
     m_lastInsertId = 0;
     if (m_db.isValid()) {
         if (m_db.isOpen())
@@ -627,7 +637,12 @@ bool DbConnection::openServer(const DbServerParams &p)
         m_db.setPort(p.port);
     m_db.setDatabaseName(p.database);
     m_db.setUserName(p.user);
-    m_db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Quindaro"));
+    // A server that stops answering over the network is given up after a
+    // bounded wait, as one that refuses is at once: the window waiting for a
+    // statement never stays frozen for the system's quarter of an hour.
+    m_db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=Quindaro;keepalives=1;"
+                                          "keepalives_idle=10;keepalives_interval=5;keepalives_count=3;"
+                                          "tcp_user_timeout=30000"));
     // An empty password leaves libpq to its own password file.
     const bool opened = p.password.isEmpty() ? m_db.open() : m_db.open(p.user, p.password);
     if (!opened) {
@@ -660,6 +675,7 @@ bool DbConnection::openServer(const DbServerParams &p)
     PQclear(PQexec(m_pg, "SET bytea_output = 'hex'"));
     m_cache->server = m_pg;
     m_path = p.host + QLatin1Char('/') + p.database;
+    m_serverParams = p;
     return true;
 }
 
@@ -820,6 +836,8 @@ void DbConnection::recordServerError(const char *sqlState, const QString &engine
     const QByteArray state = sqlState ? QByteArray(sqlState) : QByteArray();
     const bool lost = !m_pg || PQstatus(m_pg) != CONNECTION_OK;
     const DbServer::Esito e = DbServer::esitoDi(state, lost);
+    if (e.failure == DbFailure::Lost)
+        ++m_interruzioni;
     recordError(e.failure, e.code, QString());
     DbErrorItem &item = m_errors.back();
     if (!state.isEmpty())
@@ -1070,6 +1088,72 @@ bool DbConnection::followCounter(const QString &createTable, const QString &coun
 
 int DbConnection::cachedStatements() const { return m_cache->count; }
 
+bool DbConnection::fieldSources(const QString &sql, std::vector<FieldSource> &out)
+{
+    m_errors.clear();
+    out.clear();
+    if (m_pg) {
+        const QByteArray text = DbServer::placeholders(sql).toUtf8();
+        PGresult *r = PQprepare(m_pg, "", text.constData(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        if (!ok)
+            return false;
+        PGresult *d = PQdescribePrepared(m_pg, "");
+        if (PQresultStatus(d) != PGRES_COMMAND_OK) {
+            recordServerError(PQresultErrorField(d, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(d)));
+            PQclear(d);
+            return false;
+        }
+        for (int i = 0; i < PQnfields(d); ++i) {
+            FieldSource f;
+            const Oid tabella = PQftable(d, i);
+            const int colonna = PQftablecol(d, i);
+            if (tabella != InvalidOid && colonna > 0) {
+                const QByteArray t = QByteArray::number(tabella), c = QByteArray::number(colonna);
+                const char *values[2] = {t.constData(), c.constData()};
+                PGresult *n = PQexecParams(m_pg,
+                                           "SELECT upper(c.relname), upper(a.attname), format_type(a.atttypid, a.atttypmod) "
+                                           "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                                           "WHERE c.oid = $1::oid AND a.attnum = $2::int2",
+                                           2, nullptr, values, nullptr, nullptr, 0);
+                if (PQresultStatus(n) == PGRES_TUPLES_OK && PQntuples(n) == 1) {
+                    f.table = QString::fromUtf8(PQgetvalue(n, 0, 0));
+                    f.column = QString::fromUtf8(PQgetvalue(n, 0, 1));
+                    f.declaredType = QString::fromUtf8(PQgetvalue(n, 0, 2));
+                }
+                PQclear(n);
+            }
+            out.push_back(f);
+        }
+        PQclear(d);
+        return true;
+    }
+    if (!m_handle) {
+        recordError(DbFailure::Other, SQLITE_MISUSE, kConnessioneChiusa);
+        return false;
+    }
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK || !st) {
+        if (rc != SQLITE_OK)
+            recordSqliteError(rc);
+        else
+            recordError(DbFailure::Other, SQLITE_MISUSE, QStringLiteral("Istruzione vuota"));
+        sqlite3_finalize(st);
+        return false;
+    }
+    auto testo = [](const char *t) { return t ? QString::fromUtf8(t) : QString(); };
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        out.push_back({testo(sqlite3_column_table_name(st, i)), testo(sqlite3_column_origin_name(st, i)),
+                       testo(sqlite3_column_decltype(st, i))});
+    sqlite3_finalize(st);
+    return true;
+}
+
 bool DbConnection::execute(const QString &sql, const QVariantList &params, int *rowsAffected)
 {
     m_errors.clear();
@@ -1185,6 +1269,9 @@ bool DbConnection::begin()
         return false;
     }
     m_serverTransaction = true;
+    m_transazione = lock.Str(1);
+    m_processoTransazione = PQbackendPID(m_pg);
+    m_transazioneIncerta.clear();
     return true;
 }
 
@@ -1212,9 +1299,60 @@ bool DbConnection::commit()
         if (!ok)
             recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
         PQclear(r);
-        return ok;
+        if (ok || PQstatus(m_pg) == CONNECTION_OK || m_transazione.isEmpty())
+            return ok;
+        // The link broke with the commit on its way: the server may have
+        // stored the transaction and lost only its answer. A new link asks.
+        const std::vector<DbErrorItem> perso = m_errors;
+        const EsitoTransazione esito = esitoTransazione(m_transazione);
+        m_errors = perso;
+        if (esito == EsitoTransazione::Confermata) {
+            m_errors.clear();
+            return true;
+        }
+        if (esito == EsitoTransazione::Ignota)
+            m_transazioneIncerta = m_transazione;
+        return false;
     }
     return execute(QStringLiteral("COMMIT"));
+}
+
+DbConnection::EsitoTransazione DbConnection::esitoTransazione(const QString &transazione)
+{
+    if (!m_pg || transazione.isEmpty() || m_serverTransaction)
+        return EsitoTransazione::Ignota;
+    if (PQstatus(m_pg) != CONNECTION_OK && !reconnectServer())
+        return EsitoTransazione::Ignota;
+    const QByteArray numero = transazione.toLatin1();
+    const char *valori[1] = {numero.constData()};
+    QElapsedTimer attesa;
+    attesa.start();
+    bool fermato = false;
+    for (;;) {
+        PGresult *r = PQexecParams(m_pg, "SELECT pg_xact_status($1::xid8)", 1, nullptr, valori, nullptr, nullptr, 0);
+        const bool letto = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+        const QByteArray stato = letto && !PQgetisnull(r, 0, 0) ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        if (!letto)
+            recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
+        PQclear(r);
+        if (stato == "committed" || stato == "aborted") {
+            if (transazione == m_transazioneIncerta)
+                m_transazioneIncerta.clear();
+            return stato == "committed" ? EsitoTransazione::Confermata : EsitoTransazione::Annullata;
+        }
+        // Still running: its server process has not yet seen the break. It
+        // is stopped (a commit under way still ends as it would), and its
+        // outcome waited for a short while.
+        if (stato != "in progress" || attesa.elapsed() > kAttesaEsitoMs)
+            return EsitoTransazione::Ignota;
+        if (!fermato && m_processoTransazione > 0 && m_processoTransazione != PQbackendPID(m_pg)) {
+            const QByteArray pid = QByteArray::number(m_processoTransazione);
+            const char *p[1] = {pid.constData()};
+            PQclear(PQexecParams(m_pg, "SELECT pg_terminate_backend($1::int)", 1, nullptr, p, nullptr, nullptr, 0));
+            fermato = true;
+        }
+        QThread::msleep(20);
+    }
 }
 
 bool DbConnection::rollback()

@@ -93,6 +93,9 @@ public:
     bool openServer(const DbServerParams &params);
     // The connection reaches a database server rather than a file.
     bool isServer() const { return m_pg != nullptr; }
+    // Where the server's database is, as openServer was given it (for
+    // another connection to the same database).
+    const DbServerParams &serverParams() const { return m_serverParams; }
     void close();
     bool isOpen() const;
     QString path() const { return m_path; }
@@ -114,6 +117,18 @@ public:
     bool rollback();
     bool inTransaction() const;
 
+    // A link to the server that broke. interruzioni() counts the failures
+    // that found the link broken, so a caller can tell whether its work met
+    // one. A commit whose answer the break took away is asked of the server
+    // on a new link: commit() answers true when the server did store the
+    // transaction. When the server cannot be asked, commit() fails and
+    // transazioneIncerta() names the transaction until the next begin(), so
+    // that esitoTransazione() can be asked again once the server is back.
+    enum class EsitoTransazione { Confermata, Annullata, Ignota };
+    int interruzioni() const { return m_interruzioni; }
+    QString transazioneIncerta() const { return m_transazioneIncerta; }
+    EsitoTransazione esitoTransazione(const QString &transazione);
+
     // The error collection of the last failed call, newest last.
     const std::vector<DbErrorItem> &errors() const { return m_errors; }
     DbFailure lastFailure() const { return m_errors.empty() ? DbFailure::None : m_errors.back().failure; }
@@ -131,6 +146,18 @@ public:
     // Turns a value into what the database stores: Currency rounded to four
     // decimals as REAL, bool as -1/0, dates as "yyyy-mm-dd hh:mm:ss" text.
     static QVariant toStored(const QVariant &v);
+
+    // The fields of a query, without running it: for each, the table and
+    // the column it reads as they are (empty for a field an expression
+    // computes) and that column's declared type. False, with the error
+    // recorded, when the query does not compile.
+    struct FieldSource
+    {
+        QString table;
+        QString column;
+        QString declaredType;
+    };
+    bool fieldSources(const QString &sql, std::vector<FieldSource> &out);
 
     // For the recordset: records a failed query's error in the collection.
     void recordError(const class QSqlError &e);
@@ -176,9 +203,14 @@ private:
     sqlite3 *m_handle = nullptr;
     pg_conn *m_pg = nullptr;
     bool m_serverTransaction = false;   // begin() on the server, not yet ended
+    int m_interruzioni = 0;
+    QString m_transazione;              // the server's number of the transaction begin() opened
+    int m_processoTransazione = 0;      // the server process that runs it
+    QString m_transazioneIncerta;
     qint64 m_lastInsertId = 0;
     QHash<QString, QStringList> m_serverKeys;
     QHash<QString, QString> m_serverIdentities;
+    DbServerParams m_serverParams;
     std::unique_ptr<DbStatementCache> m_cache;
     QString m_name;
     QString m_path;

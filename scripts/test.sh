@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quindaro and runs every test (headless) on the SQLite file, then the
-# data-layer, documents, stock and cash tests again on a throw-away
-# PostgreSQL server, which is stopped however the run ends.
+# data-layer, documents, stock and cash tests and the lists' import and
+# exchange tests again on a throw-away PostgreSQL server, which is stopped
+# however the run ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh"
@@ -22,13 +23,14 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_app$' \
   -R 'NamesAServer|ChiusuraServer'
 
-# The documents, stock and cash programs on the server, less the tests that
-# do not pass there yet (kill tests and peer processes that read the file,
-# SQLite fixtures, and the stock, statistics and grid queries whose SQL only
-# the file engine reads as written).
+# The documents, stock and cash programs on the server, less the tests
+# named here that do not pass there yet.
 non_ancora=(
-  ImportaListinoTest.ACompletedRunBringsThePreviewRowsIntoTheDocument
 )
 escluse="$(IFS='|'; echo "^(${non_ancora[*]})\$")"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
   -L '^(test_documents|test_stock|test_cash)$' -E "$escluse"
+
+# The supplier-list update and the register exchange on the server.
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_lists$' \
+  -R '^(AggiornamentoTest|ImportaListaTest|ImportExportTest)\.'

@@ -4,6 +4,7 @@
 // table does not have; the settings kept between two openings; the outcome
 // messages told as things really went.
 #include "LetturaXls.h"
+#include "Motori.h"
 #include "data/AppContext.h"
 #include "data/modAdoCommon.h"
 #include "data/modUpgrade.h"
@@ -13,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/MsgBox.h"
 #include "shell/ModIni.h"
+#include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 
@@ -49,6 +51,7 @@ protected:
         });
         ctx.PercorsoDati = QDir(TestEnv::dataFolder()).absolutePath() + QLatin1Char('/');
         SetPercorsoIniDati(ctx.PercorsoDati + QStringLiteral("quindaro.ini"));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
         ASSERT_TRUE(AggiornaDB(ctx, &db.conn()));
         RegistraLettoreXlsDiProva();
         MsgBoxRecorder::instance().clear();
@@ -182,9 +185,14 @@ TEST_F(ImportExportTest, RegistersRoundTripThroughTheirWorkbooks)
 TEST_F(ImportExportTest, LongRegisterUsesContinuationSheets)
 {
     const int n = ScrittoreXls::kRighePerFoglio + 10;
-    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                           "INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_COSTO) "
-                           "SELECT printf('A%06d', i), 'articolo ' || i, i / 100.0 FROM n").arg(n));
+    if (ShopDb::suServer(db.path()))
+        db.exec(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_COSTO) "
+                               "SELECT 'A' || lpad(i::text, 6, '0'), 'articolo ' || i, i / 100.0 FROM generate_series(1, %1) AS i")
+                    .arg(n));
+    else
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO ARTICOLI (AR_CODICE, AR_DESCRIZIONE, AR_COSTO) "
+                               "SELECT printf('A%06d', i), 'articolo ' || i, i / 100.0 FROM n").arg(n));
     {
         frmImportExport f(ctx);
         spunta(f, "ckExportArticoli");
@@ -304,11 +312,35 @@ TEST_F(ImportExportTest, TextInANumberColumnIsRefusedWithItsRowAndColumn)
             << "a number written as text is that number";
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE='A2'")).toString(),
                   "originale");
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(AR_COSTO) || typeof(AR_P1) FROM ARTICOLI WHERE AR_CODICE='A2'"))
-                      .toString(),
+        EXPECT_EQ(TipoMemorizzato(db, QStringLiteral("AR_COSTO"), QStringLiteral("FROM ARTICOLI WHERE AR_CODICE='A2'"))
+                      + TipoMemorizzato(db, QStringLiteral("AR_P1"), QStringLiteral("FROM ARTICOLI WHERE AR_CODICE='A2'")),
                   "realreal");
         EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='A3'")), 0);
     }
+}
+
+// A row the database refuses ends the import there: the rows before it stay
+// written, the refused one and those after it are not, and the connection
+// is left with no transaction open.
+TEST_F(ImportExportTest, ARowTheDatabaseRefusesKeepsTheRowsBeforeIt)
+{
+    articolo(QStringLiteral("A1"), QStringLiteral("originale"), 1);
+    RifiutaInserimento(db, QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE"), QStringLiteral("A6"));
+    const QString file = cartellaDi(QStringLiteral("articoli.xls"), {"AR_CODICE", "AR_DESCRIZIONE"},
+                                    {{"A1", "cambiata"}, {"A5", "nuova"}, {"A6", "rifiutata"}, {"A7", "dopo"}});
+    DbConnection conn;
+    ASSERT_TRUE(ShopDb::apri(conn, db.path()));
+    int righe = 0;
+    EXPECT_FALSE(ImportExcelFile(ctx, conn, QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE"), file, righe));
+    EXPECT_EQ(righe, 2);
+    EXPECT_FALSE(conn.inTransaction());
+    const QStringList t = testi();
+    ASSERT_EQ(t.size(), 1);
+    EXPECT_TRUE(t[0].contains(QStringLiteral("riga rifiutata"))) << t[0].toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_DESCRIZIONE FROM ARTICOLI WHERE AR_CODICE='A1'")).toString(), "cambiata");
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE='A5'")), 1);
+    EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE IN ('A6', 'A7')")), 0);
+    TogliRifiuto(db, QStringLiteral("ARTICOLI"));
 }
 
 // A batch the database will not store (a reader elsewhere keeps the file,
@@ -316,6 +348,7 @@ TEST_F(ImportExportTest, TextInANumberColumnIsRefusedWithItsRowAndColumn)
 // rows are rolled back and none of it is reported as written.
 TEST_F(ImportExportTest, ABatchThatCannotBeStoredFailsTheImport)
 {
+    SOLO_SUL_FILE("a reader holding back the commit is the file's own locking");
     articolo(QStringLiteral("A1"), QStringLiteral("originale"), 1);
     articolo(QStringLiteral("A2"), QStringLiteral("originale"), 2);
     const QString file = cartellaDi(QStringLiteral("articoli.xls"), {"AR_CODICE", "AR_DESCRIZIONE"},
@@ -323,7 +356,7 @@ TEST_F(ImportExportTest, ABatchThatCannotBeStoredFailsTheImport)
     ManualClock clock;
     setAppClock(&clock);
     DbConnection conn;
-    ASSERT_TRUE(conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(conn, db.path()));
     {
         Recordset lettura;
         ASSERT_TRUE(lettura.open(db.conn(), QStringLiteral("SELECT AR_CODICE FROM ARTICOLI")));

@@ -3,6 +3,7 @@
 // names it refuses, and the batches that keep what was done before a failure
 // or a stop.
 #include "ImporterFixture.h"
+#include "Motori.h"
 #include "controls/button/vkMultiButton.h"
 #include "lists/ImporterAggiorna.h"
 #include "lists/ImporterAnteprima.h"
@@ -13,7 +14,9 @@
 #include "platform/Clock.h"
 #include "platform/iGrid.h"
 #include "support/Controlli.h"
+#include "support/Peer.h"
 #include "support/PeerProcess.h"
+#include "support/ServerDb.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -383,7 +386,7 @@ protected:
         DbConnection src, dbRun;
         Recordset rs;
         EsitoAggiornamento esito;
-        const bool aperte = ApriSorgente(ctx, p, path, src, rs) && dbRun.open(db.path());
+        const bool aperte = ApriSorgente(ctx, p, path, src, rs) && ShopDb::apri(dbRun, db.path());
         EXPECT_TRUE(aperte);
         if (aperte) {
             AggiornamentoArticoli run(ctx, p, fileIni());
@@ -400,7 +403,7 @@ TEST_F(AggiornamentoTest, AFailureOrAStopKeepsEveryArticleDoneBeforeIt)
     DbConnection src, dbRun;
     Recordset rs;
     ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
-    ASSERT_TRUE(dbRun.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(dbRun, db.path()));
     AggiornamentoArticoli run(ctx, p, fileIni());
     EsitoAggiornamento esito;
     EXPECT_THROW(run.Esegui(rs, dbRun, esito), AppError);
@@ -432,8 +435,8 @@ TEST_F(AggiornamentoTest, AnotherWorkstationsSaveStopsTheRunWhenTheUserGivesUpTh
     DbConnection src, dbRun, altra;
     Recordset rs;
     ASSERT_TRUE(ApriSorgente(ctx, p, listaGrande(20, 0), src, rs));
-    ASSERT_TRUE(dbRun.open(db.path()));
-    ASSERT_TRUE(altra.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(dbRun, db.path()));
+    ASSERT_TRUE(ShopDb::apri(altra, db.path()));
     ASSERT_TRUE(altra.begin());
     MsgBoxRecorder::instance().clear();
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kCancel);
@@ -453,12 +456,11 @@ TEST_F(AggiornamentoTest, AWriteTheDatabaseRefusesStopsTheRunWithItsReasonAndARu
 {
     ImporterPreset p = presetGrande();
     db.exec(QStringLiteral("DELETE FROM ARTICOLI"));
-    db.exec(QStringLiteral("CREATE TRIGGER RIFIUTA BEFORE INSERT ON ARTICOLI WHEN NEW.AR_CODICE='C1500' "
-                           "BEGIN SELECT RAISE(ABORT, 'articolo rifiutato'); END"));
+    RifiutaInserimento(db, QStringLiteral("ARTICOLI"), QStringLiteral("AR_CODICE"), QStringLiteral("C1500"));
     DbConnection src, dbRun;
     Recordset rs;
     ASSERT_TRUE(ApriSorgente(ctx, p, listaGrande(2500, 0), src, rs));
-    ASSERT_TRUE(dbRun.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(dbRun, db.path()));
     EsitoAggiornamento esito;
     {
         AggiornamentoArticoli run(ctx, p, fileIni());
@@ -466,7 +468,7 @@ TEST_F(AggiornamentoTest, AWriteTheDatabaseRefusesStopsTheRunWithItsReasonAndARu
             run.Esegui(rs, dbRun, esito);
             ADD_FAILURE() << "the refused write did not stop the run";
         } catch (const AppError &e) {
-            EXPECT_TRUE(e.description().contains(QStringLiteral("articolo rifiutato"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("riga rifiutata"))) << e.description().toStdString();
         }
     }
     EXPECT_EQ(esito.Inseriti, 1499);
@@ -474,7 +476,7 @@ TEST_F(AggiornamentoTest, AWriteTheDatabaseRefusesStopsTheRunWithItsReasonAndARu
     EXPECT_FALSE(dbRun.inTransaction());
 
     // The same connection takes the next run: nothing of the first is left open on it.
-    db.exec(QStringLiteral("DROP TRIGGER RIFIUTA"));
+    TogliRifiuto(db, QStringLiteral("ARTICOLI"));
     ASSERT_TRUE(ApriSorgente(ctx, p, listaGrande(2500, 0), src, rs));
     AggiornamentoArticoli ancora(ctx, p, fileIni());
     ancora.Esegui(rs, dbRun, esito);
@@ -483,7 +485,7 @@ TEST_F(AggiornamentoTest, AWriteTheDatabaseRefusesStopsTheRunWithItsReasonAndARu
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI")), 2500);
     EXPECT_FALSE(dbRun.inTransaction());
     dbRun.close();
-    EXPECT_TRUE(dbRun.open(db.path()));
+    EXPECT_TRUE(ShopDb::apri(dbRun, db.path()));
 }
 
 TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneArticle)
@@ -498,7 +500,7 @@ TEST_F(AggiornamentoTest, ACodeSeenAgainLaterIsUpdatedAndConsecutiveOnesMakeOneA
     DbConnection src, dbRun;
     Recordset rs;
     ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
-    ASSERT_TRUE(dbRun.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(dbRun, db.path()));
     QStringList righe;
     AggiornamentoArticoli run(ctx, p, fileIni());
     run.Riga = [&](const QString &r) { righe << r; };
@@ -545,10 +547,8 @@ TEST_F(AggiornamentoTest, EveryValueIsStoredAsItsColumnsKindWhenInsertedAndWhenU
         };
         for (const Caso &c : casi) {
             SCOPED_TRACE(std::string(c.codice) + " " + c.colonna);
-            EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(%1) FROM ARTICOLI WHERE AR_CODICE=?")
-                                    .arg(QLatin1String(c.colonna)),
-                                {QString::fromLatin1(c.codice)})
-                          .toString(),
+            EXPECT_EQ(TipoMemorizzato(db, QLatin1String(c.colonna), QStringLiteral("FROM ARTICOLI WHERE AR_CODICE=?"),
+                                      {QString::fromLatin1(c.codice)}),
                       QLatin1String(c.tipo));
             if (c.valore.isValid())
                 EXPECT_EQ(articolo(QString::fromLatin1(c.codice), c.colonna), c.valore);
@@ -590,7 +590,10 @@ TEST_F(AggiornamentoTest, AnUpdateWritesEveryChangeOfAnIndexedColumnCaseIncluded
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.codice);
         const QString codice = QString::fromLatin1(c.codice);
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_DESCRIZIONE = ? COLLATE BINARY FROM ARTICOLI WHERE AR_CODICE=?"),
+        const bool server = ShopDb::suServer(db.path());
+        EXPECT_EQ(db.scalar(server ? QStringLiteral("SELECT CASE WHEN AR_DESCRIZIONE::text = ?::text THEN 1 ELSE 0 END "
+                                                    "FROM ARTICOLI WHERE AR_CODICE=?")
+                                   : QStringLiteral("SELECT AR_DESCRIZIONE = ? COLLATE BINARY FROM ARTICOLI WHERE AR_CODICE=?"),
                             {QString::fromLatin1(c.descrizione), codice})
                       .toInt(),
                   1)
@@ -602,20 +605,24 @@ TEST_F(AggiornamentoTest, AnUpdateWritesEveryChangeOfAnIndexedColumnCaseIncluded
         EXPECT_DOUBLE_EQ(articolo(codice, "AR_COSTO").toDouble(), c.costo);
         EXPECT_NE(articolo(codice, "AR_U_MOD").toString(), QStringLiteral("2000-01-01 00:00:00"))
             << "the time of the change is written whatever else is";
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_CODICE FROM ARTICOLI INDEXED BY IX_AR_DESCRIZIONE "
-                                           "WHERE AR_DESCRIZIONE=?"),
+        // The file is made to read through the index; a server has no such order.
+        const QString perDescrizione = server ? QString() : QStringLiteral("INDEXED BY IX_AR_DESCRIZIONE ");
+        const QString perBarcode = server ? QString() : QStringLiteral("INDEXED BY IX_AR_BARCODE ");
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ") + perDescrizione
+                                + QStringLiteral("WHERE AR_DESCRIZIONE=?"),
                             {QString::fromLatin1(c.descrizione)})
                       .toString(),
                   codice);
         if (c.barcode.isValid())
-            EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_CODICE FROM ARTICOLI INDEXED BY IX_AR_BARCODE "
-                                               "WHERE AR_BARCODE=?"),
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ") + perBarcode
+                                    + QStringLiteral("WHERE AR_BARCODE=?"),
                                 {c.barcode})
                           .toString(),
                       codice);
     }
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_BARCODE IN ('111', '333')")), 0);
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    if (!ShopDb::suServer(db.path()))
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // Known articles among new ones, on a register with the unique key on the
@@ -644,7 +651,7 @@ TEST_F(AggiornamentoTest, KnownArticlesAmongNewOnesAreUpdatedWithOrWithoutTheUni
         DbConnection src, dbRun;
         Recordset rs;
         ASSERT_TRUE(ApriSorgente(ctx, p, path, src, rs));
-        ASSERT_TRUE(dbRun.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(dbRun, db.path()));
         QStringList righe, domande;
         AggiornamentoArticoli run(ctx, p, QString());
         run.Riga = [&](const QString &r) { righe << r; };
@@ -703,13 +710,13 @@ TEST(ImportPeer, DISABLED_Esegui)
     const QString percorso = qEnvironmentVariable(kVariabilePeer);
     ASSERT_FALSE(percorso.isEmpty());
     AppContext ctx;
-    ASSERT_TRUE(ctx.Conn.open(percorso));
+    ASSERT_TRUE(ApriNegozio(ctx, percorso));
     RegistraOriginiDiProva();
     ImporterPreset p = presetPeer();
     DbConnection src, db;
     Recordset rs;
     ASSERT_TRUE(ApriSorgente(ctx, p, listaPeer(TestEnv::dataFolder()), src, rs));
-    ASSERT_TRUE(db.open(percorso));
+    ASSERT_TRUE(ApriConnessioneNegozio(ctx, db));
     AggiornamentoArticoli run(ctx, p, QString());
     run.Avanzamento = [](int) {
         QThread::msleep(40);
@@ -722,23 +729,34 @@ TEST(ImportPeer, DISABLED_Esegui)
 TEST_F(AggiornamentoTest, AKilledRunLeavesWholeBatchesOnlyAndARunAgainCompletesTheList)
 {
     db.exec(QStringLiteral("DELETE FROM ARTICOLI"));
-    qputenv(kVariabilePeer, db.path().toLocal8Bit());
+    qputenv(kVariabilePeer, ShopDb::perPeer(db.path()).toLocal8Bit());
+    const bool server = ShopDb::suServer(db.path());
     PeerProcess altro;
     ASSERT_TRUE(altro.start(QCoreApplication::applicationFilePath(),
                             {QStringLiteral("--gtest_filter=ImportPeer.DISABLED_Esegui"),
                              QStringLiteral("--gtest_also_run_disabled_tests")}));
     auto articoli = [&] {
         DbConnection c;
-        if (!c.open(db.path(), DbConnection::Mode::ReadOnly))
+        if (server ? !ShopDb::apri(c, db.path()) : !c.open(db.path(), DbConnection::Mode::ReadOnly))
             return qint64(0);
         Recordset r;
         if (!r.open(c, QStringLiteral("SELECT COUNT(*) FROM ARTICOLI")))
             return qint64(0);
         return r.Long(0);
     };
+    // A batch being written: the file's journal, the server's write lock held.
     const QString journal = db.path() + QStringLiteral("-journal");
+    auto inScrittura = [&] {
+        if (!server)
+            return QFile::exists(journal);
+        return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 5181 "
+                                        "AND objid = 1 AND granted AND database = "
+                                        "(SELECT oid FROM pg_database WHERE datname = current_database())"))
+                   .toLongLong()
+            > 0;
+    };
     // Stopped while a later batch is being written.
-    ASSERT_TRUE(altro.congelaQuando([&] { return articoli() >= 2000 && QFile::exists(journal); }));
+    ASSERT_TRUE(altro.congelaQuando([&] { return articoli() >= 2000 && inScrittura(); }));
     altro.uccidi();
     qunsetenv(kVariabilePeer);
 
@@ -747,13 +765,14 @@ TEST_F(AggiornamentoTest, AKilledRunLeavesWholeBatchesOnlyAndARunAgainCompletesT
     EXPECT_LT(rimasti, kRecordPeer);
     EXPECT_EQ(rimasti % AggiornamentoArticoli::kArticoliPerTransazione, 0) << "only whole batches";
     EXPECT_EQ(db.count(QStringLiteral("ARTICOLI"), QStringLiteral("AR_COSTO IS NULL OR AR_U_MOD IS NULL")), 0);
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    if (!server)
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 
     ImporterPreset p = presetPeer();
     DbConnection src, dbRun;
     Recordset rs;
     ASSERT_TRUE(ApriSorgente(ctx, p, listaPeer(TestEnv::dataFolder()), src, rs));
-    ASSERT_TRUE(dbRun.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(dbRun, db.path()));
     AggiornamentoArticoli run(ctx, p, fileIni());
     EsitoAggiornamento esito;
     run.Esegui(rs, dbRun, esito);

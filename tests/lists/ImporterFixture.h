@@ -28,7 +28,7 @@ protected:
     {
         const QString lingua = QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat"));
         ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(QStringLiteral("ITALIANO.dat")), lingua));
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
         InitIni(TestEnv::dataFolder());
         SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });

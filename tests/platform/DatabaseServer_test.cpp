@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/DbServer.h"
 #include "platform/DbTypes.h"
+#include "support/LinkServer.h"
 #include "support/ServerDb.h"
 #include "support/TestEnv.h"
 
@@ -286,4 +287,57 @@ TEST_F(DatabaseServerTest, KeptStatementSeesANewColumnAndCatalogAnswers)
     EXPECT_EQ(db.tables(), (QStringList{QStringLiteral("ARTICOLI"), QStringLiteral("LOCKS")}));
     EXPECT_TRUE(db.hasColumn(QStringLiteral("locks"), QStringLiteral("lk_user")));
     EXPECT_FALSE(db.hasTable(QStringLiteral("NESSUNA")));
+}
+
+// A commit whose answer a broken link took away is asked of the server on
+// a new link: stored is a commit that went through; a server that cannot be
+// asked leaves the transaction named, to be asked once it is back; one the
+// break reached before its commit is rolled back.
+TEST_F(DatabaseServerTest, ACommitWhoseAnswerWasLostIsAskedOfTheServer)
+{
+    LinkServer link(params);
+    ASSERT_TRUE(link.pronto());
+    DbConnection c;
+    ASSERT_TRUE(c.openServer(link.parametri())) << c.lastErrorText().toStdString();
+    const auto righe = [&] {
+        Recordset rs;
+        EXPECT_TRUE(rs.open(db, QStringLiteral("SELECT AR_CODICE FROM ARTICOLI ORDER BY AR_ID")));
+        QStringList out;
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Str(0);
+        return out.join(u' ');
+    };
+    const auto scrivi = [&](const char *codice) {
+        ASSERT_TRUE(c.begin()) << c.lastErrorText().toStdString();
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES (?)"), {QLatin1String(codice)}));
+    };
+
+    // The server is back at once: the commit went through, and says so.
+    scrivi("A");
+    link.interrompiAl("COMMIT", 1, true, true);
+    EXPECT_TRUE(c.commit()) << c.lastErrorText().toStdString();
+    EXPECT_TRUE(link.interrotto());
+    EXPECT_TRUE(c.transazioneIncerta().isEmpty());
+
+    // The server stays away: unknown until it is back.
+    scrivi("B");
+    const int interruzioni = c.interruzioni();
+    link.interrompiAl("COMMIT", 1, true);
+    EXPECT_FALSE(c.commit());
+    EXPECT_EQ(c.lastFailure(), DbFailure::Lost);
+    EXPECT_GT(c.interruzioni(), interruzioni);
+    const QString incerta = c.transazioneIncerta();
+    ASSERT_FALSE(incerta.isEmpty());
+    EXPECT_EQ(c.esitoTransazione(incerta), DbConnection::EsitoTransazione::Ignota);
+    link.riapri();
+    EXPECT_EQ(c.esitoTransazione(incerta), DbConnection::EsitoTransazione::Confermata);
+    EXPECT_TRUE(c.transazioneIncerta().isEmpty());
+
+    // Cut before the server heard of the commit: nothing of it is stored.
+    scrivi("C");
+    link.interrompiAl("COMMIT", 1, false, true);
+    EXPECT_FALSE(c.commit());
+    EXPECT_EQ(c.lastFailure(), DbFailure::Lost);
+    EXPECT_TRUE(c.transazioneIncerta().isEmpty());
+    EXPECT_EQ(righe(), QStringLiteral("A B"));
 }
