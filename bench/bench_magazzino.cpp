@@ -295,7 +295,7 @@ int main(int argc, char **argv)
     iGrid *gia = f.findChild<iGrid *>(QStringLiteral("iGridGia"));
     {
         const double nostro = tempo([&] { f.cmdCerca_Click(); gia->repaint(); return gia->RowCount() - 1; }, righe);
-        Limite l(db, QueryGiacenze(FiltriGiacenze()));
+        Limite l(db, QueryGiacenze(ctx.Conn, FiltriGiacenze()));
         const double limite = tempo([&] { return l.righe(); }, righeLimite);
         riga("stock list", nostro, limite, righe, 2000);
     }
@@ -306,7 +306,7 @@ int main(int argc, char **argv)
         const double nostro = tempo([&] { f.cmdCerca_Click(); gia->repaint(); return gia->RowCount() - 1; }, righe);
         FiltriGiacenze filtri;
         filtri.soloNonZero = false;
-        Limite l(db, QueryGiacenze(filtri));
+        Limite l(db, QueryGiacenze(ctx.Conn, filtri));
         const double limite = tempo([&] { return l.righe(); }, righeLimite);
         riga("stock list, zero stock too", nostro, limite, righe, 2000);
         solo->setChecked(true);
@@ -317,7 +317,7 @@ int main(int argc, char **argv)
         const double nostro = tempo([&] { f.cmdCerca_Click(); gia->repaint(); return gia->RowCount() - 1; }, righe);
         FiltriGiacenze filtri;
         filtri.descrizione = QStringLiteral("rosso");
-        Limite l(db, QueryGiacenze(filtri));
+        Limite l(db, QueryGiacenze(ctx.Conn, filtri));
         const double limite = tempo([&] { return l.righe(); }, righeLimite);
         riga("stock list, %text% search", nostro, limite, righe, 1000);
     }

@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     bool tutti = true;
     for (const Gruppo &g : gruppi) {
         QVariantList params;
-        const QByteArray sql = Sql(Filtri{}, g.r, g.p, params).toUtf8();
+        const QByteArray sql = Sql(ctx.Conn, Filtri{}, g.r, g.p, params).toUtf8();
 
         // The limit: one statement prepared once, stepped to the end.
         sqlite3_stmt *s = nullptr;

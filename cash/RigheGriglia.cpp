@@ -1,7 +1,10 @@
 // The list rows read off the statement, with repeated texts shared.
 #include "cash/RigheGriglia.h"
 
+#include "platform/Database.h"
+
 #include <QHash>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 #include <iterator>
@@ -97,11 +100,52 @@ QString nomeCampo(sqlite3_stmt *s, int i)
     return punto >= 0 ? nome.mid(punto + 1) : nome;
 }
 
+// On a server: the recordset's rows, whose texts each cell shares.
+bool leggiDalServer(DbConnection &conn, const QString &sql, const QVariantList &params, const QStringList &chiavi,
+                    std::vector<iGridRow> &righe)
+{
+    // Only a query is read here: the statement is run as soon as it is
+    // opened, so anything else is refused before.
+    static const QRegularExpression interrogazione(QStringLiteral("^\\s*SELECT\\s"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    if (!interrogazione.match(sql).hasMatch())
+        return false;
+    Recordset rs;
+    if (!rs.open(conn, sql, params) || rs.fieldCount() == 0)
+        return false;
+    std::vector<int> campi(size_t(chiavi.size()), -1);
+    for (int c = 0; c < chiavi.size(); ++c) {
+        if (chiavi.at(c).isEmpty())
+            continue;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            if (rs.fieldName(i).compare(chiavi.at(c), Qt::CaseInsensitive) == 0) {
+                campi[size_t(c)] = i;
+                break;
+            }
+        }
+    }
+    std::vector<iGridRow> lette;
+    for (; !rs.Eof(); rs.MoveNext()) {
+        iGridRow &riga = lette.emplace_back();
+        riga.cells.reserve(campi.size());
+        for (const int i : campi)
+            riga.cells.push_back(i >= 0 ? rs.Value(i) : QVariant());
+    }
+    // A row that could not be read ends the rows early, with the error kept.
+    if (conn.lastFailure() != DbFailure::None)
+        return false;
+    righe = std::move(lette);
+    return true;
+}
+
 } // namespace
 
-bool Leggi(sqlite3 *db, const QString &sql, const QVariantList &params, const QStringList &chiavi,
+bool Leggi(DbConnection &conn, const QString &sql, const QVariantList &params, const QStringList &chiavi,
            std::vector<iGridRow> &righe)
 {
+    if (conn.isServer())
+        return leggiDalServer(conn, sql, params, chiavi, righe);
+    sqlite3 *db = conn.handle();
     if (!db)
         return false;
     const QByteArray testoSql = sql.toUtf8();

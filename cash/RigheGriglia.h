@@ -6,12 +6,12 @@
 
 #include "platform/iGridModel.h"
 
+class DbConnection;
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <vector>
-
-struct sqlite3;
 
 namespace RigheGriglia {
 
@@ -21,8 +21,9 @@ namespace RigheGriglia {
 // what the recordset would give: whole numbers, reals, text, a null text for
 // Null. False, with the rows untouched, when the statement cannot be
 // prepared, bound or read to its end: the caller then goes the way that
-// reports the failure.
-bool Leggi(sqlite3 *db, const QString &sql, const QVariantList &params, const QStringList &chiavi,
+// reports the failure. On a server the rows come through the connection's
+// recordset, cell for cell the same.
+bool Leggi(DbConnection &conn, const QString &sql, const QVariantList &params, const QStringList &chiavi,
            std::vector<iGridRow> &righe);
 
 } // namespace RigheGriglia

@@ -1,6 +1,7 @@
 // The sales statistics' query, totals and chart points.
 #include "cash/Statistiche.h"
 
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "platform/iGridFormat.h"
 
@@ -20,29 +21,30 @@ struct Schema
 {
     std::vector<Chiave> chiavi;
     const char *gruppo;
+    const char *ordine;   // ascending, Null first
 };
 
 Schema schema(Raggruppamento r, Periodo p)
 {
     switch (r) {
     case Raggruppamento::Articolo:
-        return {{{"RD_CODART", "codice"}, {"RD_DESART", "descrizione"}},
-                " GROUP BY RD_CODART, RD_DESART ORDER BY RD_DESART"};
+        return {{{"RD_CODART", "codice"}, {"RD_DESART", "descrizione"}}, "RD_CODART, RD_DESART", "RD_DESART"};
     case Raggruppamento::Cliente:
         return {{{"TRIM(COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,''))", "ragione sociale"}},
-                " GROUP BY TD_RAGSOC, TD_RAGSOC2 ORDER BY TD_RAGSOC, TD_RAGSOC2"};
+                "TD_RAGSOC, TD_RAGSOC2", "TD_RAGSOC, TD_RAGSOC2"};
     case Raggruppamento::Periodo:
+        // Grouped by year and month, the two keys shown.
         if (p == Periodo::Mese)
             return {{{"CAST(substr(TD_DATDOC,1,4) AS INTEGER)", "anno"}, {"CAST(substr(TD_DATDOC,6,2) AS INTEGER)", "mese"}},
-                    " GROUP BY substr(TD_DATDOC,1,7) ORDER BY substr(TD_DATDOC,1,7)"};
+                    "substr(TD_DATDOC,1,4), substr(TD_DATDOC,6,2)", "substr(TD_DATDOC,1,4), substr(TD_DATDOC,6,2)"};
         // By calendar day: a document stored with a time belongs to its day.
-        return {{{"substr(TD_DATDOC,1,10)", "data"}}, " GROUP BY substr(TD_DATDOC,1,10) ORDER BY substr(TD_DATDOC,1,10)"};
+        return {{{"substr(TD_DATDOC,1,10)", "data"}}, "substr(TD_DATDOC,1,10)", "substr(TD_DATDOC,1,10)"};
     case Raggruppamento::CatMer1:
-        return {{{"CM1_DESCRIZIONE", "catmer1"}}, " GROUP BY CM1_DESCRIZIONE ORDER BY CM1_DESCRIZIONE"};
+        return {{{"CM1_DESCRIZIONE", "catmer1"}}, "CM1_DESCRIZIONE", "CM1_DESCRIZIONE"};
     case Raggruppamento::CatMer2:
-        return {{{"CM2_DESCRIZIONE", "catmer2"}}, " GROUP BY CM2_DESCRIZIONE ORDER BY CM2_DESCRIZIONE"};
+        return {{{"CM2_DESCRIZIONE", "catmer2"}}, "CM2_DESCRIZIONE", "CM2_DESCRIZIONE"};
     case Raggruppamento::Utente:
-        return {{{"RD_UTENTE", "nome utente"}}, " GROUP BY RD_UTENTE ORDER BY RD_UTENTE"};
+        return {{{"RD_UTENTE", "nome utente"}}, "RD_UTENTE", "RD_UTENTE"};
     }
     return {};
 }
@@ -52,13 +54,18 @@ const char *const kMisure =
     "SUM(RD_TOTALE - RD_QUAART * RD_COSMED) AS \"margine\", NULL AS \"margine%\", "
     "SUM(RD_QUAART * (CASE WHEN COALESCE(M.COSULT,0)=0 THEN ARTICOLI.AR_COSTO ELSE M.COSULT END)) AS \"valore\"";
 
-const char *const kOrigine =
-    " FROM RIGDOC INNER JOIN TESDOC ON TESDOC.TD_ID=RIGDOC.RD_TD_ID"
-    " LEFT JOIN ARTICOLI ON ARTICOLI.AR_CODICE=RIGDOC.RD_CODART"
-    " LEFT JOIN CATMER1 ON CATMER1.CM1_ID=COALESCE(CAST(ARTICOLI.AR_CAT1 AS INTEGER),0)"
-    " LEFT JOIN CATMER2 ON CATMER2.CM2_ID=COALESCE(CAST(ARTICOLI.AR_CAT2 AS INTEGER),0)"
-    " LEFT JOIN (SELECT MG_CODICE, MG_PR_ULT_CAR AS COSULT FROM MAGAZZINO WHERE MG_TIPOMAG=1) M"
-    " ON M.MG_CODICE=ARTICOLI.AR_CODICE";
+// The categories are joined by their id, which the article keeps as text.
+QString origine(const DbConnection &conn)
+{
+    return QStringLiteral(" FROM RIGDOC INNER JOIN TESDOC ON TESDOC.TD_ID=RIGDOC.RD_TD_ID"
+                          " LEFT JOIN ARTICOLI ON ARTICOLI.AR_CODICE=RIGDOC.RD_CODART"
+                          " LEFT JOIN CATMER1 ON CATMER1.CM1_ID=%1"
+                          " LEFT JOIN CATMER2 ON CATMER2.CM2_ID=%2"
+                          " LEFT JOIN (SELECT MG_CODICE, MG_PR_ULT_CAR AS COSULT FROM MAGAZZINO WHERE MG_TIPOMAG=1) M"
+                          " ON M.MG_CODICE=ARTICOLI.AR_CODICE")
+        .arg(Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT1")),
+             Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT2")));
+}
 
 Currency denaro(const Recordset &rs, int i) { return Currency::fromDouble(rs.Value(i).toDouble()); }
 
@@ -77,7 +84,7 @@ QStringList ColonneChiave(Raggruppamento r, Periodo p)
     return out;
 }
 
-QString Sql(const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params)
+QString Sql(const DbConnection &conn, const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params)
 {
     params.clear();
     QString filtro = QStringLiteral(" WHERE TD_CAUSALE='VENDITA' ");
@@ -90,7 +97,8 @@ QString Sql(const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params)
     if (f.AData && f.AData->isValid())
         e(QStringLiteral("TD_DATDOC<?"), f.AData->addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     if (!f.Cliente.trimmed().isEmpty())
-        e(QStringLiteral("(COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,'')) LIKE ? ESCAPE '\\'"),
+        e(QStringLiteral("(COALESCE(TD_RAGSOC,'') || ' ' || COALESCE(TD_RAGSOC2,''))") + Dialetto::Like(conn)
+              + QStringLiteral("? ESCAPE '\\'"),
           ModelloContiene(f.Cliente.trimmed()));
     if (!f.Codice.trimmed().isEmpty())
         e(QStringLiteral("RD_CODART LIKE ? ESCAPE '\\'"), ModelloContiene(f.Codice.trimmed()));
@@ -106,7 +114,9 @@ QString Sql(const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params)
     for (const Chiave &c : s.chiavi)
         sql += QString::fromUtf8(c.espressione) + QStringLiteral(" AS \"") + QString::fromUtf8(c.nome)
                + QStringLiteral("\", ");
-    sql += QString::fromUtf8(kMisure) + QString::fromUtf8(kOrigine) + filtro + QString::fromUtf8(s.gruppo);
+    sql += QString::fromUtf8(kMisure) + origine(conn) + filtro + QStringLiteral(" GROUP BY ")
+           + QString::fromUtf8(s.gruppo) + QStringLiteral(" ORDER BY ")
+           + Dialetto::Crescente(conn, QString::fromUtf8(s.ordine));
     return sql;
 }
 
@@ -121,7 +131,7 @@ Risultato Calcola(AppContext &ctx, const Filtri &f, Raggruppamento r, Periodo p)
 {
     Risultato ris;
     QVariantList params;
-    const QString sql = Sql(f, r, p, params);
+    const QString sql = Sql(ctx.Conn, f, r, p, params);
     const int chiavi = int(schema(r, p).chiavi.size());
     ris.Colonne = ColonneChiave(r, p);
     for (const char *m : {Colonna::kQuantita, Colonna::kCosto, Colonna::kImporto, Colonna::kMargine,

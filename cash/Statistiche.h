@@ -50,7 +50,7 @@ QStringList ColonneChiave(Raggruppamento r, Periodo p);
 // The query with its values in `params`. The upper date bound is "before
 // the next day", so documents dated the last day with a time are counted;
 // the period by day groups by the calendar day of the document date.
-QString Sql(const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params);
+QString Sql(const DbConnection &conn, const Filtri &f, Raggruppamento r, Periodo p, QVariantList &params);
 
 struct Riga
 {

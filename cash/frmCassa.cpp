@@ -422,7 +422,7 @@ void frmCassa::cmdAggiorna_Click()
         for (int c = 1; c <= m_grid->ColCount(); ++c)
             chiavi << m_grid->ColKey(c);
         std::vector<iGridRow> righe;
-        bool letto = RigheGriglia::Leggi(m_ctx.Conn.handle(), sql, params, chiavi, righe);
+        bool letto = RigheGriglia::Leggi(m_ctx.Conn, sql, params, chiavi, righe);
         if (letto) {
             m_grid->model()->replaceRows(std::move(righe));
         } else {

@@ -45,6 +45,42 @@ QString Like(const DbConnection &conn)
     return conn.isServer() ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ");
 }
 
+QString NumeroIniziale(const DbConnection &conn, const QString &expr)
+{
+    if (!conn.isServer())
+        return QStringLiteral("CAST(COALESCE(") + expr + QStringLiteral(", 0) AS INTEGER)");
+    // The server refuses to cast a text that is not all a number; at most
+    // 18 digits are taken, so that no text makes the number overflow.
+    return QStringLiteral("COALESCE(CAST(substring((") + expr
+        + QStringLiteral(")::text from '^\\s*([+-]?[0-9]{1,18})') AS BIGINT), 0)");
+}
+
+QString Crescente(const DbConnection &conn, const QString &termini)
+{
+    if (!conn.isServer())
+        return termini;
+    // Each term ends at a comma outside brackets and quotes.
+    QString out;
+    int livello = 0;
+    QChar virgolette;
+    for (const QChar c : termini) {
+        if (!virgolette.isNull()) {
+            if (c == virgolette)
+                virgolette = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            virgolette = c;
+        } else if (c == QLatin1Char('(')) {
+            ++livello;
+        } else if (c == QLatin1Char(')')) {
+            --livello;
+        } else if (c == QLatin1Char(',') && livello == 0) {
+            out += QStringLiteral(" NULLS FIRST");
+        }
+        out += c;
+    }
+    return out + QStringLiteral(" NULLS FIRST");
+}
+
 QString NumeroRiga(const DbConnection &conn)
 {
     if (!conn.isServer())

@@ -17,6 +17,14 @@ QString Glob(const DbConnection &conn, const QString &expr, const QString &patte
 // The server's own LIKE minds case on every text that is not a column of
 // the shop's tables (a join of two columns, a function's result).
 QString Like(const DbConnection &conn);
+// The whole number a text starts with, as the file engine reads a text as a
+// number: blanks before it skipped, then a sign and digits; 0 for Null, an
+// empty text or one that does not start with a number. For the references
+// the articles keep as text (their categories).
+QString NumeroIniziale(const DbConnection &conn, const QString &expr);
+// An ORDER BY list of ascending terms ("A, substr(B,1,4)") that puts Null
+// first, as the file does; a server puts it last unless told.
+QString Crescente(const DbConnection &conn, const QString &termini);
 // A number for each row of a table that grows as rows are added (the order
 // in which rows were written), for the select list of a one-table query.
 QString NumeroRiga(const DbConnection &conn);

@@ -297,7 +297,8 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
     Recordset rs;
     if (!ApriRecordset(ctx, rs,
                        QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI") + filter
-                           + QStringLiteral(" ORDER BY CLI_RAGSOC,CLI_RAGSOC2"),
+                           + QStringLiteral(" ORDER BY ")
+                           + Dialetto::Crescente(ctx.Conn, QStringLiteral("CLI_RAGSOC,CLI_RAGSOC2")),
                        params))
         return;
     std::vector<QString> texts;

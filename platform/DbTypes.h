@@ -20,7 +20,9 @@ namespace DbTypes {
 
 // The column definition after the column's name, e.g. "TEXT(50) COLLATE NOCASE".
 QString columnSql(JetType type, int size = 0);
-// The same on a PostgreSQL server: text without regard to case (citext),
+// The same on a PostgreSQL server: text without regard to case (citext,
+// in the byte order of its lower-case form whatever the database's own
+// collation, as the file's NOCASE orders and compares),
 // 64-bit integers, doubles (a currency rounded to four decimals as on the
 // file), dates in the same text form, a counter as an identity key.
 QString serverColumnSql(JetType type, int size = 0);

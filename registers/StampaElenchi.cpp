@@ -3,6 +3,7 @@
 #include "registers/StampaElenchi.h"
 
 #include "data/AppContext.h"
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "platform/AppPaths.h"
@@ -29,20 +30,24 @@ constexpr char16_t kLuogoStampa[] = u"Procedura PrintReport di Modulo di classe 
 constexpr qint64 kPixelMassimiLogo = 25'000'000;
 constexpr int kListinoMinimo = 1, kListinoMassimo = 9;
 
-const QString kSqlClienti =
-    QStringLiteral("SELECT * FROM CLIENTI ORDER BY CLI_RAGSOC, CLI_RAGSOC2, CLI_CITTA, CLI_INDIRIZZO");
+QString sqlClienti(const DbConnection &conn)
+{
+    return QStringLiteral("SELECT * FROM CLIENTI ORDER BY ")
+        + Dialetto::Crescente(conn, QStringLiteral("CLI_RAGSOC, CLI_RAGSOC2, CLI_CITTA, CLI_INDIRIZZO"));
+}
 
 // The category references are text: an empty or missing one reads as 0 (its
 // leading digits otherwise), which matches no category, and the article is
 // listed all the same.
-QString sqlListino(int listino)
+QString sqlListino(const DbConnection &conn, int listino)
 {
     return QStringLiteral("SELECT ARTICOLI.*, CATMER1.CM1_DESCRIZIONE, CATMER2.CM2_DESCRIZIONE, "
                           "ARTICOLI.AR_P%1 AS PREZZO_LISTINO FROM (ARTICOLI "
-                          "LEFT JOIN CATMER1 ON CATMER1.CM1_ID = CAST(COALESCE(ARTICOLI.AR_CAT1, 0) AS INTEGER)) "
-                          "LEFT JOIN CATMER2 ON CATMER2.CM2_ID = CAST(COALESCE(ARTICOLI.AR_CAT2, 0) AS INTEGER) "
+                          "LEFT JOIN CATMER1 ON CATMER1.CM1_ID = %2) "
+                          "LEFT JOIN CATMER2 ON CATMER2.CM2_ID = %3 "
                           "ORDER BY AR_DESCRIZIONE")
-        .arg(listino);
+        .arg(QString::number(listino), Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT1")),
+             Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT2")));
 }
 
 QString unisci(const QString &a, const QString &b) { return TrimBlanks(a + QLatin1Char(' ') + b); }
@@ -73,7 +78,7 @@ StampaElenchi::~StampaElenchi() = default;
 
 void StampaElenchi::StampaClienti()
 {
-    stampa(Elenco::Clienti, kSqlClienti, QStringLiteral("listaclienti.vkr"));
+    stampa(Elenco::Clienti, sqlClienti(m_ctx.Conn), QStringLiteral("listaclienti.vkr"));
 }
 
 void StampaElenchi::StampaListino(int listino)
@@ -83,7 +88,7 @@ void StampaElenchi::StampaListino(int listino)
     m_listino = listino;
     MouseBusy();
     const auto normale = qScopeGuard([] { MouseNormal(); });
-    stampa(Elenco::Listino, sqlListino(listino), QStringLiteral("listino.vkr"));
+    stampa(Elenco::Listino, sqlListino(m_ctx.Conn, listino), QStringLiteral("listino.vkr"));
 }
 
 void StampaElenchi::stampa(Elenco elenco, const QString &sql, const QString &modello)

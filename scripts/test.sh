@@ -23,23 +23,9 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_app$' \
   -R 'NamesAServer|ChiusuraServer'
 
-# The documents, stock and cash programs on the server, less the tests that
-# do not pass there yet (kill tests and peer processes that read the file,
-# SQLite fixtures, and the stock, statistics and grid queries whose SQL only
-# the file engine reads as written).
+# The documents, stock and cash programs on the server, less the tests
+# named here that do not pass there yet.
 non_ancora=(
-  CassaUccisa.KilledHalfWayNothingIsStoredAndLetRunEverythingIs
-  CassaTest.SaveThatFailsHalfWayWritesNothingAndCanBeRepeated
-  RigheGrigliaTest.AStatementThatCannotBeReadLeavesTheRows
-  StatisticheTest.EveryGroupingAddsUpItsGroupsAndTotals
-  StatisticheTest.FiltersBoundWholeDaysAndTakeTypedTextLiterally
-  StatisticheTest.TheWindowShowsGroupsBoldTotalsAndTheirChart
-  InventarioUcciso.KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunEveryCountIsBooked
-  InventarioTest.AFailureAtAnyStageLeavesNothingWrittenAndNoLock
-  InventarioTest.ZeroingEmptiesTheCountsAndPrefillsPositiveBookStockOnly
-  InventarioTest.GivingUpTheWaitForAnotherWorkstationsLockWritesNothing
-  FinestraMagazzino.PrintAndExportHandOverTheListOrBeepWhenItIsEmpty
-  FinestraMagazzino.StockListFiltersAndTheTotalsRow
 )
 escluse="$(IFS='|'; echo "^(${non_ancora[*]})\$")"
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \

@@ -2,6 +2,7 @@
 #include "stock/MagazzinoLogica.h"
 
 #include "data/Riporta.h"
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLocks.h"
@@ -182,7 +183,7 @@ void TotaliMovimenti::aggiungi(qint64 segno, double quantita, Currency valore)
 
 // --- stock list ----------------------------------------------------------------
 
-Interrogazione QueryGiacenze(const FiltriGiacenze &f)
+Interrogazione QueryGiacenze(const DbConnection &conn, const FiltriGiacenze &f)
 {
     Condizioni c;
     const QString codice = TrimBlanks(f.codice);
@@ -209,8 +210,10 @@ Interrogazione QueryGiacenze(const FiltriGiacenze &f)
                 "SELECT MG_CODICE, AR_DESCRIZIONE, MG_QUANTI, MG_QUANTI*MG_PR_MED_CAR AS VALOREM, "
                 "MG_QUANTI*AR_COSTO AS VALOREL, MG_PR_ULT_CAR "
                 "FROM MAGAZZINO INNER JOIN ARTICOLI ON ARTICOLI.AR_CODICE=MAGAZZINO.MG_CODICE "
-                "LEFT JOIN CATMER1 ON CATMER1.CM1_ID=CAST(COALESCE(ARTICOLI.AR_CAT1, 0) AS INTEGER) "
-                "LEFT JOIN CATMER2 ON CATMER2.CM2_ID=CAST(COALESCE(ARTICOLI.AR_CAT2, 0) AS INTEGER)")
+                "LEFT JOIN CATMER1 ON CATMER1.CM1_ID=%1 "
+                "LEFT JOIN CATMER2 ON CATMER2.CM2_ID=%2")
+                .arg(Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT1")),
+                     Dialetto::NumeroIniziale(conn, QStringLiteral("ARTICOLI.AR_CAT2")))
         + c.testo() + QStringLiteral(" ORDER BY MAGAZZINO.MG_CODICE");
     q.parametri = c.valori();
     return q;

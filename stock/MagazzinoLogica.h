@@ -67,7 +67,7 @@ struct FiltriGiacenze
 
 // The stock rows with their articles, valued at the average cost and at the
 // article's cost, in code order.
-Interrogazione QueryGiacenze(const FiltriGiacenze &f);
+Interrogazione QueryGiacenze(const DbConnection &conn, const FiltriGiacenze &f);
 
 // The inventory grid's rows: every article with a type-1 book stock other
 // than 0 or a count other than 0, by description and code.

@@ -730,7 +730,7 @@ void frmMagazzino::cerca()
     f.categoria1 = cbCatMer1->currentText();
     f.categoria2 = cbCatMer2->currentText();
     f.soloNonZero = ckSoloMaggZero->isChecked();
-    const Interrogazione q = QueryGiacenze(f);
+    const Interrogazione q = QueryGiacenze(m_ctx.Conn, f);
     MouseBusy();
     const auto fine = qScopeGuard([] { MouseNormal(); });
     Recordset rs;

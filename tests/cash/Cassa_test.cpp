@@ -7,6 +7,7 @@
 
 #include "CassaDb.h"
 #include "data/modAdoCommon.h"
+#include "support/Guasto.h"
 
 #include <set>
 
@@ -209,8 +210,7 @@ TEST_F(CassaTest, SaveThatFailsHalfWayWritesNothingAndCanBeRepeated)
 {
     const qint64 esistente = movimento("E", "2026-12-01 00:00:00", "prima", 30);
     // The database refuses the third row.
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON CASSA WHEN NEW.CA_DESCRIZIONE='rifiutata' "
-                           "BEGIN SELECT RAISE(ABORT, 'riga rifiutata'); END"));
+    Guasto guasto(db, QStringLiteral("BEFORE INSERT ON CASSA WHEN NEW.CA_DESCRIZIONE='rifiutata'"));
     Movimento cambiata = nuovo("cambiata", 999);
     cambiata.Id = esistente;
     cambiata.Modificato = true;
@@ -218,14 +218,14 @@ TEST_F(CassaTest, SaveThatFailsHalfWayWritesNothingAndCanBeRepeated)
 
     const Cassa::EsitoSalvataggio e = Cassa::Salva(ctx, righe, QDateTime::currentDateTime());
     EXPECT_FALSE(e.Riuscito);
-    EXPECT_TRUE(e.Errore.contains(QStringLiteral("riga rifiutata"))) << e.Errore.toStdString();
+    EXPECT_TRUE(e.Errore.contains(QStringLiteral("guasto"))) << e.Errore.toStdString();
     EXPECT_EQ(db.count(QStringLiteral("CASSA")), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT CA_DESCRIZIONE FROM CASSA")).toString(), QStringLiteral("prima"));
     EXPECT_EQ(righe[1].Id, 0) << "no id for a row the rollback took away";
     EXPECT_TRUE(righe[0].Modificato);
     EXPECT_FALSE(ctx.Conn.inTransaction());
 
-    db.exec(QStringLiteral("DROP TRIGGER rifiuta"));
+    guasto.togli();
     ASSERT_TRUE(Cassa::Salva(ctx, righe, QDateTime::currentDateTime()).Riuscito);
     EXPECT_EQ(db.count(QStringLiteral("CASSA")), 4);
 }

@@ -79,13 +79,13 @@ TEST_F(RigheGrigliaTest, AStatementThatCannotBeReadLeavesTheRows)
     for (const char *sql : {"SELECT NESSUNA FROM CASSA", "DELETE FROM CASSA", "SELECT CA_ID FROM CASSA WHERE CA_ID=?"}) {
         SCOPED_TRACE(sql);
         // The last one lacks its value: a kind the reader does not bind.
-        EXPECT_FALSE(RigheGriglia::Leggi(ctx.Conn.handle(), QString::fromLatin1(sql), {QVariant(QPointF(1, 2))},
+        EXPECT_FALSE(RigheGriglia::Leggi(ctx.Conn, QString::fromLatin1(sql), {QVariant(QPointF(1, 2))},
                                          chiavi, righe));
         ASSERT_EQ(righe.size(), 1u);
         EXPECT_EQ(righe[0].tag, QStringLiteral("prima"));
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CASSA")).toInt(), 1);
-    ASSERT_TRUE(RigheGriglia::Leggi(ctx.Conn.handle(), QStringLiteral("SELECT CA_ID FROM CASSA"), {}, chiavi, righe));
+    ASSERT_TRUE(RigheGriglia::Leggi(ctx.Conn, QStringLiteral("SELECT CA_ID FROM CASSA"), {}, chiavi, righe));
     ASSERT_EQ(righe.size(), 1u);
     EXPECT_TRUE(righe[0].tag.isEmpty());
 }

@@ -2,7 +2,6 @@
 #include "data/modCombo.h"
 
 #include "ListsSchema.h"
-#include "support/ServerDb.h"
 #include "support/Tastiera.h"
 #include "support/TestEnv.h"
 
@@ -14,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -184,7 +184,6 @@ TEST_F(ComboTest, CategoriesCarryTheirIds)
 
 TEST_F(ComboTest, NameListsByKindAndText)
 {
-    NON_ANCORA_SUL_SERVER("rows equal without regard to case come in another order than on the file");
     const qint32 rossiMario = anagrafica("ROSSI", "MARIO", true, false);
     const qint32 rossiSrl = anagrafica("Rossi srl ", QVariant(), true, true);   // no second line
     const qint32 rossetti = anagrafica("ROSSETTI", "ANNA", false, true);
@@ -244,7 +243,6 @@ TEST_F(ComboTest, NameListsByKindAndText)
 
 TEST_F(ComboTest, CustomerTypeAheadKeepsTheTypedText)
 {
-    NON_ANCORA_SUL_SERVER("rows equal without regard to case come in another order than on the file");
     anagrafica("ROSSI", "MARIO", true, false);
     anagrafica("ROSSINI", QVariant(), true, false);
     anagrafica("VERDI", "LUCA", true, false);
@@ -388,7 +386,6 @@ TEST_F(ComboTest, CashBookTypeAheadSelectsASingleMatch)
 
 TEST_F(ComboTest, UsedTextsInTheColumnsOrderOncePerSpelling)
 {
-    NON_ANCORA_SUL_SERVER("rows equal without regard to case come in another order than on the file");
     // Values equal but for letter case are one entry, the first stored; the
     // order is the column's, which ignores case.
     for (const char *t : {"vettore", "Corriere", "VETTORE", "assegno", "  ", "Vettore "})
@@ -403,13 +400,18 @@ TEST_F(ComboTest, UsedTextsInTheColumnsOrderOncePerSpelling)
     auto aspetti = casella();
     FillAspetto(ctx, aspetti.get());
     EXPECT_EQ(voci(*aspetti), (QStringList{"assegno", "Corriere", "vettore", "Vettore"}));
-    // The same entries a plain scan of the documents gives.
+    // The same entries a plain scan of the documents gives: the first stored
+    // of each spelling, in the order that ignores case.
     Recordset rs;
-    ASSERT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT DISTINCT TD_TRASPORTO FROM TESDOC ORDER BY TD_TRASPORTO")));
-    QStringList scan;
+    ASSERT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT TD_TRASPORTO FROM TESDOC WHERE TD_TRASPORTO IS NOT NULL "
+                                                  "ORDER BY TD_ID")));
+    std::map<QString, QString> primi;
     for (; !rs.Eof(); rs.MoveNext())
-        if (!rs.Str(QStringLiteral("TD_TRASPORTO")).trimmed().isEmpty())
-            scan << rs.Str(QStringLiteral("TD_TRASPORTO")).trimmed();
+        primi.emplace(rs.Str(QStringLiteral("TD_TRASPORTO")).toLower(), rs.Str(QStringLiteral("TD_TRASPORTO")));
+    QStringList scan;
+    for (const auto &[chiave, testo] : primi)
+        if (!testo.trimmed().isEmpty())
+            scan << testo.trimmed();
     EXPECT_EQ(scan, voci(*aspetti));
 }
 

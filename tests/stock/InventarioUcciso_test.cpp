@@ -5,6 +5,7 @@
 #include "platform/AppPaths.h"
 #include "stock/MagazzinoLogica.h"
 #include "support/PeerProcess.h"
+#include "support/ScritturaInCorso.h"
 
 #include <QFileInfo>
 
@@ -32,7 +33,7 @@ protected:
     void avvia(PeerProcess &altro)
     {
         ASSERT_TRUE(altro.start(QStringLiteral(QUINDARO_INVPEER),
-                                {QStringLiteral("--db"), db.path(), QStringLiteral("--data"), ctx.PercorsoDati,
+                                {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--data"), ctx.PercorsoDati,
                                  QStringLiteral("--programma"), AppPaths::programFolder()}));
     }
 };
@@ -40,16 +41,25 @@ protected:
 TEST_F(InventarioUcciso, KilledInsideTheTransactionTheShopIsAsBeforeAndOnceLetRunEveryCountIsBooked)
 {
     const QString prima = istantanea();
-    const QString journal = db.path() + QStringLiteral("-journal");
+    const bool server = db.conn().isServer();
+    const int sessioni = server ? ScritturaInCorso::Sessioni(db) : 0;
+    // How far the registration has gone: the pages of the file's journal,
+    // or on a server the ids its document rows have taken (measured again
+    // each time: a server never gives the ids of a rollback back).
+    auto righe = [&] { return ScritturaInCorso::Contatore(db, QStringLiteral("RIGDOC"), QStringLiteral("RD_ID")); };
     for (int pagine : {10, 40}) {
         SCOPED_TRACE(pagine);
+        const qint64 soglia = server ? righe() + pagine * 10 : 0;
         PeerProcess altro;
         avvia(altro);
-        const qint64 soglia = db.giornale(pagine);
-        ASSERT_TRUE(altro.congelaQuando([&] { return QFileInfo(journal).size() > soglia; }))
-            << "the registration ended before its journal reached " << pagine << " pages: "
+        ASSERT_TRUE(altro.congelaQuando(
+            [&] { return server ? righe() > soglia : ScritturaInCorso::GiornaleOltre(db, pagine); }))
+            << "the registration ended before it went far enough: "
             << altro.process().readAllStandardError().toStdString();
         altro.uccidi();
+        if (server) {
+            ASSERT_TRUE(ScritturaInCorso::AttendiSessioni(db, sessioni));
+        }
         ASSERT_EQ(istantanea(), prima);
         ASSERT_TRUE(RilasciaTuttiLocks(ctx, ctx.Conn));
     }

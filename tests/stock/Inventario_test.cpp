@@ -7,6 +7,7 @@
 #include "data/frmLocked.h"
 #include "data/modAdoCommon.h"
 #include "stock/MagazzinoLogica.h"
+#include "support/Guasto.h"
 
 #include <QApplication>
 
@@ -184,15 +185,13 @@ TEST_F(InventarioTest, AFailureAtAnyStageLeavesNothingWrittenAndNoLock)
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
         const QString prima = istantanea();
-        db.exec(QStringLiteral("CREATE TRIGGER guasto %1 BEGIN SELECT RAISE(ABORT, 'guasto'); END")
-                    .arg(QLatin1String(c.trigger)));
+        Guasto guasto(db, QLatin1String(c.trigger));
         MsgBoxRecorder::instance().clear();
         EXPECT_EQ(RegistraInventario(ctx, nullptr), EsitoInventario::Errore);
         EXPECT_EQ(istantanea(), prima);
         EXPECT_EQ(locks(), 0);
         EXPECT_FALSE(ctx.Conn.inTransaction());
         EXPECT_GE(MsgBoxRecorder::instance().count(), 1);   // the failure was told
-        db.exec(QStringLiteral("DROP TRIGGER guasto"));
     }
 }
 
@@ -216,8 +215,7 @@ TEST_F(InventarioTest, ZeroingEmptiesTheCountsAndPrefillsPositiveBookStockOnly)
     }
     // A failed pre-fill keeps the counts that were there.
     const QString prima = istantanea();
-    db.exec(QStringLiteral("CREATE TRIGGER guasto BEFORE INSERT ON INVENTARIO WHEN NEW.IN_CODICE='E' "
-                           "BEGIN SELECT RAISE(ABORT, 'guasto'); END"));
+    const Guasto guasto(db, QStringLiteral("BEFORE INSERT ON INVENTARIO WHEN NEW.IN_CODICE='E'"));
     EXPECT_EQ(AzzeraInventario(ctx, true, nullptr), EsitoInventario::Errore);
     EXPECT_EQ(istantanea(), prima);
     EXPECT_EQ(locks(), 0);

@@ -80,13 +80,21 @@ protected:
     }
     qint64 locks() { return db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_TABLE<>'Quindaro'")); }
 
-    // Every row of the tables a registration writes, in storage order.
+    // Every row of the tables a registration writes, each table in the order
+    // of its key. On the file the counters too: a write rolled back gives its
+    // ids back there, while a server's sequences never go back and only
+    // leave a gap.
     QString istantanea()
     {
         QString out;
-        for (const char *tabella : {"TESDOC", "RIGDOC", "MAGAZZINO", "INVENTARIO"}) {
+        const std::pair<const char *, const char *> tabelle[] = {{"TESDOC", "TD_ID"},
+                                                                  {"RIGDOC", "RD_ID"},
+                                                                  {"MAGAZZINO", "MG_TIPOMAG, MG_CODICE"},
+                                                                  {"INVENTARIO", "IN_CODICE"}};
+        for (const auto &[tabella, chiave] : tabelle) {
             Recordset rs;
-            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(tabella))));
+            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                               .arg(QLatin1String(tabella), QLatin1String(chiave))));
             out += QLatin1String(tabella) + QLatin1Char('\n');
             for (; !rs.Eof(); rs.MoveNext()) {
                 for (int i = 0; i < rs.fieldCount(); ++i)
@@ -94,6 +102,12 @@ protected:
                 out += QLatin1Char('\n');
             }
         }
-        return out + db.scalar(QStringLiteral("SELECT group_concat(name || seq) FROM sqlite_sequence")).toString();
+        if (!db.conn().isServer()) {
+            Recordset rs;
+            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name")));
+            for (; !rs.Eof(); rs.MoveNext())
+                out += rs.Value(0).toString() + rs.Value(1).toString() + QLatin1Char(',');
+        }
+        return out;
     }
 };

@@ -32,6 +32,28 @@ inline qint64 Contatore(ShopDb &db, const QString &tabella, const QString &colon
         .toLongLong();
 }
 
+// On a server: the sessions open on the test's database, the test's own
+// included.
+inline int Sessioni(ShopDb &db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()")).toInt();
+}
+
+// On a server: waits until no more than `quante` sessions are open on the
+// test's database, so that the session of a program killed has ended, its
+// transaction rolled back and its locks free; false after `maxMs`.
+inline bool AttendiSessioni(ShopDb &db, int quante, int maxMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (Sessioni(db) > quante) {
+        if (t.elapsed() > maxMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 } // namespace ScritturaInCorso
 
 // On a server, a row of the shop database held by a transaction of the

@@ -1,10 +1,12 @@
 // The other program of the cash-book save tests: saves --rows new movements
-// into the shop file --db in one save, as MARIO. It reports "RESULT 1" when
+// into the shop database --db (a file, or a database of the test
+// server) in one save, as MARIO. It reports "RESULT 1" when
 // the save went through, "RESULT 0" when it did not.
 #include "cash/Cassa.h"
 #include "data/AppContext.h"
 #include "platform/Database.h"
 #include "platform/MsgBox.h"
+#include "tests/support/Peer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,17 +21,12 @@ int main(int argc, char **argv)
     p.addOptions({db, rows});
     p.process(app);
 
-    SetMsgBoxHandler([](const MsgBoxRequest &r) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(r.text));
-        return r.defaultAnswer();
-    });
+    RispostePredefinite();
 
     AppContext ctx;
     ctx.UtenteCorrente = QStringLiteral("MARIO");
-    if (!ctx.Conn.open(p.value(db))) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(ctx.Conn.lastErrorText()));
+    if (!ApriNegozio(ctx, p.value(db)))
         return 2;
-    }
     std::vector<Cassa::Movimento> righe;
     const int n = p.value(rows).toInt();
     for (int i = 0; i < n; ++i) {

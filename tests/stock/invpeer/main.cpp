@@ -1,6 +1,7 @@
 // The other program of the inventory tests: registers, as ADMIN, the counts
-// of the shop file --db whose data folder is --data, with the language texts
-// of the program folder --programma. It reports "RESULT <n>" with the
+// of the shop database --db (a file, or a database of the test server)
+// whose data folder is --data, with the language texts of the program
+// folder --programma. It reports "RESULT <n>" with the
 // outcome on standard output.
 #include "data/AppContext.h"
 #include "platform/AppPaths.h"
