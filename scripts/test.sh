@@ -23,13 +23,9 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_app$' \
   -R 'NamesAServer|ChiusuraServer'
 
-# The documents, stock and cash programs on the server, less the tests
-# named here that do not pass there yet.
-non_ancora=(
-)
-escluse="$(IFS='|'; echo "^(${non_ancora[*]})\$")"
+# The documents, stock and cash programs on the server.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
-  -L '^(test_documents|test_stock|test_cash)$' -E "$escluse"
+  -L '^(test_documents|test_stock|test_cash)$'
 
 # The supplier-list update and the register exchange on the server.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_lists$' \
