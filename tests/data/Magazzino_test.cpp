@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/DbTypes.h"
 #include "support/ClockConAttese.h"
+#include "support/Guasto.h"
 #include "support/ServerDb.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
@@ -331,19 +332,17 @@ TEST_F(Magazzino, SecondWorkstationWaitsAndBothMovementsCount)
 
 TEST_F(Magazzino, FailedWriteLeavesNothingOfTheMovement)
 {
-    SOLO_SUL_FILE("its fixture is an SQLite trigger that refuses the write");
     causale(20, QStringLiteral("TRASFERIMENTO"), false, {{1, 1}, {2, -1}});
     riga(1, QStringLiteral("A"), 10, 2.0, 2.0);
     riga(2, QStringLiteral("A"), 10, 2.0, 2.0);
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON MAGAZZINO WHEN NEW.MG_TIPOMAG = 2 "
-                           "BEGIN SELECT RAISE(ABORT, 'scrittura rifiutata'); END"));
+    const Guasto guasto(db, QStringLiteral("BEFORE UPDATE ON MAGAZZINO WHEN NEW.MG_TIPOMAG = 2"));
     const QString luogo = QStringLiteral(" - Procedura MovimentaMagazzino di Modulo modGlobal");
 
     // On its own: the row of type 1 written before the failure goes back too.
     EXPECT_FALSE(MovimentaMagazzino(ctx, QStringLiteral("A"), QStringLiteral("TRASFERIMENTO"), 4, Currency(), false));
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(luogo)) << MsgBoxRecorder::instance().last().text.toStdString();
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("scrittura rifiutata")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("guasto")));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("A"), 1).q, 10);
     EXPECT_FALSE(ctx.Conn.inTransaction());
 
