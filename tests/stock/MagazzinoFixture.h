@@ -80,34 +80,12 @@ protected:
     }
     qint64 locks() { return db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_TABLE<>'Quindaro'")); }
 
-    // Every row of the tables a registration writes, each table in the order
-    // of its key. On the file the counters too: a write rolled back gives its
-    // ids back there, while a server's sequences never go back and only
-    // leave a gap.
+    // Every row of the tables a registration writes.
     QString istantanea()
     {
-        QString out;
-        const std::pair<const char *, const char *> tabelle[] = {{"TESDOC", "TD_ID"},
-                                                                  {"RIGDOC", "RD_ID"},
-                                                                  {"MAGAZZINO", "MG_TIPOMAG, MG_CODICE"},
-                                                                  {"INVENTARIO", "IN_CODICE"}};
-        for (const auto &[tabella, chiave] : tabelle) {
-            Recordset rs;
-            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                                               .arg(QLatin1String(tabella), QLatin1String(chiave))));
-            out += QLatin1String(tabella) + QLatin1Char('\n');
-            for (; !rs.Eof(); rs.MoveNext()) {
-                for (int i = 0; i < rs.fieldCount(); ++i)
-                    out += rs.Value(i).toString() + QLatin1Char('|');
-                out += QLatin1Char('\n');
-            }
-        }
-        if (!db.conn().isServer()) {
-            Recordset rs;
-            EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name")));
-            for (; !rs.Eof(); rs.MoveNext())
-                out += rs.Value(0).toString() + rs.Value(1).toString() + QLatin1Char(',');
-        }
-        return out;
+        return db.istantanea({{"TESDOC", "TD_ID"},
+                              {"RIGDOC", "RD_ID"},
+                              {"MAGAZZINO", "MG_TIPOMAG, MG_CODICE"},
+                              {"INVENTARIO", "IN_CODICE"}});
     }
 };

@@ -121,6 +121,29 @@ QVariant ShopDb::scalar(const QString &sql, const QVariantList &params)
     return rs.Eof() ? QVariant() : rs.Value(0);
 }
 
+QString ShopDb::istantanea(std::initializer_list<std::pair<const char *, const char *>> tabelle)
+{
+    QString out;
+    for (const auto &[tabella, chiave] : tabelle) {
+        Recordset rs;
+        EXPECT_TRUE(rs.open(m_conn, QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                        .arg(QLatin1String(tabella), QLatin1String(chiave))));
+        out += QLatin1String(tabella) + QLatin1Char('\n');
+        for (; !rs.Eof(); rs.MoveNext()) {
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                out += rs.Value(i).toString() + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    if (!m_conn.isServer()) {
+        Recordset rs;
+        EXPECT_TRUE(rs.open(m_conn, QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name")));
+        for (; !rs.Eof(); rs.MoveNext())
+            out += rs.Value(0).toString() + rs.Value(1).toString() + QLatin1Char(',');
+    }
+    return out;
+}
+
 qint64 ShopDb::count(const QString &table, const QString &where, const QVariantList &params)
 {
     QString sql = QStringLiteral("SELECT count(*) FROM ") + table;

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+#include <utility>
+
 class ShopDb
 {
 public:
@@ -22,6 +25,11 @@ public:
     // First column of the first row (invalid when no row).
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     qint64 count(const QString &table, const QString &where = QString(), const QVariantList &params = {});
+    // Every row of the tables named with their keys ({"TESDOC", "TD_ID"}), as
+    // text to compare before and after, each table in the order of its key.
+    // On the file the counters too: a write rolled back gives its ids back
+    // there, while a server's sequences never go back and only leave a gap.
+    QString istantanea(std::initializer_list<std::pair<const char *, const char *>> tabelle);
     // Bytes of the rollback journal once `pagine` pages are in it: the
     // locks' own little writes never get there, so a journal past it shows a
     // write half done.
