@@ -603,6 +603,7 @@ void DbConnection::close()
     m_cache->server = nullptr;
     m_handle = nullptr;
     m_pg = nullptr;
+    m_linkRotto = false;
     m_serverTransaction = false;
     m_transazione.clear();
     m_transazioneIncerta.clear();
@@ -834,7 +835,13 @@ bool DbConnection::bindValues(DbStatement &s, const QVariantList &params)
 void DbConnection::recordServerError(const char *sqlState, const QString &engineText)
 {
     const QByteArray state = sqlState ? QByteArray(sqlState) : QByteArray();
-    const bool lost = !m_pg || PQstatus(m_pg) != CONNECTION_OK;
+    // Every error the server sends has its state; one without is libpq's
+    // own, and all of those say the link is gone ("server closed the
+    // connection unexpectedly"), even while libpq still calls the link good:
+    // the next statement makes it anew.
+    const bool lost = !collegato() || state.isEmpty();
+    if (lost)
+        m_linkRotto = true;
     const DbServer::Esito e = DbServer::esitoDi(state, lost);
     if (e.failure == DbFailure::Lost)
         ++m_interruzioni;
@@ -918,6 +925,8 @@ bool DbConnection::prepareServer(DbStatement &s)
     return true;
 }
 
+bool DbConnection::collegato() const { return m_pg && PQstatus(m_pg) == CONNECTION_OK && !m_linkRotto; }
+
 bool DbConnection::reconnectServer()
 {
     // A transaction the broken link took away ends with its rollback: until
@@ -931,6 +940,7 @@ bool DbConnection::reconnectServer()
         recordServerError(nullptr, QString::fromUtf8(PQerrorMessage(m_pg)));
         return false;
     }
+    m_linkRotto = false;
     PQclear(PQexec(m_pg, "SET client_encoding = 'UTF8'; SET datestyle = 'ISO'; SET bytea_output = 'hex'"));
     // The new link knows none of the statements prepared on the old one.
     m_cache->clear();
@@ -941,7 +951,7 @@ std::shared_ptr<DbStatement> DbConnection::acquireServerStatement(const QString 
 {
     // The link broke before (the statement that met it has failed and was
     // not sent again): the connection is made anew for the next one.
-    if (PQstatus(m_pg) != CONNECTION_OK && !reconnectServer())
+    if (!collegato() && !reconnectServer())
         return nullptr;
     QHash<QString, DbStatementCache::Pool> &map = forRecordset ? m_cache->recordsets : m_cache->commands;
     auto found = map.find(sql);
@@ -1002,7 +1012,7 @@ int DbConnection::stepServer(DbStatement &s)
         return s.row < PQntuples(s.result) ? SQLITE_ROW : SQLITE_DONE;
     }
     // A statement kept from before a broken link is prepared again on the new one.
-    if (PQstatus(m_pg) != CONNECTION_OK && (!reconnectServer() || !prepareServer(s)))
+    if (!collegato() && (!reconnectServer() || !prepareServer(s)))
         return SQLITE_ERROR;
     // On the stack for the statements of the program (a head has some fifty values).
     QVarLengthArray<const char *, 64> values(qsizetype(s.values.size()));
@@ -1299,7 +1309,7 @@ bool DbConnection::commit()
         if (!ok)
             recordServerError(PQresultErrorField(r, PG_DIAG_SQLSTATE), QString::fromUtf8(PQresultErrorMessage(r)));
         PQclear(r);
-        if (ok || PQstatus(m_pg) == CONNECTION_OK || m_transazione.isEmpty())
+        if (ok || collegato() || m_transazione.isEmpty())
             return ok;
         // The link broke with the commit on its way: the server may have
         // stored the transaction and lost only its answer. A new link asks.
@@ -1321,7 +1331,7 @@ DbConnection::EsitoTransazione DbConnection::esitoTransazione(const QString &tra
 {
     if (!m_pg || transazione.isEmpty() || m_serverTransaction)
         return EsitoTransazione::Ignota;
-    if (PQstatus(m_pg) != CONNECTION_OK && !reconnectServer())
+    if (!collegato() && !reconnectServer())
         return EsitoTransazione::Ignota;
     const QByteArray numero = transazione.toLatin1();
     const char *valori[1] = {numero.constData()};
@@ -1360,7 +1370,7 @@ bool DbConnection::rollback()
     if (m_pg) {
         m_serverTransaction = false;
         // The server ended it with the link.
-        if (PQstatus(m_pg) != CONNECTION_OK)
+        if (!collegato())
             return true;
         m_errors.clear();
         PGresult *r = PQexec(m_pg, "ROLLBACK");

@@ -195,6 +195,8 @@ private:
     bool prepareServer(DbStatement &s);
     QStringList serverList(const char *sql, const QString &param) const;
     bool followCounter(const QString &createTable, const QString &counter);
+    // The link to the server stands, as far as its last use showed.
+    bool collegato() const;
     bool reconnectServer();
     // An engine failure: the table's Italian text with the engine's as detail.
     void recordEngineError(DbFailure f, int code, const QString &engineText, int extendedCode);
@@ -202,6 +204,7 @@ private:
     QSqlDatabase m_db;
     sqlite3 *m_handle = nullptr;
     pg_conn *m_pg = nullptr;
+    bool m_linkRotto = false;           // a failure showed the link gone; the next statement makes it anew
     bool m_serverTransaction = false;   // begin() on the server, not yet ended
     int m_interruzioni = 0;
     QString m_transazione;              // the server's number of the transaction begin() opened

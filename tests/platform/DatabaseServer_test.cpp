@@ -10,6 +10,9 @@
 #include "support/ServerDb.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 TEST(DbServerPlaceholders, QuestionMarksOutsideQuotesAndCommentsBecomeNumbered)
@@ -340,4 +343,62 @@ TEST_F(DatabaseServerTest, ACommitWhoseAnswerWasLostIsAskedOfTheServer)
     EXPECT_EQ(c.lastFailure(), DbFailure::Lost);
     EXPECT_TRUE(c.transazioneIncerta().isEmpty());
     EXPECT_EQ(righe(), QStringLiteral("A B"));
+}
+
+namespace {
+
+// A server of the test's own, which it can stop at once and start again
+// without touching the run's server.
+struct ServerProprio
+{
+    QString dir = QDir::tempPath() + QStringLiteral("/quindaro-pg-proprio-%1").arg(QCoreApplication::applicationPid());
+    static int script(const QString &comando, const QString &dir)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("bash"), {QStringLiteral(QUINDARO_SOURCE_DIR "/scripts/pg-server.sh"), comando, dir});
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    bool avvia() { return script(QStringLiteral("start"), dir) == 0; }
+    bool ferma() { return script(QStringLiteral("halt"), dir) == 0; }
+    bool riprendi() { return script(QStringLiteral("resume"), dir) == 0; }
+    ~ServerProprio() { script(QStringLiteral("stop"), dir); }
+    DbServerParams parametri() const
+    {
+        DbServerParams p = ServerDb::parametri(QStringLiteral("postgres"));
+        p.host = dir;
+        return p;
+    }
+};
+
+} // namespace
+
+TEST(ServerCheSiFerma, AServerStoppedAtOnceIsALostLinkForEveryStatementUntilItIsBackThenTheNextRuns)
+{
+    if (!ServerDb::disponibile())
+        GTEST_SKIP() << "no test server in this run (QUINDARO_PG_HOST)";
+    ServerProprio server;
+    ASSERT_TRUE(server.avvia());
+    DbConnection db;
+    ASSERT_TRUE(db.openServer(server.parametri())) << db.lastErrorText().toStdString();
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE T (A bigint)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (1)")));
+    // The test servers keep their commits in memory for a while.
+    ASSERT_TRUE(db.execute(QStringLiteral("CHECKPOINT")));
+
+    // libpq still calls the link good after the first failure: it is lost
+    // all the same, and says so in the program's words.
+    ASSERT_TRUE(server.ferma());
+    EXPECT_FALSE(db.execute(QStringLiteral("INSERT INTO T VALUES (2)")));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Lost);
+    EXPECT_TRUE(db.lastErrorText().startsWith(TestoErrore(Errori::kServerDatabase))) << db.lastErrorText().toStdString();
+    Recordset rs;
+    EXPECT_FALSE(rs.open(db, QStringLiteral("SELECT count(*) FROM T")));
+    EXPECT_EQ(db.lastFailure(), DbFailure::Lost);
+    EXPECT_TRUE(db.lastErrorText().startsWith(TestoErrore(Errori::kServerDatabase))) << db.lastErrorText().toStdString();
+
+    ASSERT_TRUE(server.riprendi());
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (3)"))) << db.lastErrorText().toStdString();
+    ASSERT_TRUE(rs.open(db, QStringLiteral("SELECT count(*) FROM T")));
+    EXPECT_EQ(rs.Long(0), 2);
 }
