@@ -509,9 +509,12 @@ void frmMenu::CaptionW(const QString &NewCaption)
 
 bool frmMenu::permesso(const char *nome)
 {
-    if (HaPermesso(m_ctx, QLatin1String(nome)))
+    const std::optional<bool> ha = LeggiPermesso(m_ctx, QLatin1String(nome));
+    if (ha.value_or(false))
         return true;
-    MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
+    // Rights that could not be read are no refusal: the error was told.
+    if (ha)
+        MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle());
     return false;
 }
 

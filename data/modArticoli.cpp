@@ -114,9 +114,9 @@ bool IsServizio(const Recordset &articolo)
     return !articolo.Eof() && articolo.Bool(QStringLiteral("AR_ISSERVICE"));
 }
 
-bool HaPermesso(AppContext &ctx, const QString &right)
+std::optional<bool> LeggiPermesso(AppContext &ctx, const QString &right)
 {
-    bool result = false;
+    std::optional<bool> result;
     conErrori(luogoModulo("HaPermesso"), [&] {
         Recordset rs;
         if (!ApriRecordset(ctx, rs,
@@ -126,14 +126,16 @@ bool HaPermesso(AppContext &ctx, const QString &right)
                            {ctx.UtenteCorrente, right}))
             return;
         if (rs.Eof())
-            return;
-        if (rs.Long(QStringLiteral("UT_ADMIN")) != 0)
+            result = false;
+        else if (rs.Long(QStringLiteral("UT_ADMIN")) != 0)
             result = true;
         else
             result = !rs.Str(QStringLiteral("PE_NOME")).isEmpty();
     });
     return result;
 }
+
+bool HaPermesso(AppContext &ctx, const QString &right) { return LeggiPermesso(ctx, right).value_or(false); }
 
 namespace {
 QString leggiCategoria(AppContext &ctx, const char *table, const char *idColumn, const char *nameColumn,

@@ -7,7 +7,9 @@
 #include "platform/Database.h"
 
 #include <QString>
+
 #include <functional>
+#include <optional>
 
 // What the article look-up needs of the windows and the shell, installed by
 // the program at start (tests install recorders): the modal barcode dialog
@@ -35,6 +37,9 @@ bool IsServizio(const Recordset &articolo);
 // right, any other user exactly those of his PERMESSI rows; nobody before a
 // login.
 bool HaPermesso(AppContext &ctx, const QString &right);
+// The same, empty when the rights could not be read (the database's error
+// has been shown): the caller then tells no refusal.
+std::optional<bool> LeggiPermesso(AppContext &ctx, const QString &right);
 
 // Names of the two category levels; "" when the number has no category.
 QString LeggiCatMer1(AppContext &ctx, qint32 number);

@@ -194,8 +194,11 @@ bool NomeFatturaElettronicaSicuro(const QString &nome)
 EsitoEliminazione EliminaDocumento(AppContext &ctx, qint64 idDocumento, QWidget *owner)
 {
     EsitoEliminazione esito;
-    if (!HaPermesso(ctx, PermessoEliminaDocumento())) {
-        esito.Stato = StatoEliminazione::SenzaPermesso;
+    const std::optional<bool> permesso = LeggiPermesso(ctx, PermessoEliminaDocumento());
+    if (!permesso.value_or(false)) {
+        // Rights that could not be read: the access layer told why.
+        esito.Stato = permesso ? StatoEliminazione::SenzaPermesso : StatoEliminazione::Errore;
+        esito.Segnalato = !permesso;
         return esito;
     }
 

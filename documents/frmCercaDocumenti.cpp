@@ -339,8 +339,10 @@ void frmCercaDocumenti::cmdStampaSelezionati_Click()
 {
     Riporta(u"cmdStampaSelezionati_Click", kFinestra, [&] {
         // Printing a document shows it: the same right as opening one.
-        if (!HaPermesso(m_ctx, QStringLiteral("APRIDOCUMENTO"))) {
-            MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
+        const std::optional<bool> ha = LeggiPermesso(m_ctx, QStringLiteral("APRIDOCUMENTO"));
+        if (!ha.value_or(false)) {
+            if (ha)
+                MsgBoxW(Traduci(QStringLiteral("MANCAPERMESSO")), MsgBoxStyle::kOk, ProgramTitle(), QString(), this);
             return;
         }
         for (int r = 1; r <= iGridCerca->RowCount(); ++r) {

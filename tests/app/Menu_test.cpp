@@ -263,6 +263,27 @@ TEST_F(MenuTest, EveryToolbarCommandAsksForItsRightFirst)
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
 }
 
+// Rights that cannot be read (here the table is gone) are no refusal: the
+// user is told the database's error, once, and the window does not open.
+TEST_F(MenuTest, RightsThatCannotBeReadTellTheErrorAndNoRefusal)
+{
+    azienda();
+    utente(QStringLiteral("MARIO"), QStringLiteral("x"), false, {QStringLiteral("CLIENTI")});
+    int clienti = 0;
+    frmMenu::RegistraFinestra(frmMenu::Finestra::Clienti, [&](frmMenu &) { ++clienti; });
+    frmMenu &m = prepara();
+    ctx.UtenteCorrente = QStringLiteral("MARIO");
+    db.exec(QStringLiteral("DROP TABLE PERMESSI"));
+    MsgBoxRecorder::instance().clear();
+
+    m.cmdClienti_Click();
+    EXPECT_EQ(clienti, 0);
+    const QStringList detti = MsgBoxRecorder::instance().texts();
+    ASSERT_EQ(detti.size(), 1) << detti.join(u'|').toStdString();
+    EXPECT_NE(detti.first(), Traduci(QStringLiteral("MANCAPERMESSO")));
+    EXPECT_TRUE(detti.first().contains(QStringLiteral("PERMESSI"))) << detti.first().toStdString();
+}
+
 // A window that fails while opening is reported at the command, named by
 // the right it asks for, and the main window goes on.
 TEST_F(MenuTest, AWindowFailingToOpenIsReportedAtItsCommand)
