@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 namespace C = ColonneRighe;
 
@@ -521,6 +522,10 @@ void RigheFattura::BeforeCommitEdit(iGridBeforeCommitEditArgs &e)
     // A check that failed half way must not let its value in.
     if (!finito)
         e.result = iGridEditResult::Cancel;
+    // Leaving a cell as it was (the editor the window opens on the first
+    // row, closed untouched) changes nothing of the document.
+    m_commitCambia = e.result == iGridEditResult::Commit
+                     && e.newValue.toString() != NullStr(m_griglia->CellValue(e.row, e.col));
 }
 
 void RigheFattura::AfterCommitEdit(int riga, int colonna)
@@ -547,7 +552,8 @@ void RigheFattura::AfterCommitEdit(int riga, int colonna)
         if (riga >= 1 && riga <= m_griglia->RowCount())
             calcolaTotale(riga);
         m_finestra.Totalizza();
-        m_finestra.SegnaModificato();
+        if (std::exchange(m_commitCambia, false))
+            m_finestra.SegnaModificato();
         if (nuovaRiga)
             cmdAggiungiRiga_Click();
     });

@@ -149,6 +149,7 @@ private:
     ContestoRighe &m_finestra;
     QTimer *m_timer = nullptr;
     int m_rigaCorrente = 0;
+    bool m_commitCambia = false;   // the edit being committed changes its cell
     int larghezzaIva() const;   // the pixels the widest rate's text needs in a cell
     std::vector<int> m_larghezzeBase;   // the columns' widths as made, which a resize shares out
     int m_colonnaDaModificare = 0;

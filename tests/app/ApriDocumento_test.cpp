@@ -98,3 +98,38 @@ TEST_F(ApriDocumentoTest, ANewDocumentOnASmallMainWindowShowsTheWholeWindow)
         EXPECT_LE(c->geometry().right(), f.width()) << c->objectName().toStdString();
     }
 }
+
+// A new document opened from the toolbar and closed untouched asks nothing,
+// also with the first cell's editor open and left as it was.
+TEST_F(ApriDocumentoTest, ANewDocumentClosedUntouchedAsksNothing)
+{
+    azienda();
+    CollegaFinestre(ctx);
+    menu = std::make_unique<frmMenu>(ctx);
+    menu->MDIForm_Load();
+    menu->resize(1280, 1000);
+    menu->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    MsgBoxRecorder::instance().clear();
+    menu->cmdNuovoDocumento_Click();
+    const auto aperti = documenti();
+    ASSERT_EQ(aperti.size(), 1u);
+    QTest::qWait(300);
+    EXPECT_FALSE(aperti[0]->Modificato());
+    // The first row's code waits in its editor, as the window opens it for
+    // the clerk, who leaves it empty.
+    iGrid *g = Controllo<iGrid>(*aperti[0], "iGridFat");
+    if (!g->IsEditing())
+        ASSERT_TRUE(g->StartEdit());
+    ASSERT_TRUE(g->IsEditing());
+    // Leaving the window commits the editor as it stands.
+    g->CommitEdit();
+    QTest::qWait(50);
+    EXPECT_FALSE(aperti[0]->Modificato());
+    // The next cell's editor, which the commit opened, is left with the window.
+    g->CancelEdit();
+    QMdiSubWindow *cornice = qobject_cast<QMdiSubWindow *>(aperti[0]->parentWidget());
+    ASSERT_NE(cornice, nullptr);
+    EXPECT_TRUE(cornice->close());
+    EXPECT_EQ(MsgBoxRecorder::instance().count(), 0) << MsgBoxRecorder::instance().texts().join(u'|').toStdString();
+}
