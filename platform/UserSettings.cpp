@@ -117,6 +117,32 @@ QString GetSetting(const QString &appName, const QString &section, const QString
     return raw ? unquote(*raw) : def;
 }
 
+SettingsSection::SettingsSection(const QString &appName, const QString &section)
+{
+    const QString sec = fileSection(appName, section);
+    if (!sec.isEmpty())
+        m_values = GetPrivateProfileSection(sec, UserSettingsFile(), kEncoding);
+}
+
+QString SettingsSection::value(const QString &key, const QString &def) const
+{
+    if (key.trimmed().isEmpty())
+        return def;
+    qsizetype b = 0, e = key.indexOf(QChar(0));
+    if (e < 0)
+        e = key.size();
+    while (b < e && isBlank(key.at(b)))
+        ++b;
+    while (e > b && isBlank(key.at(e - 1)))
+        --e;
+    const QString nome = key.mid(b, e - b);
+    for (const auto &[k, v] : m_values) {
+        if (k.compare(nome, Qt::CaseInsensitive) == 0)
+            return unquote(v);
+    }
+    return def;
+}
+
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
 {
     const QString sec = fileSection(appName, section);

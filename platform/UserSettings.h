@@ -31,6 +31,19 @@ QString GetSetting(const QString &appName, const QString &section, const QString
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
 
+// One section read whole, from one reading of the file: each value as
+// GetSetting would give it at that moment. For a caller that wants many keys
+// of a section at once, which then all come from the same save.
+class SettingsSection
+{
+public:
+    SettingsSection(const QString &appName, const QString &section);
+    QString value(const QString &key, const QString &def = QString()) const;
+
+private:
+    QList<std::pair<QString, QString>> m_values;   // as stored, quotes kept
+};
+
 // Several keys of one section in one rewrite of the file: all of them are
 // saved or, when one has a name the file cannot hold or the write fails,
 // none. For values that must never be seen half updated.
