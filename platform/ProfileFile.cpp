@@ -16,7 +16,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <algorithm>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -208,12 +208,14 @@ public:
         if (h < 0)
             return out;
         const qsizetype end = sectionEnd(h);
+        QSet<QString> visti;   // names case-folded, as sameName matches them
         for (qsizetype i = h + 1; i < end; ++i) {
             const Line &l = m_lines[size_t(i)];
             if (l.kind != Kind::Key)
                 continue;
-            const bool visto = std::any_of(out.cbegin(), out.cend(), [&](const auto &v) { return sameName(v.first, l.name); });
-            if (!visto)
+            const qsizetype prima = visti.size();
+            visti.insert(l.name.toCaseFolded());
+            if (visti.size() != prima)
                 out.append({l.name, l.value});
         }
         return out;

@@ -120,8 +120,10 @@ QString GetSetting(const QString &appName, const QString &section, const QString
 SettingsSection::SettingsSection(const QString &appName, const QString &section)
 {
     const QString sec = fileSection(appName, section);
-    if (!sec.isEmpty())
-        m_values = GetPrivateProfileSection(sec, UserSettingsFile(), kEncoding);
+    if (sec.isEmpty())
+        return;
+    for (auto &[key, value] : GetPrivateProfileSection(sec, UserSettingsFile(), kEncoding))
+        m_values.insert(key.toCaseFolded(), value);
 }
 
 QString SettingsSection::value(const QString &key, const QString &def) const
@@ -135,12 +137,8 @@ QString SettingsSection::value(const QString &key, const QString &def) const
         ++b;
     while (e > b && isBlank(key.at(e - 1)))
         --e;
-    const QString nome = key.mid(b, e - b);
-    for (const auto &[k, v] : m_values) {
-        if (k.compare(nome, Qt::CaseInsensitive) == 0)
-            return unquote(v);
-    }
-    return def;
+    const auto trovato = m_values.constFind(key.mid(b, e - b).toCaseFolded());
+    return trovato != m_values.constEnd() ? unquote(*trovato) : def;
 }
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)

@@ -20,6 +20,7 @@
 // '=' in a key): a save under another name is ignored.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <utility>
@@ -41,7 +42,7 @@ public:
     QString value(const QString &key, const QString &def = QString()) const;
 
 private:
-    QList<std::pair<QString, QString>> m_values;   // as stored, quotes kept
+    QHash<QString, QString> m_values;   // by case-folded key, as stored, quotes kept
 };
 
 // Several keys of one section in one rewrite of the file: all of them are
