@@ -8,9 +8,11 @@
 // cash row, each row and its stock movement, the receipt state) written
 // through SQLite's C API with statements prepared once, in one transaction.
 // The three are timed in turn, round after round; medians with the spread,
-// in wall time, and the statements each runs.
+// in wall time, and the statements each runs. Beside the wall times, the
+// processor time of the running thread, which a loaded machine disturbs less
+// (it leaves out the waits for the disk and for a processor).
 //
-//   bench_emissione [rows]
+//   bench_emissione [rows] [rounds]
 #include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
 #include "data/AppContext.h"
@@ -37,11 +39,12 @@
 #include <cstdio>
 #include <functional>
 #include <sqlite3.h>
+#include <ctime>
 #include <vector>
 
 namespace {
 
-constexpr int kRound = 5;
+constexpr int kRound = 5;   // rounds by default
 constexpr int kArticoli = 50;
 constexpr long kSimulata = 0;
 
@@ -49,6 +52,14 @@ struct Misura
 {
     double mediana = 0, minimo = 0, massimo = 0;
 };
+
+// Processor time of this thread so far, in ms.
+double processore()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 QString codice(int i) { return QStringLiteral("ART%1").arg(i % kArticoli, 3, 10, QLatin1Char('0')); }
 
@@ -286,6 +297,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", configurazione.path().toLocal8Bit());
     ApplicazioneBenchmark app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 500;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : kRound;
 
     NegozioDiProva negozio;
     if (!negozio.prepara(true))
@@ -342,6 +354,7 @@ int main(int argc, char **argv)
     };
 
     int emessi = 0, archiviati = 0, prove = 0;
+    double cpuEmissione = 0, cpuArchivio = 0, cpuLimite = 0;   // of the last run of each
     const auto emissione = [&](bool primo = false) {
         frmFatturazione w(ctx);
         finestra(w);
@@ -349,6 +362,7 @@ int main(int argc, char **argv)
         // before the clock starts.
         QCoreApplication::processEvents();
         const sqlite3_int64 prima = documenti(ctx.Conn);
+        const double cpu = processore();
         QElapsedTimer t;
         t.start();
         if (primo)
@@ -356,6 +370,7 @@ int main(int argc, char **argv)
         else
             F10(w);
         const double ms = t.nsecsElapsed() / 1e6;
+        cpuEmissione = processore() - cpu;
         if (documenti(ctx.Conn) == prima + 1)
             ++emessi;
         return ms;
@@ -363,10 +378,12 @@ int main(int argc, char **argv)
     const auto archiviazione = [&] {
         Documento d = documento;
         d.Testata.Numero = prossimo();
+        const double cpu = processore();
         QElapsedTimer t;
         t.start();
         const EsitoArchiviazione e = ArchiviaDocumento(ctx, d, OpzioniArchiviazione());
         const double ms = t.nsecsElapsed() / 1e6;
+        cpuArchivio = processore() - cpu;
         if (e.Stato == StatoArchiviazione::Archiviato)
             ++archiviati;
         return ms;
@@ -374,19 +391,25 @@ int main(int argc, char **argv)
     Limite limite(ctx.Conn.handle());
     const auto base = [&] {
         const int numero = prossimo();
+        const double cpu = processore();
         QElapsedTimer t;
         t.start();
         limite.scrivi(documento, numero);
-        return t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
+        cpuLimite = processore() - cpu;
+        return ms;
     };
 
     // The three timed in turn, round after round; the first round warms up.
-    std::vector<double> tutta, sola, limiti;
-    for (int round = -1; round < kRound; ++round) {
+    std::vector<double> tutta, sola, limiti, cpuTutta, cpuSola, cpuLimiti;
+    for (int round = -1; round < rounds; ++round) {
         ++prove;
         const double a = emissione(round < 0), b = archiviazione(), c = base();
         if (round >= 0) {
             tutta.push_back(a);
+            cpuTutta.push_back(cpuEmissione);
+            cpuSola.push_back(cpuArchivio);
+            cpuLimiti.push_back(cpuLimite);
             sola.push_back(b);
             limiti.push_back(c);
         }
@@ -396,13 +419,14 @@ int main(int argc, char **argv)
         return Misura{v[v.size() / 2], v.front(), v.back()};
     };
     const Misura nostra = mediana(tutta), archivio = mediana(sola), floor = mediana(limiti);
+    const Misura cpuNostra = mediana(cpuTutta), cpuArchivioSolo = mediana(cpuSola), cpuFloor = mediana(cpuLimiti);
 
     const int istruzioniArchivio = istruzioni(ctx.Conn, [&] { archiviazione(); });
     const int istruzioniEmissione = istruzioni(ctx.Conn, [&] { emissione(); });
     const int istruzioniLimite = istruzioni(ctx.Conn, [&] { base(); });
     ++prove;
 
-    std::printf("%d rows, %d rounds each, timed in turn, median (min-max)\n", n, kRound);
+    std::printf("%d rows, %d rounds each, timed in turn, median (min-max)\n", n, rounds);
     std::printf("%-44s %8.1f ms (%.1f-%.1f)   %5d statements\n", "issue (F10, simulated printer, reload)",
                 nostra.mediana, nostra.minimo, nostra.massimo, istruzioniEmissione);
     std::printf("%-44s %8.1f ms (%.1f-%.1f)   %5d statements\n", "store alone (ArchiviaDocumento)", archivio.mediana,
@@ -414,6 +438,9 @@ int main(int argc, char **argv)
                 floor.mediana > 0 ? nostra.mediana / floor.mediana : 0.0);
     std::printf("%-44s %8.1f x\n", "ratio, store alone / limit",
                 floor.mediana > 0 ? archivio.mediana / floor.mediana : 0.0);
+    std::printf("%-44s %8.1f / %.1f / %.1f ms   issue / limit %.1f x\n", "processor time: issue / store / limit",
+                cpuNostra.mediana, cpuArchivioSolo.mediana, cpuFloor.mediana,
+                cpuFloor.mediana > 0 ? cpuNostra.mediana / cpuFloor.mediana : 0.0);
     if (emessi != prove || archiviati != prove) {
         std::fprintf(stderr, "only %d and %d of %d issues stored their document\n", emessi, archiviati, prove);
         return 1;

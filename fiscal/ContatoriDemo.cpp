@@ -57,14 +57,45 @@ int Indice(long i)
 } // namespace ErroreDemo
 
 namespace ContatoriDemo {
+namespace {
 
-Currency LeggiImporto(const QString &chiave)
+Currency importo(const QString &testo)
 {
-    const QString testo = leggi(chiave, QStringLiteral("0"));
     Currency c;
     if (!Currency::parse(testo, c))
         ErroreDemo::TipoNonCorrispondente();
     return c;
+}
+
+long numero(const QString &letto)
+{
+    const QString testo = letto.trimmed();
+    bool ok = false;
+    const qlonglong n = testo.toLongLong(&ok);
+    long long valore = n;
+    if (!ok) {
+        Currency c;
+        if (!Currency::parse(testo, c)) {
+            // A run of digits too long for an amount is still a number, too big.
+            bool soloCifre = !testo.isEmpty();
+            for (QChar ch : testo)
+                soloCifre = soloCifre && (ch.isDigit() || ch == QLatin1Char('-'));
+            if (soloCifre)
+                ErroreDemo::Overflow();
+            ErroreDemo::TipoNonCorrispondente();
+        }
+        valore = c.roundedEven(0).raw() / Currency::kScale;
+    }
+    if (valore > std::numeric_limits<int32_t>::max() || valore < std::numeric_limits<int32_t>::min())
+        ErroreDemo::Overflow();
+    return static_cast<long>(valore);
+}
+
+} // namespace
+
+Currency LeggiImporto(const QString &chiave)
+{
+    return importo(leggi(chiave, QStringLiteral("0")));
 }
 
 void ScriviImporto(const QString &chiave, Currency valore)
@@ -89,26 +120,19 @@ void ScriviVoci(const Voci &voci)
 
 long LeggiNumero(const QString &chiave, long def)
 {
-    const QString testo = leggi(chiave, QString::number(def)).trimmed();
-    bool ok = false;
-    const qlonglong n = testo.toLongLong(&ok);
-    long long valore = n;
-    if (!ok) {
-        Currency c;
-        if (!Currency::parse(testo, c)) {
-            // A run of digits too long for an amount is still a number, too big.
-            bool soloCifre = !testo.isEmpty();
-            for (QChar ch : testo)
-                soloCifre = soloCifre && (ch.isDigit() || ch == QLatin1Char('-'));
-            if (soloCifre)
-                ErroreDemo::Overflow();
-            ErroreDemo::TipoNonCorrispondente();
-        }
-        valore = c.roundedEven(0).raw() / Currency::kScale;
-    }
-    if (valore > std::numeric_limits<int32_t>::max() || valore < std::numeric_limits<int32_t>::min())
-        ErroreDemo::Overflow();
-    return static_cast<long>(valore);
+    return numero(leggi(chiave, QString::number(def)));
+}
+
+Memoria::Memoria() : m_sezione(kApplicazione, QString::fromLatin1(kSezione)) {}
+
+Currency Memoria::Importo(const QString &chiave) const
+{
+    return importo(m_sezione.value(chiave, QStringLiteral("0")));
+}
+
+long Memoria::Numero(const QString &chiave, long def) const
+{
+    return numero(m_sezione.value(chiave, QString::number(def)));
 }
 
 void ScriviNumero(const QString &chiave, long valore)
@@ -131,17 +155,19 @@ QString TestoImporto(Currency valore)
 QString ChiaveReparto(int i) { return QStringLiteral("REPARTO%1").arg(i); }
 QString ChiaveTotale(int i) { return QStringLiteral("TOTALE%1").arg(i); }
 
-void Totali::Leggi()
+void Totali::Leggi() { Leggi(Memoria()); }
+
+void Totali::Leggi(const Memoria &memoria)
 {
     for (int i = 0; i < kReparti; ++i) {
-        reparti[size_t(i)] = LeggiImporto(ChiaveReparto(i));
-        numerati[size_t(i)] = LeggiImporto(ChiaveTotale(i));
+        reparti[size_t(i)] = memoria.Importo(ChiaveReparto(i));
+        numerati[size_t(i)] = memoria.Importo(ChiaveTotale(i));
     }
-    contante = LeggiImporto(QStringLiteral("CONTANTE"));
-    assegni = LeggiImporto(QStringLiteral("ASSEGNI"));
-    carteCredito = LeggiImporto(QStringLiteral("CARTECREDITO"));
-    bancomat = LeggiImporto(QStringLiteral("BANCOMAT"));
-    credito = LeggiImporto(QStringLiteral("CREDITO"));
+    contante = memoria.Importo(QStringLiteral("CONTANTE"));
+    assegni = memoria.Importo(QStringLiteral("ASSEGNI"));
+    carteCredito = memoria.Importo(QStringLiteral("CARTECREDITO"));
+    bancomat = memoria.Importo(QStringLiteral("BANCOMAT"));
+    credito = memoria.Importo(QStringLiteral("CREDITO"));
 }
 
 void Totali::Scrivi(const Voci &altre) const

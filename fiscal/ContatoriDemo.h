@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Currency.h"
+#include "platform/UserSettings.h"
 
 #include <QList>
 #include <QString>
@@ -36,6 +37,20 @@ void ScriviImporto(const QString &chiave, Currency valore);
 long LeggiNumero(const QString &chiave, long def);
 void ScriviNumero(const QString &chiave, long valore);
 
+// The counters as one reading of the store finds them, read as the two
+// calls above read them: a printer loading many counters reads the store
+// once, and they all come from the same save.
+class Memoria
+{
+public:
+    Memoria();
+    Currency Importo(const QString &chiave) const;
+    long Numero(const QString &chiave, long def) const;
+
+private:
+    SettingsSection m_sezione;
+};
+
 // The plain text of an amount as stored ("1234,5", "-0,25", "0").
 QString TestoImporto(Currency valore);
 
@@ -53,6 +68,7 @@ struct Totali
 
     // As stored: department and numbered totals side by side, then the five.
     void Leggi();
+    void Leggi(const Memoria &memoria);
     // One save of every total, with the printer's other counters `altre`.
     void Scrivi(const Voci &altre = {}) const;
     // The closing: every stored total and the receipt number back to "0",

@@ -43,9 +43,9 @@ int intero16(double v)
 }
 
 // The closing number is a 16-bit counter; a missing key is the first period.
-int leggiChiusura()
+int leggiChiusura(const ContatoriDemo::Memoria &memoria = ContatoriDemo::Memoria())
 {
-    const long n = ContatoriDemo::LeggiNumero(QStringLiteral("NUMEROCHIUSURA"), 1);
+    const long n = memoria.Numero(QStringLiteral("NUMEROCHIUSURA"), 1);
     if (n > std::numeric_limits<int16_t>::max() || n < std::numeric_limits<int16_t>::min())
         ErroreDemo::Overflow();
     return int(n);
@@ -96,21 +96,24 @@ void DEMO::StampaRigaImporto(const QString &etichetta, const QString &importo, i
 void DEMO::CaricaPerRapporto()
 {
     using namespace ContatoriDemo;
-    m_totali.Leggi();
-    m_contatoreDocumenti = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
+    const Memoria memoria;
+    m_totali.Leggi(memoria);
+    m_contatoreDocumenti = memoria.Numero(QStringLiteral("NUMEROSCONTRINO"), 0);
 }
 
 void DEMO::CaricaContatori()
 {
     using namespace ContatoriDemo;
-    m_totali.Leggi();
-    m_nonPagatoMerce = LeggiImporto(QStringLiteral("NONPAGATOMERCE"));
-    m_nonPagatoServizi = LeggiImporto(QStringLiteral("NONPAGATOSERVIZI"));
-    m_nonPagatoFatture = LeggiImporto(QStringLiteral("NONPAGATOFATTURE"));
-    m_nonPagatoSsn = LeggiImporto(QStringLiteral("NONPAGATOSSN"));
-    m_nonPagatoTicket = LeggiImporto(QStringLiteral("NONPAGATOTICKET"));
-    m_contatoreDocumenti = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
-    m_contatoreChiusure = leggiChiusura();
+    // Every counter from one reading of the store.
+    const Memoria memoria;
+    m_totali.Leggi(memoria);
+    m_nonPagatoMerce = memoria.Importo(QStringLiteral("NONPAGATOMERCE"));
+    m_nonPagatoServizi = memoria.Importo(QStringLiteral("NONPAGATOSERVIZI"));
+    m_nonPagatoFatture = memoria.Importo(QStringLiteral("NONPAGATOFATTURE"));
+    m_nonPagatoSsn = memoria.Importo(QStringLiteral("NONPAGATOSSN"));
+    m_nonPagatoTicket = memoria.Importo(QStringLiteral("NONPAGATOTICKET"));
+    m_contatoreDocumenti = memoria.Numero(QStringLiteral("NUMEROSCONTRINO"), 0);
+    m_contatoreChiusure = leggiChiusura(memoria);
 }
 
 Currency *DEMO::NonPagato(const QString &totType)

@@ -206,8 +206,9 @@ void LINEPRINTER::StampaTitolo(const QString &titolo)
 void LINEPRINTER::CaricaContatori()
 {
     using namespace ContatoriDemo;
-    m_numeroScontrino = LeggiNumero(QStringLiteral("NUMEROSCONTRINO"), 0);
-    m_totali.Leggi();
+    const Memoria memoria;
+    m_numeroScontrino = memoria.Numero(QStringLiteral("NUMEROSCONTRINO"), 0);
+    m_totali.Leggi(memoria);
 }
 
 void LINEPRINTER::SalvaContatori()

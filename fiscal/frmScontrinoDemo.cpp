@@ -233,6 +233,7 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
     } catch (...) {
     }
     try {
+        const SettingsSection intestazione(QStringLiteral("QUINDARO"), QStringLiteral("Intestazione"));
         for (int i = 1; i <= kRigheIntestazione; ++i) {
             const QString chiave = QStringLiteral("Riga%1").arg(i);
             QString def;
@@ -240,9 +241,7 @@ void frmScontrinoDemo::StampaIntestazione(long TipoDoc, bool ModoRT)
                 def = QStringLiteral("Zelto SRL");
             else if (i == 2)
                 def = QStringLiteral("Demo Fiskora2");
-            const QString riga =
-                GetSetting(QStringLiteral("QUINDARO"), QStringLiteral("Intestazione"), chiave, def)
-                    .left(kLunghezzaRigaIntestazione);
+            const QString riga = intestazione.value(chiave, def).left(kLunghezzaRigaIntestazione);
             m_formato = formatoCarattere(kCorpoIntestazione, false);
             if (riga.isEmpty())
                 continue;

@@ -2,6 +2,7 @@
 #include "platform/Currency.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -128,19 +129,31 @@ QString Currency::format(int decimals, bool grouping) const
         decimals = 0;
     if (decimals > 4)
         decimals = 4;
-    Currency r = rounded(decimals);
-    int64_t v = r.m_raw < 0 ? -r.m_raw : r.m_raw;
-    int64_t units = v / kScale;
-    int64_t frac = (v % kScale) / pow10(4 - decimals);
-    QString intText = QString::number(units);
-    if (grouping) {
-        for (int i = intText.size() - 3; i > 0; i -= 3)
-            intText.insert(i, QLatin1Char('.'));
+    const Currency r = rounded(decimals);
+    const uint64_t v = r.m_raw < 0 ? 0 - uint64_t(r.m_raw) : uint64_t(r.m_raw);
+    uint64_t units = v / uint64_t(kScale);
+    uint64_t frac = (v % uint64_t(kScale)) / uint64_t(pow10(4 - decimals));
+    // Written from the last digit back into a buffer, so that the one
+    // string is made at the end: receipts and grids format many amounts.
+    char16_t buf[40];
+    int i = int(std::size(buf));
+    for (int d = 0; d < decimals; ++d) {
+        buf[--i] = char16_t(u'0' + frac % 10);
+        frac /= 10;
     }
-    QString s = (r.m_raw < 0 ? QStringLiteral("-") : QString()) + intText;
     if (decimals > 0)
-        s += QLatin1Char(',') + QString::number(frac).rightJustified(decimals, QLatin1Char('0'));
-    return s;
+        buf[--i] = u',';
+    int cifre = 0;
+    do {
+        if (grouping && cifre > 0 && cifre % 3 == 0)
+            buf[--i] = u'.';
+        buf[--i] = char16_t(u'0' + units % 10);
+        units /= 10;
+        ++cifre;
+    } while (units > 0);
+    if (r.m_raw < 0)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buf + i), qsizetype(std::size(buf)) - i);
 }
 
 QString Currency::formatPlain(int decimals) const

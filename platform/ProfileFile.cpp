@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -198,6 +199,26 @@ public:
                 names << l.name;
         }
         return names;
+    }
+
+    ProfileValues values(const QString &section) const
+    {
+        ProfileValues out;
+        const qsizetype h = findSection(section);
+        if (h < 0)
+            return out;
+        const qsizetype end = sectionEnd(h);
+        QSet<QString> visti;   // names case-folded, as sameName matches them
+        for (qsizetype i = h + 1; i < end; ++i) {
+            const Line &l = m_lines[size_t(i)];
+            if (l.kind != Kind::Key)
+                continue;
+            const qsizetype prima = visti.size();
+            visti.insert(l.name.toCaseFolded());
+            if (visti.size() != prima)
+                out.append({l.name, l.value});
+        }
+        return out;
     }
 
     // Each returns whether the document changed.
@@ -523,6 +544,15 @@ QStringList GetProfileKeys(const QString &section, const QString &file, ProfileE
         return {};
     const std::shared_ptr<const ProfileDocument> doc = documentiLetti().documento(path, encoding);
     return doc ? doc->keys(argument(section, encoding)) : QStringList();
+}
+
+ProfileValues GetPrivateProfileSection(const QString &section, const QString &file, ProfileEncoding encoding)
+{
+    const QString path = locate(file);
+    if (path.isEmpty() || section.isNull())
+        return {};
+    const std::shared_ptr<const ProfileDocument> doc = documentiLetti().documento(path, encoding);
+    return doc ? doc->values(argument(section, encoding)) : ProfileValues();
 }
 
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,

@@ -58,6 +58,15 @@ QStringList GetProfileSectionNames(const QString &file, ProfileEncoding encoding
 QStringList GetProfileKeys(const QString &section, const QString &file,
                            ProfileEncoding encoding = ProfileEncoding::Ansi);
 
+using ProfileValues = QList<std::pair<QString, QString>>;
+
+// Every key of the first matching section with its value as the call above
+// reads it (quotes kept), in their order, each key once as its first line
+// has it: the whole section from one reading of the file, for a caller that
+// wants many keys of it.
+ProfileValues GetPrivateProfileSection(const QString &section, const QString &file,
+                                       ProfileEncoding encoding = ProfileEncoding::Ansi);
+
 // Writes key=value into the first matching section: the first matching key's
 // line becomes "key=value" (the key spelt as passed), a missing key goes after
 // the section's last key, a missing section is added at the end of the file,
@@ -80,6 +89,5 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
 // pair reaches the file or none does: a refused pair or a failed write leaves
 // the file as it was. For values that must agree with each other, which a
 // crash between two single writes would leave half updated.
-using ProfileValues = QList<std::pair<QString, QString>>;
 bool WritePrivateProfileStrings(const QString &section, const ProfileValues &values, const QString &file,
                                 bool secret = false, ProfileEncoding encoding = ProfileEncoding::Ansi);

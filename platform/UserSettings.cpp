@@ -117,6 +117,30 @@ QString GetSetting(const QString &appName, const QString &section, const QString
     return raw ? unquote(*raw) : def;
 }
 
+SettingsSection::SettingsSection(const QString &appName, const QString &section)
+{
+    const QString sec = fileSection(appName, section);
+    if (sec.isEmpty())
+        return;
+    for (auto &[key, value] : GetPrivateProfileSection(sec, UserSettingsFile(), kEncoding))
+        m_values.insert(key.toCaseFolded(), value);
+}
+
+QString SettingsSection::value(const QString &key, const QString &def) const
+{
+    if (key.trimmed().isEmpty())
+        return def;
+    qsizetype b = 0, e = key.indexOf(QChar(0));
+    if (e < 0)
+        e = key.size();
+    while (b < e && isBlank(key.at(b)))
+        ++b;
+    while (e > b && isBlank(key.at(e - 1)))
+        --e;
+    const auto trovato = m_values.constFind(key.mid(b, e - b).toCaseFolded());
+    return trovato != m_values.constEnd() ? unquote(*trovato) : def;
+}
+
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value)
 {
     const QString sec = fileSection(appName, section);

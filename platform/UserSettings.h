@@ -20,6 +20,7 @@
 // '=' in a key): a save under another name is ignored.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <utility>
@@ -30,6 +31,19 @@ QString GetSetting(const QString &appName, const QString &section, const QString
                    const QString &def = QString());
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key, const QString &value);
+
+// One section read whole, from one reading of the file: each value as
+// GetSetting would give it at that moment. For a caller that wants many keys
+// of a section at once, which then all come from the same save.
+class SettingsSection
+{
+public:
+    SettingsSection(const QString &appName, const QString &section);
+    QString value(const QString &key, const QString &def = QString()) const;
+
+private:
+    QHash<QString, QString> m_values;   // by case-folded key, as stored, quotes kept
+};
 
 // Several keys of one section in one rewrite of the file: all of them are
 // saved or, when one has a name the file cannot hold or the write fails,

@@ -39,6 +39,22 @@ TEST(Currency, ParseAndFormat)
     }
     EXPECT_EQ(Currency::fromRaw(12345670000).format(2, true), QStringLiteral("1.234.567,00"));
     EXPECT_EQ(Currency::fromRaw(-5000).format(2), QStringLiteral("-0,50"));
+    // Rounding, grouping and the sign, at each number of decimals.
+    const struct {
+        int64_t raw;
+        int decimali;
+        bool gruppi;
+        const char *testo;
+    } forme[] = {
+        {-40, 2, false, "0,00"},          {-50, 2, false, "-0,01"},       {12345, 4, false, "1,2345"},
+        {12345, 0, false, "1"},           {15000, 0, false, "2"},         {-9999990000, 0, true, "-999.999"},
+        {10000000000, 1, true, "1.000.000,0"}, {999, 7, false, "0,0999"}, {5, -1, true, "0"},
+        {9223372036854775807, 2, true, "922.337.203.685.477,58"},
+    };
+    for (const auto &f : forme) {
+        SCOPED_TRACE(f.testo);
+        EXPECT_EQ(Currency::fromRaw(f.raw).format(f.decimali, f.gruppi), QString::fromLatin1(f.testo));
+    }
     EXPECT_EQ(Currency::fromRaw(23450).formatPlain(2), QStringLiteral("2.35"));
     EXPECT_EQ(Currency::fromDouble(0.1 + 0.2).raw(), 3000) << "binary noise is rounded off";
     EXPECT_EQ(Currency::fromRaw(100000).percent(22).raw(), 22000);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -47,6 +48,15 @@ TEST(UserSettings, AnyTextComesBackAsSaved)
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("CONFIG"), QStringLiteral("MANCA"), QStringLiteral("d")),
               QStringLiteral("d"));
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("MANCA"), QStringLiteral("K0")), QString());
+    // The section read whole gives each value as the single reads do.
+    const SettingsSection config(QStringLiteral("QUINDARO"), QStringLiteral("config"));
+    i = 0;
+    for (const QString &v : values) {
+        SCOPED_TRACE(v.toStdString());
+        EXPECT_EQ(config.value(QStringLiteral("k%1").arg(i++), QStringLiteral("d")), v);
+    }
+    EXPECT_EQ(config.value(QStringLiteral("MANCA"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(SettingsSection(kApp, QStringLiteral("MANCA")).value(QStringLiteral("K0")), QString());
     // Each value stays on its own line, whatever it holds.
     EXPECT_EQ(GetProfileKeys(QStringLiteral("QUINDARO\\CONFIG"), UserSettingsFile(), ProfileEncoding::Utf8).size(),
               int(std::size(values)));
@@ -68,6 +78,25 @@ TEST(UserSettings, OneApplicationWhateverItsCaseInOneUtf8File)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[QUINDARO\\ECR]\r\nModel=0\r\n[QUINDARO\\Intestazione]\r\nRIGA1=Caff\xC3\xA8 "
                                       "Universit\xC3\xA0\r\n"));
+}
+
+TEST(UserSettings, ASectionReadWholeMatchesKeysAsTheSingleReadDoes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(UserSettingsFile()).path()));
+    QFile f(UserSettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[QUINDARO\\DEMO]\r\nREPARTO1=5\r\n; REPARTO2=9\r\n  reparto1 = 7\r\nVUOTO=\r\n"
+            "[quindaro\\demo]\r\nREPARTO2=8\r\n[ALTRO]\r\nREPARTO2=6\r\n");
+    f.close();
+    const SettingsSection demo(kApp, QStringLiteral("DEMO"));
+    for (const char *chiave : {"REPARTO1", " reparto1\t", "REPARTO2", "VUOTO", "ALTRO", ""}) {
+        SCOPED_TRACE(chiave);
+        const QString k = QString::fromLatin1(chiave);
+        EXPECT_EQ(demo.value(k, QStringLiteral("d")), GetSetting(kApp, QStringLiteral("DEMO"), k, QStringLiteral("d")));
+    }
+    EXPECT_EQ(demo.value(QStringLiteral("reparto1")), QStringLiteral("5"));
+    EXPECT_EQ(demo.value(QStringLiteral("REPARTO2"), QStringLiteral("0")), QStringLiteral("0"));
+    EXPECT_EQ(demo.value(QStringLiteral("VUOTO"), QStringLiteral("d")), QString(QLatin1String("")));
 }
 
 TEST(UserSettings, DeletesAKeyOrASection)
