@@ -30,3 +30,6 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
 # The supplier-list update and the register exchange on the server.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_lists$' \
   -R '^(AggiornamentoTest|ImportaListaTest|ImportExportTest)\.'
+
+# The electronic invoice's gathering and code tables on the server.
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_einvoice$'

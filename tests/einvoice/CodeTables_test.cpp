@@ -263,17 +263,18 @@ TEST(SeededVatCodes, CarryOnlyNaturesTheExchangeSystemAccepts)
 {
     ShopDb db;
     AppContext ctx;
-    ASSERT_TRUE(ctx.Conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
     ASSERT_TRUE(AggiornaDB(ctx));
     SetPasswordInizialeAdmin(nullptr);
     InitFEGlobal(TestEnv::dataFolder());
 
-    const QStringList nature =
-        db.scalar(QStringLiteral("SELECT group_concat(r, ',') FROM (SELECT IV_CODICE || '|' || IV_NATURA AS r "
-                                 "FROM IVA WHERE COALESCE(IV_NATURA, '') <> '' ORDER BY IV_CODICE)"))
-            .toString()
-            .split(QLatin1Char(','));
+    QStringList nature;
+    Recordset rs;
+    ASSERT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT IV_CODICE, IV_NATURA FROM IVA "
+                                                  "WHERE COALESCE(IV_NATURA, '') <> '' ORDER BY IV_CODICE")));
+    for (; !rs.Eof(); rs.MoveNext())
+        nature << rs.Value(0).toString() + QLatin1Char('|') + rs.Value(1).toString();
     EXPECT_EQ(nature, (QStringList{QStringLiteral("08|N3.1"), QStringLiteral("41|N3.2"), QStringLiteral("OR|N2.2"),
                                    QStringLiteral("OS|N2.2")}));
     for (const QString &riga : std::as_const(nature)) {

@@ -12,6 +12,7 @@
 #include "einvoice/modCheckDatiFE.h"
 #include "platform/Clock.h"
 #include "support/Controlli.h"
+#include "support/Guasto.h"
 #include "support/ShopDb.h"
 #include "support/TestEnv.h"
 #include "tests/einvoice/fixtures/FeInvoices.h"
@@ -114,7 +115,7 @@ protected:
         setAppClock(&clock);
         // The shop database brought to the current schema, where customers
         // and documents have their electronic-invoice columns.
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
         SetPasswordInizialeAdmin([] { return QStringLiteral("x"); });
         ASSERT_TRUE(AggiornaDB(ctx));
         SetPasswordInizialeAdmin(nullptr);
@@ -516,14 +517,14 @@ TEST_F(GatheringTest, FailuresAreReportedAndStopTheIssue)
     // A customer record that refuses the update: the failure is reported,
     // not announced as an update, and the issue stops.
     const qint32 id = clienteFe(QStringLiteral("0000000"), QStringLiteral("nope"));
-    db.exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON CLIENTI BEGIN SELECT RAISE(ABORT, 'sola lettura'); END"));
+    Guasto guasto(db, QStringLiteral("BEFORE UPDATE ON CLIENTI"));
     driver.queue(confermaPec("ABC1234", ""));
     bool emetti = true;
     EXPECT_FALSE(gather(id, emetti));
     EXPECT_FALSE(emetti);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.startsWith(QStringLiteral("Errore 3146: ")));
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("sola lettura")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("guasto")));
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QStringLiteral(") nella procedura CheckDatiFE")));
     EXPECT_EQ(MsgBoxRecorder::instance().last().buttonSet, MsgBoxStyle::kOk);
     EXPECT_EQ(MsgBoxRecorder::instance().last().icon, 0);
