@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quindaro and runs every test (headless) on the SQLite file, then the
-# data-layer, documents, stock and cash tests and the lists' import and
-# exchange tests again on a throw-away PostgreSQL server, which is stopped
-# however the run ends.
+# data-layer, start-up, documents, stock and cash tests, the lists' import
+# and exchange tests and the electronic invoice's again on a throw-away
+# PostgreSQL server, which is stopped however the run ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh"
@@ -18,10 +18,9 @@ env -u QUINDARO_PG_HOST -u QUINDARO_PG_PORT -u QUINDARO_PG_USER \
   ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300
 
 # The server pass: the data layer's test programs again, each test on a
-# database of its own, and the start-up and shutdown on a server.
+# database of its own, and the start-up, main window and shutdown on a server.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^(test_platform|test_data)$'
-ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_app$' \
-  -R 'NamesAServer|ChiusuraServer'
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_app$'
 
 # The documents, stock and cash programs on the server.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \

@@ -90,7 +90,7 @@ protected:
         SetFineImmediata([this](int codice) { fine.push_back(codice); });
         SetIterazioniPassword(kIterazioniTest);
         ctx.PercorsoDati = TestEnv::dataFolder() + QLatin1Char('/');
-        ASSERT_TRUE(ApriConnessione(ctx, ctx.Conn, db.path(), int(TipoConnessione::Database)));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
         ASSERT_TRUE(AggiornaDB(ctx));
         log.setFileName(ShellTest::programFile(QStringLiteral("FISKORA2.LOG")));
         log.setSilent(true);

@@ -88,6 +88,8 @@ class ChiusuraTest : public NegozioTest
 protected:
     void SetUp() override
     {
+        SOLO_SUL_FILE("the compaction of the shop file in the program folder; a database on a server is closed "
+                      "without one (ChiusuraServer)");
         NegozioTest::SetUp();
         // Rows of this computer and of another one that stopped without
         // releasing them.
@@ -245,6 +247,7 @@ TEST_F(ChiusuraMenuTest, AWindowThatRefusesKeepsTheProgramOpen)
 
 TEST_F(ChiusuraMenuTest, ExitFromTheProgramFolderCompactsAndEnds)
 {
+    SOLO_SUL_FILE("the compaction of the shop file and its backup at the exit");
     AppPaths::setProgramFolder(TestEnv::dataFolder());
     figlio("primo", false);
     menu->close();
