@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quindaro and runs every test (headless) on the SQLite file, then the
 # data-layer, documents, stock and cash tests and the lists' import and
-# exchange tests again on a throw-away PostgreSQL server, which is stopped
-# however the run ends.
+# exchange tests, the registers and the shell again on a throw-away
+# PostgreSQL server, which is stopped however the run ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/build.sh"
@@ -30,3 +30,6 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
 # The supplier-list update and the register exchange on the server.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_lists$' \
   -R '^(AggiornamentoTest|ImportaListaTest|ImportExportTest)\.'
+
+# The registers and the shell's windows on the server.
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^(test_registers|test_shell)$'
