@@ -144,10 +144,11 @@ void stampa(const char *cosa, const Figura &nostro, const Figura &grezzo)
 }
 
 // The search's own statement through the C API, every shown value read.
-int grezzo(sqlite3 *db, const QString &testo, TipoAnagrafica tipo)
+int grezzo(DbConnection &conn, const QString &testo, TipoAnagrafica tipo)
 {
+    sqlite3 *db = conn.handle();
     QVariantList params;
-    const QByteArray sql = SqlRicercaClienti(testo, tipo, params).toUtf8();
+    const QByteArray sql = SqlRicercaClienti(conn, testo, tipo, params).toUtf8();
     static sqlite3_stmt *s = nullptr;
     static QByteArray preparata;
     if (preparata != sql) {
@@ -196,7 +197,6 @@ int main(int argc, char **argv)
     popola(ctx.Conn, clienti);
     std::printf("data: %d customers made in %.1f s; %d rounds each, median (min-max)\n\n", clienti,
                 t.elapsed() / 1000.0, kRound);
-    sqlite3 *db = ctx.Conn.handle();
 
     int righeFinestra = 0, righeGrezze = 0;
     // Opened, the search with no text run, its rows painted.
@@ -209,7 +209,7 @@ int main(int argc, char **argv)
             g->repaint();
             righeFinestra = g->RowCount();
         },
-        [&] { righeGrezze = grezzo(db, QString(), TipoAnagrafica::Tutti); });
+        [&] { righeGrezze = grezzo(ctx.Conn, QString(), TipoAnagrafica::Tutti); });
     char cosa[96];
     std::snprintf(cosa, sizeof cosa, "open to first rows (%d rows)", righeFinestra);
     stampa(cosa, aperturaNostra, aperturaGrezza);
@@ -229,7 +229,7 @@ int main(int argc, char **argv)
                 g->repaint();
                 righeFinestra = g->RowCount();
             },
-            [&] { righeGrezze = grezzo(db, QString::fromUtf8(parola), TipoAnagrafica::Tutti); });
+            [&] { righeGrezze = grezzo(ctx.Conn, QString::fromUtf8(parola), TipoAnagrafica::Tutti); });
         std::snprintf(cosa, sizeof cosa, "%%%s%% search (%d rows)", parola, righeFinestra);
         stampa(cosa, nostra, grezza);
         if (righeFinestra != righeGrezze)

@@ -1,6 +1,7 @@
 // The customer register's rules, reads and writes.
 #include "registers/ClientiLogica.h"
 
+#include "data/Dialetto.h"
 #include "data/modAdoCommon.h"
 #include "data/modGlobal.h"
 #include "data/modLingua.h"
@@ -245,16 +246,18 @@ QString PartitaIvaSenzaPrefisso(const AppContext &ctx, const QString &paese, con
     return testo;
 }
 
-QString SqlRicercaClienti(const QString &testo, TipoAnagrafica tipo, QVariantList &params)
+QString SqlRicercaClienti(const DbConnection &conn, const QString &testo, TipoAnagrafica tipo, QVariantList &params)
 {
     params.clear();
     QString testoCond;
     if (!TrimBlanks(testo).isEmpty()) {
         const QString m = ModelloContiene(testo);
-        testoCond = QStringLiteral("COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'') LIKE ? ESCAPE '\\'"
-                                   " OR CLI_INDIRIZZO LIKE ? ESCAPE '\\'"
-                                   " OR CLI_CAP LIKE ? ESCAPE '\\'"
-                                   " OR CLI_CITTA LIKE ? ESCAPE '\\'");
+        // The two names joined are a text of their own, which a server's
+        // plain LIKE would compare with regard to case.
+        const QString like = Dialetto::Like(conn);
+        testoCond = QStringLiteral("COALESCE(CLI_RAGSOC,'') || ' ' || COALESCE(CLI_RAGSOC2,'')") + like
+                    + QStringLiteral("? ESCAPE '\\' OR CLI_INDIRIZZO") + like + QStringLiteral("? ESCAPE '\\' OR CLI_CAP")
+                    + like + QStringLiteral("? ESCAPE '\\' OR CLI_CITTA") + like + QStringLiteral("? ESCAPE '\\'");
         params << m << m << m << m;
     }
     QString tipoCond;

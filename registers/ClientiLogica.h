@@ -144,7 +144,7 @@ inline constexpr std::pair<const char *, const char *> kColonneGrigliaClienti[] 
 // when it is blank), restricted by kind, in the register's order. `%` and
 // `_` in the text are searched for as themselves. The values to bind are
 // put in `params`.
-QString SqlRicercaClienti(const QString &testo, TipoAnagrafica tipo, QVariantList &params);
+QString SqlRicercaClienti(const DbConnection &conn, const QString &testo, TipoAnagrafica tipo, QVariantList &params);
 
 namespace TestiClienti {
 inline const char *kPersonaFisica = "Una persona fisica deve avere cognome e nome inseriti nei due campi anagrafici";

@@ -110,7 +110,7 @@ void frmCercaClienti::cmdCerca_Click()
                                     : opTipo2->isChecked() ? TipoAnagrafica::SoloFornitori
                                                            : TipoAnagrafica::Tutti;
         QVariantList params;
-        const QString sql = SqlRicercaClienti(txTesto->text(), tipo, params);
+        const QString sql = SqlRicercaClienti(m_ctx.Conn, txTesto->text(), tipo, params);
         iGridCli->BeginUpdate();
         iGridCli->Clear();
         Recordset rs;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Quindaro and runs every test (headless) on the SQLite file, then the
-# data-layer, start-up, documents, stock and cash tests, the lists' import
-# and exchange tests and the electronic invoice's again on a throw-away
+# data-layer, start-up and main window, documents, stock and cash tests, the
+# lists' import and exchange tests, the electronic invoice's, the registers'
+# and the shell's again on a throw-away
 # PostgreSQL server, which is stopped however the run ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,5 +31,7 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_lists$' \
   -R '^(AggiornamentoTest|ImportaListaTest|ImportExportTest)\.'
 
-# The electronic invoice's gathering and code tables on the server.
-ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_einvoice$'
+# The electronic invoice's gathering and code tables, the registers and the
+# shell's windows on the server.
+ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
+  -L '^(test_einvoice|test_registers|test_shell)$'

@@ -48,7 +48,7 @@ TEST_F(ArticoliTest, TwoWorkstationsSavingTheSameNewCodeWriteItOnce)
     for (int i = 0; i < 2; ++i) {
         peer[i] = std::make_unique<PeerProcess>();
         ASSERT_TRUE(peer[i]->start(QStringLiteral(QUINDARO_ARTPEER),
-                                   {QStringLiteral("--db"), db.path(), QStringLiteral("--code"), QStringLiteral("NUOVO1"),
+                                   {QStringLiteral("--db"), ShopDb::perPeer(db.path()), QStringLiteral("--code"), QStringLiteral("NUOVO1"),
                                     QStringLiteral("--description"), QStringLiteral("cassa %1").arg(i + 1)}));
     }
     for (int i = 0; i < 2; ++i)

@@ -6,6 +6,7 @@
 #include "ArticoliFixture.h"
 #include "data/modLocks.h"
 #include "platform/MsgBox.h"
+#include "support/Guasto.h"
 
 #include <QSqlQuery>
 
@@ -222,7 +223,7 @@ TEST_F(Logica, CategoriesAreFoundByTheirDescriptionOrAdded)
 // the category it created, and the lock is given back.
 TEST_F(Logica, AFailedWriteLeavesNothingHalfWritten)
 {
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON ARTICOLI BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    Guasto guasto(db, QStringLiteral("BEFORE INSERT ON ARTICOLI"));
     ModuloArticolo m = nuovo(QStringLiteral("N1"));
     m.Cat1 = QStringLiteral("Nuova categoria");
     EXPECT_EQ(SalvaArticolo(ctx, m), EsitoArticolo::ScritturaFallita);
@@ -230,18 +231,25 @@ TEST_F(Logica, AFailedWriteLeavesNothingHalfWritten)
     EXPECT_EQ(db.count(QStringLiteral("CATMER1")), 0);
     EXPECT_EQ(db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_TABLE='ARTICOLI'")), 0);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("disco pieno")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("guasto")));
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QStringLiteral("Procedura cmdSalva_Click di Form frmArticoli")));
 }
 
 TEST_F(Logica, TheDuplicateCheckThatCannotRunStopsTheSave)
 {
     articolo(QStringLiteral("A1"), QStringLiteral("il primo"));
-    // Another program holds the database for writing; the user gives up the
-    // wait the data layer offers.
+    // Another program holds the database for writing (on a server the
+    // table, there given up after a short wait); the user gives up the wait
+    // the data layer offers.
     DbConnection altro;
-    ASSERT_TRUE(altro.open(db.path()));
-    ASSERT_TRUE(altro.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    ASSERT_TRUE(ShopDb::apri(altro, db.path()));
+    if (altro.isServer()) {
+        ASSERT_TRUE(altro.execute(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(altro.execute(QStringLiteral("LOCK TABLE ARTICOLI IN ACCESS EXCLUSIVE MODE")));
+        ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("SET lock_timeout = '200ms'")));
+    } else {
+        ASSERT_TRUE(altro.execute(QStringLiteral("BEGIN EXCLUSIVE")));
+    }
     MsgBoxRecorder::instance().queue(MsgBoxAnswer::kCancel);
     EXPECT_EQ(SalvaArticolo(ctx, nuovo(QStringLiteral("A1"), QStringLiteral("il secondo"))),
               EsitoArticolo::ConteggioFallito);

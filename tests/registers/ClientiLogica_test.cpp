@@ -4,6 +4,7 @@
 
 #include "ClientiFixture.h"
 #include "data/modLingua.h"
+#include "support/Guasto.h"
 
 #include <gtest/gtest.h>
 
@@ -182,14 +183,14 @@ TEST_F(ClientiTest, SaveInsertsThenUpdatesTheSameRowWithEveryValueAsStored)
 TEST_F(ClientiTest, AFailedWriteLeavesNothingAndGivesTheLockBack)
 {
     // The row goes in, then the database refuses the update of the same save.
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta AFTER INSERT ON CLIENTI BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    Guasto guasto(db, QStringLiteral("AFTER INSERT ON CLIENTI"));
     SchedaCliente s = valida();
     EXPECT_EQ(SalvaCliente(ctx, s), EsitoCliente::ScritturaFallita);
     EXPECT_EQ(s.Id, 0);
     EXPECT_EQ(db.count(QStringLiteral("CLIENTI")), 0);
     EXPECT_EQ(db.count(QStringLiteral("LOCKS"), QStringLiteral("LK_TABLE = 'CLIENTI'")), 0);
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("disco pieno")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("guasto")));
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("cmdSalva_Click di Form frmClienti")));
 }
 
@@ -271,7 +272,7 @@ TEST_F(ClientiTest, SearchFindsTheTextAsTypedAndOnlyTheKindAsked)
     const auto cerca = [&](const char *testo, TipoAnagrafica tipo) {
         QVariantList params;
         Recordset rs;
-        EXPECT_TRUE(rs.open(ctx.Conn, SqlRicercaClienti(QString::fromUtf8(testo), tipo, params), params));
+        EXPECT_TRUE(rs.open(ctx.Conn, SqlRicercaClienti(ctx.Conn, QString::fromUtf8(testo), tipo, params), params));
         QStringList nomi;
         for (; !rs.Eof(); rs.MoveNext())
             nomi << rs.Str(QStringLiteral("CLI_RAGSOC"));

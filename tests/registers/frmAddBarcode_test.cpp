@@ -68,7 +68,7 @@ TEST(frmAddBarcode, LookupShowsItThenTheNotFoundMessage)
                                           QStringLiteral("1"),
                                           QDir(TestEnv::dataFolder()).filePath(QStringLiteral("quindaro.ini"))));
     AppContext ctx;
-    ASSERT_TRUE(ctx.Conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
     frmAddBarcode::Collega();
 
     // Closed by the user without touching anything.

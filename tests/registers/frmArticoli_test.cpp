@@ -11,6 +11,7 @@
 #include "shell/FinestraPrincipale.h"
 #include "shell/Sound.h"
 #include "support/Controlli.h"
+#include "support/Guasto.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -195,14 +196,14 @@ TEST_F(Finestra, SaveWritesTheArticleAndClearsTheWindow)
 
 TEST_F(Finestra, AFailedSaveKeepsTheEditsAndTheWindowModified)
 {
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON ARTICOLI BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    Guasto guasto(db, QStringLiteral("BEFORE INSERT ON ARTICOLI"));
     apri();
     scriviIn(box("txCodice"), QStringLiteral("PEN1"));
     scriviIn(box("txDescrizione"), QStringLiteral("Penna a sfera"));
     scriviIn(c<QComboBox>("cbUdM"), QStringLiteral("PZ"));
     w->cmdSalva_Click();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("disco pieno")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("guasto")));
     EXPECT_EQ(box("txCodice")->text(), QStringLiteral("PEN1"));
     EXPECT_TRUE(box("txCodice")->isEnabled());
     EXPECT_EQ(box("txDescrizione")->text(), QStringLiteral("Penna a sfera"));
@@ -210,7 +211,7 @@ TEST_F(Finestra, AFailedSaveKeepsTheEditsAndTheWindowModified)
     EXPECT_TRUE(salvaAbilitato());
 
     // Once the cause is gone the same edits are saved.
-    db.exec(QStringLiteral("DROP TRIGGER rifiuta"));
+    guasto.togli();
     w->cmdSalva_Click();
     EXPECT_EQ(campo(QStringLiteral("PEN1"), "AR_DESCRIZIONE").toString(), QStringLiteral("Penna a sfera"));
 }

@@ -11,6 +11,7 @@
 #include "registers/TestPIVA.h"
 #include "registers/frmCercaClienti.h"
 #include "support/Controlli.h"
+#include "support/Guasto.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -118,10 +119,10 @@ TEST_F(frmClientiTest, ATypedCustomerIsSavedThenUpdated)
 TEST_F(frmClientiTest, AFailedSaveKeepsTheEditsAndTheWindowModified)
 {
     scriviCliente();
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON CLIENTI BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+    Guasto guasto(db, QStringLiteral("BEFORE INSERT ON CLIENTI"));
     w->cmdSalva_Click();
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("disco pieno")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QStringLiteral("guasto")));
     EXPECT_EQ(db.count(QStringLiteral("CLIENTI")), 0);
     EXPECT_TRUE(abilitato("cmdSalva"));
     EXPECT_EQ(box("txRagSoc")->text(), QStringLiteral("Ferramenta Bianchi & Figli"));
@@ -130,7 +131,7 @@ TEST_F(frmClientiTest, AFailedSaveKeepsTheEditsAndTheWindowModified)
     EXPECT_EQ(c<QLabel>("lbID")->text(), QStringLiteral("0"));
 
     // Once the database takes it again, the same edits are saved.
-    db.exec(QStringLiteral("DROP TRIGGER rifiuta"));
+    guasto.togli();
     w->cmdSalva_Click();
     EXPECT_EQ(db.count(QStringLiteral("CLIENTI"), QStringLiteral("CLI_RAGSOC = 'Ferramenta Bianchi & Figli'")), 1);
     EXPECT_FALSE(abilitato("cmdSalva"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/AppContext.h"
+#include "data/Dialetto.h"
 #include "data/modUpgrade.h"
 #include "platform/AppPaths.h"
 #include "platform/ProfileFile.h"
@@ -25,7 +26,7 @@ protected:
     {
         ASSERT_TRUE(QFile::copy(QDir(TestEnv::builtProgramFolder()).filePath(QStringLiteral("ITALIANO.dat")),
                                 QDir(TestEnv::programFolder()).filePath(QStringLiteral("language.dat"))));
-        ASSERT_TRUE(ctx.Conn.open(db.path()));
+        ASSERT_TRUE(ShopDb::apri(ctx.Conn, db.path()));
         ASSERT_TRUE(AggiornaDB(ctx));
         SetIterazioniPassword(kIterazioniTest);
         MsgBoxRecorder::instance().clear();
@@ -48,7 +49,9 @@ protected:
     {
         QStringList l;
         Recordset rs;
-        EXPECT_TRUE(rs.open(db.conn(), QStringLiteral("SELECT PE_NOME FROM PERMESSI WHERE PE_UTENTE=? ORDER BY rowid"),
+        EXPECT_TRUE(rs.open(db.conn(),
+                            QStringLiteral("SELECT PE_NOME FROM PERMESSI WHERE PE_UTENTE=? ORDER BY ")
+                                + Dialetto::NumeroRiga(db.conn()),
                             {name}));
         for (; !rs.Eof(); rs.MoveNext())
             l << rs.Str(QStringLiteral("PE_NOME"));

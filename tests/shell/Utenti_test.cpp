@@ -10,6 +10,7 @@
 #include "shell/frmLogin.h"
 #include "data/modLingua.h"
 #include "support/Controlli.h"
+#include "support/Guasto.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -287,8 +288,7 @@ TEST_F(UtentiTest, FailedSaveLeavesUserAndRightsAsTheyWere)
     utente(QStringLiteral("MARIO"), QStringLiteral("m"), false, {QStringLiteral("INCASSI")});
     const QString prima = passwordSalvata(QStringLiteral("MARIO"));
     // Another workstation's rule, say, refuses one of the new rows.
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON PERMESSI WHEN NEW.PE_NOME='CLIENTI' "
-                           "BEGIN SELECT RAISE(ABORT, 'rifiutato'); END"));
+    Guasto guasto(db, QStringLiteral("BEFORE INSERT ON PERMESSI WHEN NEW.PE_NOME='CLIENTI'"));
     frmUtenti w(ctx);
     Controllo<QListWidget>(w, "lsUtenti")
         ->setCurrentRow(riga(Controllo<QListWidget>(w, "lsUtenti"), QStringLiteral("MARIO")));
