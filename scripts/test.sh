@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Builds Quindaro and runs every test (headless) on the SQLite file, then the
-# data-layer, start-up and main window, documents, stock and cash tests, the
-# lists' import and exchange tests, the electronic invoice's, the registers'
-# and the shell's again on a throw-away
+# tests of every program that reads the shop database again on a throw-away
 # PostgreSQL server, which is stopped however the run ends.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,11 +25,9 @@ ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
   -L '^(test_documents|test_stock|test_cash)$'
 
-# The supplier-list update and the register exchange on the server.
-ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 -L '^test_lists$' \
-  -R '^(AggiornamentoTest|ImportaListaTest|ImportExportTest)\.'
-
-# The electronic invoice's gathering and code tables, the registers and the
-# shell's windows on the server.
+# The lists (supplier-list import and update, register exchange, printed
+# lists), the electronic invoice, the registers, the shell's windows, the
+# print templates and the settings on the server. The fiscal printers, the
+# controls, the preview and the layer check read no shop database.
 ctest --test-dir "$here/build" -j "$jobs" --output-on-failure --timeout 300 \
-  -L '^(test_einvoice|test_registers|test_shell)$'
+  -L '^(test_lists|test_einvoice|test_registers|test_shell|test_reports|test_settings)$'
