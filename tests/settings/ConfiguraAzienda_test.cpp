@@ -11,6 +11,8 @@
 #include "einvoice/StringEnumCollection.h"
 #include "settings/frmConfigura.h"
 #include "support/Controlli.h"
+#include "support/Guasto.h"
+#include "support/ShopDb.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -97,7 +99,7 @@ TEST_F(Azienda, FirstSaveAddsTheOneRowAndRefreshesTheGlobals)
     EXPECT_EQ(campo("AZ_REGIMEFISCALE").toString(), QString());
 
     AppContext letto;
-    ASSERT_TRUE(letto.Conn.open(db.path()));
+    ASSERT_TRUE(ShopDb::apri(letto.Conn, db.path()));
     ASSERT_TRUE(CaricaDatiAzienda(letto));
     EXPECT_EQ(letto.Azienda.PartitaIva, QStringLiteral("01234567890"));
     EXPECT_TRUE(letto.Azienda.InLiquidazione);
@@ -202,8 +204,7 @@ TEST_F(Azienda, CancelledLockLeavesGlobalsAndNationAsTheyWere)
 TEST_F(Azienda, FailedWriteReleasesTheLockAndKeepsTheOldValues)
 {
     ASSERT_EQ(SalvaAzienda(ctx, azienda()), EsitoAzienda::Salvato);
-    db.exec(QStringLiteral("CREATE TRIGGER rifiuta BEFORE UPDATE ON CONFIGURAZIONE BEGIN "
-                           "SELECT RAISE(ABORT, 'scrittura rifiutata'); END"));
+    const Guasto guasto(db, QStringLiteral("BEFORE UPDATE ON CONFIGURAZIONE"));
     MsgBoxRecorder::instance().clear();
     ModuloAzienda d = azienda();
     d.Nome = QStringLiteral("Nuovo nome");
@@ -213,7 +214,7 @@ TEST_F(Azienda, FailedWriteReleasesTheLockAndKeepsTheOldValues)
 
     ASSERT_EQ(MsgBoxRecorder::instance().count(), 1);
     EXPECT_TRUE(MsgBoxRecorder::instance().last().text.endsWith(QLatin1String(LuoghiConfigura::kConfermaAzienda)));
-    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QLatin1String("scrittura rifiutata")));
+    EXPECT_TRUE(MsgBoxRecorder::instance().last().text.contains(QLatin1String("guasto")));
     EXPECT_EQ(locksConfigurazione(), 0);
     EXPECT_EQ(ctx.Azienda.Nome, QStringLiteral("Ferramenta Rossi"));
     EXPECT_EQ(ctx.Azienda.CodiceDestinatario, QStringLiteral("ABC1234"));
