@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -307,6 +308,11 @@ int main(int argc, char **argv)
     for (const char *f : {"paesi.csv", "province.csv", "stati.txt"})
         QFile::copy(programma.filePath(QLatin1String(f)),
                     QFileInfo(negozio.db()).dir().filePath(QLatin1String(f)));
+    // What the program reads from a file (the language texts, the country
+    // lists) it keeps until the file changes, but a file changed in the
+    // last two seconds is read again each time (its time stamp may not show
+    // the next change): a shop's files are older than the run's copies.
+    QThread::sleep(3);
     AppContext ctx;
     ctx.Formati.FormatoValuta = QStringLiteral("#,##0.00");
     ctx.PercorsoDati = QFileInfo(negozio.db()).absolutePath() + QLatin1Char('/');

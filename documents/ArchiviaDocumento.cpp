@@ -717,10 +717,13 @@ bool RigheComeArchiviate(const EsitoArchiviazione &esito, std::vector<RigaDocume
         if (!a.Nuova)
             return false;
     // Each value as it went in and as the read gives it back: texts through
-    // their stored UTF-8, money through its stored REAL, a row from no
-    // delivery note with none.
+    // their stored UTF-8 (the same text unless it holds a lone surrogate),
+    // money through its stored REAL, a row from no delivery note with none.
     const auto testo = [](const QString &t, int lunghezza) {
-        const QByteArray memorizzato = taglia(t, lunghezza).toUtf8();
+        QString tagliato = taglia(t, lunghezza);
+        if (!tagliato.isEmpty() && tagliato.isValidUtf16())
+            return tagliato;
+        const QByteArray memorizzato = tagliato.toUtf8();
         return QString::fromUtf8(memorizzato.constData(), memorizzato.size());
     };
     const auto denaro = [](Currency c) { return Currency::fromDouble(double(c.raw()) / double(Currency::kScale)); };

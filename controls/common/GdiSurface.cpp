@@ -6,12 +6,35 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+namespace {
+
+// What setPixel would store for `c` in a 32-bit image, written straight into
+// its rows: a button repaints thousands of pixels, and setPixel checks the
+// format and the sharing of the image for each one.
+bool trentaDueBit(const QImage &image, QRgb c, QRgb &valore)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32: valore = 0xff000000u | c; return true;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: valore = c; return true;   // as given, premultiplied or not
+    default: return false;
+    }
+}
+
+} // namespace
+
 void GdiSurface::Pixel(int x, int y, QRgb c)
 {
-    if (x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height())
+    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        return;
+    QRgb valore = 0;
+    if (trentaDueBit(m_image, c, valore))
+        reinterpret_cast<QRgb *>(m_image.scanLine(y))[x] = valore;
+    else
         m_image.setPixel(x, y, c);
 }
 
@@ -21,6 +44,16 @@ void GdiSurface::Fill(int x, int y, int w, int h, QRgb c)
         return;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, m_image.width()), y1 = std::min(y + h, m_image.height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    QRgb valore = 0;
+    if (trentaDueBit(m_image, c, valore)) {
+        for (int yy = y0; yy < y1; ++yy) {
+            QRgb *riga = reinterpret_cast<QRgb *>(m_image.scanLine(yy));
+            std::fill(riga + x0, riga + x1, valore);
+        }
+        return;
+    }
     for (int yy = y0; yy < y1; ++yy)
         for (int xx = x0; xx < x1; ++xx)
             m_image.setPixel(xx, yy, c);
@@ -38,6 +71,15 @@ void GdiSurface::Frame(int x, int y, int w, int h, QRgb c)
 
 void GdiSurface::Line(int x1, int y1, int x2, int y2, QRgb c)
 {
+    // A level or upright line is a one-pixel rectangle, its end left out.
+    if (y1 == y2) {
+        Fill(x1 < x2 ? x1 : x2 + 1, y1, std::abs(x2 - x1), 1, c);
+        return;
+    }
+    if (x1 == x2) {
+        Fill(x1, y1 < y2 ? y1 : y2 + 1, 1, std::abs(y2 - y1), c);
+        return;
+    }
     // Bresenham, stopping one step short of the end point.
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;

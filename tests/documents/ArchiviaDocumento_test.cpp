@@ -314,7 +314,9 @@ TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
     d.Righe = {riga(QStringLiteral("  A "), QString(120, QLatin1Char('x')) + QStringLiteral(" "), QStringLiteral("22"), 2.5, 1.2345),
                riga(QString(), QString(), QStringLiteral("N2.2-ESCLUSO"), 0, 0),
                riga(kB, QStringLiteral("semi \U0001F331 d'orto"), QStringLiteral("10"), 1.0 / 3.0, 0.1, 42),
-               riga(QStringLiteral("NONCE"), QStringLiteral("a"), QStringLiteral(" 22 "), -1, 99999.9999)};
+               riga(QStringLiteral("NONCE"), QStringLiteral("a"), QStringLiteral(" 22 "), -1, 99999.9999),
+               riga(QStringLiteral("SUR"), QStringLiteral("mezzo ") + QChar(0xD83C) + QStringLiteral(" carattere"),
+                    QStringLiteral("22"), 1, 1)};
     d.Righe[1].Visibile = false;
     d.Righe[3].Sconto = 12.5;
     const EsitoArchiviazione e = archivia(d);
@@ -323,7 +325,7 @@ TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
     std::vector<RigaDocumento> archiviate, lette;
     ASSERT_TRUE(RigheComeArchiviate(e, archiviate));
     ASSERT_TRUE(LeggiRigheDocumento(ctx, e.IdDocumento, false, lette));
-    ASSERT_EQ(archiviate.size(), 3u);
+    ASSERT_EQ(archiviate.size(), 4u);
     ASSERT_EQ(archiviate.size(), lette.size());
     for (size_t i = 0; i < lette.size(); ++i) {
         SCOPED_TRACE(i);
@@ -352,7 +354,7 @@ TEST_F(ArchiviazioneTest, TheRowsAsStoredAreTheRowsReadBack)
     const EsitoArchiviazione e3 = archivia(d);
     ASSERT_EQ(e3.Stato, StatoArchiviazione::Archiviato);
     ASSERT_TRUE(LeggiRigheDocumento(ctx, e3.IdDocumento, false, lette));
-    EXPECT_EQ(lette.size(), 6u);
+    EXPECT_EQ(lette.size(), 8u);
     EXPECT_FALSE(RigheComeArchiviate(e3, archiviate));
 }
 
