@@ -36,7 +36,7 @@ double quantitaEsatta(float q)
 }
 
 bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const QString &codice, float quantita,
-             Currency costo, bool storno, bool unitaPropria)
+             Currency costo, bool storno, bool unitaPropria, const QDateTime &ora)
 {
     DbConnection &conn = ctx.Conn;
     // The movement's writes as one unit: its own transaction, or a savepoint
@@ -52,7 +52,7 @@ bool applica(AppContext &ctx, const MovimentiMagazzino::Causale &causale, const 
             q = storno ? -q0 : q0;
         else if (r.segno < 0)
             q = storno ? q0 : -q0;
-        const QDateTime adesso = appClock().now();
+        const QDateTime adesso = ora.isValid() ? ora : appClock().now();
         const bool nuovaMedia = r.segno > 0 && causale.aggiornaCosto;
 
         if (!nuovaMedia) {
@@ -193,7 +193,7 @@ bool MovimentiMagazzino::movimenta(const QString &codice, const QString &causale
         if (c->regole.empty())
             return true;
         const bool propria = m_unita == Unita::Propria || !m_ctx.Conn.inTransaction();
-        return applica(m_ctx, *c, codiceRiga, quantita, costo, storno, propria);
+        return applica(m_ctx, *c, codiceRiga, quantita, costo, storno, propria, m_ora);
     } catch (const AppError &e) {
         ShowError(e, kLuogoMovimenta);
     } catch (const std::exception &e) {

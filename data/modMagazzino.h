@@ -11,6 +11,7 @@
 #include "data/AppContext.h"
 #include "platform/Currency.h"
 
+#include <QDateTime>
 #include <QString>
 #include <map>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     // type and the causal updates the average. False when the causal could
     // not be read (the user has been told).
     bool CambiaCosti(const QString &causale, bool &cambia);
+    // The time the movements are stamped with from now on: a caller that
+    // stores one document stamps its rows and their stock with one time.
+    // Unset, each movement takes the clock's.
+    void ImpostaOra(const QDateTime &adesso) { m_ora = adesso; }
 
     struct Regola
     {
@@ -77,6 +82,7 @@ private:
     AppContext &m_ctx;
     Unita m_unita;
     std::map<QString, Causale> m_causali;
+    QDateTime m_ora;
 };
 
 // The cost an article is valued at for a stock type: the average load cost,

@@ -25,6 +25,45 @@ QStringList righe(const char *name)
     return RigheFileAnsi(AppPaths::programFile(QLatin1String(name)));
 }
 
+// The entries of the country list (lines of paesi.csv) that begin with
+// `typed`, whatever its letter case: "NAME (CODE)", or the name alone. The
+// entries for the same reading of the file and the same text are the same,
+// and a document opened again asks for them as they were.
+QStringList vociPaesi(const QStringList &lines, const QString &typed)
+{
+    static struct
+    {
+        QStringList righe;   // held, so that its data stands for this reading alone
+        QString testo;
+        QStringList voci;
+    } ultime;
+    const QString typedUpper = typed.toUpper();
+    if (ultime.righe.constData() == lines.constData() && ultime.righe.size() == lines.size()
+        && ultime.testo == typedUpper)
+        return ultime.voci;
+    QStringList voci;
+    for (const QString &line : lines) {
+        // The first character is a filler (a blank or a non-breaking space).
+        const QString p = line.mid(1);
+        if (p.isEmpty())
+            continue;
+        QString entry;
+        const int comma = p.indexOf(QLatin1Char(','));
+        if (comma < 0) {
+            entry = p;
+        } else {
+            entry = p.left(comma).toUpper();
+            const QString code = p.mid(comma + 1);
+            if (!code.isEmpty())
+                entry += QStringLiteral(" (") + code + QLatin1Char(')');
+        }
+        if (typed.isEmpty() || entry.left(typed.size()).toUpper() == typedUpper)
+            voci << entry;
+    }
+    ultime = {lines, typedUpper, voci};
+    return voci;
+}
+
 QString senzaNbsp(QString s)
 {
     s.remove(kNbsp);
@@ -170,26 +209,7 @@ bool FillNazioni(AppContext &ctx, QComboBox *box, bool apriLista)
         // read must not cost the user the text typed so far.
         const QStringList lines = righe(kFilePaesi);
         auto riempi = [&] {
-            const QString typedUpper = typed.toUpper();
-            QStringList voci;
-            for (const QString &line : lines) {
-                // The first character is a filler (a blank or a non-breaking space).
-                const QString p = line.mid(1);
-                if (p.isEmpty())
-                    continue;
-                QString entry;
-                const int comma = p.indexOf(QLatin1Char(','));
-                if (comma < 0) {
-                    entry = p;
-                } else {
-                    entry = p.left(comma).toUpper();
-                    const QString code = p.mid(comma + 1);
-                    if (!code.isEmpty())
-                        entry += QStringLiteral(" (") + code + QLatin1Char(')');
-                }
-                if (typed.isEmpty() || entry.left(typed.size()).toUpper() == typedUpper)
-                    voci << entry;
-            }
+            const QStringList voci = vociPaesi(lines, typed);
             // A box that already lists exactly these entries keeps them: only
             // its choice and its text start again, as after a refill.
             bool uguali = !apriLista && box->count() == voci.size();

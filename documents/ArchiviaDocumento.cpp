@@ -110,6 +110,7 @@ public:
         : m_ctx(ctx), m_doc(doc), m_opzioni(opzioni), m_esito(esito),
           m_magazzino(ctx, MovimentiMagazzino::Unita::DelChiamante), m_adesso(appClock().now())
     {
+        m_magazzino.ImpostaOra(m_adesso);
     }
 
     // Archiviato when everything is written (not yet committed); Interrotto
