@@ -86,6 +86,11 @@ bool numerica(const QVariant &v)
 
 double numeroDi(const QVariant &v)
 {
+    // What a loaded or typed number cell holds, read at once.
+    if (v.metaType().id() == QMetaType::Double)
+        return *static_cast<const double *>(v.constData());
+    if (v.metaType().id() == QMetaType::Float)
+        return double(*static_cast<const float *>(v.constData()));
     if (vuota(v))
         return 0;
     if (numerica(v))
@@ -299,19 +304,19 @@ std::vector<RigaDocumento> RigheFattura::Righe() const
     righe.reserve(size_t(n));
     for (int r = 1; r <= n; ++r) {
         RigaDocumento d;
-        d.IdRiga = qint64(std::llround(numeroDi(m_griglia->CellValue(r, id))));
-        d.Codice = testoDi(m_griglia->CellValue(r, codice));
-        d.Descrizione = testoDi(m_griglia->CellValue(r, descrizione));
-        d.CodIva = testoDi(m_griglia->CellValue(r, codIva));
-        d.Quantita = numeroDi(m_griglia->CellValue(r, quantita));
-        const QVariant cellaPrezzo = m_griglia->CellValue(r, prezzo);
+        d.IdRiga = qint64(std::llround(numeroDi(m_griglia->CellRef(r, id))));
+        d.Codice = testoDi(m_griglia->CellRef(r, codice));
+        d.Descrizione = testoDi(m_griglia->CellRef(r, descrizione));
+        d.CodIva = testoDi(m_griglia->CellRef(r, codIva));
+        d.Quantita = numeroDi(m_griglia->CellRef(r, quantita));
+        const QVariant &cellaPrezzo = m_griglia->CellRef(r, prezzo);
         d.SenzaPrezzo = vuota(cellaPrezzo);
         d.Prezzo = ValutaDaNumero(numeroDi(cellaPrezzo));
-        d.Sconto = numeroDi(m_griglia->CellValue(r, sconto));
-        const QVariant cellaTotale = m_griglia->CellValue(r, totale);
+        d.Sconto = numeroDi(m_griglia->CellRef(r, sconto));
+        const QVariant &cellaTotale = m_griglia->CellRef(r, totale);
         d.SenzaTotale = vuota(cellaTotale);
         d.Totale = ValutaDaNumero(numeroDi(cellaTotale));
-        d.NumDdt = qint64(std::llround(numeroDi(m_griglia->CellValue(r, ddt))));
+        d.NumDdt = qint64(std::llround(numeroDi(m_griglia->CellRef(r, ddt))));
         d.Visibile = m_griglia->RowVisible(r);
         righe.push_back(std::move(d));
     }

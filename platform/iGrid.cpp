@@ -817,10 +817,13 @@ void iGrid::EnsureVisibleRow(int row)
 
 // --- cells -------------------------------------------------------------------
 
-QVariant iGrid::CellValue(int row, const iGridCol &col) const
+QVariant iGrid::CellValue(int row, const iGridCol &col) const { return CellRef(row, col); }
+
+const QVariant &iGrid::CellRef(int row, const iGridCol &col) const
 {
+    static const QVariant nessuno;
     int c = 0;
-    return validCell(row, col, c) ? m_model->value(row - 1, c) : QVariant();
+    return validCell(row, col, c) ? m_model->valueRef(row - 1, c) : nessuno;
 }
 
 void iGrid::SetCellValue(int row, const iGridCol &col, const QVariant &value)

@@ -179,6 +179,10 @@ public:
 
     // --- cells -----------------------------------------------------------
     QVariant CellValue(int row, const iGridCol &col) const;
+    // The same value where it is kept, for a caller reading many cells
+    // (a null value for a cell that does not exist); good until the grid
+    // changes.
+    const QVariant &CellRef(int row, const iGridCol &col) const;
     void SetCellValue(int row, const iGridCol &col, const QVariant &value);
     QString CellText(int row, const iGridCol &col) const;   // as shown
     iGridCellType CellType(int row, const iGridCol &col) const;

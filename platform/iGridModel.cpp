@@ -332,10 +332,13 @@ void iGridModel::fetchMore(const QModelIndex &parent)
     fetch();
 }
 
-QVariant iGridModel::value(int r, int c) const
+QVariant iGridModel::value(int r, int c) const { return valueRef(r, c); }
+
+const QVariant &iGridModel::valueRef(int r, int c) const
 {
+    static const QVariant nessuno;
     const iGridRow &row = m_rows[size_t(r)];
-    return size_t(c) < row.cells.size() ? row.cells[size_t(c)] : QVariant();
+    return size_t(c) < row.cells.size() ? row.cells[size_t(c)] : nessuno;
 }
 
 void iGridModel::setValue(int r, int c, const QVariant &v)

@@ -149,6 +149,7 @@ public:
 
     // Cells.
     QVariant value(int r, int c) const;
+    const QVariant &valueRef(int r, int c) const;
     void setValue(int r, int c, const QVariant &v);
     const iGridCellStyle *style(int r, int c) const;
     iGridCellStyle &styleForWrite(int r, int c);
