@@ -45,7 +45,7 @@
 
 namespace {
 
-constexpr int kRound = 5;   // rounds by default
+constexpr int kRound = 15;   // rounds by default
 constexpr int kArticoli = 50;
 constexpr long kSimulata = 0;
 
