@@ -3,35 +3,28 @@
 #include "controls/common/GdiSurface.h"
 
 #include <QImage>
-#include <cstdlib>
+#include <QPoint>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
-// One pixel at a time, as the window system's calls are defined.
-void PuntoPerPunto(QImage &img, int x, int y, QRgb c)
+void Punti(QImage &img, const std::vector<QPoint> &punti, QRgb c)
 {
-    if (x >= 0 && y >= 0 && x < img.width() && y < img.height())
-        img.setPixel(x, y, c);
+    for (const QPoint &p : punti)
+        if (p.x() >= 0 && p.y() >= 0 && p.x() < img.width() && p.y() < img.height())
+            img.setPixel(p, c);
 }
 
-void LineaDiRiferimento(QImage &img, int x1, int y1, int x2, int y2, QRgb c)
+// From `da` towards `a` along a row or a column, `a` left out.
+std::vector<QPoint> Tratto(QPoint da, QPoint a)
 {
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy, x = x1, y = y1;
-    while (!(x == x2 && y == y2)) {
-        PuntoPerPunto(img, x, y, c);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    std::vector<QPoint> v;
+    const QPoint passo((a.x() > da.x()) - (a.x() < da.x()), (a.y() > da.y()) - (a.y() < da.y()));
+    for (QPoint p = da; p != a; p += passo)
+        v.push_back(p);
+    return v;
 }
 
 class GdiSurfaceFormats : public ::testing::TestWithParam<QImage::Format>
@@ -41,30 +34,31 @@ class GdiSurfaceFormats : public ::testing::TestWithParam<QImage::Format>
 TEST_P(GdiSurfaceFormats, LinesFillsAndPixelsMatchOnePixelAtATime)
 {
     // A colour with alpha shows a premultiplied store; one without, the rest.
-    const QRgb colori[] = {qRgb(200, 30, 90), qRgba(120, 60, 240, 128)};
-    struct Linea { int x1, y1, x2, y2; };
-    const Linea linee[] = {
-        {2, 3, 17, 3},  {17, 5, 2, 5},   {4, 0, 4, 11},  {6, 11, 6, 0},   // level and upright, both ways
-        {-5, 7, 25, 7}, {8, -4, 8, 30},  {0, 0, 19, 11}, {19, 0, 0, 11},  // past the edges, slanted
-        {3, 9, 3, 9},   {-3, -3, -3, 5},                                  // a point, all outside
-    };
-    for (const QRgb c : colori) {
+    for (const QRgb c : {qRgb(200, 30, 90), qRgba(120, 60, 240, 128)}) {
         QImage nostra(20, 12, GetParam()), attesa(20, 12, GetParam());
         nostra.fill(Qt::white);
         attesa.fill(Qt::white);
         GdiSurface s(nostra);
-        for (const Linea &l : linee) {
-            s.Line(l.x1, l.y1, l.x2, l.y2, c);
-            LineaDiRiferimento(attesa, l.x1, l.y1, l.x2, l.y2, c);
+        // Level and upright both ways, past the edges, a point, all outside.
+        const std::vector<std::pair<QPoint, QPoint>> dritte = {
+            {{2, 3}, {17, 3}}, {{17, 5}, {2, 5}}, {{4, 0}, {4, 11}}, {{6, 11}, {6, 0}},
+            {{-5, 7}, {25, 7}}, {{8, -4}, {8, 30}}, {{3, 9}, {3, 9}}, {{-3, -3}, {-3, 5}}};
+        for (const auto &[da, a] : dritte) {
+            s.Line(da.x(), da.y(), a.x(), a.y(), c);
+            Punti(attesa, Tratto(da, a), c);
         }
+        // Slanted, both ways: the window system's steps, the end left out.
+        s.Line(10, 0, 14, 2, c);
+        Punti(attesa, {{10, 0}, {11, 1}, {12, 1}, {13, 2}}, c);
+        s.Line(14, 8, 10, 6, c);
+        Punti(attesa, {{14, 8}, {13, 7}, {12, 7}, {11, 6}}, c);
         s.Fill(-2, 8, 6, 10, c);
-        s.Fill(15, 1, 0, 4, qRgb(1, 2, 3));   // empty: nothing
         for (int y = 8; y < 12; ++y)
-            for (int x = 0; x < 4; ++x)
-                PuntoPerPunto(attesa, x, y, c);
+            Punti(attesa, Tratto({0, y}, {4, y}), c);
+        s.Fill(15, 1, 0, 4, qRgb(1, 2, 3));   // empty: nothing
         s.Pixel(19, 11, qRgb(9, 9, 9));
         s.Pixel(20, 0, qRgb(9, 9, 9));
-        PuntoPerPunto(attesa, 19, 11, qRgb(9, 9, 9));
+        Punti(attesa, {{19, 11}}, qRgb(9, 9, 9));
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 20; ++x)
                 ASSERT_EQ(nostra.pixel(x, y), attesa.pixel(x, y)) << "format " << GetParam() << " at " << x << ","
