@@ -10,11 +10,15 @@
 // The three are timed in turn, round after round; medians with the spread,
 // in wall time, and the statements each runs. Beside the wall times, the
 // processor time of the running thread, which a loaded machine disturbs less
-// (it leaves out the waits for the disk and for a processor).
+// (it leaves out the waits for the disk and for a processor). The shop is of
+// the size a counter meets after some years (200,000 articles with their
+// stock, 50,000 customers, 200,000 documents with their rows): the writes
+// then cost what they cost in a shop, deeper indexes included.
 //
 //   bench_emissione [rows] [rounds]
 #include "ApplicazioneBenchmark.h"
 #include "NegozioDiProva.h"
+#include "StoricoDiProva.h"
 #include "data/AppContext.h"
 #include "data/modPaesi.h"
 #include "data/modUpgrade.h"
@@ -46,7 +50,8 @@
 namespace {
 
 constexpr int kRound = 15;   // rounds by default
-constexpr int kArticoli = 50;
+constexpr int kArticoli = 50;   // the articles the receipt sells
+constexpr int kStoricoArticoli = 200000, kStoricoClienti = 50000, kStoricoDocumenti = 200000;
 constexpr long kSimulata = 0;
 
 struct Misura
@@ -326,7 +331,13 @@ int main(int argc, char **argv)
         return 1;
     }
     SigleNazioni(ctx);
+    // The shop as the counter meets it after some years: its articles with
+    // their stock, its customers, its documents with their rows.
+    QElapsedTimer preparazione;
+    preparazione.start();
+    popola(ctx, kStoricoArticoli, kStoricoClienti, kStoricoDocumenti, {2, true});
     articoli(ctx.Conn);
+    const double secondiStorico = preparazione.elapsed() / 1000.0;
     const std::vector<RigaDocumento> v = righe(n);
 
     StatoFiscale(ctx).EcrConnesso = true;
@@ -432,6 +443,8 @@ int main(int argc, char **argv)
     const int istruzioniLimite = istruzioni(ctx.Conn, [&] { base(); });
     ++prove;
 
+    std::printf("shop: %d articles with their stock, %d customers, %d documents of 2 rows (made in %.1f s)\n",
+                kStoricoArticoli, kStoricoClienti, kStoricoDocumenti, secondiStorico);
     std::printf("%d rows, %d rounds each, timed in turn, median (min-max)\n", n, rounds);
     std::printf("%-44s %8.1f ms (%.1f-%.1f)   %5d statements\n", "issue (F10, simulated printer, reload)",
                 nostra.mediana, nostra.minimo, nostra.massimo, istruzioniEmissione);

@@ -6,6 +6,7 @@
 #include "data/modGlobal.h"
 
 #include <QComboBox>
+#include <optional>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QAbstractListModel>
@@ -181,6 +182,7 @@ public:
             m_dati[size_t(index.row())] = value;
         else
             return false;
+        m_fonte.reset();
         emit dataChanged(index, index, {role});
         return true;
     }
@@ -194,6 +196,7 @@ public:
     {
         if (parent.isValid() || row < 0 || row > int(m_testi.size()) || count <= 0)
             return false;
+        m_fonte.reset();
         beginInsertRows(QModelIndex(), row, row + count - 1);
         m_testi.insert(m_testi.begin() + row, size_t(count), QString());
         m_dati.insert(m_dati.begin() + row, size_t(count), QVariant());
@@ -205,6 +208,7 @@ public:
     {
         if (parent.isValid() || row < 0 || count <= 0 || row + count > int(m_testi.size()))
             return false;
+        m_fonte.reset();
         beginRemoveRows(QModelIndex(), row, row + count - 1);
         m_testi.erase(m_testi.begin() + row, m_testi.begin() + row + count);
         m_dati.erase(m_dati.begin() + row, m_dati.begin() + row + count);
@@ -215,6 +219,7 @@ public:
     // Appends every name at once: one insertion the box and its list hear of.
     void aggiungi(std::vector<QString> testi, const std::vector<qint32> &ids)
     {
+        m_fonte.reset();
         if (testi.empty())
             return;
         const int primo = int(m_testi.size());
@@ -229,9 +234,27 @@ public:
         endInsertRows();
     }
 
+    // What the list holds, when it holds exactly the rows of one query read
+    // at one state of the contacts: the same query at the same state would
+    // read them again. Any other change of the list forgets it.
+    struct Fonte
+    {
+        const DbConnection *conn = nullptr;
+        QString sql;
+        QVariantList params;
+        DbConnection::StatoTabella stato;
+        bool operator==(const Fonte &o) const
+        {
+            return conn == o.conn && sql == o.sql && params == o.params && stato == o.stato;
+        }
+    };
+    bool letta(const Fonte &f) const { return m_fonte && *m_fonte == f; }
+    void ricorda(Fonte f) { m_fonte = std::move(f); }
+
 private:
     std::vector<QString> m_testi;
     std::vector<QVariant> m_dati;
+    std::optional<Fonte> m_fonte;
 };
 
 // The box's name model, put in place of its own at the first fill.
@@ -290,16 +313,28 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
         filter += condizioneIndice(text, params);
     }
     ListaNomi *modello = modelloNomi(box);
-    ComboInternals::Svuota(box);
     // Only what the list shows is read (the name and the id), which the
     // index on the names holds by itself.
+    const QString sql = QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI") + filter + QStringLiteral(" ORDER BY ")
+                        + Dialetto::Crescente(ctx.Conn, QStringLiteral("CLI_RAGSOC,CLI_RAGSOC2"));
+    // A list that holds what the query would read again, no contact having
+    // changed since, is kept: tens of thousands of names are not read twice
+    // when a window refills its list on opening and again for its causal.
+    std::optional<ListaNomi::Fonte> fonte;
+    if (const std::optional<DbConnection::StatoTabella> stato = ctx.Conn.statoTabella(QStringLiteral("CLIENTI")))
+        fonte = ListaNomi::Fonte{&ctx.Conn, sql, params, *stato};
+    if (fonte && modello->letta(*fonte)) {
+        // As after a refill: nothing chosen, no text.
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(-1);
+        if (box->isEditable())
+            box->clearEditText();
+        return;
+    }
+    ComboInternals::Svuota(box);
     enum { kId, kRagSoc };
     Recordset rs;
-    if (!ApriRecordset(ctx, rs,
-                       QStringLiteral("SELECT CLI_ID,CLI_RAGSOC FROM CLIENTI") + filter
-                           + QStringLiteral(" ORDER BY ")
-                           + Dialetto::Crescente(ctx.Conn, QStringLiteral("CLI_RAGSOC,CLI_RAGSOC2")),
-                       params))
+    if (!ApriRecordset(ctx, rs, sql, params))
         return;
     std::vector<QString> texts;
     std::vector<qint32> ids;
@@ -312,6 +347,8 @@ void riempiNomi(AppContext &ctx, QComboBox *box, const QString &baseFilter, cons
         const QSignalBlocker quiet(box);
         modello->aggiungi(std::move(texts), ids);
     }
+    if (fonte)
+        modello->ricorda(std::move(*fonte));
     nessunaScelta(box);
 }
 

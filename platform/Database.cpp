@@ -573,7 +573,69 @@ bool DbConnection::open(const QString &path, Mode mode)
     q.finish();
     QSqlQuery fk(m_db);
     fk.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // The changes of a watched table's rows are counted by triggers of this
+    // connection alone (statoTabella), which call this.
+    static QAtomicInteger<quint64> aperture;
+    m_apertura = aperture.fetchAndAddRelaxed(1) + 1;
+    m_cambiTabelle.clear();
+    sqlite3_create_function_v2(
+        m_handle, "quindaro_riga_cambiata", 1, SQLITE_UTF8, &m_cambiTabelle,
+        [](sqlite3_context *c, int, sqlite3_value **v) {
+            auto *cambi = static_cast<QHash<QString, quint64> *>(sqlite3_user_data(c));
+            if (const unsigned char *t = sqlite3_value_text(v[0]))
+                ++(*cambi)[QString::fromUtf8(reinterpret_cast<const char *>(t))];
+        },
+        nullptr, nullptr, nullptr);
     return true;
+}
+
+std::optional<DbConnection::StatoTabella> DbConnection::statoTabella(const QString &table)
+{
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!m_handle || m_pg || inTransaction() || !nome.match(table).hasMatch())
+        return std::nullopt;
+    const QString chiave = table.toUpper();
+    const auto uno = [this](const QByteArray &sql, const QByteArray &param, qint64 &valore) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_handle, sql.constData(), -1, &s, nullptr) != SQLITE_OK)
+            return false;
+        if (!param.isNull())
+            sqlite3_bind_text(s, 1, param.constData(), int(param.size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(s) == SQLITE_ROW;
+        if (ok)
+            valore = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return ok;
+    };
+    // A table dropped and made again loses its triggers: they are put back,
+    // and what changed meanwhile unseen counts as a change.
+    const QByteArray trigger = "quindaro_cambio_" + chiave.toUtf8();
+    qint64 presenti = 0;
+    if (!uno("SELECT count(*) FROM temp.sqlite_master WHERE type='trigger' AND name IN "
+             "(?1 || '_INSERT', ?1 || '_UPDATE', ?1 || '_DELETE')",
+             trigger, presenti))
+        return std::nullopt;
+    if (presenti != 3) {
+        qint64 esiste = 0;
+        if (!uno("SELECT count(*) FROM main.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE",
+                 chiave.toUtf8(), esiste)
+            || esiste == 0)
+            return std::nullopt;
+        for (const char *fatto : {"INSERT", "UPDATE", "DELETE"}) {
+            const QByteArray sql = "CREATE TEMP TRIGGER IF NOT EXISTS " + trigger + '_' + fatto + " AFTER " + fatto
+                                   + " ON main." + chiave.toUtf8() + " BEGIN SELECT quindaro_riga_cambiata('" + chiave.toUtf8()
+                                   + "'); END";
+            if (sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                return std::nullopt;
+        }
+        ++m_cambiTabelle[chiave];
+    }
+    StatoTabella stato;
+    stato.apertura = m_apertura;
+    stato.propri = m_cambiTabelle.value(chiave);
+    if (!uno("PRAGMA data_version", QByteArray(), stato.altri))
+        return std::nullopt;
+    return stato;
 }
 
 bool DbConnection::openMemory()

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -135,6 +136,24 @@ public:
     QString lastErrorText() const { return m_errors.empty() ? QString() : m_errors.back().description; }
     void clearErrors() { m_errors.clear(); }
 
+    // What tells one state of a table's rows from another without reading
+    // them: two equal stamps mean that no row of the table changed in
+    // between, written by this connection or committed by any other. Empty
+    // when that cannot be known (on a server, inside a transaction, for a
+    // table the file does not have): the caller reads the table.
+    struct StatoTabella
+    {
+        quint64 apertura = 0;   // which opening of the connection
+        qint64 altri = 0;       // the file's count of other connections' commits
+        quint64 propri = 0;     // this connection's changes of the table's rows
+        bool operator==(const StatoTabella &o) const
+        {
+            return apertura == o.apertura && altri == o.altri && propri == o.propri;
+        }
+        bool operator!=(const StatoTabella &o) const { return !(*this == o); }
+    };
+    std::optional<StatoTabella> statoTabella(const QString &table);
+
     QStringList tables() const;
     QStringList columns(const QString &table) const;
     bool hasTable(const QString &table) const;
@@ -215,6 +234,8 @@ private:
     QHash<QString, QString> m_serverIdentities;
     DbServerParams m_serverParams;
     std::unique_ptr<DbStatementCache> m_cache;
+    quint64 m_apertura = 0;                  // this opening's number, for statoTabella
+    QHash<QString, quint64> m_cambiTabelle;  // rows this connection changed, by watched table
     QString m_name;
     QString m_path;
     std::vector<DbErrorItem> m_errors;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -469,4 +470,65 @@ TEST_F(ComboTest, UnitsSpeltAsTheFirstArticleHasThem)
     FillUDM(ctx, box.get());
     EXPECT_EQ(voci(*box), (QStringList{"KG", "MQ", "mt", "pz"}));
     EXPECT_EQ(MsgBoxRecorder::instance().count(), 0);
+}
+
+// A refill for a list the box already holds, no contact having changed,
+// reads nothing and leaves the box as a refill does; a contact changed here
+// or elsewhere, a list the window changed or another query reads again.
+TEST_F(ComboTest, ANameListAlreadyHeldIsNotReadAgainUntilSomethingChanges)
+{
+    anagrafica("ROSSI", "MARIO", true, false);
+    anagrafica("VERDI", QVariant(), true, false);
+    anagrafica("BIANCHI", QVariant(), false, true);
+    // The reads of the contacts, counted on the file (a server reads them
+    // each time).
+    int letture = 0;
+    const bool server = ctx.Conn.isServer();
+    if (!server)
+        sqlite3_trace_v2(
+            ctx.Conn.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *n, void *, void *x) {
+                if (QByteArray(static_cast<const char *>(x)).contains("FROM CLIENTI"))
+                    ++*static_cast<int *>(n);
+                return 0;
+            },
+            &letture);
+    auto box = casella();
+    const auto riempi = [&](const char *come, const QStringList &attese, bool letta) {
+        SCOPED_TRACE(come);
+        letture = 0;
+        box->setEditText(QStringLiteral("testo"));
+        QSignalSpy scelta(box.get(), &QComboBox::currentIndexChanged);
+        FillAnagrafiche(ctx, box.get(), QString(), QStringLiteral("C"));
+        EXPECT_EQ(voci(*box), attese);
+        EXPECT_EQ(box->currentIndex(), -1);
+        EXPECT_EQ(box->currentText(), QString());
+        EXPECT_EQ(scelta.count(), 0);
+        if (!server)
+            EXPECT_EQ(letture > 0, letta);
+    };
+    riempi("first", {"ROSSI", "VERDI"}, true);
+    riempi("again", {"ROSSI", "VERDI"}, false);
+    box->setCurrentIndex(1);
+    riempi("after a choice", {"ROSSI", "VERDI"}, false);
+
+    box->setItemText(0, QStringLiteral("ROSSI MARIO"));
+    riempi("the window changed an entry", {"ROSSI", "VERDI"}, true);
+    box->addItem(QStringLiteral("NUOVO"));
+    riempi("the window added one", {"ROSSI", "VERDI"}, true);
+
+    anagrafica("NERI", QVariant(), true, false);   // another connection
+    riempi("added elsewhere", {"NERI", "ROSSI", "VERDI"}, true);
+    ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("UPDATE CLIENTI SET CLI_RAGSOC='AZZURRI' WHERE CLI_RAGSOC='NERI'")));
+    riempi("changed here", {"AZZURRI", "ROSSI", "VERDI"}, true);
+    ASSERT_TRUE(ctx.Conn.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A1')")));
+    riempi("another table changed here", {"AZZURRI", "ROSSI", "VERDI"}, false);
+
+    FillAnagrafiche(ctx, box.get(), QString(), QStringLiteral("F"));
+    EXPECT_EQ(voci(*box), QStringList{"BIANCHI"});
+    FillAnagrafiche(ctx, box.get(), QStringLiteral("RO"), QStringLiteral("C"));
+    EXPECT_EQ(voci(*box), QStringList{"ROSSI"});
+    riempi("back to all customers", {"AZZURRI", "ROSSI", "VERDI"}, true);
+    if (!server)
+        sqlite3_trace_v2(ctx.Conn.handle(), 0, nullptr, nullptr);
 }

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -551,4 +553,60 @@ TEST_F(DatabaseTest, EngineFailuresGiveTheTablesItalianTextFirst)
     EXPECT_EQ(lettura.lastFailure(), DbFailure::ReadOnly);
     EXPECT_EQ(lettura.errors().back().number, 3027);
     EXPECT_TRUE(lettura.lastErrorText().startsWith(QStringLiteral("Il database è in sola lettura")));
+}
+
+// A table's stamp stands for its rows: it moves with every change of them,
+// by this connection (one row, a rolled-back one, a table made again) or
+// committed by another, and with nothing else; inside a transaction, for a
+// missing table or a name that is not one, there is none.
+TEST_F(DatabaseTest, ATablesStampMovesWithItsRowsAndNothingElse)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE CLIENTI (CLI_ID INTEGER PRIMARY KEY, CLI_RAGSOC TEXT)")));
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO CLIENTI (CLI_RAGSOC) VALUES ('ROSSI')")));
+    std::optional<DbConnection::StatoTabella> prima = db.statoTabella(QStringLiteral("CLIENTI"));
+    ASSERT_TRUE(prima);
+    const auto cambia = [&](const char *come, const std::function<void()> &fatto, bool atteso) {
+        SCOPED_TRACE(come);
+        fatto();
+        const std::optional<DbConnection::StatoTabella> dopo = db.statoTabella(QStringLiteral("clienti"));
+        ASSERT_TRUE(dopo);
+        EXPECT_EQ(*dopo != *prima, atteso);
+        prima = dopo;
+    };
+    const auto esegui = [&](const char *sql) { ASSERT_TRUE(db.execute(QString::fromLatin1(sql))) << sql; };
+    cambia("nothing", [] {}, false);
+    cambia("another table", [&] { esegui("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A1')"); }, false);
+    cambia("a row added", [&] { esegui("INSERT INTO CLIENTI (CLI_RAGSOC) VALUES ('BIANCHI')"); }, true);
+    cambia("a row changed", [&] { esegui("UPDATE CLIENTI SET CLI_RAGSOC='VERDI' WHERE CLI_ID=2"); }, true);
+    cambia("every row deleted", [&] { esegui("DELETE FROM CLIENTI"); }, true);
+    cambia("a row rolled back", [&] {
+        ASSERT_TRUE(db.begin());
+        esegui("INSERT INTO CLIENTI (CLI_RAGSOC) VALUES ('NERI')");
+        EXPECT_FALSE(db.statoTabella(QStringLiteral("CLIENTI")));
+        ASSERT_TRUE(db.rollback());
+    }, true);
+    cambia("made again", [&] {
+        esegui("DROP TABLE CLIENTI");
+        esegui("CREATE TABLE CLIENTI (CLI_ID INTEGER PRIMARY KEY, CLI_RAGSOC TEXT)");
+        esegui("INSERT INTO CLIENTI (CLI_RAGSOC) VALUES ('GIALLI')");
+    }, true);
+    cambia("committed elsewhere", [&] {
+        DbConnection altra;
+        ASSERT_TRUE(altra.open(path));
+        ASSERT_TRUE(altra.execute(QStringLiteral("INSERT INTO CLIENTI (CLI_RAGSOC) VALUES ('BLU')")));
+    }, true);
+    cambia("written elsewhere to another table", [&] {
+        DbConnection altra;
+        ASSERT_TRUE(altra.open(path));
+        ASSERT_TRUE(altra.execute(QStringLiteral("INSERT INTO ARTICOLI (AR_CODICE) VALUES ('A2')")));
+    }, true);   // the file tells another program's commit, not which table it wrote
+
+    DbConnection riaperta;
+    ASSERT_TRUE(riaperta.open(path));
+    const std::optional<DbConnection::StatoTabella> nuova = riaperta.statoTabella(QStringLiteral("CLIENTI"));
+    ASSERT_TRUE(nuova);
+    EXPECT_NE(*nuova, *prima);
+    EXPECT_FALSE(db.statoTabella(QStringLiteral("NESSUNA")));
+    EXPECT_FALSE(db.statoTabella(QStringLiteral("CLIENTI; DROP TABLE CLIENTI")));
+    EXPECT_TRUE(db.hasTable(QStringLiteral("CLIENTI")));
 }
