@@ -240,6 +240,11 @@ void misuraTutto(AppContext &ctx, int articoli, int clienti, int documenti, cons
     box.setCompleter(nullptr);
     auto tasto = [&](const QString &typed) {
         box.blockSignals(true);
+        // A keystroke asks for another list than the box holds (its text
+        // changed), which the box would keep as it is otherwise: it lets
+        // its list go first, as the refill itself would, so each round
+        // reads the names as typing does.
+        box.clear();
         box.setEditText(typed);
         box.blockSignals(false);
         AutoCompleteClienti(ctx, &box, true);
