@@ -6,12 +6,12 @@
 #include "data/modGlobal.h"
 
 #include <QComboBox>
-#include <optional>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QAbstractListModel>
 #include <exception>
 #include <map>
+#include <optional>
 
 namespace {
 
